@@ -1,0 +1,52 @@
+// Shared pieces of the file calls: path conversion of both forms, errno to Win32 codes, stat to
+// attributes and times, and the copy-to-buffer rule of the Win32 string results.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/text/encoding.h"
+#include "platform/win/win_types.h"
+
+namespace platform::win {
+
+inline std::u16string Widen(LPCSTR gbk) { return gbk ? text::GbkToUtf16(gbk) : std::u16string(); }
+inline std::u16string_view View(LPCWSTR wide) { return wide ? std::u16string_view(wide) : std::u16string_view(); }
+
+// A Windows path made ready for a file call: the Linux path, or a Win32 error.
+struct FilePath {
+    std::string native;
+    LONG error = ERROR_SUCCESS;
+    bool ok() const { return error == ERROR_SUCCESS; }
+};
+FilePath ResolveFilePath(std::u16string_view windowsPath);
+
+LONG ErrnoToWin32(int error);
+
+// ERROR_FILE_NOT_FOUND when the parent folder exists, ERROR_PATH_NOT_FOUND otherwise.
+LONG MissingError(const std::string& linuxPath);
+
+// The folder part of a Linux path ("." for a bare name).
+std::string ParentOf(const std::string& linuxPath);
+
+// True for $ROOT/<letter>: a drive's top folder cannot be removed or renamed.
+bool IsDriveFolder(const std::string& linuxPath);
+
+inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+DWORD AttributesOf(const struct stat& st);
+FILETIME ToFileTime(const timespec& time);
+
+// Copies text and a terminating zero when it fits and returns its length; otherwise returns the
+// size needed including the zero and leaves the buffer alone (GetTempPath and friends).
+template <typename Char>
+DWORD CopyOrNeed(std::basic_string_view<Char> text, Char* buffer, DWORD size) {
+    if (!buffer || size <= text.size()) return static_cast<DWORD>(text.size() + 1);
+    std::memcpy(buffer, text.data(), text.size() * sizeof(Char));
+    buffer[text.size()] = 0;
+    return static_cast<DWORD>(text.size());
+}
+
+}  // namespace platform::win
