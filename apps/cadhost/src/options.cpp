@@ -4,10 +4,12 @@ namespace cadhost {
 
 const char* Usage()
 {
-    return "usage: cadhost [DRAWING] [-s SCRIPT] [-c COMMAND]... [-o OUT] [--load MODULE]... [--support DIR]...\n"
+    return "usage: cadhost [DRAWING] [-s SCRIPT] [-c LINE]... [-o OUT] [--load MODULE]... [--support DIR]...\n"
            "               [-t TRANSCRIPT] [--no-default-modules]\n"
-           "Without DRAWING a new drawing is made. Without a script and with a terminal, commands are read\n"
-           "interactively.\n";
+           "Without DRAWING a new drawing is made. Each -c LINE and each line of the script is one line of\n"
+           "input, read in the order given: it answers the prompt that waits, or else runs as the next\n"
+           "command (\"-c ZOOM -c E\" zooms to the extents). Without either and with a terminal, commands\n"
+           "are read interactively. DRAWING and OUT are Linux paths.\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error)
@@ -24,18 +26,30 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         const std::string& a = args[i];
         std::string v;
         if (a == "-s") {
+            if (!options.script.empty()) {
+                error = "only one script can be run";
+                return false;
+            }
             if (!value(i, options.script))
                 return false;
+            options.commandsBeforeScript = options.commands.size();
+        } else if (a == "-c") {
+            // An empty line is input too: it takes a prompt's default.
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            options.commands.push_back(args[++i]);
         } else if (a == "-o") {
             if (!value(i, options.output))
                 return false;
         } else if (a == "-t") {
             if (!value(i, options.transcript))
                 return false;
-        } else if (a == "-c" || a == "--load" || a == "--support") {
+        } else if (a == "--load" || a == "--support") {
             if (!value(i, v))
                 return false;
-            (a == "-c" ? options.commands : a == "--load" ? options.modules : options.support).push_back(v);
+            (a == "--load" ? options.modules : options.support).push_back(v);
         } else if (a == "--no-default-modules") {
             options.defaultModules = false;
         } else if (!a.empty() && a[0] == '-') {
