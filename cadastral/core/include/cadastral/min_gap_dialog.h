@@ -1,6 +1,6 @@
 // The minimum-gap dialog "最小空隙设置" (dialog resource 201): shows the
 // setting min_dist, takes a real from 0.0 to 1.0, and on OK stores it in the settings record and
-// as hundredths under Software\Quorvane\Dero.
+// as hundredths under Software\Quorvane\Dero; when the registry refuses it, the user is told.
 #pragma once
 
 #include "platform/ui/afx_dialog.h"
@@ -10,6 +10,8 @@ namespace cadastral {
 inline constexpr UINT IDD_MIN_GAP = 201;
 inline constexpr int IDC_MIN_GAP_VALUE = 203;
 inline constexpr int IDC_MIN_GAP_RESTORE = 204;
+
+inline constexpr const char* kMinGapNotSavedText = "最小空隙设置未能保存到注册表，只在本次运行中有效";
 
 class CMinGapDlg : public CDialog {
 public:
