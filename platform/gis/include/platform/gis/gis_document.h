@@ -1,0 +1,89 @@
+// The contents of a MapGIS file and of a project as values, with their on-disk form. The library's
+// calls work on these; gisdump reads and writes them directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gis/bas60.h"
+#include "platform/gis/mapprj60.h"
+
+namespace platform::gis {
+
+struct GisField {
+    std::string name;  // GBK, at most 19 bytes
+    std::uint8_t type = GIS_FIELD_TEXT;
+    std::int16_t width = 0;
+    std::int16_t decimals = 0;
+    std::int16_t flag = 1;
+};
+
+struct GisPoint {
+    D_DOT position{};
+    std::string text;
+    std::array<BYTE, GIS_POINT_PARAM_SIZE> params{};
+    std::vector<std::string> values;  // one per field
+};
+
+struct GisLine {
+    std::vector<D_DOT> points;
+    std::array<BYTE, GIS_LINE_PARAM_SIZE> params{};
+    std::vector<std::string> values;
+};
+
+struct GisArea {
+    std::vector<LONG> lines;  // entry 0 is the count of the entries that follow
+    std::array<BYTE, GIS_AREA_PARAM_SIZE> params{};
+    std::vector<std::string> values;
+};
+
+struct GisDocument {
+    short kind = GIS_KIND_LINE;
+    std::vector<GisField> fields;
+    std::vector<GisPoint> points;
+    std::vector<GisLine> lines;
+    std::vector<GisArea> areas;
+    std::vector<std::vector<std::string>> rows;  // table records
+};
+
+struct GisProjectEntry {
+    std::string path;  // as entered
+    PRJ_ENTRY record{};
+};
+
+struct GisProject {
+    std::vector<GisProjectEntry> entries;
+};
+
+bool IsGisKind(int kind);
+// Coordinates are finite numbers; anything else is damage.
+bool IsFinite(const D_DOT& point);
+// The blank document of a new file: the "ID" field alone.
+GisDocument NewGisDocument(short kind);
+// The value a field starts with: "0" for numbers, empty otherwise.
+std::string DefaultFieldValue(const GisField& field);
+// The stored form of a value set as text; false when the field's type cannot take it.
+bool NormalizeFieldValue(const GisField& field, std::string_view text, std::string* stored);
+// Entry 0 must count the rest and every other nonzero entry name an existing line.
+bool IsValidLineList(const std::vector<LONG>& list, std::size_t lineCount);
+
+std::string SerializeGisDocument(const GisDocument& document);
+// False with a reason (UTF-8) when the bytes are not a whole, undamaged file.
+bool ParseGisDocument(std::string_view bytes, GisDocument* document, std::string* error);
+std::string SerializeGisProject(const GisProject& project);
+bool ParseGisProject(std::string_view bytes, GisProject* project, std::string* error);
+// Tells a project from a file by its first bytes.
+bool LooksLikeGisProject(std::string_view bytes);
+
+// Whole files through the Windows file calls (GBK path in Windows form). A write goes to a
+// temporary file beside the target and is renamed into place, so a failed write leaves nothing
+// under the target's name. Reads fail with 0 (cannot open) or -1 (damaged).
+int ReadFileBytes(const std::string& path, std::string* bytes);
+int ReadFileBytes(const std::string& path, std::unique_ptr<char[]>* bytes, std::size_t* size);
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace platform::gis
