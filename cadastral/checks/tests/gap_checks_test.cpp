@@ -4,10 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "browser_findings.h"
+#include "cadastral/gap_fusion.h"
+#include "geometry/bulge_polyline.h"
+#include "geometry/curve_vertex_readers.h"
+#include "testing/files.h"
 #include "drawingutil/coded_entities.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
@@ -18,6 +27,7 @@
 #include "platform/cad/file_search.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/rx_dictionary.h"
+#include "platform/cad/selection.h"
 #include "platform/cad/rx_dynamic_linker.h"
 #include "toolkit_fixture.h"
 
@@ -28,6 +38,7 @@ using dero::testing::BrowserLine;
 struct Marker {
     double x, y, radius;
     std::string layer;
+    AcDbObjectId id;
 };
 
 class GapChecks : public ToolkitTest {
@@ -70,7 +81,7 @@ protected:
         for (AcDbObjectId id : ids) {
             AcDbCircle* circle = nullptr;
             if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk) continue;
-            found.push_back({circle->center().x, circle->center().y, circle->radius(), circle->layerName()});
+            found.push_back({circle->center().x, circle->center().y, circle->radius(), circle->layerName(), id});
             circle->close();
         }
         return found;
@@ -158,10 +169,170 @@ TEST_F(GapChecks, CleanNeighboursPatchesAndHouses) {
     Outline({{200, 0}, {210, 0}}, "141100", "JMD", {0.0, 1.0});  // the half disc of radius 5 above y = 0
     Outline({{200, 0}, {205, -5}, {210, 0}, {205, 5.04}}, "141200", "JMD");
     Outline({{300, 0}, {310, 0}, {310, 10}, {300, 10}}, "310000", "JMD");  // no house code
+    Outline({{300, 0}, {300, 5}, {290, 10}}, "310000", "JMD");
+    Outline({{400, 0}, {410, 0}, {410, 5}, {410, 10}, {400, 10}}, "141100", "JMD");
+    Outline({{410, 0}, {420, 0}, {420, 10}, {410, 10}}, "141101", "JMD");
     Run("CheckKongXi", {"2", "0.1"});
     lines = Lines("房屋间缝隙检查");
-    ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines[0].text);
+    ASSERT_EQ(lines.size(), 2u) << (lines.empty() ? "" : lines[0].text);
     EXPECT_EQ(lines[0].text, "1: 点:(205.000, 5.040)与周围界线存在空隙,距离为0.04米");
+    EXPECT_EQ(lines[1].text, "X:410.000 Y:5.000 处缺少拐点");
+}
+
+std::string RunOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+struct Expected {
+    double x, y, move;
+};
+
+// What a gap check must find on a town from the generator, as ezdxf reads it: moved corners with
+// their moves, and vertices a neighbour lacks.
+void TownOracle(const std::string& dir, std::vector<Expected>& near, std::vector<Expected>& missing) {
+    std::istringstream oracle(RunOutput("/usr/bin/python3 '" DERO_SOURCE_DIR "/cadastral/checks/tests/gap_oracle.py' '" +
+                                        dir + "/town.dxf' '" + dir + "/faults.json'"));
+    std::string kind;
+    Expected e{};
+    while (oracle >> kind >> e.x >> e.y) {
+        if (kind == "near" && oracle >> e.move) near.push_back(e);
+        if (kind == "missing") missing.push_back(e);
+    }
+}
+
+// Matches the findings of one run with what the oracle expects: each expected place once, the
+// distance as the move rounded to two decimals.
+void ExpectTownFindings(const std::vector<BrowserLine>& lines, const std::vector<Expected>& near,
+                        const std::vector<Expected>& missing, double tolerance) {
+    const std::regex nearMiss("^(\\d+): 点:\\(([\\d.]+), ([\\d.]+)\\)与周围(界址点|界线)存在空隙,距离为([\\d.]+)米$");
+    const std::regex lacking("^X:([\\d.]+) Y:([\\d.]+) 处缺少界址点$");
+    std::vector<bool> nearUsed(near.size()), missingUsed(missing.size());
+    for (const BrowserLine& line : lines) {
+        std::smatch m;
+        if (std::regex_match(line.text, m, nearMiss)) {
+            const double x = std::stod(m[2]), y = std::stod(m[3]);
+            bool matched = false;
+            for (std::size_t i = 0; i < near.size() && !matched; ++i)
+                if (!nearUsed[i] && std::hypot(near[i].x - x, near[i].y - y) < tolerance) {
+                    char move[32];
+                    std::snprintf(move, sizeof move, "%.2f", near[i].move);
+                    EXPECT_EQ(m[5].str(), move) << line.text;
+                    nearUsed[i] = matched = true;
+                }
+            EXPECT_TRUE(matched) << line.text;
+        } else if (std::regex_match(line.text, m, lacking)) {
+            const double x = std::stod(m[1]), y = std::stod(m[2]);
+            bool matched = false;
+            for (std::size_t i = 0; i < missing.size() && !matched; ++i)
+                if (!missingUsed[i] && std::hypot(missing[i].x - x, missing[i].y - y) < 0.001)
+                    missingUsed[i] = matched = true;
+            EXPECT_TRUE(matched) << line.text;
+        } else {
+            ADD_FAILURE() << line.text;
+        }
+    }
+    EXPECT_EQ(lines.size(), near.size() + missing.size());
+}
+
+// A town with corners moved by less than 0.1, vertices a neighbour lacks and doubled vertices,
+// then with gaps of 0.2 to 0.8 as well; then the same town fused and its points snapped.
+TEST_F(GapChecks, GeneratedTownFindingsFusionAndSnapping) {
+    const std::string dir = Root().string();
+    const std::string make = "'" MAKEDRAWING_PROGRAM "' --seed 11 --parcels 700 --codes '" DERO_SOURCE_DIR
+                             "/samples/support/index.ini' --out '" + dir + "/town.dxf' --report '" + dir +
+                             "/faults.json' --slivers 0.05 --doubled-vertices 0.05 --extra-vertices 0.05";
+    ASSERT_EQ(std::system((make + " --gaps 0.05").c_str()), 0);
+    std::vector<Expected> near, missing;
+    TownOracle(dir, near, missing);
+    ASSERT_GE(near.size(), 20u);
+    ASSERT_GE(missing.size(), 10u);
+    ASSERT_EQ(acDocManager->appContextOpenDocument((dir + "/town.dxf").c_str()), Acad::eOk);
+    Run("CheckZDKongXi", {"1.0"});
+    ExpectTownFindings(Lines("界址点间缝隙检查"), near, missing, 1.0);
+    acDocManager->closeAll();
+
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    near.clear();
+    missing.clear();
+    TownOracle(dir, near, missing);
+    ASSERT_GE(near.size(), 10u);
+    ASSERT_EQ(acDocManager->appContextOpenDocument((dir + "/town.dxf").c_str()), Acad::eOk);
+    std::set<AcDbObjectId> earlier;
+    for (int run = 0; run < 2; ++run) {
+        Run("CheckZDKongXi", {"0.1"});
+        ExpectTownFindings(Lines("界址点间缝隙检查"), near, missing, 0.1);
+        std::vector<Marker> markers;
+        for (const Marker& m : Circles())
+            if (m.layer == "error") markers.push_back(m);
+        EXPECT_EQ(markers.size(), near.size());
+        for (const Marker& m : markers) {
+            EXPECT_FALSE(earlier.count(m.id));  // a rerun keeps only its own markers
+            EXPECT_TRUE(std::any_of(near.begin(), near.end(),
+                                    [&](const Expected& e) { return std::hypot(e.x - m.x, e.y - m.y) < 0.1; }));
+        }
+        for (const Marker& m : markers) earlier.insert(m.id);
+    }
+
+    // Fusion: nothing left to find, no vertex further than 0.1 from its parcel's outline, no
+    // parcel below 3 vertices.
+    struct Outline {
+        geometry::PointList points;
+        geometry::DoubleList bulges;
+    };
+    std::map<AcDbObjectId, Outline> before;
+    ads_name all;
+    resbuf* filter = acutBuildList(8, "JZD", RTNONE);
+    ASSERT_EQ(acedSSGet("X", nullptr, nullptr, filter, all), RTNORM);
+    acutRelRb(filter);
+    Adesk::Int32 count = 0;
+    acedSSLength(all, &count);
+    for (Adesk::Int32 i = 0; i < count; ++i) {
+        ads_name e;
+        AcDbObjectId id;
+        acedSSName(all, i, e);
+        acdbGetObjectId(id, e);
+        Outline o;
+        if (geometry::ReadEntityVertices(id, o.points, o.bulges)) before[id] = o;
+    }
+    acedSSFree(all);
+    AcDbObjectIdArray modified;
+    cadastral::FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, 0.1);
+    EXPECT_GE(modified.length(), static_cast<int>(missing.size()));
+    for (const auto& [id, o] : before) {
+        Outline now;
+        ASSERT_TRUE(geometry::ReadEntityVertices(id, now.points, now.bulges));
+        EXPECT_GE(now.points.size(), 3u);
+        for (const geometry::Point2d& p : now.points) {
+            double distance = 0;
+            geometry::Point2d foot;
+            ASSERT_TRUE(geometry::DistanceToBulgePolyline(o.points, o.bulges, true, p, 0.001, distance, foot));
+            EXPECT_LE(distance, 0.1 + 1e-9);
+        }
+    }
+    Run("CheckZDKongXi", {"0.1"});
+    std::vector<BrowserLine> lines = Lines("界址点间缝隙检查");
+    ASSERT_EQ(lines.size(), 1u) << lines[0].text;
+    EXPECT_EQ(lines[0].text, "检查完毕");
+
+    // Snapping: one point per moved corner goes onto the fused corner, none is erased.
+    auto points = [] {
+        int n = 0;
+        for (const Marker& m : Circles()) n += m.layer == "JZP";
+        return n;
+    };
+    const int pointsBefore = points();
+    platform::cad::ClearCommandLine();
+    ASSERT_TRUE(cadastral::SnapPointsToLines("circle,jzp", "301000", "*polyline,jzd", "300000", 0.25));
+    EXPECT_NE(CommandLine().find("当前图上有" + std::to_string(near.size()) + "个界址点位置被修正."), std::string::npos)
+        << CommandLine();
+    EXPECT_EQ(points(), pointsBefore);
 }
 
 }  // namespace
