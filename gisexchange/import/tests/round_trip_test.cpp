@@ -1,0 +1,57 @@
+// A generated town exported by MAPGISSAVEX and read back by GEOPORTX, both as scripts of the cadhost
+// program; round_trip_check.py compares the two drawings with ezdxf.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "testing/cadhost_run.h"
+#include "testing/files.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+const std::string kSource = DERO_SOURCE_DIR;
+const std::string kCheck = "/usr/bin/python3 '" + kSource + "/gisexchange/import/tests/round_trip_check.py' ";
+
+int Shell(const std::string& command) { return WEXITSTATUS(std::system(command.c_str())); }
+
+TEST(GisRoundTrip, TownComesBackWithItsCodesParcelsSidesAndHeights)
+{
+    dero::testing::TempFolder folder("gis_round_trip");
+    const std::string dir = folder.path();
+    ASSERT_FALSE(dir.empty());
+    for (const char* sub : {"/root/d/in", "/root/d/back"})
+        std::filesystem::create_directories(dir + sub);
+    const std::string town = dir + "/root/d/in/town.dxf";
+    ASSERT_EQ(Shell("'" MAKEDRAWING_PROGRAM "' --seed 5 --parcels 12 --parcel-groups --elevation-points --codes '" + kSource +
+                    "/samples/support/index.ini' --out '" + town + "' > /dev/null"),
+              0);
+    // Boundary-line data of its own on each parcel vertex, so that a side read back onto the wrong
+    // vertex shows.
+    ASSERT_EQ(Shell(kCheck + "mark '" + town + "'"), 0);
+
+    const std::string support = "--support '" + kSource + "/samples/support'";
+    dero::testing::WriteFile(dir + "/export.scr", "SETVAR\nUSERS5\nD:\\in\\town.dwg\nSETVAR\nUSERS4\nD:\\out\\TOWN.mpj\nMAPGISSAVEX\n");
+    dero::testing::CadhostRun run = dero::testing::RunCadhost(CADHOST_PROGRAM, dir, support + " -s export.scr");
+    ASSERT_EQ(run.status, 1) << run.out << run.err;
+    ASSERT_TRUE(std::filesystem::exists(dir + "/root/d/out/TOWN.mpj")) << run.out;
+
+    dero::testing::WriteFile(dir + "/import.scr", "SETVAR\nUSERS4\nD:\\out\\TOWN.mpj\nSETVAR\nUSERS5\nD:\\back\\TOWN.dxf\nGEOPORTX\n");
+    run = dero::testing::RunCadhost(CADHOST_PROGRAM, dir, support + " -s import.scr");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(run.out.find("GEOPORTX:"), std::string::npos) << "nothing to complain about: " << run.out;
+    const std::string back = dir + "/root/d/back/TOWN.dxf";
+    ASSERT_TRUE(std::filesystem::exists(back)) << run.out;
+
+    const std::string report = dir + "/check.txt";
+    EXPECT_EQ(Shell(kCheck + "compare '" + town + "' '" + back + "' '" + kSource + "/samples/support/cvtIndex.ini' > '" +
+                    report + "' 2>&1"),
+              0)
+        << dero::testing::ReadFile(report);
+}
+
+}  // namespace
