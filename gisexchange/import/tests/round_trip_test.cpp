@@ -1,5 +1,6 @@
 // A generated town exported by MAPGISSAVEX and read back by GEOPORTX, both as scripts of the cadhost
-// program; round_trip_check.py compares the two drawings with ezdxf.
+// program, and the sample town exported by category and read back the same way;
+// round_trip_check.py compares the two drawings with ezdxf.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -8,8 +9,13 @@
 #include <filesystem>
 #include <string>
 
+#include "gisexchange/category_export.h"
+#include "gisexchange/config_tables.h"
+#include "platform/cad/db_database.h"
+#include "platform/text/encoding.h"
 #include "testing/cadhost_run.h"
 #include "testing/files.h"
+#include "testing/host_machine.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -51,6 +57,48 @@ TEST(GisRoundTrip, TownComesBackWithItsCodesParcelsSidesAndHeights)
     EXPECT_EQ(Shell(kCheck + "compare '" + town + "' '" + back + "' '" + kSource + "/samples/support/cvtIndex.ini' > '" +
                     report + "' 2>&1"),
               0)
+        << dero::testing::ReadFile(report);
+}
+
+// The export by category answers its folder from the host's answer source, so it runs here in the
+// host; what it wrote is read back by GEOPORTX in the cadhost program, as a caller's script does.
+class CategoryRoundTrip : public dero::testing::HostMachineTest {
+protected:
+    CategoryRoundTrip() : HostMachineTest("category_round_trip") {}
+};
+
+TEST_F(CategoryRoundTrip, SampleTownComesBackOnItsLayersWithItsCodes)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(kSource + "/samples/support"))
+        if (entry.is_regular_file())
+            std::filesystem::copy_file(entry.path(), SupportFolder() / entry.path().filename());
+    ASSERT_TRUE(gisexchange::LoadTemplateData());
+    std::filesystem::create_directories(Root() / "d" / "out");
+    {
+        AcDbDatabase town;
+        acdbHostApplicationServices()->setWorkingDatabase(&town);
+        ASSERT_EQ(town.readDwgFile((kSource + "/samples/town.dxf").c_str()), Acad::eOk);
+        answers->Push(platform::ui::FolderAnswer("D:\\out"));
+        answers->Push(platform::ui::PromptAnswer("TOWN"));
+        gisexchange::ExportByCategory();
+        acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    }
+
+    dero::testing::TempFolder folder("category_read_back");
+    const std::string dir = folder.path();
+    ASSERT_FALSE(dir.empty());
+    std::filesystem::create_directories(dir + "/root");
+    std::filesystem::copy(Root() / "d", dir + "/root/d", std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(dir + "/root/d/back");
+    dero::testing::WriteFile(dir + "/import.scr", platform::text::GbkToUtf8("SETVAR\nUSERS4\nD:\\out\\工程\\TOWN.mpj\n"
+                                                                            "SETVAR\nUSERS5\nD:\\back\\TOWN.dxf\nGEOPORTX\n"));
+    const dero::testing::CadhostRun run =
+        dero::testing::RunCadhost(CADHOST_PROGRAM, dir, "--support '" + kSource + "/samples/support' -s import.scr");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    const std::string back = dir + "/root/d/back/TOWN.dxf";
+    ASSERT_TRUE(std::filesystem::exists(back)) << run.out;
+    const std::string report = dir + "/check.txt";
+    EXPECT_EQ(Shell(kCheck + "category '" + kSource + "/samples/town.dxf' '" + back + "' > '" + report + "' 2>&1"), 0)
         << dero::testing::ReadFile(report);
 }
 
