@@ -1,0 +1,49 @@
+// What the path mapping has learnt of folders' names, so that a name not found in the case asked
+// costs a look-up instead of a read of the whole folder. A folder's names are trusted only while the
+// folder's identity and change times are those seen when they were read (any change of its entries
+// moves its times); this layer's own creates, deletes and renames keep them current, and whatever
+// else changes a folder only makes it read again.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform::win {
+
+// The name of an existing entry of folder equal to name without regard to case, or "". Several
+// candidates ("a" and "A" side by side, which Windows cannot have): the smallest wins.
+std::string FindNameNoCase(const std::string& folder, const std::string& name);
+
+// Held around one change of entries made by this layer (a create, delete or rename of the given
+// paths): the folders' names are brought up to date afterwards. No other change of the same folders
+// by this process falls in between, as the cache is locked meanwhile.
+class NameChange {
+public:
+    explicit NameChange(const std::string& path, const std::string& other = {});
+    ~NameChange();
+    NameChange(const NameChange&) = delete;
+    NameChange& operator=(const NameChange&) = delete;
+
+    // A path known only once made (a temporary name), in a folder given at the start.
+    void Include(const std::string& path);
+
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        long long modified = 0;
+        long long changed = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+private:
+    struct Folder {
+        std::string path;
+        bool known = false;
+        Stamp before;
+        std::vector<std::string> names;
+    };
+    std::vector<Folder> folders_;
+};
+
+}  // namespace platform::win
