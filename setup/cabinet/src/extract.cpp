@@ -495,6 +495,11 @@ INT_PTR CExtract::Notify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION note) {
                 callbacks_.cabinetInfo(&info, user_);
             }
             return 0;
+        case fdintPARTIAL_FILE:
+            // A member continued from a cabinet before the one this extraction began with: its
+            // start is in no cabinet read here, so the set is not extracted whole.
+            if (processed_.size() == 1) Record(FDIERROR_CABINET_NOT_FOUND, 0);
+            return 0;
         case fdintCOPY_FILE: return OnCopyFile(note);
         case fdintCLOSE_FILE_INFO: return OnCloseFile(note);
         case fdintNEXT_CABINET: return OnNextCabinet(note);

@@ -169,6 +169,16 @@ TEST_F(ExtractTest, ArgumentsThreadsSkipsAbortsAndSets) {
         EXPECT_FALSE(fs::exists(C("abort/sub/two.bin")));
         EXPECT_FALSE(fs::exists(C(U8(u8"abort/三.txt"))));
     }
+    {
+        // Begun at the second cabinet: the member continued from the first is missing, so the set
+        // is not whole; the members that start here still come out.
+        CExtract extract;
+        EXPECT_FALSE(Extract(extract, u"C:\\cabs\\b.cab", u"C:\\second"));
+        EXPECT_EQ(extract.Error().ownCode, FDIERROR_CABINET_NOT_FOUND);
+        EXPECT_FALSE(fs::exists(C("second/sub/two.bin")));
+        EXPECT_EQ(ReadFile(C(U8(u8"second/三.txt"))), ReadFile(Temp() + U8(u8"/ref/三.txt")));
+        EXPECT_EQ(ReadFile(C("second/z")), ReadFile(Temp() + "/ref/z"));
+    }
 }
 
 TEST_F(ExtractTest, EncipheredCabinetsAndKeys) {

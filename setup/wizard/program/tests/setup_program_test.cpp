@@ -241,6 +241,35 @@ TEST_F(ProgramStateTest, AFailedUpdateCancelledLeavesTheMachineAsItWas) {
     EXPECT_EQ(Difference(before, State()), "");
 }
 
+TEST_F(ProgramStateTest, APackageThatIsTheSecondCabinetOfASetIsRefusedAndInstallsNothing) {
+    // data.cab is the second cabinet of a set whose first is missing: the product's DeroPelgar
+    // begins in the first and goes on in it.
+    const std::string dir = CopyPackage("second");
+    const std::string set = Root() + "/set";
+    fs::create_directories(set);
+    WriteFile(set + "/set.json",
+              "{\"dir\": \"" + set + "\", \"cabinets\": [{\"name\": \"first.cab\"}, {\"name\": \"data.cab\"}], " +
+                  "\"split\": [100], \"files\": [" + U(u8"{\"name\": \"公共文件目录\\\\readme.txt\", \"size\": 60}, ") +
+                  U(u8"{\"name\": \"安装程序目录\\\\acad2010\\\\bin\\\\DeroPelgar.arx\", \"size\": 80}, ") +
+                  U(u8"{\"name\": \"安装程序目录\\\\acad2010\\\\bin\\\\Geoport.arx\", \"size\": 30}]}"));
+    const Outcome made = Shell("/usr/bin/python3 " + Quote(std::string(DERO_SOURCE_DIR) + "/testing/tools/cab_writer.py") +
+                               " < " + Quote(set + "/set.json"));
+    ASSERT_EQ(made.status, 0) << made.out;
+    fs::copy_file(set + "/data.cab", dir + "/data.cab", fs::copy_options::overwrite_existing);
+    const Machine before = State();
+    const Outcome run = RunSetup(dir + "/setup.exe",
+                                 U(u8"dialog: check 1002; wait 100; click 12324; wait 100; click 100; click 12324; click 12325; "
+                                   u8"until 1011 部分文件未解压成功; click 2\nbox ok\nbox yes\n"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(run.Shows(U(u8"错误,部分文件未解压成功,数据可能已经损坏"))) << run.Transcript();
+    EXPECT_FALSE(run.Shows(U(u8"完成"))) << run.Transcript();
+    // No file and no record of the product; the choice of folders put the shell's in the registry.
+    const Machine after = State();
+    EXPECT_EQ(after.files, before.files);
+    EXPECT_EQ(after.user.find("Dero"), std::string::npos) << after.user;
+    EXPECT_EQ(after.local.find("Dero"), std::string::npos) << after.local;
+}
+
 TEST_F(ProgramStateTest, AnUninstallCancelledPutsEverythingBack) {
     Outcome run = RunSetup(Package() + "/setup.exe", InstallAnswers(100));
     ASSERT_EQ(run.status, 0) << run.out;
