@@ -489,6 +489,9 @@ INT_PTR CExtract::Notify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION note) {
     if (abort_) return -1;
     switch (type) {
         case fdintCABINET_INFO:
+            // The successor a cabinet names is the set's next one even when no member runs into
+            // it (a set cut between two members): the next-cabinet notification never comes then.
+            if (note->psz1 && *note->psz1) nextCabinet_ = platform::text::Utf8ToUtf16(note->psz1);
             if (callbacks_.cabinetInfo) {
                 CabInfo info{note->psz1, note->psz2, platform::text::Utf8ToUtf16(note->psz3), note->setID,
                              note->iCabinet};

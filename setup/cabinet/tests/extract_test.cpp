@@ -179,6 +179,14 @@ TEST_F(ExtractTest, ArgumentsThreadsSkipsAbortsAndSets) {
         EXPECT_EQ(ReadFile(C(U8(u8"second/三.txt"))), ReadFile(Temp() + U8(u8"/ref/三.txt")));
         EXPECT_EQ(ReadFile(C("second/z")), ReadFile(Temp() + "/ref/z"));
     }
+    // A set cut between two members: no member runs into the next cabinet, which is still read.
+    Write(R"("cabinets": [{"name": "d.cab"}, {"name": "e.cab"}], "split": [100],
+        "files": [{"name": "six", "size": 60}, {"name": "seven", "size": 40}, {"name": "eight", "size": 50}])");
+    for (const char* cab : {"d", "e"})
+        ASSERT_EQ(0, cabtest::Shell("cabextract -q -d " + Temp() + "/ref2 " + C("cabs/") + cab + ".cab"));
+    CExtract extract;
+    EXPECT_TRUE(Extract(extract, u"C:\\cabs\\d.cab", u"C:\\cut"));
+    EXPECT_EQ(Tree(C("cut")), Tree(Temp() + "/ref2"));
 }
 
 TEST_F(ExtractTest, EncipheredCabinetsAndKeys) {
