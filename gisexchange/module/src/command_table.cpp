@@ -14,14 +14,14 @@
 namespace gisexchange {
 namespace {
 
-// In the order of registration.
+// In the order of registration, each guarded: nothing a command throws reaches the host.
 constexpr std::array<drawingutil::NamedHandler, kCommandCount> kCommands = {{
-    {"GEOPORT", GeoportCommand},
-    {"MAPGISSAVE", MapGisSave},
-    {"TESTG", ElevationLabelsCommand},
-    {"MAPGISSAVET", MapGisSaveT},
-    {"GEOPORTX", BatchImportCommand},
-    {"MAPGISSAVEX", MapGisSaveX},
+    {"GEOPORT", drawingutil::GuardedCommand<GeoportCommand>},
+    {"MAPGISSAVE", drawingutil::GuardedCommand<MapGisSave>},
+    {"TESTG", drawingutil::GuardedCommand<ElevationLabelsCommand>},
+    {"MAPGISSAVET", drawingutil::GuardedCommand<MapGisSaveT>},
+    {"GEOPORTX", drawingutil::GuardedCommand<BatchImportCommand>},
+    {"MAPGISSAVEX", drawingutil::GuardedCommand<MapGisSaveX>},
 }};
 
 const std::array<drawingutil::CommandEntry, kCommandCount> kTable =

@@ -1,16 +1,27 @@
 // The real Geoport.so loaded into the host as the host loads it: load, unload and reload, the
-// command table, messages that do nothing; and the cadhost program finding the module.
+// command table, messages that do nothing, commands that throw; and the cadhost program finding
+// the module.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "drawingutil/coded_entities.h"
+#include "drawingutil/groups.h"
+#include "drawingutil/host_objects.h"
+#include "drawingutil/text_entities.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/command_stack.h"
+#include "platform/cad/db_database.h"
+#include "platform/cad/db_group.h"
+#include "platform/cad/db_observer.h"
 #include "platform/cad/documents.h"
 #include "platform/cad/file_search.h"
+#include "platform/cad/host_exit.h"
 #include "platform/cad/lisp_functions.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/rx_dictionary.h"
@@ -19,6 +30,7 @@
 #include "platform/gis/gis_document.h"
 #include "platform/ui/ui_driver.h"
 #include "platform/ui/answer_source.h"
+#include "platform/win/process_exit.h"
 #include "platform/win/root.h"
 #include "testing/cadhost_run.h"
 #include "testing/host_machine.h"
@@ -99,6 +111,61 @@ TEST_F(GeoportModuleTest, OtherMessagesDoNothing) {
     EXPECT_TRUE(platform::cad::DefinedFunctions().empty());
     EXPECT_EQ(CommandLine(), "");
     EXPECT_TRUE(platform::ui::TranscriptLines().empty());
+}
+
+// Whatever would ask a person throws instead.
+class ThrowingAnswers : public platform::ui::AnswerDriver {
+public:
+    std::optional<platform::ui::Answer> Next(const platform::ui::Request&) override {
+        throw std::runtime_error("no answer");
+    }
+};
+
+// The first change of the drawing throws.
+class ThrowingObserver : public platform::cad::DatabaseObserver {
+public:
+    void ObjectWillBeModified(const AcDbObject&) override {
+        if (!thrown_) {
+            thrown_ = true;
+            throw std::runtime_error("no change");
+        }
+    }
+
+private:
+    bool thrown_ = false;
+};
+
+// Each command, made to throw where it asks a person, changes the drawing or ends the host, stops
+// with its own line; the host goes on with the next command.
+TEST_F(GeoportModuleTest, ACommandThatThrowsStopsAndTheHostGoesOn) {
+    ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
+    std::filesystem::copy_file(DERO_SOURCE_DIR "/samples/support/gc200.dxf", SupportFolder() / "gc200.dxf");
+    // An elevation point for TESTG: the mark on GCD grouped with its label.
+    ASSERT_TRUE(CreateCodedBlockReference({10, 19, 0}, "gc200", "202101", 1, 0, nullptr, "GCD"));
+    ads_name mark{};
+    ASSERT_EQ(acdbEntLast(mark), RTNORM);
+    AcDbObjectId group;
+    ASSERT_TRUE(CreateEntityGroup(mark, group));
+    const AcDbObjectId label = CreateText({10, 20, 0}, "12.35", "L", "", 2.0, "GC", 0, 0, nullptr);
+    {
+        drawingutil::Opened<AcDbGroup> opened(group, AcDb::kForWrite);
+        ASSERT_TRUE(opened);
+        opened->append(label);
+    }
+    ASSERT_TRUE(Load());
+    ThrowingObserver observer;
+    acdbHostApplicationServices()->workingDatabase()->addObserver(&observer);
+    platform::ui::SetAnswerDriver(std::make_shared<ThrowingAnswers>());
+    platform::win::SetExitProcessHandler([](UINT) { throw std::runtime_error("no exit"); });
+    for (const std::string& command : kExpectedCommands) {
+        SCOPED_TRACE(command);
+        platform::cad::ClearCommandLine();
+        EXPECT_EQ(platform::cad::RunCommandLine(command.c_str()), RTNORM);
+        EXPECT_NE(CommandLine().find("命令因意外错误中止"), std::string::npos) << CommandLine();
+        EXPECT_EQ(CommandLine().find("unexpected error"), std::string::npos) << CommandLine();
+    }
+    platform::win::SetExitProcessHandler([](UINT code) { platform::cad::ExitHost(static_cast<int>(code)); });
+    acdbHostApplicationServices()->workingDatabase()->removeObserver(&observer);
 }
 
 // What the module sent to the browser's receiving function, code and title.
