@@ -113,9 +113,10 @@ TEST_F(GeoportxRun, ACategoryFileGivesItsDefaultCode) {
 
     gisexchange::BatchImportCommand();
     const std::vector<std::string> seen = Census(Root() / "c" / "out" / "SCATTERED.dxf");
-    const std::vector<std::string> expected = {"ENTITY INSERT - 0",      "BLOCK Dero2008 0 0 0",
-                                               "ENTITY INSERT 312000 0", "BLOCK gc200 10 10 0",
-                                               "ENTITY INSERT 331000 0", "BLOCK gc200 20 10 0"};
+    // Each on its layer; a break point is a circle, as the drawing has it.
+    const std::vector<std::string> expected = {"ENTITY INSERT - 0",       "BLOCK Dero2008 0 0 0",
+                                               "ENTITY INSERT 312000 LX", "BLOCK gc200 10 10 0",
+                                               "ENTITY CIRCLE 331000 GD", "CIRCLE 20 10 0.5"};
     EXPECT_EQ(seen, expected);
 }
 
@@ -144,9 +145,10 @@ TEST_F(GeoportxProgram, WithoutPathsSaysWhyAndStillEnds) {
     EXPECT_FALSE(std::filesystem::exists(Dir() + "/after.dxf")) << "the host ended at the command";
 }
 
-// A break-point file read by the program with the shipped tables: each point keeps its feature
-// code, the category's when its own is empty, and has its number where the toolkit reads a point
-// number (a letter, or "0", then the number).
+// A break-point file read by the program with the shipped tables: each point comes back as the
+// circle on "GD" that the drawing had, keeps its feature code, the category's when its own is
+// empty, and has its number where the toolkit reads a point number (a letter, or "0", then the
+// number).
 TEST_F(GeoportxProgram, BreakPointsKeepTheirCodeAndNumber) {
     GisDocument points = NewFile(GIS_KIND_POINT, {"实体编码", "DH"});
     AddPoint(points, 10, 10, "", PointKind(1), {"331000", "12"});
@@ -170,8 +172,8 @@ TEST_F(GeoportxProgram, BreakPointsKeepTheirCodeAndNumber) {
               0)
         << dero::testing::ReadFile(out);
     const std::string expected = "ENTITY INSERT - 0\nBLOCK Dero2008 0 0 0\n"
-                                 "ENTITY INSERT 331000 0\nMIRET 1000:331000 1000:0 1071:12\nBLOCK gc200 10 10 0\n"
-                                 "ENTITY INSERT 331000 0\nMIRET 1000:331000 1000:J 1071:7\nBLOCK gc200 20 10 0\n";
+                                 "ENTITY CIRCLE 331000 GD\nMIRET 1000:331000 1000:0 1071:12\nCIRCLE 10 10 0.25\n"
+                                 "ENTITY CIRCLE 331000 GD\nMIRET 1000:331000 1000:J 1071:7\nCIRCLE 20 10 0.25\n";
     EXPECT_EQ(dero::testing::ReadFile(out), expected);
 }
 

@@ -1,6 +1,6 @@
 """What ezdxf sees in a drawing after an unattended read: one line per entity in drawing order
 (type, feature code, layer), then each parcel's ring with the boundary-line class of each vertex,
-each elevation point's attributes, and the drawing variables the read was given. With "data" after
+each block reference's block, place and attributes, each circle's centre and radius, and the drawing variables the read was given. With "data" after
 the drawing, also every entity's "miret" items as group:value."""
 import sys
 
@@ -29,6 +29,8 @@ for e in doc.modelspace():
         for v in e.vertices:
             x, y = v.dxf.location[0], v.dxf.location[1]
             print("VERTEX %g %g %s" % (x, y, first_string(v, "JZXLB") or "-"))
+    if e.dxftype() == "CIRCLE":
+        print("CIRCLE %g %g %g" % (e.dxf.center[0], e.dxf.center[1], e.dxf.radius))
     if e.dxftype() == "INSERT":
         print("BLOCK", e.dxf.name, "%g %g %g" % tuple(e.dxf.insert))
         for a in e.attribs:

@@ -187,6 +187,9 @@ def category(original_path, back_path):
         for e in space:
             kind = "POLYLINE" if "POLYLINE" in e.dxftype() else e.dxftype()
             if not exported or kind == "TEXT" or code_of(e) in CATEGORY_CODES.get(kind, ()):
+                # A scattered symbol is written as a circle point, and read back as a circle.
+                if exported and kind == "INSERT":
+                    kind = "CIRCLE"
                 found[(kind, code_of(e), e.dxf.layer.upper())] += 1
         return found
 

@@ -1,5 +1,5 @@
 // A generated town exported by MAPGISSAVEX and read back by GEOPORTX, both as scripts of the cadhost
-// program, and the sample town exported by category and read back the same way;
+// program, and towns exported by category and read back the same way;
 // round_trip_check.py compares the two drawings with ezdxf.
 #include <gtest/gtest.h>
 
@@ -65,41 +65,60 @@ TEST(GisRoundTrip, TownComesBackWithItsCodesParcelsSidesAndHeights)
 class CategoryRoundTrip : public dero::testing::HostMachineTest {
 protected:
     CategoryRoundTrip() : HostMachineTest("category_round_trip") {}
+
+    // The drawing exported by category, read back, and compared by round_trip_check.py.
+    void RoundTrip(const std::string& drawing)
+    {
+        std::filesystem::remove_all(Root() / "d");
+        std::filesystem::create_directories(Root() / "d" / "out");
+        {
+            AcDbDatabase town;
+            acdbHostApplicationServices()->setWorkingDatabase(&town);
+            ASSERT_EQ(town.readDwgFile(drawing.c_str()), Acad::eOk);
+            answers->Push(platform::ui::FolderAnswer("D:\\out"));
+            answers->Push(platform::ui::PromptAnswer("TOWN"));
+            gisexchange::ExportByCategory();
+            acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+        }
+
+        dero::testing::TempFolder folder("category_read_back");
+        const std::string dir = folder.path();
+        ASSERT_FALSE(dir.empty());
+        std::filesystem::create_directories(dir + "/root");
+        std::filesystem::copy(Root() / "d", dir + "/root/d", std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(dir + "/root/d/back");
+        dero::testing::WriteFile(dir + "/import.scr", platform::text::GbkToUtf8("SETVAR\nUSERS4\nD:\\out\\工程\\TOWN.mpj\n"
+                                                                                "SETVAR\nUSERS5\nD:\\back\\TOWN.dxf\nGEOPORTX\n"));
+        const dero::testing::CadhostRun run =
+            dero::testing::RunCadhost(CADHOST_PROGRAM, dir, "--support '" + kSource + "/samples/support' -s import.scr");
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        const std::string back = dir + "/root/d/back/TOWN.dxf";
+        ASSERT_TRUE(std::filesystem::exists(back)) << run.out;
+        const std::string report = dir + "/check.txt";
+        EXPECT_EQ(Shell(kCheck + "category '" + drawing + "' '" + back + "' > '" + report + "' 2>&1"), 0)
+            << dero::testing::ReadFile(report);
+    }
 };
 
-TEST_F(CategoryRoundTrip, SampleTownComesBackOnItsLayersWithItsCodes)
+// The sample town, and a generated one with every feature the categories take: roads, ditches,
+// ownership and district boundary lines, break points and scattered symbols.
+TEST_F(CategoryRoundTrip, TownsComeBackOnTheirLayersWithTheirCodes)
 {
     for (const auto& entry : std::filesystem::directory_iterator(kSource + "/samples/support"))
         if (entry.is_regular_file())
             std::filesystem::copy_file(entry.path(), SupportFolder() / entry.path().filename());
     ASSERT_TRUE(gisexchange::LoadTemplateData());
-    std::filesystem::create_directories(Root() / "d" / "out");
     {
-        AcDbDatabase town;
-        acdbHostApplicationServices()->setWorkingDatabase(&town);
-        ASSERT_EQ(town.readDwgFile((kSource + "/samples/town.dxf").c_str()), Acad::eOk);
-        answers->Push(platform::ui::FolderAnswer("D:\\out"));
-        answers->Push(platform::ui::PromptAnswer("TOWN"));
-        gisexchange::ExportByCategory();
-        acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+        SCOPED_TRACE("sample town");
+        RoundTrip(kSource + "/samples/town.dxf");
     }
-
-    dero::testing::TempFolder folder("category_read_back");
-    const std::string dir = folder.path();
-    ASSERT_FALSE(dir.empty());
-    std::filesystem::create_directories(dir + "/root");
-    std::filesystem::copy(Root() / "d", dir + "/root/d", std::filesystem::copy_options::recursive);
-    std::filesystem::create_directories(dir + "/root/d/back");
-    dero::testing::WriteFile(dir + "/import.scr", platform::text::GbkToUtf8("SETVAR\nUSERS4\nD:\\out\\工程\\TOWN.mpj\n"
-                                                                            "SETVAR\nUSERS5\nD:\\back\\TOWN.dxf\nGEOPORTX\n"));
-    const dero::testing::CadhostRun run =
-        dero::testing::RunCadhost(CADHOST_PROGRAM, dir, "--support '" + kSource + "/samples/support' -s import.scr");
-    EXPECT_EQ(run.status, 1) << run.out << run.err;
-    const std::string back = dir + "/root/d/back/TOWN.dxf";
-    ASSERT_TRUE(std::filesystem::exists(back)) << run.out;
-    const std::string report = dir + "/check.txt";
-    EXPECT_EQ(Shell(kCheck + "category '" + kSource + "/samples/town.dxf' '" + back + "' > '" + report + "' 2>&1"), 0)
-        << dero::testing::ReadFile(report);
+    dero::testing::TempFolder folder("category_town");
+    const std::string generated = folder.path() + "/town.dxf";
+    ASSERT_EQ(Shell("'" MAKEDRAWING_PROGRAM "' --seed 7 --parcels 8 --category-features --codes '" + kSource +
+                    "/samples/support/index.ini' --out '" + generated + "' > /dev/null"),
+              0);
+    SCOPED_TRACE("generated town with the category features");
+    RoundTrip(generated);
 }
 
 }  // namespace
