@@ -154,7 +154,7 @@ void WriteMarkPoint(const CGisWorkView& view, const ads_name entity, short file,
         at = object->position();
     object->close();
     const D_DOT position{at.x, at.y};
-    LONG number = GisWritePoint(file, &position, "", 0, block.bytes, 0);
+    LONG number = GisWritePoint(file, &position, "", 0, block.bytes, GIS_POINT_GIVEN_PARAMS);
     if (number > 0)
         WriteObjectAttributes(view, entity, file, GIS_KIND_POINT, number);
 }
@@ -240,7 +240,7 @@ bool WriteProjectFile(CGisWorkView&, const char* folder, const char* name)
     const std::string base(folder);
     for (std::size_t i = 0; i < std::size(kCategories); ++i) {
         const std::string path = base + kCategories[i].folder + "\\" + name + kCategories[i].extension;
-        PrjEnterFile(project, static_cast<LONG>(i), path.c_str(), 0, 0);
+        PrjEnterFile(project, static_cast<LONG>(i), path.c_str(), 0, PRJ_ENTER_REPLACE);
     }
     const std::string target = base + "工程\\" + name + ".mpj";
     const bool written = PrjWriteAs(project, target.c_str()) > 0;
@@ -270,7 +270,8 @@ bool WriteAnnotationLayer(CGisWorkView& view, const char* target)
         const D_DOT position{at.x, at.y};
         // A point's text is counted in 16 bits; a longer one is cut on a character boundary.
         const std::size_t length = platform::text::GbkFitLength(string, 32767);
-        const LONG number = GisWritePoint(file, &position, string.c_str(), static_cast<short>(length), block.bytes, 0);
+        const LONG number = GisWritePoint(file, &position, string.c_str(), static_cast<short>(length), block.bytes,
+                                             GIS_POINT_GIVEN_PARAMS);
         // Without a template of their own, texts carry nothing but themselves.
         if (number > 0 && !view.m_attributeNames.empty())
             WriteObjectAttributes(view, entity, file, GIS_KIND_POINT, number);

@@ -161,7 +161,8 @@ LONG WriteAnnotation(GisOutputFile& output, const AcDbText* text, const AcGePoin
     const std::size_t length = platform::text::GbkFitLength(string, 32767);
     const std::string kept = string.substr(0, length);
     const D_DOT at{position.x, position.y};
-    const LONG number = GisWritePoint(output.handles.file, &at, kept.c_str(), static_cast<short>(length), b.bytes, 0);
+    const LONG number = GisWritePoint(output.handles.file, &at, kept.c_str(), static_cast<short>(length), b.bytes,
+                                       GIS_POINT_GIVEN_PARAMS);
     return number > 0 ? number : -1;
 }
 
@@ -281,7 +282,7 @@ LONG ExportPointFeature(GisOutputFile& output, const ads_name entity, const Attr
     }
     b.PutFloat(14, static_cast<float>(rotation * kDegreesPerRadian));
     const D_DOT position{at.x, at.y};
-    const LONG number = GisWritePoint(output.handles.file, &position, "", 0, b.bytes, 0);
+    const LONG number = GisWritePoint(output.handles.file, &position, "", 0, b.bytes, GIS_POINT_GIVEN_PARAMS);
     return number > 0 ? number : -1;
 }
 

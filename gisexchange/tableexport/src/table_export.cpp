@@ -403,7 +403,7 @@ bool ExportDrawingToGis(const char* folder, const char* projectName, int force)
         const std::string& type = templates[i].second;
         if (output.leftOut || !(type == "1" || type == "4" || type == "2" || type == "3"))
             continue;
-        if (PrjEnterFile(project, static_cast<LONG>(i), output.handles.path, 0, 0) <= 0)
+        if (PrjEnterFile(project, static_cast<LONG>(i), output.handles.path, 0, PRJ_ENTER_REPLACE) <= 0)
             continue;
         PRJ_ENTRY entry{};
         PrjGetEntry(project, 0, &entry);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -167,6 +168,9 @@ TEST_F(TableExport, ParcelsSidesHousesAndNotesGoIntoTheirTablesOnce)
     const GisDocument notes = Read("D:\\out\\ZJ.wt");
     ASSERT_EQ(notes.points.size(), 1u);
     EXPECT_EQ(notes.points[0].text, "宗地一");
+    float height = 0;
+    std::memcpy(&height, notes.points[0].params.data() + 2, sizeof height);
+    EXPECT_EQ(height, 2.0f) << "the note is written with its own parameters";
     // Its style, height, width and angle (radians) as the text's listing gives them.
     EXPECT_EQ(Value(notes, notes.points[0].values, "ZT"), "txt");
     EXPECT_EQ(Value(notes, notes.points[0].values, "ZG"), "2.0");

@@ -326,18 +326,20 @@ LONG GisGetArea(short file, LONG number, const LONG** lineList, LONG* length, BY
     return 1;
 }
 
-LONG GisWritePoint(short file, const D_DOT* position, const char* text, short textLength, const BYTE* params, short)
+LONG GisWritePoint(short file, const D_DOT* position, const char* text, short textLength, const BYTE* params,
+                   short mode)
 {
     State& s = state();
     std::lock_guard lock(s.mutex);
     Slot* slot = FileOf(s, file);
     if (slot == nullptr || position == nullptr || !IsFinite(*position) || textLength < 0 ||
-        (textLength > 0 && text == nullptr))
+        (textLength > 0 && text == nullptr) || (mode != GIS_POINT_GIVEN_PARAMS && mode != GIS_POINT_DEFAULT_PARAMS))
         return 0;
     GisPoint point;
     point.position = *position;
     if (textLength > 0) point.text.assign(text, static_cast<std::size_t>(textLength));
-    if (params) std::memcpy(point.params.data(), params, point.params.size());
+    // With the defaults asked for, the block given is not read.
+    if (params && mode == GIS_POINT_GIVEN_PARAMS) std::memcpy(point.params.data(), params, point.params.size());
     point.values = BlankValues(slot->document.fields);
     slot->document.points.push_back(std::move(point));
     return static_cast<LONG>(slot->document.points.size());

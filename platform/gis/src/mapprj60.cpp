@@ -82,15 +82,20 @@ short PrjOpen(const char* path, LONG, LONG)
     return p.Add(std::move(project));
 }
 
-LONG PrjEnterFile(short handle, LONG position, const char* filePath, LONG, LONG)
+LONG PrjEnterFile(short handle, LONG position, const char* filePath, LONG, LONG mode)
 {
     Projects& p = projects();
     std::lock_guard lock(p.mutex);
     OpenProject* project = p.Find(handle);
-    if (project == nullptr || filePath == nullptr || position < 0 || std::strlen(filePath) > 259) return 0;
+    if (project == nullptr || filePath == nullptr || position < 0 || std::strlen(filePath) > 259 ||
+        (mode != PRJ_ENTER_REPLACE && mode != PRJ_ENTER_INSERT))
+        return 0;
     auto& entries = project->project.entries;
     if (static_cast<std::size_t>(position) < entries.size()) {
-        entries[static_cast<std::size_t>(position)].path = filePath;
+        if (mode == PRJ_ENTER_REPLACE)
+            entries[static_cast<std::size_t>(position)].path = filePath;
+        else
+            entries.insert(entries.begin() + position, GisProjectEntry{filePath, PRJ_ENTRY{}});
         project->current = position;
     } else {
         entries.push_back(GisProjectEntry{filePath, PRJ_ENTRY{}});

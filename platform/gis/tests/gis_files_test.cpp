@@ -143,8 +143,10 @@ TEST_F(GisFilesTest, PointsAreasAndTables)
     const auto pointParams = Params(GIS_POINT_PARAM_SIZE, 9);
     const D_DOT at{5, 6};
     const char text[] = "乗\\/a";
-    EXPECT_EQ(GisWritePoint(points, &at, text, static_cast<short>(std::strlen(text)), pointParams.data(), 2), 1);
-    EXPECT_EQ(GisWritePoint(points, &at, nullptr, 0, nullptr, 2), 2);
+    EXPECT_EQ(GisWritePoint(points, &at, text, static_cast<short>(std::strlen(text)), pointParams.data(),
+                            GIS_POINT_GIVEN_PARAMS),
+              1);
+    EXPECT_EQ(GisWritePoint(points, &at, nullptr, 0, nullptr, GIS_POINT_GIVEN_PARAMS), 2);
     D_DOT position{};
     const char* readText = nullptr;
     BYTE readParams[GIS_POINT_PARAM_SIZE];
@@ -152,6 +154,14 @@ TEST_F(GisFilesTest, PointsAreasAndTables)
     EXPECT_EQ(position.x, 5);
     EXPECT_STREQ(readText, text);
     EXPECT_EQ(std::vector<BYTE>(readParams, readParams + GIS_POINT_PARAM_SIZE), pointParams);
+    // The last argument says whose parameters a point takes: with the file's defaults the block
+    // given is not read; another value writes nothing.
+    EXPECT_EQ(GisWritePoint(points, &at, "ab", 1, pointParams.data(), GIS_POINT_DEFAULT_PARAMS), 3);
+    ASSERT_GT(GisGetPoint(points, 3, &position, &readText, readParams), 0);
+    EXPECT_STREQ(readText, "a") << "the text is taken all the same";
+    EXPECT_EQ(std::vector<BYTE>(readParams, readParams + GIS_POINT_PARAM_SIZE), std::vector<BYTE>(GIS_POINT_PARAM_SIZE));
+    for (short mode : {1, 3, -1})
+        EXPECT_EQ(GisWritePoint(points, &at, nullptr, 0, pointParams.data(), mode), 0) << mode;
     End(workspace, points);
 
     // An area file holds its own boundary lines; the area lists them, rings split by 0.

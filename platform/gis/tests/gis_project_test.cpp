@@ -16,14 +16,14 @@ TEST_F(GisProjectTest, EntriesKeepTitlesAndPathsAsEntered)
     ASSERT_TRUE(CreateDirectoryA("C:\\out\\工程", nullptr));
     const short project = PrjNew(0);
     ASSERT_GT(project, 0);
-    EXPECT_EQ(PrjEnterFile(project, 0, "C:\\out\\点\\a.wt", 0, -1), 1);
+    EXPECT_EQ(PrjEnterFile(project, 0, "C:\\out\\点\\a.wt", 0, PRJ_ENTER_REPLACE), 1);
     PRJ_ENTRY entry{};
     ASSERT_GT(PrjGetEntry(project, 0, &entry), 0);
     std::strcpy(entry.title, "界址点乗");
     entry.rest[5] = 0x5C;
     ASSERT_GT(PrjPutEntry(project, 0, &entry, 0), 0);
-    EXPECT_EQ(PrjEnterFile(project, 7, "lines\\b.wl", 0, -1), 2) << "past the end appends";
-    EXPECT_EQ(PrjEnterFile(project, 1, "lines\\c.wl", 0, -1), 2) << "an existing position takes the new path";
+    EXPECT_EQ(PrjEnterFile(project, 7, "lines\\b.wl", 0, PRJ_ENTER_REPLACE), 2) << "past the end appends";
+    EXPECT_EQ(PrjEnterFile(project, 1, "lines\\c.wl", 0, PRJ_ENTER_REPLACE), 2) << "an existing position takes the new path";
     EXPECT_EQ(PrjWrite(project, 0), 0) << "no path yet";
     ASSERT_GT(PrjSetPath(project, "C:\\out\\工程\\city.mpj"), 0);
     ASSERT_GT(PrjWrite(project, 0), 0);
@@ -58,7 +58,42 @@ TEST_F(GisProjectTest, EntriesKeepTitlesAndPathsAsEntered)
     dero::testing::WriteFile(OnC("cut.mpj"), bytes);
     EXPECT_LT(PrjOpen("C:\\cut.mpj", 0, 0), 0);
     EXPECT_EQ(PrjGetCount(opened), 0);
-    EXPECT_EQ(PrjEnterFile(opened, 0, "x", 0, -1), 0);
+    EXPECT_EQ(PrjEnterFile(opened, 0, "x", 0, PRJ_ENTER_REPLACE), 0);
+}
+
+// Entered in place, a file takes over the entry's record; inserted, it comes before the entry with
+// a blank record of its own. Another mode enters nothing.
+TEST_F(GisProjectTest, FilesAreEnteredInPlaceOrBeforeAsTheModeSays)
+{
+    const short project = PrjNew(0);
+    ASSERT_GT(project, 0);
+    auto titled = [&](const char* path, const char* title) {
+        ASSERT_GT(PrjEnterFile(project, 99, path, 0, PRJ_ENTER_REPLACE), 0);
+        PRJ_ENTRY entry{};
+        std::strcpy(entry.title, title);
+        ASSERT_GT(PrjPutEntry(project, 0, &entry, 0), 0);
+    };
+    titled("a.wt", "点");
+    titled("b.wl", "线");
+    EXPECT_EQ(PrjEnterFile(project, 0, "c.wt", 0, PRJ_ENTER_REPLACE), 1);
+    EXPECT_EQ(PrjEnterFile(project, 1, "d.wl", 0, PRJ_ENTER_INSERT), 2);
+    EXPECT_EQ(PrjEnterFile(project, 3, "e.wp", 0, PRJ_ENTER_INSERT), 4) << "past the end appends";
+    for (LONG mode : {1, -2})
+        EXPECT_EQ(PrjEnterFile(project, 0, "f.wt", 0, mode), 0) << mode;
+    ASSERT_GT(PrjWriteAs(project, "C:\\modes.mpj"), 0);
+    PrjFree(project);
+
+    const short opened = PrjOpen("C:\\modes.mpj", 0, 0);
+    ASSERT_EQ(PrjGetCount(opened), 4);
+    const char* paths[] = {"C:\\c.wt", "C:\\d.wl", "C:\\b.wl", "C:\\e.wp"};
+    const char* titles[] = {"点", "", "线", ""};
+    for (LONG i = 0; i < 4; ++i) {
+        PRJ_ENTRY read{};
+        EXPECT_STREQ(PrjGetFilePath(opened, i), paths[i]) << i;
+        ASSERT_GT(PrjGetEntryAt(opened, i, &read), 0);
+        EXPECT_STREQ(read.title, titles[i]) << i;
+    }
+    PrjFree(opened);
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ constexpr int GIS_AREA_PARAM_SIZE = 24;
 // The write mode callers pass to the file write.
 constexpr LONG GIS_SAVE_MODE = 0x4460;
 
+// Where a point written takes its parameters from (the last argument of the point write): the block
+// given, or the file's default point parameters, which in our files are a blank block.
+constexpr short GIS_POINT_GIVEN_PARAMS = 2;
+constexpr short GIS_POINT_DEFAULT_PARAMS = 0;
+
 struct D_DOT {
     double x;
     double y;
@@ -47,7 +52,8 @@ LONG GisGetLine(short file, LONG number, const D_DOT** points, LONG* count, BYTE
 // negative number walks its line backwards.
 LONG GisGetArea(short file, LONG number, const LONG** lineList, LONG* length, BYTE* params);        // 44
 
-// The writes return the new object's number, 0 when nothing was written.
+// The writes return the new object's number, 0 when nothing was written. A point's mode is one of
+// the two above; any other is refused. A line's mode is not read.
 LONG GisWritePoint(short file, const D_DOT* position, const char* text, short textLength, const BYTE* params,
                    short mode);                                                                      // 1559
 LONG GisWriteLine(short file, const D_DOT* points, LONG count, const BYTE* params, short mode);      // 1552

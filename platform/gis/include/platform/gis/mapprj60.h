@@ -13,9 +13,14 @@ struct PRJ_ENTRY {
 short PrjNew(LONG reserved);                                                        // 3
 // A handle, or 0 when the project cannot be opened, -1 when it is damaged.
 short PrjOpen(const char* path, LONG, LONG);                                        // 2
-// Enters the file at the position (an existing entry there takes the new path; a position past the
-// end appends) and makes it the current entry. The entry's number, 0 on failure.
-LONG PrjEnterFile(short project, LONG position, const char* filePath, LONG, LONG);  // 23
+// How a file is entered at a position (the last argument of the entry call): in place of the entry
+// there, which takes the new path and keeps its record, or as a new entry before it.
+constexpr LONG PRJ_ENTER_REPLACE = -1;
+constexpr LONG PRJ_ENTER_INSERT = 0;
+
+// Enters the file at the position as the mode says (a position past the end appends either way)
+// and makes it the current entry. The entry's number, 0 on failure or for another mode.
+LONG PrjEnterFile(short project, LONG position, const char* filePath, LONG, LONG mode);  // 23
 LONG PrjGetEntry(short project, LONG, PRJ_ENTRY* entry);                            // 27, the current entry
 LONG PrjPutEntry(short project, LONG, const PRJ_ENTRY* entry, LONG);                // 26
 LONG PrjSetPath(short project, const char* path);                                   // 53
