@@ -3,6 +3,7 @@
 #include <string>
 
 #include "drawingutil/distances.h"
+#include "drawingutil/file_names.h"
 #include "drawingutil/text_fields.h"
 
 namespace {
@@ -40,6 +41,18 @@ TEST(TextFieldsTest, PlaneDistancesIgnoreHeight)
     EXPECT_DOUBLE_EQ(Distance2d(AcGePoint2d(0, 0), AcGePoint2d(3, 4)), 5.0);
     EXPECT_DOUBLE_EQ(PointDistance(AcGePoint3d(0, 0, 100), AcGePoint3d(3, 4, -7)), 5.0);
     EXPECT_DOUBLE_EQ(PointDistanceXY(AcGePoint2d(1, 1), 4, 5), 5.0);
+}
+
+// A name from a setting or a table stays a name of its own inside the folder it is put in.
+TEST(FileNamesTest, RefusesWhatCannotNameAFileOfItsOwnInAFolder)
+{
+    for (const char* bad : {"", ".", "..", "..\\..\\EVILZD", "..\\x", "a/b", "G:1", "a*", "a?", "a\"b", "a<b", "a>b",
+                            "a|b", "tab\tname", "dot.", "blank ", "\x7F"})
+        EXPECT_FALSE(drawingutil::IsUsableFileName(bad)) << bad;
+    // A double-byte character whose trail byte is a backslash or a "|" is one character, not a separator.
+    for (const char* good : {"G33010200100100", "330102001001JC00001-330102001001JC00009", "\x81\x5C", "\x81\x7C",
+                             "宗地", ".hidden", "a b", "ZD_QLR"})
+        EXPECT_TRUE(drawingutil::IsUsableFileName(good)) << good;
 }
 
 }  // namespace

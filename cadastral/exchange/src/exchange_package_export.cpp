@@ -20,6 +20,7 @@
 #include "handle_table.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
+#include "drawingutil/file_names.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/selection_set.h"
@@ -331,9 +332,9 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
                        : context.parcels.size() == 1 ? context.parcels.front().code
                                                      : context.parcels.front().code + "-" + context.parcels.back().code;
     const bool usable = scope == 3 || context.parcels.size() == 1
-                            ? IsUsableFolderName(name)
-                            : IsUsableFolderName(context.parcels.front().code) &&
-                                  IsUsableFolderName(context.parcels.back().code);
+                            ? drawingutil::IsUsableFileName(name)
+                            : drawingutil::IsUsableFileName(context.parcels.front().code) &&
+                                  drawingutil::IsUsableFileName(context.parcels.back().code);
     if (!usable) {
         acutPrintf("\n名字\"%s\"不能作为文件夹名", name.c_str());
         return false;
