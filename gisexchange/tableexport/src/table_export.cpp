@@ -9,6 +9,7 @@
 #include "drawingutil/entity_types.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
+#include "drawingutil/file_names.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/message_pump.h"
 #include "gisexchange/browser_bridge.h"
@@ -167,6 +168,13 @@ bool WriteGisAttributes(GisOutputFile& output, const char* folder, const Attribu
     FileKind kind{};
     if (!KindOfType(tmpl.second, kind))
         return false;
+    // The table's name comes from the configuration: it names a file of the folder chosen and
+    // nothing elsewhere, neither to write nor to delete.
+    if (!drawingutil::IsUsableFileName(tmpl.name)) {
+        ReportToBrowserPair(kExportReportTitle,
+                            Format("表名<%s>不能作为文件名，该表的实体没有转换", tmpl.name.c_str()).c_str());
+        return false;
+    }
     const std::string path = std::string(folder) + tmpl.name + kind.extension;
     if (path.size() >= sizeof output.handles.path)
         return false;

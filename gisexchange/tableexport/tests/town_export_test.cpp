@@ -3,6 +3,7 @@
 // save commands as a person or a script runs them through cadhost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -130,6 +131,38 @@ TEST_F(TownExport, ReportAndFilesMatchTheDrawing)
                               "' '" GISDUMP_PROGRAM "' '" + (Root() / "d" / "out").string() + "' > '" +
                               (Root() / "check.txt").string() + "' 2>&1";
     EXPECT_EQ(Shell(check), 0) << dero::testing::ReadFile(Root() / "check.txt");
+    ASSERT_TRUE(acrxDynamicLinker->unloadModule("Tallyview", false));
+}
+
+// A table name of the configuration that would lead out of the folder chosen is refused and said;
+// nothing outside the folder is written or deleted, and the other tables are exported.
+TEST_F(TownExport, TableNamesStayInsideTheFolderChosen)
+{
+    const std::string dxf = Town(" --seed 5 --parcels 8 --straight-sides --uncoded 0.2");
+    ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
+    ASSERT_EQ(acdbHostApplicationServices()->workingDatabase()->readDwgFile(dxf.c_str()), Acad::eOk);
+    acdbHostApplicationServices()->workingDatabase()->setUserr1(500);
+    ASSERT_TRUE(acrxDynamicLinker->loadModule(TALLYVIEW_MODULE, false)) << platform::cad::LastModuleError();
+    const std::string evil = "..\\..\\EVILZD";
+    for (AttributeTemplate& tmpl : Config().templates)
+        if (tmpl.name == "ZD")
+            tmpl.name = evil;
+    for (IndexRecord& record : Config().index)
+        if (record.sixth == "ZD")
+            record.sixth = evil;
+    dero::testing::WriteFile(Root() / "d" / "EVILZD.wp", "kept");
+    std::filesystem::create_directories(Root() / "d" / "out" / "a");
+    ResetExportState();
+    ASSERT_TRUE(ExportDrawingToGis("D:\\out\\a\\", "TOWN", 0));
+    EXPECT_TRUE(dero::testing::ReadFile(Root() / "d" / "EVILZD.wp") == "kept") << "the file outside is left alone";
+    for (const auto& entry : std::filesystem::directory_iterator(Root() / "d"))
+        EXPECT_TRUE(entry.path().filename() == "out" || entry.path().filename() == "in" ||
+                    entry.path().filename() == "EVILZD.wp")
+            << entry.path();
+    EXPECT_TRUE(std::filesystem::exists(Root() / "d" / "out" / "a" / "FW.wp"));
+    const auto lines = ReportLines(*answers);
+    ASSERT_TRUE(lines);
+    EXPECT_NE(std::find(lines->begin(), lines->end(), "表名<" + evil + ">不能作为文件名，该表的实体没有转换"), lines->end());
     ASSERT_TRUE(acrxDynamicLinker->unloadModule("Tallyview", false));
 }
 
