@@ -58,17 +58,17 @@ bool SetXDataRegistering(AcDbObject* object, const resbuf* chain, const char* ap
 }
 
 // Writes a one-item chain to the entity named.
-void ReplaceChain(const ads_name entity, const char* application, int kind, const char* value)
+bool ReplaceChain(const ads_name entity, const char* application, int kind, const char* value)
 {
     if (application == nullptr || *application == '\0')
-        return;
+        return false;
     Opened<AcDbObject> object(entity, AcDb::kForWrite);
     if (!object)
-        return;
+        return false;
     Chain chain(acutBuildList(1001, application, 0));
     if (!chain || (chain->rbnext = NewItem(kind, value)) == nullptr)
-        return;
-    SetXDataRegistering(object.get(), chain.get(), application);
+        return false;
+    return SetXDataRegistering(object.get(), chain.get(), application);
 }
 
 }  // namespace
@@ -101,29 +101,29 @@ bool GetXDataLong(const ads_name entity, const char* application, long& value)
     return true;
 }
 
-void SetXData(const ads_name entity, const char* application, int kind, const char* value)
+bool SetXData(const ads_name entity, const char* application, int kind, const char* value)
 {
-    ReplaceChain(entity, application, kind, value);
+    return ReplaceChain(entity, application, kind, value);
 }
 
-void SetXDataLong(const ads_name entity, const char* application, long value)
+bool SetXDataLong(const ads_name entity, const char* application, long value)
 {
-    SetXData(entity, application, kXDataLong, std::to_string(value).c_str());
+    return SetXData(entity, application, kXDataLong, std::to_string(value).c_str());
 }
 
-void ClearXData(const ads_name entity, const char* application)
+bool ClearXData(const ads_name entity, const char* application)
 {
     if (application == nullptr || *application == '\0')
-        return;
+        return false;
     Opened<AcDbObject> object(entity, AcDb::kForWrite);
     if (!object)
-        return;
+        return false;
     Chain chain(object->xData(application));
     if (!chain)
-        return;
+        return true;
     acutRelRb(chain->rbnext);
     chain->rbnext = nullptr;
-    object->setXData(chain.get());
+    return object->setXData(chain.get()) == Acad::eOk;
 }
 
 int CountXDataItems(const ads_name entity, const char* application)

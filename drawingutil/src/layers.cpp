@@ -1,5 +1,7 @@
 #include "drawingutil/layers.h"
 
+#include <memory>
+
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_entity.h"
 #include "platform/cad/db_symbol_records.h"
@@ -65,3 +67,43 @@ std::string LayerNameOf(const AcDbEntity* entity)
     acutDelString(name);
     return layer;
 }
+
+namespace drawingutil {
+
+UnlockedLayers::UnlockedLayers(AcDbDatabase* db)
+{
+    if (db == nullptr)
+        db = acdbHostApplicationServices()->workingDatabase();
+    AcDbLayerTable* table = nullptr;
+    if (db == nullptr || db->getLayerTable(table, AcDb::kForRead) != Acad::eOk)
+        return;
+    AcDbLayerTableIterator* raw = nullptr;
+    const Acad::ErrorStatus es = table->newIterator(raw);
+    std::unique_ptr<AcDbLayerTableIterator> it(raw);
+    std::vector<AcDbObjectId> locked;
+    for (; es == Acad::eOk && it && !it->done(); it->step()) {
+        AcDbObjectId id;
+        if (it->getRecordId(id) != Acad::eOk)
+            continue;
+        Opened<AcDbLayerTableRecord> layer(id, AcDb::kForRead);
+        if (layer && layer->isLocked())
+            locked.push_back(id);
+    }
+    table->close();
+    for (AcDbObjectId id : locked) {
+        Opened<AcDbLayerTableRecord> layer(id, AcDb::kForWrite);
+        if (layer && layer->setIsLocked(false) == Acad::eOk)
+            unlocked_.push_back(id);
+    }
+}
+
+UnlockedLayers::~UnlockedLayers()
+{
+    for (AcDbObjectId id : unlocked_) {
+        Opened<AcDbLayerTableRecord> layer(id, AcDb::kForWrite);
+        if (layer)
+            layer->setIsLocked(true);
+    }
+}
+
+}  // namespace drawingutil

@@ -3,10 +3,14 @@
 #include <string>
 
 #include "platform/cad/db_line.h"
+#include "platform/cad/db_symbol_records.h"
+#include "platform/cad/db_symbol_table.h"
 
 #include "drawing_fixture.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
+#include "drawingutil/host_objects.h"
+#include "drawingutil/layers.h"
 
 namespace {
 
@@ -134,6 +138,51 @@ TEST_F(EntityXDataTest, SetClearAndCountReplaceWholeData)
     EXPECT_EQ(CountXDataItems(NameOf(id), "JZDH"), 0);
     ClearXData(NameOf(id), "NONE");
     EXPECT_EQ(CountXDataItems(NameOf(id), "NONE"), -1);
+}
+
+// An entity on a locked layer refuses changes, and the writes say so; while the layers are held
+// unlocked it takes them, and the layers come back as they were, one that could not be unlocked
+// (its record open elsewhere) included.
+TEST_F(EntityXDataTest, LockedLayersRefuseChangesUntilHeldUnlocked)
+{
+    auto layer = [&](const char* name, bool locked) {
+        EXPECT_EQ(EnsureLayerRecord(db(), name), Acad::eOk);
+        AcDbLayerTable* table = nullptr;
+        AcDbObjectId id;
+        EXPECT_EQ(db()->getLayerTable(table, AcDb::kForRead), Acad::eOk);
+        EXPECT_EQ(table->getAt(name, id), Acad::eOk);
+        table->close();
+        drawingutil::Opened<AcDbLayerTableRecord> record(id, AcDb::kForWrite);
+        EXPECT_EQ(record->setIsLocked(locked), Acad::eOk);
+        return id;
+    };
+    auto isLocked = [](AcDbObjectId id) {
+        drawingutil::Opened<AcDbLayerTableRecord> record(id, AcDb::kForRead);
+        return record && record->isLocked();
+    };
+    auto lineOn = [&](const char* name) {
+        auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
+        EXPECT_EQ(line->setLayer(name), Acad::eOk);
+        return Add(line);
+    };
+    const AcDbObjectId locked = layer("JZD", true), held = layer("HELD", true), free = layer("FREE", false);
+    const AcDbObjectId onLocked = lineOn("JZD"), onHeld = lineOn("HELD"), onFree = lineOn("FREE");
+    EXPECT_FALSE(SetXDataLong(NameOf(onLocked), "MBBSM", 1));
+    EXPECT_FALSE(ClearXData(NameOf(onLocked), "MBBSM"));
+    EXPECT_TRUE(SetXDataLong(NameOf(onFree), "MBBSM", 1));
+    EXPECT_TRUE(ClearXData(NameOf(onFree), "MBBSM"));
+    {
+        drawingutil::Opened<AcDbLayerTableRecord> elsewhere(held, AcDb::kForRead);
+        drawingutil::UnlockedLayers unlocked;
+        EXPECT_EQ(unlocked.unlocked(), std::vector<AcDbObjectId>{locked});
+        EXPECT_FALSE(isLocked(locked));
+        EXPECT_TRUE(SetXDataLong(NameOf(onLocked), "MBBSM", 7));
+        EXPECT_FALSE(SetXDataLong(NameOf(onHeld), "MBBSM", 7));
+    }
+    EXPECT_TRUE(isLocked(locked));
+    EXPECT_TRUE(isLocked(held));
+    EXPECT_FALSE(isLocked(free));
+    EXPECT_EQ(Read(onLocked, "MBBSM", 2, 0), "7");
 }
 
 TEST_F(EntityXDataTest, WriteEntityXDataPlacesAndRetypesItems)

@@ -29,11 +29,13 @@ bool GetXDataAsText(const ads_name entity, const char* application, int kind, st
 // GetXDataAsText of kind 2 as a number; `value` is left alone when there is none.
 bool GetXDataLong(const ads_name entity, const char* application, long& value);
 // Replaces the application's whole data by one item of the kind (1: 1070, 2: 1071, 3: 1040, any
-// other number a 1000 string), registering the application when needed.
-void SetXData(const ads_name entity, const char* application, int kind, const char* value);
-void SetXDataLong(const ads_name entity, const char* application, long value);
-// Leaves only the application name; an entity without data under it is not touched.
-void ClearXData(const ads_name entity, const char* application);
+// other number a 1000 string), registering the application when needed. False when nothing was
+// written (an entity that cannot be changed, as on a locked layer).
+bool SetXData(const ads_name entity, const char* application, int kind, const char* value);
+bool SetXDataLong(const ads_name entity, const char* application, long value);
+// Leaves only the application name; an entity without data under it is not touched. False when
+// the entity could not be changed.
+bool ClearXData(const ads_name entity, const char* application);
 // Items after the application name, or -1 when the entity or its data under the application is
 // missing.
 int CountXDataItems(const ads_name entity, const char* application);

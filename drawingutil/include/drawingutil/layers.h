@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/cad/acad_status.h"
+#include "platform/cad/db_object_id.h"
 #include "platform/cad/resbuf.h"
 
 class AcDbDatabase;
@@ -22,3 +24,26 @@ Acad::ErrorStatus EnsureLayer(AcDbEntity* entity, const char* layer);
 void SetEntityLayer(const ads_name entity, const char* layer);
 // The name of the entity's layer, through the host's heap copy; empty for a null entity.
 std::string LayerNameOf(const AcDbEntity* entity);
+
+namespace drawingutil {
+
+// The drawing's locked layers unlocked for as long as the holder lives and locked again when it
+// goes, whichever way the work ends: for work that must change entities wherever they lie (an
+// export marking what it wrote) and leave the layers as it found them. A layer that cannot be
+// unlocked stays locked, and so do changes to its entities fail.
+class UnlockedLayers {
+public:
+    // The working drawing's layers when no drawing is named.
+    explicit UnlockedLayers(AcDbDatabase* db = nullptr);
+    ~UnlockedLayers();
+    UnlockedLayers(const UnlockedLayers&) = delete;
+    UnlockedLayers& operator=(const UnlockedLayers&) = delete;
+
+    // The layers this holder unlocked, to be locked again.
+    const std::vector<AcDbObjectId>& unlocked() const { return unlocked_; }
+
+private:
+    std::vector<AcDbObjectId> unlocked_;
+};
+
+}  // namespace drawingutil
