@@ -359,8 +359,10 @@ LONG ExportSegmentFeature(GisOutputFile& output, const AcGePoint2d& start, const
 bool CollectBoundaryVertices(ads_name entity, std::vector<AcDbObjectId>& ids)
 {
     ids.clear();
-    if (GetCurveKind(entity, 0) == kCurveLightweight && !ConvertTo2dPolyline(entity))
+    if (GetCurveKind(entity, 0) == kCurveLightweight && !ConvertTo2dPolyline(entity)) {
+        ReportUnchangeableEntity(entity);
         return false;
+    }
     Opened<AcDb2dPolyline> polyline(entity, AcDb::kForRead);
     if (!polyline)
         return false;
@@ -401,8 +403,8 @@ bool ClearBoundaryMarks(NeighbourSides* sides)
         }
         for (AcDbObjectId vertex : vertices) {
             ads_name name{};
-            if (NameOf(vertex, name) && CountXDataItems(name, "MBBSM") > 0)
-                ClearXData(name, "MBBSM");
+            if (NameOf(vertex, name) && CountXDataItems(name, "MBBSM") > 0 && !ClearXData(name, "MBBSM"))
+                ReportUnchangeableEntity(entity);
         }
         AcGePoint2dArray points;
         if (sides != nullptr && complete) {
@@ -506,27 +508,28 @@ void MarkNeighbourSegment(const AcGePoint2d& start, const AcGePoint2d& end, cons
     drawingutil::Chain polylines(sides != nullptr ? acutBuildList(RTDXF0, "LWPOLYLINE,POLYLINE", RTNONE) : nullptr);
     if (acedSSGet("C", c1, c2, polylines.get(), near) != RTNORM)
         return;
-    std::vector<std::pair<AcDbObjectId, long>> marks;
+    // Each neighbour with the vertex that starts the side and its mark.
+    std::vector<std::pair<AcDbObjectId, std::pair<AcDbObjectId, long>>> marks;
     for (AcDbObjectId id : Members(near)) {
         if (id == self)
             continue;
         if (sides != nullptr) {
-            for (const auto& [parcel, mark] : candidates)
-                if (parcel == id)
-                    marks.push_back(mark);
+            for (const auto& candidate : candidates)
+                if (candidate.first == id)
+                    marks.push_back(candidate);
             continue;
         }
         ads_name other{};
         AcDbObjectId vertex;
         long mark = 0;
         if (NameOf(id, other) && FindSharedSide(other, start, end, number, vertex, mark))
-            marks.emplace_back(vertex, mark);
+            marks.push_back({id, {vertex, mark}});
     }
     acedSSFree(near);
-    for (const auto& [vertex, mark] : marks) {
-        ads_name name{};
-        if (NameOf(vertex, name))
-            SetXDataLong(name, "MBBSM", mark);
+    for (const auto& [neighbour, mark] : marks) {
+        ads_name name{}, owner{};
+        if (NameOf(mark.first, name) && !SetXDataLong(name, "MBBSM", mark.second) && NameOf(neighbour, owner))
+            ReportUnchangeableEntity(owner);
     }
 }
 
@@ -702,7 +705,8 @@ void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, Gis
             const AcGePoint2d& a = points[j];
             const AcGePoint2d& b = points[(j + 1) % points.length()];
             const long number = ++state.nextFeatureId;
-            SetXDataLong(vertex, "MBBSM", number);
+            if (!SetXDataLong(vertex, "MBBSM", number))
+                ReportUnchangeableEntity(parcel);
             MarkNeighbourSegment(a, b, parcel, number, known);
             if (sides != nullptr) {
                 const LONG line = ExportSegmentFeature(*sides, a, b);
@@ -767,8 +771,9 @@ void ExportAssembledAreas(TableExporter& exporter, const AreaGroup& group, GisOu
         const std::string code = CodeOf(entity);
         const ExchangeRow* row = RowOf(code);
         // The boundary is turned in the drawing itself, so each arc must stay on its side.
-        if (code != "300000" && row != nullptr && row->reverse == 1)
-            ReversePolylineVertices(entity);
+        if (code != "300000" && row != nullptr && row->reverse == 1 && !ReversePolylineVertices(entity) &&
+            GetCurveKind(entity, 0) >= kCurveLightweight)
+            ReportUnchangeableEntity(entity);
     });
 
     // Every distinct stretch once, with the graphic parameters of its first owner's edge code.

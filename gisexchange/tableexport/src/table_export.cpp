@@ -1,5 +1,6 @@
 #include "gisexchange/table_export.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/file_names.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/layers.h"
 #include "drawingutil/message_pump.h"
 #include "gisexchange/browser_bridge.h"
 #include "gisexchange/feature_records.h"
@@ -117,6 +119,9 @@ void ResetExportState()
     state.islands.clear();
     state.entitiesByCode.clear();
     state.parcels = false;
+    state.selected = state.unconvertible = state.areaCount = 0;
+    state.nextReportLine = 1;
+    state.unchangeable.clear();
 }
 
 TableExportSettings& ExportSettings()
@@ -217,7 +222,10 @@ void WriteConversionReport()
     const bool selected = acedSSGet("X", nullptr, nullptr, nullptr, all) == RTNORM;
     if (selected)
         acedSSLength(all, &count);
-    int line = 1, unconvertible = 0, areas = 0;
+    int& line = state.nextReportLine;
+    int& unconvertible = state.unconvertible;
+    int& areas = state.areaCount;
+    state.selected = static_cast<int>(count);
     for (Adesk::Int32 i = 0; i < count; ++i) {
         ads_name entity{};
         AcDbObjectId id;
@@ -301,11 +309,34 @@ void WriteConversionReport()
     }
     if (selected)
         acedSSFree(all);
+}
+
+void ReportUnchangeableEntity(const ads_name entity)
+{
+    TableExportState& state = ExportState();
+    AcDbObjectId id;
+    if (!drawingutil::IdOfName(entity, id) ||
+        std::find(state.unchangeable.begin(), state.unchangeable.end(), id) != state.unchangeable.end())
+        return;
+    state.unchangeable.push_back(id);
+    std::string code;
+    GetEntityCode(entity, code);
+    SendEntityToBrowser(kExportReportTitle,
+                        Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，转换时该实体在图形中无法修改，无法进行转换",
+                               state.nextReportLine++, code.c_str(), EntityTypeName(entity).c_str())
+                            .c_str(),
+                        entity);
+}
+
+void WriteReportSummary()
+{
+    const TableExportState& state = ExportState();
+    const int unconvertible = state.unconvertible + static_cast<int>(state.unchangeable.size());
     ReportToBrowserPair(kExportReportTitle, "");
-    ReportToBrowserPair(kExportReportTitle, Format("共处搜索到实体%d个", static_cast<int>(count)).c_str());
+    ReportToBrowserPair(kExportReportTitle, Format("共处搜索到实体%d个", state.selected).c_str());
     ReportToBrowserPair(kExportReportTitle, Format("其中： 点实体%d个", static_cast<int>(state.points.size())).c_str());
     ReportToBrowserPair(kExportReportTitle, Format("其中： 线实体%d个", static_cast<int>(state.lines.size())).c_str());
-    ReportToBrowserPair(kExportReportTitle, Format("其中： 面实体%d个", areas).c_str());
+    ReportToBrowserPair(kExportReportTitle, Format("其中： 面实体%d个", state.areaCount).c_str());
     ReportToBrowserPair(kExportReportTitle, Format("其中： 文字实体%d个", static_cast<int>(state.texts.size())).c_str());
     ReportToBrowserPair(kExportReportTitle, Format("其中： 不能处理实体%d个", unconvertible).c_str());
 }
@@ -313,6 +344,9 @@ void WriteConversionReport()
 bool ExportDrawingToGis(const char* folder, const char* projectName, int force)
 {
     TableExportState& state = ExportState();
+    // The export marks parcels and turns outlines in the drawing: entities on locked layers are
+    // exported as any other, and the layers are locked again however the export ends.
+    const drawingutil::UnlockedLayers unlocked;
     WriteConversionReport();
     const short project = PrjNew(0);
     const std::string projectPath = Format("%s%s.mpj", folder, projectName);
@@ -396,6 +430,7 @@ bool ExportDrawingToGis(const char* folder, const char* projectName, int force)
             ExportAssembledAreas(exporter, group, output);
     }
     writeEach(state.texts, "正在转换文字......", GIS_KIND_POINT);
+    WriteReportSummary();
 
     for (GisOutputFile& output : exporter.outputs) {
         if (output.handles.file > 0) {

@@ -14,12 +14,15 @@
 
 #include "browser/exported_items.h"
 #include "browser/info_item.h"
+#include "drawingutil/host_objects.h"
 #include "gisexchange/config_tables.h"
 #include "gisexchange/exchange_table.h"
 #include "gisexchange/table_export.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/documents.h"
+#include "platform/cad/db_symbol_records.h"
+#include "platform/cad/db_symbol_table.h"
 #include "platform/cad/rx_dictionary.h"
 #include "platform/gis/gis_document.h"
 #include "platform/text/encoding.h"
@@ -131,6 +134,91 @@ TEST_F(TownExport, ReportAndFilesMatchTheDrawing)
                               "' '" GISDUMP_PROGRAM "' '" + (Root() / "d" / "out").string() + "' > '" +
                               (Root() / "check.txt").string() + "' 2>&1";
     EXPECT_EQ(Shell(check), 0) << dero::testing::ReadFile(Root() / "check.txt");
+    ASSERT_TRUE(acrxDynamicLinker->unloadModule("Tallyview", false));
+}
+
+// The layers of the working drawing by name, with whether each is locked.
+std::map<std::string, bool> LayerLocks()
+{
+    std::map<std::string, bool> locks;
+    AcDbLayerTable* table = nullptr;
+    if (acdbHostApplicationServices()->workingDatabase()->getLayerTable(table, AcDb::kForRead) != Acad::eOk)
+        return locks;
+    AcDbLayerTableIterator* it = nullptr;
+    table->newIterator(it);
+    for (; it != nullptr && !it->done(); it->step()) {
+        AcDbLayerTableRecord* layer = nullptr;
+        if (it->getRecord(layer, AcDb::kForRead) != Acad::eOk)
+            continue;
+        const char* name = nullptr;
+        layer->getName(name);
+        locks[name] = layer->isLocked();
+        layer->close();
+    }
+    delete it;
+    table->close();
+    return locks;
+}
+
+AcDbObjectId LayerId(const char* name)
+{
+    AcDbLayerTable* table = nullptr;
+    AcDbObjectId id;
+    if (acdbHostApplicationServices()->workingDatabase()->getLayerTable(table, AcDb::kForRead) == Acad::eOk) {
+        table->getAt(name, id);
+        table->close();
+    }
+    return id;
+}
+
+// An 8-parcel town with its parcel layer locked: the parcels are exported as on any layer and the
+// layer is locked again afterwards. Where the layer cannot be unlocked (another holds its record
+// open) each parcel that cannot be changed is named, linked and counted in the summary.
+TEST_F(TownExport, ParcelsOnALockedLayerAreExportedAndWhatCannotBeChangedIsCounted)
+{
+    const std::string dxf = Town(" --seed 5 --parcels 8 --straight-sides --lightweight-parcels 0.5 --uncoded 0.2");
+    ASSERT_TRUE(acrxDynamicLinker->loadModule(TALLYVIEW_MODULE, false)) << platform::cad::LastModuleError();
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "the layer held open" : "the layer locked");
+        ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
+        ASSERT_EQ(acdbHostApplicationServices()->workingDatabase()->readDwgFile(dxf.c_str()), Acad::eOk);
+        acdbHostApplicationServices()->workingDatabase()->setUserr1(500);
+        const AcDbObjectId parcels = LayerId("JZD");
+        {
+            drawingutil::Opened<AcDbLayerTableRecord> layer(parcels, AcDb::kForWrite);
+            ASSERT_TRUE(layer);
+            ASSERT_EQ(layer->setIsLocked(true), Acad::eOk);
+        }
+        const std::map<std::string, bool> before = LayerLocks();
+        {
+            drawingutil::Opened<AcDbLayerTableRecord> elsewhere;
+            if (held) {
+                ASSERT_EQ(elsewhere.openObject(parcels, AcDb::kForRead), Acad::eOk);
+            }
+            ResetExportState();
+            ASSERT_TRUE(ExportDrawingToGis("D:\\out\\", "TOWN", 0));
+        }
+        EXPECT_EQ(LayerLocks(), before);
+
+        std::string bytes, error;
+        platform::gis::GisDocument zd;
+        ASSERT_GT(platform::gis::ReadFileBytes("D:\\out\\ZD.wp", &bytes), 0);
+        ASSERT_TRUE(platform::gis::ParseGisDocument(bytes, &zd, &error)) << error;
+        EXPECT_EQ(zd.areas.size(), held ? 0u : 8u);
+        const auto lines = ReportLines(*answers);
+        ASSERT_TRUE(lines);
+        int numbered = 0, unchangeable = 0;
+        std::string summary;
+        for (const std::string& line : *lines) {
+            if (line.rfind(std::to_string(numbered + 1) + " ", 0) == 0)
+                ++numbered;
+            unchangeable += line.find("在图形中无法修改") != std::string::npos;
+            if (line.rfind("其中： 不能处理实体", 0) == 0)
+                summary = line;
+        }
+        EXPECT_EQ(unchangeable, held ? 8 : 0);
+        EXPECT_EQ(summary, "其中： 不能处理实体" + std::to_string(numbered) + "个");
+    }
     ASSERT_TRUE(acrxDynamicLinker->unloadModule("Tallyview", false));
 }
 

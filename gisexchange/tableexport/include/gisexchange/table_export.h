@@ -43,6 +43,11 @@ struct TableExportState {
     std::unordered_map<std::string, std::vector<AcDbObjectId>> entitiesByCode;
     bool parcels = false;
     long nextFeatureId = 0;
+    // The counts of the report, kept from the collection pass to the summary after the export.
+    int selected = 0, unconvertible = 0, areaCount = 0;
+    int nextReportLine = 1;
+    // Entities the export had to change in the drawing and could not.
+    std::vector<AcDbObjectId> unchangeable;
 };
 
 TableExportState& ExportState();
@@ -107,6 +112,12 @@ struct TableExporter {
 bool ExportDrawingToGis(const char* folder, const char* projectName, int force);
 // The collection pass, with the report of what cannot be converted.
 void WriteConversionReport();
+// An entity the export had to change in the drawing (its outline, its vertices' side marks) and
+// could not: reported once, linked, and counted among those not converted.
+void ReportUnchangeableEntity(const ads_name entity);
+// The counts of the report: what the collection pass found, and what the export could not
+// convert besides.
+void WriteReportSummary();
 // Creates the template's empty file with its fields; false when the type has no file kind or the
 // file could not be made.
 bool WriteGisAttributes(GisOutputFile& output, const char* folder, const AttributeTemplate& tmpl);
