@@ -52,6 +52,14 @@ void AppendArcInterior(const AcGePoint2d& a, const AcGePoint2d& b, double bulge,
 
 }  // namespace
 
+void AppendArcPoints(const AcGePoint2d& a, const AcGePoint2d& b, double bulge, double step, AcGePoint2dArray& points)
+{
+    // A step of 0 would never leave the arc.
+    if (!(step > 0) || !std::isfinite(step) || !(std::fabs(bulge) > kMinBulge))
+        return;
+    AppendArcInterior(a, b, bulge, step * kRadiansPerDegree, points);
+}
+
 bool ApproximateCurveArcs(const ads_name entity, AcGePoint2dArray& points, double step)
 {
     // A step of 0 would never leave the first arc.
@@ -65,13 +73,12 @@ bool ApproximateCurveArcs(const ads_name entity, AcGePoint2dArray& points, doubl
         bulges.removeAll();
     bool arcs = bulges.length() == vertices.length();
     bool closed = GetCurveKind(entity, 1) >= kCurveClosedOffset;
-    double radians = step * kRadiansPerDegree;
     int first = points.length();
     int n = vertices.length();
     for (int i = 0; i < n; ++i) {
         points.append(vertices[i]);
-        if (arcs && (i + 1 < n || closed) && std::fabs(bulges[i]) > kMinBulge)
-            AppendArcInterior(vertices[i], vertices[(i + 1) % n], bulges[i], radians, points);
+        if (arcs && (i + 1 < n || closed))
+            AppendArcPoints(vertices[i], vertices[(i + 1) % n], bulges[i], step, points);
     }
     if (closed && points.length() > first)
         points.append(AcGePoint2d(points[first]));

@@ -10,6 +10,7 @@ usage: round_trip_check.py mark TOWN.dxf
            the export by category read back: what it exports comes back on its layers with its
            codes, and nothing on "ERROR"
 Prints one line per finding and exits 1 when there is any."""
+import math
 import sys
 from collections import Counter, defaultdict
 
@@ -33,6 +34,39 @@ def code_of(entity):
 
 def ring_of(parcel):
     return [(v.dxf.location.x, v.dxf.location.y) for v in parcel.vertices]
+
+
+def on_arc(point, a, b, bulge):
+    """Whether the point lies on the arc of the bulge from a to b."""
+    chord = math.dist(a, b)
+    sweep = 4 * math.atan(abs(bulge))
+    radius = chord / (2 * math.sin(sweep / 2))
+    away = radius * math.cos(sweep / 2) * (1 if bulge > 0 else -1)
+    ux, uy = (b[0] - a[0]) / chord, (b[1] - a[1]) / chord
+    centre = ((a[0] + b[0]) / 2 - uy * away, (a[1] + b[1]) / 2 + ux * away)
+    # On the circle, and on the side of the chord the arc bows to (right of it when counter-clockwise).
+    side = ux * (point[1] - a[1]) - uy * (point[0] - a[0])
+    return abs(math.dist(point, centre) - radius) < 1e-6 and side * bulge < 0
+
+
+def read_back_vertices(drawn, back):
+    """Where each vertex of the drawn parcel is among the read-back one's: the same ring, with the
+    points of each arc side on its arc between its ends; None when it is not."""
+    ring, read = ring_of(drawn), ring_of(back)
+    bulges = [v.dxf.bulge for v in drawn.vertices]
+    same = lambda p, q: abs(p[0] - q[0]) <= 1e-6 and abs(p[1] - q[1]) <= 1e-6
+    at, k = [], 0
+    for j, start in enumerate(ring):
+        end = ring[(j + 1) % len(ring)]
+        if k >= len(read) or not same(read[k], start):
+            return None
+        at.append(k)
+        k += 1
+        while k < len(read) and (j + 1 == len(ring) or not same(read[k], end)):
+            if abs(bulges[j]) <= 0.001 or not on_arc(read[k], start, end, bulges[j]):
+                return None
+            k += 1
+    return at if k == len(read) else None
 
 
 def mark(path):
@@ -113,22 +147,24 @@ def compare(original_path, back_path, table):
     drawn, read = parcels(original), parcels(back)
     if set(drawn) != set(read):
         findings.append(f"parcels {sorted(set(drawn) ^ set(read))} not on both sides")
-    with_data = {}
+    with_data, corners = {}, {}
     for number in sorted(set(drawn) & set(read)):
         a, b = drawn[number], read[number]
         if b.dxftype() != "POLYLINE" or not b.is_2d_polyline or not b.is_closed:
             findings.append(f"parcel {number}: {b.dxftype()} flags {b.dxf.flags}, not a closed 2D polyline")
             continue
-        ring, back_ring = ring_of(a), ring_of(b)
-        if len(ring) != len(back_ring) or any(
-                abs(p[0] - q[0]) > 1e-6 or abs(p[1] - q[1]) > 1e-6 for p, q in zip(ring, back_ring)):
-            findings.append(f"parcel {number}: ring {back_ring} read back for {ring}")
+        # An arc side comes back as points along it: the drawn vertices are among them.
+        ring, at = ring_of(a), read_back_vertices(a, b)
+        if at is None:
+            findings.append(f"parcel {number}: ring {ring_of(b)} read back for {ring}")
             continue
+        corners[number] = at
         if any(v.dxf.bulge != 0 for v in b.vertices):
             findings.append(f"parcel {number}: an arc read back")
         if attributes(a) != attributes(b):
             findings.append(f"parcel {number}: data {attributes(b)} read back for {attributes(a)}")
-        for j, (va, vb) in enumerate(zip(a.vertices, b.vertices)):
+        for j, va in enumerate(a.vertices):
+            vb = b.vertices[at[j]]
             start, end = ring[j], ring[(j + 1) % len(ring)]
             key = (round(start[0], 4), round(start[1], 4), round(end[0], 4), round(end[1], 4))
             data = {application: items(vb, application) for application in ("miret", *LINE_DATA)}
@@ -140,11 +176,13 @@ def compare(original_path, back_path, table):
             if key in with_data:
                 findings.append(f"parcel {number} vertex {j}: side also carried by parcel {with_data[key]}")
             with_data[key] = number
-    # A vertex without data lies at a side that its neighbour carries, run the other way.
-    for number in sorted(set(drawn) & set(read)):
+    # A vertex without data lies at a side that its neighbour carries, run the other way (points
+    # along an arc side carry nothing).
+    for number, at in corners.items():
         ring = ring_of(read[number])
-        for j, v in enumerate(read[number].vertices):
-            start, end = ring[j], ring[(j + 1) % len(ring)]
+        for j, k in enumerate(at):
+            v = read[number].vertices[k]
+            start, end = ring[k], ring[at[(j + 1) % len(at)]]
             if items(v, "miret") is None and (round(end[0], 4), round(end[1], 4), round(start[0], 4),
                                               round(start[1], 4)) not in with_data:
                 findings.append(f"parcel {number} vertex {j}: no data, and no neighbour carries the side")

@@ -348,10 +348,11 @@ LONG ExportCurveFeature(GisOutputFile& output, const ads_name entity, const Attr
     return WriteLine(output, points, b);
 }
 
-LONG ExportSegmentFeature(GisOutputFile& output, const AcGePoint2d& start, const AcGePoint2d& end)
+LONG ExportSegmentFeature(GisOutputFile& output, const AcGePoint2d& start, const AcGePoint2d& end, double bulge)
 {
     AcGePoint2dArray points;
     points.append(start);
+    AppendArcPoints(start, end, bulge, ExportSettings().arcStepDegrees, points);
     points.append(end);
     return WriteLine(output, points, MakeLineParams(RowOf("303000"), false));
 }
@@ -692,6 +693,10 @@ void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, Gis
         AcGePoint2dArray points;
         if (!CollectBoundaryVertices(parcel, vertices) || !GetCurvePoints(parcel, points, 0) || points.isEmpty())
             continue;
+        // A side that is an arc is written along it; without the bulges every side is straight.
+        AcGeDoubleArray bulges;
+        if (!GetCurveBulges(parcel, bulges, 0) || bulges.length() != points.length())
+            bulges.removeAll();
         AcDbObjectId groupId;
         const long groupNumber = FindEntityGroup(parcel, groupId) ? GroupNumber(groupId) : 0;
         const int n = std::min(static_cast<int>(vertices.size()), points.length());
@@ -708,15 +713,16 @@ void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, Gis
             if (!SetXDataLong(vertex, "MBBSM", number))
                 ReportUnchangeableEntity(parcel);
             MarkNeighbourSegment(a, b, parcel, number, known);
+            const double bulge = bulges.isEmpty() ? 0 : bulges[j];
             if (sides != nullptr) {
-                const LONG line = ExportSegmentFeature(*sides, a, b);
+                const LONG line = ExportSegmentFeature(*sides, a, b, bulge);
                 sides->segmentLength = Distance2d(a, b);
                 if (line > 0)
                     WriteFeatureRecord(*sides, vertex, *sides->tmpl, line, GIS_KIND_LINE, number, exporter, "303000",
                                        groupNumber);
             }
             if (parcels != nullptr) {
-                const LONG line = ExportSegmentFeature(*parcels, a, b);
+                const LONG line = ExportSegmentFeature(*parcels, a, b, bulge);
                 segmentLines.segments.push_back(number);
                 segmentLines.lines.push_back(line);
                 segmentLines.lineOfSegment[number] = line;

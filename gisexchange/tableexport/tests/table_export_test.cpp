@@ -16,6 +16,7 @@
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/layers.h"
+#include "drawingutil/point_rings.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/text_entities.h"
 #include "drawingutil/vertex_order.h"
@@ -120,6 +121,33 @@ protected:
         return {};
     }
     static bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    // The area a region of the file encloses: its rings walked along their lines as its list says,
+    // the first less the others.
+    static double RegionArea(const GisDocument& d, const platform::gis::GisArea& area)
+    {
+        double total = 0, twice = 0;
+        std::vector<D_DOT> ring;
+        auto close = [&] {
+            for (std::size_t k = 0; k < ring.size(); ++k)
+                twice += ring[k].x * ring[(k + 1) % ring.size()].y - ring[(k + 1) % ring.size()].x * ring[k].y;
+            total += total == 0 ? std::fabs(twice) / 2 : -std::fabs(twice) / 2;
+            ring.clear();
+            twice = 0;
+        };
+        for (std::size_t k = 1; k < area.lines.size(); ++k) {
+            const LONG n = area.lines[k];
+            if (n == 0) {
+                close();
+                continue;
+            }
+            std::vector<D_DOT> points = d.lines[static_cast<std::size_t>(std::labs(n) - 1)].points;
+            if (n < 0)
+                std::reverse(points.begin(), points.end());
+            ring.insert(ring.end(), points.begin(), points.end());
+        }
+        close();
+        return total;
+    }
 
 private:
     std::unique_ptr<AcDbDatabase> db_;
@@ -270,6 +298,74 @@ TEST_F(TableExport, TurnedAreasKeepTheirArcsAndClosedLinesCloseOnce)
     const auto same = [](const D_DOT& a, const D_DOT& b) { return a.x == b.x && a.y == b.y; };
     EXPECT_TRUE(same(line.front(), line.back()));
     EXPECT_FALSE(same(line[line.size() - 2], line.back())) << "no zero-length closing segment";
+}
+
+// A parcel side that is an arc is still one line, now along the arc at the step of every other
+// curve, so that the parcels read back with their own areas; all else is as with straight sides.
+TEST_F(TableExport, ArcSidesFollowTheirArcsAsOneLineEach)
+{
+    AcGeDoubleArray right, left, top;
+    for (double b : {0.0, 0.05, 0.0, 0.0})
+        right.append(b);
+    for (double b : {0.0, 0.0, 0.0, -0.05})
+        left.append(b);
+    for (double b : {0.0, -0.3, 0.0, 0.0})
+        top.append(b);
+    AcGePoint2dArray clockwise;
+    for (const AcGePoint2d& p : {AcGePoint2d(0, 20), AcGePoint2d(0, 40), AcGePoint2d(20, 40), AcGePoint2d(20, 20)})
+        clockwise.append(p);
+    // The first two share a side bowed a little into the second (so that the window around its
+    // chord finds the second); the third, clockwise, bows out at its top.
+    const AcDbObjectId parcels[] = {
+        CreateCodedPolyline(Square(0, 0, 20, 20), 0, 1, "300000", 0, kLightweightPolyline, "ZD", &right),
+        CreateCodedPolyline(Square(20, 0, 40, 20), 0, 1, "300000", 0, kSimple2dPolyline, "ZD", &left),
+        CreateCodedPolyline(clockwise, 0, 1, "300000", 0, kSimple2dPolyline, "ZD", &top)};
+    auto exportAt = [&](int step) {
+        ExportSettings().arcStepDegrees = step;
+        ExportState().nextFeatureId = 0;
+        EXPECT_TRUE(ExportDrawingToGis("D:\\out\\", "TOWN", 0));
+        return std::pair{Read("D:\\out\\JZX.wl"), Read("D:\\out\\ZD.wp")};
+    };
+    // With no step every arc is its chord: the sides as they were always written.
+    const auto [chordSides, chordAreas] = exportAt(0);
+    const auto [sides, areas] = exportAt(6);
+
+    ASSERT_EQ(sides.lines.size(), 10u);
+    ASSERT_EQ(chordSides.lines.size(), 10u);
+    ASSERT_EQ(areas.lines.size(), 10u);
+    int arcs = 0;
+    for (std::size_t k = 0; k < sides.lines.size(); ++k) {
+        const auto& line = sides.lines[k];
+        const auto& chord = chordSides.lines[k];
+        ASSERT_EQ(chord.points.size(), 2u);
+        EXPECT_TRUE(line.values == chord.values) << "numbers, lengths and codes as before, line " << k;
+        EXPECT_TRUE(line.params == chord.params);
+        EXPECT_TRUE(line.points.front().x == chord.points.front().x && line.points.front().y == chord.points.front().y &&
+                    line.points.back().x == chord.points.back().x && line.points.back().y == chord.points.back().y);
+        ASSERT_EQ(areas.lines[k].points.size(), line.points.size()) << "the parcel file has the same side";
+        arcs += line.points.size() > 2;
+    }
+    EXPECT_EQ(arcs, 2) << "the shared side once, and the top";
+
+    ASSERT_EQ(areas.areas.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(areas.areas[i].lines, chordAreas.areas[i].lines);
+        EXPECT_TRUE(areas.areas[i].values == chordAreas.areas[i].values) << "the area field is the drawing's already";
+        // The parcel as a curve with arcs is written at the same step.
+        ads_name name{};
+        ASSERT_EQ(acdbGetAdsName(name, parcels[i]), Acad::eOk);
+        AcGePoint2dArray ring;
+        ASSERT_TRUE(ApproximateCurveArcs(name, ring, 6));
+        double twice = 0, drawn = 0;
+        for (int k = 0; k + 1 < ring.length(); ++k)
+            twice += ring[k].x * ring[k + 1].y - ring[k + 1].x * ring[k].y;
+        ASSERT_TRUE(GetCurveArea(name, drawn));
+        const double written = RegionArea(areas, areas.areas[i]);
+        EXPECT_NEAR(written, std::fabs(twice) / 2, 1e-6);
+        EXPECT_LT(std::fabs(written - drawn), std::fabs(RegionArea(chordAreas, chordAreas.areas[i]) - drawn) / 2);
+        EXPECT_NEAR(std::stod(Value(areas, areas.areas[i].values, "ZDMJ")), drawn, 0.01);
+    }
 }
 
 TEST_F(TableExport, AnUnwritableFolderWritesNoProject)

@@ -95,6 +95,15 @@ protected:
                   0);
         return dxf;
     }
+    // town_check.py on the files of the export, against the drawing; its findings on failure.
+    void CheckFiles(const std::string& dxf)
+    {
+        const std::string check = "/usr/bin/python3 '" + kSource + "/gisexchange/tableexport/tests/town_check.py' '" +
+                                  dxf + "' '" GISDUMP_PROGRAM "' '" + (Root() / "d" / "out").string() + "' " +
+                                  std::to_string(ExportSettings().arcStepDegrees) + " > '" +
+                                  (Root() / "check.txt").string() + "' 2>&1";
+        EXPECT_EQ(Shell(check), 0) << dero::testing::ReadFile(Root() / "check.txt");
+    }
 };
 
 TEST_F(TownExport, ReportAndFilesMatchTheDrawing)
@@ -130,10 +139,7 @@ TEST_F(TownExport, ReportAndFilesMatchTheDrawing)
     EXPECT_EQ(numbered, uncoded + unknown + tiny) << "nothing else of the town is left out";
     EXPECT_EQ(summary, "其中： 不能处理实体" + std::to_string(numbered) + "个");
 
-    const std::string check = "/usr/bin/python3 '" + kSource + "/gisexchange/tableexport/tests/town_check.py' '" + dxf +
-                              "' '" GISDUMP_PROGRAM "' '" + (Root() / "d" / "out").string() + "' > '" +
-                              (Root() / "check.txt").string() + "' 2>&1";
-    EXPECT_EQ(Shell(check), 0) << dero::testing::ReadFile(Root() / "check.txt");
+    CheckFiles(dxf);
     ASSERT_TRUE(acrxDynamicLinker->unloadModule("Tallyview", false));
 }
 
@@ -252,6 +258,20 @@ TEST_F(TownExport, TableNamesStayInsideTheFolderChosen)
     ASSERT_TRUE(lines);
     EXPECT_NE(std::find(lines->begin(), lines->end(), "表名<" + evil + ">不能作为文件名，该表的实体没有转换"), lines->end());
     ASSERT_TRUE(acrxDynamicLinker->unloadModule("Tallyview", false));
+}
+
+// Street sides that are arcs, and parcels inside parcels: each side is one line along its arc at
+// the commands' step, and each parcel reads back with its own outline.
+TEST_F(TownExport, ArcSidesAndInnerParcelsReadBackAsDrawn)
+{
+    const std::string dxf = Town(" --seed 4711 --parcels 150 --enclosed-parcels --elevation-points --courtyards");
+    ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
+    ASSERT_EQ(acdbHostApplicationServices()->workingDatabase()->readDwgFile(dxf.c_str()), Acad::eOk);
+    acdbHostApplicationServices()->workingDatabase()->setUserr1(500);
+    ResetExportState();
+    ExportSettings().arcStepDegrees = 6;
+    ASSERT_TRUE(ExportDrawingToGis("D:\\out\\", "TOWN", 0));
+    CheckFiles(dxf);
 }
 
 // The script of an unattended export: two variables, then the command, which ends the host.

@@ -16,7 +16,9 @@ namespace gisexchange {
 LONG ExportPointFeature(GisOutputFile& output, const ads_name entity, const AttributeTemplate& tmpl);
 LONG ExportTextFeature(GisOutputFile& output, const ads_name entity, const AttributeTemplate& tmpl);
 LONG ExportCurveFeature(GisOutputFile& output, const ads_name entity, const AttributeTemplate& tmpl);
-LONG ExportSegmentFeature(GisOutputFile& output, const AcGePoint2d& start, const AcGePoint2d& end);
+// A parcel side from start to end; one that is an arc (the bulge of its start) follows it with the
+// points a curve's arcs are written with.
+LONG ExportSegmentFeature(GisOutputFile& output, const AcGePoint2d& start, const AcGePoint2d& end, double bulge = 0);
 
 // The passes over the areas of a group; the segment lists tie the parcels' sides to their lines in
 // the parcel file.
