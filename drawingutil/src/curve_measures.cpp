@@ -7,6 +7,7 @@
 #include "drawingutil/curve_kinds.h"
 #include "drawingutil/entity_types.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/point_rings.h"
 
 using namespace drawingutil;
 
@@ -59,6 +60,16 @@ bool GetCurveArea(const ads_name entity, double& area)
     if (curve->getArea(value) != Acad::eOk)
         return false;
     area = value;
+    return true;
+}
+
+bool GetCurveAreaOnce(const ads_name entity, double& area)
+{
+    if (!GetCurveArea(entity, area))
+        return false;
+    const int rounds = CurveRingRounds(entity);
+    if (rounds > 1)
+        area /= rounds;
     return true;
 }
 

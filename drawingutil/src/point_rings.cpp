@@ -3,9 +3,11 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_polyline.h"
 
 #include "drawingutil/curve_kinds.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/polyline_vertices.h"
 
 namespace {
@@ -14,6 +16,8 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 // Flatter segments than this count as straight.
 constexpr double kMinBulge = 0.001;
 constexpr double kTwoPi = 2 * M_PI;
+// Vertices and bulges nearer than this are those of the same ring.
+constexpr double kSameVertex = 1e-6;
 
 AcGePoint2d Polar(const AcGePoint2d& from, double angle, double distance)
 {
@@ -124,4 +128,50 @@ bool IsRingClockwise(const AcGePoint2dArray& points)
         sum += (q.x - p.x) * (q.y + p.y) / 2;
     }
     return sum >= 0;
+}
+
+int RingRoundLength(const AcGePoint2dArray& points, const AcGeDoubleArray* bulges)
+{
+    const bool withBulges = bulges != nullptr && bulges->length() == points.length();
+    return RoundLength(points.length(), [&](int i, int j) {
+        return points[i].distanceTo(points[j]) < kSameVertex &&
+               (!withBulges || std::fabs((*bulges)[i] - (*bulges)[j]) < kSameVertex);
+    });
+}
+
+namespace {
+
+// How many times the curve's vertices, read as points, go round their ring.
+int RingRounds(AcDbCurve* curve, const AcGePoint2dArray& points)
+{
+    if (!curve->isClosed() || (curve->isA() != AcDbPolyline::desc() && curve->isA() != AcDb2dPolyline::desc()) ||
+        points.length() < 2 || RingRoundLength(points) == points.length())
+        return 1;
+    // The vertices repeat: the ring does only if their arcs do too.
+    AcGeDoubleArray bulges;
+    if (!GetPolylineBulges(curve, bulges, 0) || bulges.length() != points.length())
+        return 1;
+    return points.length() / RingRoundLength(points, &bulges);
+}
+
+}  // namespace
+
+int CurveRingRounds(const ads_name entity)
+{
+    drawingutil::Opened<AcDbCurve> curve(entity, AcDb::kForRead);
+    AcGePoint2dArray points;
+    if (!curve || !GetOpenCurvePoints(curve.get(), points, 0))
+        return 1;
+    return RingRounds(curve.get(), points);
+}
+
+bool GetRingPoints(const ads_name entity, AcGePoint2dArray& points)
+{
+    points.removeAll();
+    drawingutil::Opened<AcDbEntity> object(entity, AcDb::kForRead);
+    if (!object || !GetOpenCurvePoints(object.get(), points, 0))
+        return false;
+    if (AcDbCurve* curve = AcDbCurve::cast(object.get()); curve != nullptr)
+        points.setLogicalLength(points.length() / RingRounds(curve, points));
+    return true;
 }

@@ -9,6 +9,7 @@
 
 #include "drawing_fixture.h"
 #include "drawingutil/closed_curve_points.h"
+#include "drawingutil/curve_measures.h"
 #include "drawingutil/point_in_curve.h"
 #include "drawingutil/point_rings.h"
 
@@ -191,6 +192,34 @@ TEST_F(PointRingsTest, PointsOrderedAlongALine)
     twins.append(AcGePoint3d(5, 3.00001, 0));
     OrderPointsAlongCurve(&line, twins, one);
     EXPECT_EQ(one.length(), 1);
+}
+
+// A ring listed over again is the ring once, in its area and its points; vertices that repeat on
+// other arcs, or an open polyline, are no ring listed again.
+TEST_F(PointRingsTest, RingsListedMoreThanOnceCountOnce)
+{
+    const AcDbObjectId thrice = Lightweight({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}, {2, 0}, {2, 2}, {0, 2},
+                                             {0, 0}, {2, 0}, {2, 2}, {0, 2}},
+                                            true);
+    EXPECT_EQ(CurveRingRounds(NameOf(thrice)), 3);
+    double area = 0;
+    ASSERT_TRUE(GetCurveAreaOnce(NameOf(thrice), area));
+    EXPECT_NEAR(area, 4, 1e-9);
+    AcGePoint2dArray ring;
+    ASSERT_TRUE(GetRingPoints(NameOf(thrice), ring));
+    EXPECT_EQ(ring.length(), 4);
+
+    const AcDbObjectId lens = Lightweight({{0, 0}, {2, 0}, {0, 0}, {2, 0}}, true, {0.5, 0.5, 1, 1});
+    const AcDbObjectId open = Lightweight({{0, 0}, {2, 0}, {2, 2}, {0, 0}, {2, 0}, {2, 2}}, false);
+    for (AcDbObjectId once : {lens, open}) {
+        EXPECT_EQ(CurveRingRounds(NameOf(once)), 1);
+        ASSERT_TRUE(GetRingPoints(NameOf(once), ring));
+        EXPECT_EQ(ring.length(), 4 + (once == open ? 2 : 0));
+    }
+    double whole = 0;
+    ASSERT_TRUE(GetCurveArea(NameOf(lens), whole));
+    ASSERT_TRUE(GetCurveAreaOnce(NameOf(lens), area));
+    EXPECT_EQ(area, whole);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@ void SetCurveElevation(const ads_name entity, double elevation);
 // 0 first; the host's area of a curve that reports itself closed. False when the entity is not a
 // curve, not closed or cannot be opened.
 bool GetCurveArea(const ads_name entity, double& area);
+// GetCurveArea of a polyline whose vertices go round the same ring more than once, taken once
+// (CurveRingRounds).
+bool GetCurveAreaOnce(const ads_name entity, double& area);
 // 0 first; the distance along a curve at its end parameter. False for anything else.
 bool CurveLength(const ads_name entity, double& length);
 // The first group 40 of a polyline's definition list: a lightweight polyline's first start width,

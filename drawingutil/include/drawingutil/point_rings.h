@@ -19,3 +19,30 @@ void AppendArcPoints(const AcGePoint2d& a, const AcGePoint2d& b, double bulge, d
 bool OffsetPointRing(const AcGePoint2dArray& points, double distance, int closed, AcGePoint2dArray& result);
 // True when the ring runs clockwise or encloses no area (an empty list included).
 bool IsRingClockwise(const AcGePoint2dArray& points);
+
+// The length of one round of a closed list of n items that goes round the same ring more than
+// once: the least m dividing n for which item i is the same as item i + m throughout; n for a
+// list that goes round once.
+template <typename Same>
+int RoundLength(int n, Same same)
+{
+    for (int m = 1; m <= n / 2; ++m) {
+        if (n % m != 0)
+            continue;
+        bool repeats = true;
+        for (int i = 0; repeats && i + m < n; ++i)
+            repeats = same(i, i + m);
+        if (repeats)
+            return m;
+    }
+    return n;
+}
+// RoundLength of a ring's vertices, with their bulges when one per vertex is given: vertices (and
+// bulges) within a millionth of each other are the same.
+int RingRoundLength(const AcGePoint2dArray& points, const AcGeDoubleArray* bulges = nullptr);
+// How many times the vertices of exactly a closed lightweight or 2D polyline (the user's frame)
+// go round their ring; 1 for anything else.
+int CurveRingRounds(const ads_name entity);
+// The list set to the entity's vertices as GetCurvePoints gives the user's frame, once round the
+// ring that a closed polyline lists more than once.
+bool GetRingPoints(const ads_name entity, AcGePoint2dArray& points);

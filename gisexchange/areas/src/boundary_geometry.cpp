@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "drawingutil/curve_measures.h"
+#include "drawingutil/point_rings.h"
 #include "drawingutil/polyline_vertices.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_object_iterator.h"
@@ -17,6 +18,26 @@ namespace {
 // Only an upward normal is copied: the copy would store any other one normalised again, which
 // could move it by a rounding step.
 bool IsUpward(const AcGeVector3d& normal) { return normal.x == 0 && normal.y == 0 && normal.z == 1; }
+
+// A ring whose vertices go round it more than once is cut as the ring once.
+void KeepOneRound(AcDbPolyline& copy)
+{
+    if (!copy.isClosed())
+        return;
+    AcGePoint2dArray points;
+    AcGeDoubleArray bulges;
+    for (unsigned int i = 0; i < copy.numVerts(); ++i) {
+        AcGePoint2d point;
+        double bulge = 0;
+        copy.getPointAt(i, point);
+        copy.getBulgeAt(i, bulge);
+        points.append(point);
+        bulges.append(bulge);
+    }
+    const int round = RingRoundLength(points, &bulges);
+    if (round < points.length())
+        copy.reset(true, static_cast<unsigned int>(round));
+}
 
 }  // namespace
 
@@ -93,6 +114,7 @@ bool BoundaryGeometry::CopyPolyline(const AcDbEntity* entity)
     } else {
         return false;
     }
+    KeepOneRound(*copy);
     copy_ = std::move(copy);
     MeasureStraightBox();
     return true;

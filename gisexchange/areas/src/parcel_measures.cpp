@@ -11,6 +11,7 @@
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/host_settings.h"
+#include "drawingutil/point_rings.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
 #include "gisexchange/boundary_cutting.h"
@@ -104,7 +105,7 @@ HouseSums MeasureInner(const ads_name inner, std::set<AcDbObjectId>& holds, cons
 {
     HouseSums sums;
     AcGePoint2dArray points;
-    GetCurvePoints(inner, points, 0);
+    GetRingPoints(inner, points);
     Selection window(points, "WP", kParcelInset);
     for (Adesk::Int32 i = 0; i < window.Count(); ++i) {
         ads_name entity{};
@@ -183,8 +184,8 @@ double OverlapArea(const ads_name a, const ads_name b)
     SplitCurveAtBreaks(second, set, 0);
 
     AcGePoint2dArray ringA, ringB;
-    GetCurvePoints(a, ringA, 0);
-    GetCurvePoints(b, ringB, 0);
+    GetRingPoints(a, ringA);
+    GetRingPoints(b, ringB);
     RingPointLocator inA(ringA), inB(ringB);
     std::set<int> kept;
     auto keep = [&](const BoundaryCurveRecord& record, const RingPointLocator& other) {
@@ -249,11 +250,10 @@ bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint
     if (!IsParcelCode(context.parcelCode))
         return false;
     double area = 0;
-    if (!IsClosedCurve(parcel) || !GetCurveArea(parcel, area))
+    if (!IsClosedCurve(parcel) || !GetCurveAreaOnce(parcel, area))
         return false;
     context.netArea = area;
-    points.removeAll();
-    GetCurvePoints(parcel, points, 0);
+    GetRingPoints(parcel, points);
 
     SelectionSettings settings;
     Selection window(points, "WP", kParcelInset);
@@ -279,7 +279,7 @@ bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint
         } else if (StartsWith(code, "30000")) {
             Inner inner;
             inner.id = id;
-            GetCurveArea(entity, inner.area);
+            GetCurveAreaOnce(entity, inner.area);
             inner.houses = MeasureInner(entity, nested, context);
             inners.push_back(inner);
         }

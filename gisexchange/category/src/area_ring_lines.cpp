@@ -6,6 +6,7 @@
 
 #include "drawingutil/curve_kinds.h"
 #include "drawingutil/distances.h"
+#include "drawingutil/point_rings.h"
 #include "drawingutil/polyline_vertices.h"
 #include "platform/gis/bas60.h"
 
@@ -39,10 +40,11 @@ Chain MakeChain(AcGePoint2dArray points, bool close, double closeGap)
     return chain;
 }
 
+// A ring that the curve lists more than once is the ring once.
 Chain CurveChain(const ads_name entity)
 {
     AcGePoint2dArray points;
-    GetCurvePoints(entity, points, 0);
+    GetRingPoints(entity, points);
     return MakeChain(std::move(points), GetCurveKind(entity, 1) >= kCurveClosedOffset, 0.001);
 }
 
@@ -251,7 +253,7 @@ bool BuildAreaRingLines(short file, const ads_name area, WrittenLines& lines, st
 {
     const Chain curve = CurveChain(area);
     AcGePoint2dArray boundary;
-    GetCurvePoints(area, boundary, 0);
+    GetRingPoints(area, boundary);
     const Chain closed = MakeChain(boundary, true, kPointTolerance);
     const BYTE params[GIS_LINE_PARAM_SIZE] = {};
     auto write = [&](const AcGePoint2dArray& points) -> LONG {

@@ -194,6 +194,18 @@ TEST_F(AreaRingLines, SidesRunningNorthOrBackwardsAndWholeOutlines)
     ASSERT_EQ(ring.size(), 1u);
     ExpectPoints(LinePoints(ring[0]), {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
 
+    // An outline listed twice over is its ring once, with or without lines on it.
+    AcGePoint2dArray twice = kSquare;
+    twice.append(kSquare);
+    WrittenLines none;
+    ASSERT_TRUE(BuildAreaRingLines(file_, Area(twice), none, ring));
+    ASSERT_EQ(ring.size(), 1u);
+    ExpectPoints(LinePoints(ring[0]), {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+    WrittenLines bottom;
+    Written(bottom, Points({{2, 0}, {8, 0}}));
+    ASSERT_TRUE(BuildAreaRingLines(file_, Area(twice), bottom, ring));
+    EXPECT_NEAR(RingArea(ring), 100, 1e-9);
+
     // A gap that cannot be written leaves the ring unfinished.
     WrittenLines some;
     Written(some, Points({{2, 0}, {8, 0}}));

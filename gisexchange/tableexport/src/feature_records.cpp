@@ -255,7 +255,7 @@ bool EvaluateFieldSource(const GisOutputFile& output, const ads_name entity, con
         out = FixedText(source == 43 ? point.y : point.x, 3);
         return true;
     case 63:
-        if (!GetCurveArea(entity, value))
+        if (!GetCurveAreaOnce(entity, value))
             return false;
         out = FixedText(value, 3);
         return true;
@@ -345,7 +345,7 @@ bool EvaluateFieldSource(const GisOutputFile& output, const ads_name entity, con
         return true;
     }
     case 263:
-        if (!GetCurveArea(entity, value))
+        if (!GetCurveAreaOnce(entity, value))
             return false;
         out = FixedText(value * Floors(xdata()), 6);
         return true;

@@ -192,13 +192,22 @@ void BuildArea(TableExporter& exporter, GisOutputFile& output, const ads_name en
                const AreaParams& params, const std::string& code)
 {
     TableExportState& state = ExportState();
-    std::vector<LONG> list;
-    list.push_back(static_cast<LONG>(rings.size()));
+    std::vector<LONG> list(1);
     bool whole = !rings.empty();
-    for (LONG entry : rings) {
-        whole = whole && entry != kMissingLine;
-        list.push_back(entry);
+    // A ring whose lines go round it more than once (a boundary listed twice) is the ring once.
+    for (auto start = rings.begin(); start != rings.end();) {
+        const auto end = std::find(start, rings.end(), 0);
+        const int round = RoundLength(static_cast<int>(end - start), [&](int i, int j) { return start[i] == start[j]; });
+        for (auto entry = start; entry != start + round; ++entry) {
+            whole = whole && *entry != kMissingLine;
+            list.push_back(*entry);
+        }
+        if (end == rings.end())
+            break;
+        list.push_back(0);
+        start = end + 1;
     }
+    list[0] = static_cast<LONG>(list.size() - 1);
     const long id = ++state.nextFeatureId;
     LONG number = 0;
     if (whole && output.handles.file > 0)
@@ -622,7 +631,7 @@ void CollectIslands(const ads_name entity, const char* code, std::vector<AcDbObj
         return entitiesOfCode->MayTakeOtherWithin(reach, self);
     };
     AcGePoint2dArray points;
-    if (!GetCurvePoints(entity, points, 0) || !mayHoldOthers(points, IdOf(entity)))
+    if (!GetRingPoints(entity, points) || !mayHoldOthers(points, IdOf(entity)))
         return;
     const bool parcel = CodeOf(entity).rfind("30000", 0) == 0;
     // Islands are closed polylines of the code: the host need weigh nothing else. (A parcel's
@@ -655,7 +664,7 @@ void CollectIslands(const ads_name entity, const char* code, std::vector<AcDbObj
         ads_name candidate{};
         AcGePoint2dArray ring;
         std::vector<AcDbObjectId> within;
-        if (!NameOf(id, candidate) || !GetCurvePoints(candidate, ring, 0) || !mayHoldOthers(ring, id))
+        if (!NameOf(id, candidate) || !GetRingPoints(candidate, ring) || !mayHoldOthers(ring, id))
             continue;
         inside(candidate, ring, within);
         for (AcDbObjectId w : within) {
@@ -700,7 +709,9 @@ void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, Gis
         AcDbObjectId groupId;
         const long groupNumber = FindEntityGroup(parcel, groupId) ? GroupNumber(groupId) : 0;
         const int n = std::min(static_cast<int>(vertices.size()), points.length());
-        for (int j = 0; j < n; ++j) {
+        // A ring listed more than once has its sides once: the later rounds take the first's marks.
+        const int round = n == points.length() ? RingRoundLength(points, bulges.isEmpty() ? nullptr : &bulges) : n;
+        for (int j = 0; j < round; ++j) {
             ads_name vertex{};
             if (!NameOf(vertices[static_cast<std::size_t>(j)], vertex))
                 continue;
@@ -727,6 +738,13 @@ void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, Gis
                 segmentLines.lines.push_back(line);
                 segmentLines.lineOfSegment[number] = line;
             }
+        }
+        for (int j = round; j < n; ++j) {
+            ads_name first{}, vertex{};
+            long mark = 0;
+            if (NameOf(vertices[static_cast<std::size_t>(j % round)], first) && GetXDataLong(first, "MBBSM", mark) &&
+                mark != 0 && NameOf(vertices[static_cast<std::size_t>(j)], vertex))
+                SetXDataLong(vertex, "MBBSM", mark);
         }
     }
 }

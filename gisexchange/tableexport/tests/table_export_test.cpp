@@ -148,6 +148,14 @@ protected:
         close();
         return total;
     }
+    static long Mark(AcDbObjectId vertex)
+    {
+        ads_name name{};
+        long mark = 0;
+        EXPECT_EQ(acdbGetAdsName(name, vertex), Acad::eOk);
+        GetXDataLong(name, "MBBSM", mark);
+        return mark;
+    }
 
 private:
     std::unique_ptr<AcDbDatabase> db_;
@@ -366,6 +374,45 @@ TEST_F(TableExport, ArcSidesFollowTheirArcsAsOneLineEach)
         EXPECT_LT(std::fabs(written - drawn), std::fabs(RegionArea(chordAreas, chordAreas.areas[i]) - drawn) / 2);
         EXPECT_NEAR(std::stod(Value(areas, areas.areas[i].values, "ZDMJ")), drawn, 0.01);
     }
+}
+
+// A parcel whose outline goes round its ring twice is the ring once: each side one line, the area
+// and its measures those of the ring, the second round's vertices marked as the first's.
+TEST_F(TableExport, AParcelListedTwiceIsItsRingOnce)
+{
+    AcGePoint2dArray twice = Square(0, 0, 20, 20), patch = Square(100, 0, 110, 10);
+    twice.append(Square(0, 0, 20, 20));
+    patch.append(Square(100, 0, 110, 10));
+    CreateCodedPolyline(Square(-20, 0, 0, 20), 0, 1, "300000", 0, kLightweightPolyline, "ZD");
+    const AcDbObjectId doubled = CreateCodedPolyline(twice, 0, 1, "300000", 0, kLightweightPolyline, "ZD");
+    CreateCodedPolyline(Square(20, 0, 40, 20), 0, 1, "300000", 0, kLightweightPolyline, "ZD");
+    CreateCodedPolyline(Square(5, 5, 15, 15), 0, 1, "141100", 0, kLightweightPolyline, "FW");
+    CreateCodedPolyline(patch, 0, 1, "310000", 0, kLightweightPolyline, "DLJ");
+    ExportSettings().arcStepDegrees = 6;
+    ASSERT_TRUE(ExportDrawingToGis("D:\\out\\", "TOWN", 0));
+
+    EXPECT_EQ(Read("D:\\out\\JZX.wl").lines.size(), 10u);
+    const GisDocument parcels = Read("D:\\out\\ZD.wp");
+    ASSERT_EQ(parcels.lines.size(), 10u);
+    ASSERT_EQ(parcels.areas.size(), 3u);
+    const auto& area = parcels.areas[1];
+    EXPECT_EQ(area.lines[0], 4);
+    EXPECT_NEAR(RegionArea(parcels, area), 400, 1e-9);
+    EXPECT_DOUBLE_EQ(std::stod(Value(parcels, area.values, "ZDMJ")), 400);
+    EXPECT_DOUBLE_EQ(std::stod(Value(parcels, area.values, "JZMD")), 0.25);
+    ads_name name{};
+    ASSERT_EQ(acdbGetAdsName(name, doubled), Acad::eOk);
+    std::vector<AcDbObjectId> vertices;
+    ASSERT_TRUE(CollectBoundaryVertices(name, vertices));
+    ASSERT_EQ(vertices.size(), 8u);
+    for (std::size_t j = 0; j < 4; ++j) {
+        EXPECT_NE(Mark(vertices[j]), 0) << j;
+        EXPECT_EQ(Mark(vertices[j + 4]), Mark(vertices[j])) << j;
+    }
+    // So is a land patch.
+    const GisDocument patches = Read("D:\\out\\TB.wp");
+    ASSERT_EQ(patches.areas.size(), 1u);
+    EXPECT_NEAR(RegionArea(patches, patches.areas[0]), 100, 1e-9);
 }
 
 TEST_F(TableExport, AnUnwritableFolderWritesNoProject)
