@@ -12,12 +12,19 @@ std::uint32_t SmallKey(std::int64_t cx, std::int64_t cy) {
     return (static_cast<std::uint32_t>(cx) << 16) ^ (static_cast<std::uint32_t>(cy) & 0xffffu);
 }
 
+// Indexes stop here, far short of what an integer holds.
+constexpr double kFarthest = 1e15;
+
 }  // namespace
 
 std::int64_t CellIndex(double v, double cell) {
-    constexpr double kFarthest = 1e15;
     const double c = std::floor(v / cell);
     return static_cast<std::int64_t>(c > -kFarthest ? (c < kFarthest ? c : kFarthest) : -kFarthest);
+}
+
+bool HasOwnCell(double v, double cell) {
+    const double c = std::floor(v / cell);
+    return c > -kFarthest && c < kFarthest;
 }
 
 CellGrid::CellGrid(double cell, std::int64_t mostCells)

@@ -47,6 +47,11 @@ double DistanceToPolyline(const PointList& points, const Point2d& p) {
 
 class PointGrid::Cells : public detail::FlatKeyMap {};
 
+namespace {
+// More cells than this around one point and the points are tested one by one.
+constexpr std::int64_t kMostCells = 64;
+}  // namespace
+
 PointGrid::PointGrid(double distance)
     : distance_(std::isfinite(distance) && distance > 0.0 ? distance : 0.0),
       cell_(distance_ > 0.0 ? distance_ : 1.0),
@@ -69,19 +74,31 @@ void PointGrid::Add(const Point2d& p) {
 
 bool PointGrid::AnyWithin(const Point2d& p) const {
     if (size_ == 0) return false;
-    // The cells the square p ± d touches, widened a little so that rounding in the division never
-    // leaves out a point at exactly the distance.
-    const double margin = distance_ * 1e-6 + (std::fabs(p.x) + std::fabs(p.y)) * 1e-15;
-    const double reach = distance_ + margin;
+    // The cells the square p ± d touches. Rounding keeps order, so the cells of p ± reach hold
+    // every point within reach whatever the coordinates; the reach only covers a squared distance
+    // that rounds to at most d² (or that underflows, for a tiny d). A margin growing with the
+    // coordinates would walk up to every cell between the edge cells and p.
+    const double reach = distance_ * (1.0 + 1e-6) + 1e-150;
     const std::int64_t x0 = CellIndex(p.x - reach), x1 = CellIndex(p.x + reach);
     const std::int64_t y0 = CellIndex(p.y - reach), y1 = CellIndex(p.y + reach);
     const double limit = distance_ * distance_;
+    // A few cells at most; should rounding ever make more, every point is tested instead.
+    const std::int64_t across = x1 - x0 + 1, up = y1 - y0 + 1;
+    if (across > kMostCells || up > kMostCells / across) {
+        for (const Point2d& q : points_)
+            if (SquaredDistance2d(q, p) <= limit) return true;
+        return false;
+    }
     for (std::int64_t x = x0; x <= x1; ++x)
         for (std::int64_t y = y0; y <= y1; ++y) {
             for (std::uint32_t i = heads_->Find(geometry::CellKey(x, y)); i != Cells::kNone; i = next_[i])
                 if (SquaredDistance2d(points_[i], p) <= limit) return true;
         }
     return false;
+}
+
+bool PointGrid::Places(const Point2d& p) const {
+    return geometry::HasOwnCell(p.x, cell_) && geometry::HasOwnCell(p.y, cell_);
 }
 
 bool PointGrid::TestAndAdd(const Point2d& p) {

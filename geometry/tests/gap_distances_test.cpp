@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "geometry/gap_distances.h"
 
@@ -40,13 +41,14 @@ TEST(GapDistances, PointListsAndOpenPolylines) {
 }
 
 TEST(GapDistances, GridAnswersAsThePlainSearch) {
-    // Survey coordinates, points on a lattice of the grid's own spacing (distances of exactly d
-    // between neighbours) and random points near them.
+    // Survey coordinates, and coordinates so large that their doubles lie nearly d apart (where
+    // x is past the last cell for the smallest d); points on a lattice of the grid's own spacing
+    // (distances of exactly d between neighbours) and random points near them.
+    for (const auto& [x0, y0] : {std::pair{512345.6, 3456789.1}, std::pair{-3.7e11, 2.1e10}})
     for (const double d : {0.1, 0.0001, 1.0, 0.05}) {
         std::mt19937 random(17);
         std::uniform_real_distribution<double> jitter(-2 * d, 2 * d);
         std::uniform_int_distribution<int> step(-20, 20);
-        const double x0 = 512345.6, y0 = 3456789.1;
         PointGrid grid(d);
         PointList added;
         int covered = 0, free = 0;
@@ -54,7 +56,7 @@ TEST(GapDistances, GridAnswersAsThePlainSearch) {
             Point2d p{x0 + step(random) * d, y0 + step(random) * d};
             if (i % 2 == 1) p = {p.x + jitter(random), p.y + jitter(random)};
             const bool expected = AnyPointWithin(added, p, d);
-            ASSERT_EQ(grid.AnyWithin(p), expected) << "d " << d << " point " << i;
+            ASSERT_EQ(grid.AnyWithin(p), expected) << "x " << x0 << " d " << d << " point " << i;
             ASSERT_EQ(grid.TestAndAdd(p), expected);
             if (!expected) added.push_back(p);
             (expected ? covered : free) += 1;
@@ -74,6 +76,20 @@ TEST(GapDistances, GridAnswersAsThePlainSearch) {
     EXPECT_TRUE(grid.AnyWithin({1e300, -1e300}));
     EXPECT_FALSE(grid.AnyWithin({1e300, 1e300}));
     EXPECT_FALSE(grid.AnyWithin({std::nan(""), 0.0}));
+
+    // One coordinate far past the last cell, the other near 0: a question looks at a few cells,
+    // not at every cell between the edge and the point, and the grid says it cannot place it.
+    PointGrid fine(0.1);
+    fine.Add({0, 0});
+    fine.Add({-1e308, 5});
+    EXPECT_TRUE(fine.AnyWithin({-1e308, 5.1}));
+    EXPECT_FALSE(fine.AnyWithin({-1e308, 0.0}));
+    EXPECT_FALSE(fine.AnyWithin({1e23, 0.0}));
+    EXPECT_FALSE(fine.TestAndAdd({0.0, -1e24}));
+    EXPECT_FALSE(fine.Places({-1e308, 5}));
+    EXPECT_FALSE(fine.Places({0, 1e15}));
+    EXPECT_FALSE(fine.Places({std::nan(""), 0}));
+    EXPECT_TRUE(fine.Places({-512345.6, 3456789.1}));
 
     // A distance that is no finite number above 0 finds exact matches only.
     for (const double bad : {0.0, -1.0, std::nan(""), static_cast<double>(INFINITY)}) {

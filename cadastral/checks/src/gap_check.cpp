@@ -77,6 +77,17 @@ void ReportMissingVertex(GapRun& run, const geometry::Point2d& v) {
     ReportToBrowserPoint(run.title.c_str(), text, point);
 }
 
+// A corner so far out that no gap of the tolerance can be told there (or no number at all): said
+// with its running number; nothing is searched around it.
+void ReportUnplaced(GapRun& run, const geometry::Point2d& v) {
+    const HostSettings& s = Settings();
+    char text[256];
+    std::snprintf(text, sizeof text, "%d: 点:(%s, %s)坐标超出范围,无法检查空隙", run.findings + 1,
+                  Decimal(v.x, s.dj_coorddot).c_str(), Decimal(v.y, s.dj_coorddot).c_str());
+    ++run.findings;
+    ReportToBrowserPair(run.title.c_str(), text);
+}
+
 // The neighbours a small crossing square around v finds, each compared with v once.
 void ExamineVertex(GapRun& run, AcDbObjectId self, const geometry::Point2d& v) {
     const double d = run.tolerance;
@@ -176,7 +187,10 @@ void CheckGaps(const char* filterText, const char* code, const char* caption, do
         if (!geometry::ReadEntityPointsByName(entity, points)) continue;
         for (const geometry::Point2d& v : points) {
             if (examined.TestAndAdd(v)) continue;
-            ExamineVertex(run, id, v);
+            if (examined.Places(v))
+                ExamineVertex(run, id, v);
+            else
+                ReportUnplaced(run, v);
         }
     }
     acedRestoreStatusBar();

@@ -163,6 +163,15 @@ TEST_F(GapChecks, CleanNeighboursPatchesAndHouses) {
     ASSERT_EQ(lines.size(), 2u) << (lines.empty() ? "" : lines[0].text);
     EXPECT_EQ(lines[0].text, "1: 点:(205.000, 5.040)与周围界线存在空隙,距离为0.04米");
     EXPECT_EQ(lines[1].text, "X:410.000 Y:5.000 处缺少拐点");
+
+    // A corner typed far out, where no gap of the tolerance can be told: said, not searched
+    // around (the search would not end), and the parcels near 0 are still checked.
+    Outline({{500, 100}, {510, 100}, {510, 110}, {-1e308, 110}}, "300000", "JZD");
+    Run("CheckZDKongXi", {"0.1"});
+    lines = Lines("界址点间缝隙检查");
+    ASSERT_EQ(lines.size(), 1u) << CommandLine();
+    EXPECT_EQ(lines[0].text, "1: 点:(-1.000E+308, 110.000)坐标超出范围,无法检查空隙");
+    EXPECT_NE(CommandLine().find("共查到点 1 个"), std::string::npos) << CommandLine();
 }
 
 std::string RunOutput(const std::string& command) {

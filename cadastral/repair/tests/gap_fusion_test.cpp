@@ -138,6 +138,13 @@ TEST_F(GapFusion, CornersMeetAndSidesGainVertices) {
         FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, bad);
         EXPECT_EQ(Vertices(fourth).size(), 4u);
     }
+
+    // A corner typed far out: the fusion and the snapping end, and leave it where it is.
+    const AcDbObjectId far = Outline({{500, 100}, {510, 100}, {-1e308, 110}}, "300000", "JZD");
+    FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, 0.05);
+    EXPECT_TRUE(Has(Vertices(far), {-1e308, 110}));
+    EXPECT_TRUE(SnapPointsToLines("circle,jzp", "301000", "*polyline,jzd", "300000", 0.25));
+    EXPECT_EQ(Vertices(far).size(), 3u);
 }
 
 TEST_F(GapFusion, NeighboursAreThoseTheHostWouldSelect) {

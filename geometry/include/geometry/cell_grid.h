@@ -15,6 +15,10 @@ namespace geometry {
 // holds, and a v that is no number takes the lowest: casting a larger double would be undefined.
 std::int64_t CellIndex(double v, double cell);
 
+// Whether v has a cell of its own at that side: a number whose index stops short of the edge
+// cells, where everything farther out is filed together.
+bool HasOwnCell(double v, double cell);
+
 // A key for the cell at (x, y) in a hashed map of cells. Distinct cells may share a key (the
 // caller's exact test then sees more values, never fewer); near ones almost never do.
 inline std::uint64_t CellKey(std::int64_t x, std::int64_t y) {

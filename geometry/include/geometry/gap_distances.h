@@ -41,6 +41,10 @@ public:
     bool AnyWithin(const Point2d& p) const;
     // AnyWithin, and when none does p is added; true when p was already covered.
     bool TestAndAdd(const Point2d& p);
+    // Whether p has cells of its own: false for a coordinate that is no number or lies 1e15 steps
+    // of the distance or more from 0, where the doubles are a fifth of the distance apart and the
+    // grid files p with everything beyond (its answers stay exact).
+    bool Places(const Point2d& p) const;
     std::size_t Size() const { return size_; }
 
 private:
