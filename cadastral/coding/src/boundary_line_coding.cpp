@@ -69,8 +69,10 @@ long long CellOf(double v) {
 
 // The rows of cells of column cx that may hold a point within reach of the segment: those
 // beside the part of the segment over the column, widened by the reach (and a little more, for
-// the rounding of the cells' bounds).
-std::pair<long long, long long> RowsNearSegment(const AcGePoint2d& a, const AcGePoint2d& b, long long cx) {
+// the rounding of the cells' bounds), and never past the rows y0 to y1 of the segment's box
+// widened by the reach: far out, where that little more grows to many rows, those few hold all.
+std::pair<long long, long long> RowsNearSegment(const AcGePoint2d& a, const AcGePoint2d& b, long long cx,
+                                                long long y0, long long y1) {
     const double reach = kLinePointReach * (1 + 1e-6) + 1e-9 * std::max({std::fabs(a.x), std::fabs(a.y), 1.0});
     const double dx = b.x - a.x, dy = b.y - a.y;
     double t0 = 0, t1 = 1;
@@ -79,7 +81,7 @@ std::pair<long long, long long> RowsNearSegment(const AcGePoint2d& a, const AcGe
         t1 = std::clamp((static_cast<double>(cx + 1) * kCell + reach - a.x) / dx, 0.0, 1.0);
     }
     const double ya = a.y + t0 * dy, yb = a.y + t1 * dy;
-    return {CellOf(std::min(ya, yb) - reach), CellOf(std::max(ya, yb) + reach)};
+    return {std::max(CellOf(std::min(ya, yb) - reach), y0), std::min(CellOf(std::max(ya, yb) + reach), y1)};
 }
 
 std::string ReadCode(AcDbObjectId id) {
@@ -445,7 +447,7 @@ void BoundaryLineCoder::CodeLinePoints() {
             continue;
         }
         for (long long cx = x0; cx <= x1; ++cx) {
-            const auto [r0, r1] = RowsNearSegment(segment.start, segment.end, cx);
+            const auto [r0, r1] = RowsNearSegment(segment.start, segment.end, cx, y0, y1);
             for (long long cy = r0; cy <= r1; ++cy) {
                 auto cell = cells_.find(CellKey(cx, cy));
                 if (cell == cells_.end())

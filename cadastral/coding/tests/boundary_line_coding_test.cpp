@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "coding_scene.h"
@@ -137,6 +138,25 @@ TEST_F(BoundaryLineCodingTest, LinePointsAlongASideToAFarVertexAreCoded) {
     EXPECT_EQ(Value(spike, "JZXDM"), codes[1]);
     EXPECT_FALSE(codes[1].empty());
     EXPECT_EQ(Value(away, "JZXDM"), "");
+
+    // A parcel so far out that its doubles lie 2^24 apart, with more points than its sides span
+    // cells: the points beside its sides are looked for in a few cells, not in every row a margin
+    // growing with the coordinates would reach.
+    const double x = std::ldexp(1.0, 76), w = std::ldexp(1.0, 28);
+    AcDbObjectId outFar = CodedParcel({{x, 0}, {x + w, 0}, {x + w, 10}, {x, 10}}, "0010010001001");
+    for (auto [px, py] : std::vector<std::pair<double, double>>{{x, 0}, {x + w, 0}, {x + w, 10}, {x, 10}})
+        BoundaryPoint(px, py);
+    AcDbObjectId west = LinePoint(x, 5);
+    for (int i = 0; i < 8; ++i) LinePoint(x + w, 2.0 * i - 4);
+    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+    BoundaryPointIndex farIndex;
+    BoundaryLineCoder farCoder(&farIndex);
+    farCoder.CodeParcel(Name(outFar), "440101001001", "02", counter);
+    const std::vector<std::string> farCodes = VertexCodes(outFar);
+    ASSERT_EQ(farCodes.size(), 4u);
+    farCoder.CodeLinePoints();
+    EXPECT_FALSE(Value(west, "JZXDM").empty());
+    EXPECT_NE(std::find(farCodes.begin(), farCodes.end(), Value(west, "JZXDM")), farCodes.end());
 }
 
 TEST_F(BoundaryLineCodingTest, SegmentSearchTakesSegmentsCounterClockwise) {
