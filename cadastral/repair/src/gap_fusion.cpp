@@ -1,5 +1,6 @@
 #include "cadastral/gap_fusion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -52,8 +53,15 @@ constexpr double kVisitedSnap = 0.001;
 
 bool UsableDistance(double d) { return std::isfinite(d) && d > 0.0; }
 
-// MergeCandidatesAtCentroid, naming each curve it changed (or tried to) in `moved`.
-bool MergeAtCentroid(const std::vector<FusionCandidate>& candidates, std::vector<AcDbObjectId>* moved);
+// How a candidate came out of a merge: on the common point already (or a point on a side that
+// could not become a vertex there), brought onto it, or refused by the drawing (a curve on a
+// locked layer, say).
+enum class Merged { kStayed, kMoved, kRefused };
+
+// MergeCandidatesAtCentroid, naming each curve it changed (or tried to) in `moved`, saying how
+// each candidate came out in `merged` and where those it moved lay in `changed`.
+bool MergeAtCentroid(const std::vector<FusionCandidate>& candidates, std::vector<AcDbObjectId>* moved,
+                     std::vector<Merged>* merged = nullptr, geometry::PointList* changed = nullptr);
 
 using Selection = drawingutil::SelectionSet;
 
@@ -77,6 +85,8 @@ struct FusionRun {
     AcDbObjectIdArray& modified;
     int reports = 0;
     std::optional<std::vector<AcDbObjectId>>* visitedIds = nullptr;  // given the polygons visited, when asked
+    FusionOutcome* outcome = nullptr;  // what the run did, when asked
+    std::vector<std::pair<Point2d, Point2d>> refused = {};  // gaps said not fused: visited vertex, other end
 };
 
 // The ids of a selection's members in its order; none when a member cannot be named.
@@ -91,23 +101,32 @@ std::optional<std::vector<AcDbObjectId>> MemberIds(const Selection& selection) {
     return ids;
 }
 
-void ReportFusion(FusionRun& run, const FusionCandidate& candidate, double gap) {
+// One line under the run's title at the candidate's place: "成功融合 ..." or "未能融合 ...".
+void ReportGap(FusionRun& run, const char* format, const FusionCandidate& candidate, double gap) {
     const HostSettings& s = Settings();
     char text[256];
-    std::snprintf(text, sizeof text, "成功融合 X:%s Y:%s 处 %s 空隙", Decimal(candidate.point.x, s.dj_coorddot).c_str(),
+    std::snprintf(text, sizeof text, format, Decimal(candidate.point.x, s.dj_coorddot).c_str(),
                   Decimal(candidate.point.y, s.dj_coorddot).c_str(), Decimal(gap, s.dj_distdot).c_str());
     ads_point point = {candidate.point.x, candidate.point.y, 0.0};
     ReportToBrowserPoint(run.title, text, point);
     ++run.reports;
 }
 
-// What a neighbour gives the vertex v: named among the changed polygons, a candidate, and the
-// gap reported with it.
+// What a neighbour gives the vertex v: named among the changed polygons, a candidate, the gap
+// reported with it when fused (none for a point on a side) and how far it lies from v.
 struct NeighbourReach {
     bool named = false;
     bool gives = false;
     FusionCandidate candidate;
     double gap = 0.0;
+    double distance = 0.0;
+};
+
+// A neighbour's candidate, reported once the merge has shown whether its gap closed.
+struct Taken {
+    std::size_t candidate;  // its position among the candidates
+    double gap;
+    double distance;
 };
 
 // The place of neighbour N (its vertices, bulges and closed flag) nearest to v that fuses with
@@ -129,6 +148,7 @@ bool ReachNeighbour(const FusionRun& run, AcDbObjectId id, const geometry::Point
     const double d1 = std::sqrt(geometry::SquaredDistance2d(points[static_cast<std::size_t>(s)], v));
     const double d2 = std::sqrt(geometry::SquaredDistance2d(points[static_cast<std::size_t>(s1)], v));
     FusionCandidate candidate{id, 0.0, {}};
+    const double outline = gap;
     if (d1 <= run.distance && d1 > kCoincident) {
         candidate = {id, static_cast<double>(s), points[static_cast<std::size_t>(s)]};
         gap = d1;
@@ -148,14 +168,40 @@ bool ReachNeighbour(const FusionRun& run, AcDbObjectId id, const geometry::Point
     reach.gives = true;
     reach.candidate = candidate;
     reach.gap = gap;
+    reach.distance = gap > 0.0 ? gap : outline;
     return true;
 }
 
-void TakeNeighbour(FusionRun& run, const NeighbourReach& reach, std::vector<FusionCandidate>& candidates) {
+void TakeNeighbour(FusionRun& run, const NeighbourReach& reach, std::vector<FusionCandidate>& candidates,
+                   std::vector<Taken>& taken) {
     if (reach.named) run.modified.append(reach.candidate.id);
     if (!reach.gives) return;
+    taken.push_back({candidates.size(), reach.gap, reach.distance});
     candidates.push_back(reach.candidate);
-    if (reach.gap > kCoincident) ReportFusion(run, reach.candidate, reach.gap);
+}
+
+// Merges the candidates around the visited vertex v, then reports each neighbour's gap: fused,
+// or not fused when the drawing refused the merge.
+void MergeAndReport(FusionRun& run, const Point2d& v, const std::vector<FusionCandidate>& candidates,
+                    const std::vector<Taken>& taken, std::vector<AcDbObjectId>& moved) {
+    std::vector<Merged> merged;
+    MergeAtCentroid(candidates, &moved, &merged, run.outcome != nullptr ? &run.outcome->changed : nullptr);
+    const bool refused = std::find(merged.begin(), merged.end(), Merged::kRefused) != merged.end();
+    for (const Taken& t : taken) {
+        const FusionCandidate& candidate = candidates[t.candidate];
+        if (!refused) {
+            if (t.gap > kCoincident) ReportGap(run, "成功融合 X:%s Y:%s 处 %s 空隙", candidate, t.gap);
+            continue;
+        }
+        // Nothing moved: the gap is said once, though its other end is visited too.
+        const std::pair<Point2d, Point2d> ends{v, candidate.point};
+        if (t.distance <= kCoincident ||
+            std::find(run.refused.begin(), run.refused.end(), std::pair{ends.second, ends.first}) != run.refused.end())
+            continue;
+        run.refused.push_back(ends);
+        ReportGap(run, "未能融合 X:%s Y:%s 处 %s 空隙", candidate, t.distance);
+        if (run.outcome != nullptr) ++run.outcome->unfused;
+    }
 }
 
 // The neighbours the host's crossing window around v selects, in its order. The outlines read for
@@ -172,6 +218,7 @@ void VisitVertex(FusionRun& run, AcDbObjectId self, int index, const Point2d& v,
     const int count = window.Length();
     if (count < (run.visitedTakesPart ? 2 : 1)) return;
     std::vector<FusionCandidate> candidates;
+    std::vector<Taken> taken;
     NeighbourReach reach;
     for (int i = 0; i < count; ++i) {
         ads_name entity;
@@ -185,18 +232,18 @@ void VisitVertex(FusionRun& run, AcDbObjectId self, int index, const Point2d& v,
         if (held >= 0) {
             const FusableOutline& outline = outlines->At(held);
             if (outline.readable && ReachNeighbour(run, id, outline.points, outline.bulges, outline.closed, v, reach))
-                TakeNeighbour(run, reach, candidates);
+                TakeNeighbour(run, reach, candidates, taken);
             continue;
         }
         geometry::PointList points;
         geometry::DoubleList bulges;
         if (!geometry::ReadEntityVerticesByName(entity, points, bulges) || points.empty()) continue;
         if (ReachNeighbour(run, id, points, bulges, geometry::IsPolylineClosed(entity), v, reach))
-            TakeNeighbour(run, reach, candidates);
+            TakeNeighbour(run, reach, candidates, taken);
     }
     window.Free();
     std::vector<AcDbObjectId> moved;
-    MergeAtCentroid(candidates, &moved);
+    MergeAndReport(run, v, candidates, taken, moved);
     if (outlines != nullptr)
         for (AcDbObjectId id : moved) outlines->Reread(id);
 }
@@ -227,11 +274,22 @@ void VisitVertexIndexed(FusionRun& run, FusableOutlines& outlines, int self, int
     }
     // The visited vertex and one neighbour meet at their midpoint whichever comes first.
     std::vector<FusionCandidate> candidates;
+    std::vector<Taken> taken;
     if (run.visitedTakesPart && selfNear) candidates.push_back({outlines.At(self).id, static_cast<double>(index), v});
-    if (reached >= 0) TakeNeighbour(run, reach, candidates);
+    if (reached >= 0) TakeNeighbour(run, reach, candidates, taken);
     std::vector<AcDbObjectId> moved;
-    MergeAtCentroid(candidates, &moved);
+    MergeAndReport(run, v, candidates, taken, moved);
     for (AcDbObjectId id : moved) outlines.Reread(id);
+}
+
+// Adds to `changed` the points of `before` that the polygon no longer has.
+void NoteRemoved(const geometry::PointList& before, const ads_name entity, geometry::PointList& changed) {
+    geometry::PointList after;
+    if (!geometry::ReadEntityPointsByName(entity, after)) return;
+    auto less = [](const Point2d& a, const Point2d& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::sort(after.begin(), after.end(), less);
+    for (const Point2d& p : before)
+        if (!std::binary_search(after.begin(), after.end(), p, less)) changed.push_back(p);
 }
 
 void RunFusion(FusionRun& run, const char* visitedFilterText) {
@@ -259,11 +317,19 @@ void RunFusion(FusionRun& run, const char* visitedFilterText) {
         ads_name entity;
         AcDbObjectId id;
         if (!polygons.At(i, entity) || acdbGetObjectId(id, entity) != Acad::eOk) continue;
-        geometry::RemoveCloseVertices(entity, run.distance);
-        geometry::RemoveDegenerateVertices(entity, 0.01, run.distance, false);
         // A polygon no window would select (on a layer turned off, say) has its vertices visited
         // through the host, which counts what the window holds.
         const int self = indexed ? outlines.Find(id) : -1;
+        // Where the clean-up takes vertices away, the caller is told their places: read before
+        // unless the outlines hold them.
+        const bool held = self >= 0 && outlines.At(self).readable;
+        geometry::PointList before;
+        if (run.outcome != nullptr && !held) geometry::ReadEntityPointsByName(entity, before);
+        int close = 0;
+        geometry::RemoveCloseVertices(entity, run.distance, &close);
+        const int degenerate = geometry::RemoveDegenerateVertices(entity, 0.01, run.distance, false);
+        if (run.outcome != nullptr && (close > 0 || degenerate > 0))
+            NoteRemoved(held ? outlines.At(self).points : before, entity, run.outcome->changed);
         if (self >= 0) outlines.Reread(id);
         geometry::PointList points;
         if (!geometry::ReadEntityPointsByName(entity, points)) continue;
@@ -289,7 +355,15 @@ bool MergeCandidatesAtCentroid(const std::vector<FusionCandidate>& candidates) {
 
 namespace {
 
-bool MergeAtCentroid(const std::vector<FusionCandidate>& candidates, std::vector<AcDbObjectId>* moved) {
+// Whether the drawing lets the curve be changed at all.
+bool Editable(AcDbObjectId id) {
+    drawingutil::Opened<AcDbCurve> curve(id, AcDb::kForWrite);
+    return static_cast<bool>(curve);
+}
+
+bool MergeAtCentroid(const std::vector<FusionCandidate>& candidates, std::vector<AcDbObjectId>* moved,
+                     std::vector<Merged>* merged, geometry::PointList* changed) {
+    if (merged != nullptr) merged->assign(candidates.size(), Merged::kStayed);
     if (candidates.empty()) return false;
     Point2d m;
     for (const FusionCandidate& c : candidates) {
@@ -298,18 +372,39 @@ bool MergeAtCentroid(const std::vector<FusionCandidate>& candidates, std::vector
     }
     m.x /= static_cast<double>(candidates.size());
     m.y /= static_cast<double>(candidates.size());
-    for (const FusionCandidate& c : candidates) {
-        const double whole = std::trunc(c.parameter);
-        if (c.parameter - whole < 1e-7) {
+    auto onVertex = [](const FusionCandidate& c) { return c.parameter - std::trunc(c.parameter) < 1e-7; };
+    // Asked how each came out, the merge is all or nothing: where the drawing will not let one
+    // curve change (on a locked layer, say), every candidate keeps its place and no gap is left
+    // half closed.
+    if (merged != nullptr) {
+        bool refused = false;
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            const FusionCandidate& c = candidates[k];
+            if ((!onVertex(c) || geometry::SquaredDistance2d(m, c.point) > 0.0) && !Editable(c.id)) {
+                (*merged)[k] = Merged::kRefused;
+                refused = true;
+            }
+        }
+        if (refused) return true;
+    }
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const FusionCandidate& c = candidates[k];
+        Merged result = Merged::kStayed;
+        if (onVertex(c)) {
             if (geometry::SquaredDistance2d(m, c.point) > 0.0) {
-                geometry::MoveCurveVertex(c.id, static_cast<int>(whole), m);
+                const int whole = static_cast<int>(std::trunc(c.parameter));
+                result = geometry::MoveCurveVertex(c.id, whole, m) ? Merged::kMoved : Merged::kRefused;
                 if (moved != nullptr) moved->push_back(c.id);
             }
-            continue;
+        } else {
+            // No vertex comes back for a point on an end of its segment: it stays.
+            const int inserted = geometry::InsertVertexAtPointOnCurve(c.id, c.point);
+            if (inserted >= 0)
+                result = geometry::MoveCurveVertex(c.id, inserted, m) ? Merged::kMoved : Merged::kRefused;
+            if (moved != nullptr) moved->push_back(c.id);
         }
-        const int inserted = geometry::InsertVertexAtPointOnCurve(c.id, c.point);
-        if (inserted >= 0) geometry::MoveCurveVertex(c.id, inserted, m);
-        if (moved != nullptr) moved->push_back(c.id);
+        if (result == Merged::kMoved && changed != nullptr) changed->push_back(c.point);
+        if (merged != nullptr) (*merged)[k] = result;
     }
     return true;
 }
@@ -323,14 +418,17 @@ void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcD
 }
 
 void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcDbObjectIdArray& modified, int mode,
-                           double distance, std::optional<std::vector<AcDbObjectId>>& visited) {
+                           double distance, std::optional<std::vector<AcDbObjectId>>& visited,
+                           FusionOutcome* outcome) {
     visited.reset();
+    if (outcome != nullptr) *outcome = FusionOutcome{};
     if (!UsableDistance(distance)) return;
     drawingutil::Chain filter(BuildEntityFilter(filterText));
     if (!filter) return;
     FusionRun run{filter.get(), codePatterns, filter.get(), codePatterns, kBoundaryFusionTitle, true,
                   mode,         distance,     modified};
     run.visitedIds = &visited;
+    run.outcome = outcome;
     RunFusion(run, filterText);
 }
 
@@ -497,7 +595,7 @@ private:
 }  // namespace
 
 bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePatterns, const char* lineFilterText,
-                       const char* lineCodePatterns, double distance) {
+                       const char* lineCodePatterns, double distance, const geometry::PointList* fused) {
     if (!UsableDistance(distance)) return false;
     Selection selected;
     if (!SelectByFilter(selected.Fill(), lineFilterText, lineCodePatterns, false)) {
@@ -511,11 +609,11 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
         // A member that cannot be named is passed over, as its vertices could not be read.
         lines.push_back(selected.At(i, entity, id) ? id : AcDbObjectId());
     }
-    return SnapPointsToLines(pointFilterText, pointCodePatterns, lines, distance);
+    return SnapPointsToLines(pointFilterText, pointCodePatterns, lines, distance, fused);
 }
 
 bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePatterns,
-                       const std::vector<AcDbObjectId>& lines, double distance) {
+                       const std::vector<AcDbObjectId>& lines, double distance, const geometry::PointList* fused) {
     if (!UsableDistance(distance)) return false;
     const int count = static_cast<int>(lines.size());
     if (count == 0) return false;
@@ -593,11 +691,19 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
     acedRestoreStatusBar();
     acutPrintf("\n当前图上有%d个界址点位置被修正.", corrected);
     if (snapped.empty()) return true;
+    // A point left off every vertex goes with the corner a fusion changed under it, not otherwise.
+    std::optional<geometry::PointGrid> changed;
+    if (fused != nullptr) {
+        changed.emplace(distance);
+        for (const Point2d& p : *fused) changed->Add(p);
+    }
     for (int i = 0; i < points.Length(); ++i) {
         ads_name point;
         AcDbObjectId id;
-        if (points.At(i, point, id) && snapped.count(id) == 0)
-            DeleteBoundaryPointAndLabel(point, textFilter.get(), "301001");
+        if (!points.At(i, point, id) || snapped.count(id) != 0) continue;
+        AcGePoint3d at;
+        if (changed && !(ReadEntityBasePoint(point, at) && changed->AnyWithin({at.x, at.y}))) continue;
+        DeleteBoundaryPointAndLabel(point, textFilter.get(), "301001");
     }
     return true;
 }

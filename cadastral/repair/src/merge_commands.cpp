@@ -111,18 +111,24 @@ void CombineZD() {
     if (!AskDistance(dialogue, distance)) return;
     AcDbObjectIdArray modified;
     std::optional<std::vector<AcDbObjectId>> parcels;
-    FuseBoundaryPointGaps("*polyline,", kParcelCode, modified, 3, distance, parcels);
+    FusionOutcome fusion;
+    FuseBoundaryPointGaps("*polyline,", kParcelCode, modified, 3, distance, parcels, &fusion);
     double scale = 500.0;
     GetDrawingScale(scale);
     const double h = scale * 0.001;
-    // The parcels the fusion selected are the ones the points go onto.
+    // The parcels the fusion selected are the ones the points go onto; a point goes only with a
+    // corner the fusion changed.
     if (parcels)
-        SnapPointsToLines("circle,jzp", kBoundaryPointCode, *parcels, h * 0.5);
+        SnapPointsToLines("circle,jzp", kBoundaryPointCode, *parcels, h * 0.5, &fusion.changed);
     else
-        SnapPointsToLines("circle,jzp", kBoundaryPointCode, "*polyline,", kParcelCode, h * 0.5);
+        SnapPointsToLines("circle,jzp", kBoundaryPointCode, "*polyline,", kParcelCode, h * 0.5, &fusion.changed);
     // A parcel named twice is renewed twice; the second run replaces the texts of the first.
     for (int i = 0; i < modified.length(); ++i) RenewEdgeLengths(modified[i], h);
-    acutPrintf("\n操作完成!");
+    // Gaps the drawing would not let close are not a finished merge; the browser names them.
+    if (fusion.unfused > 0)
+        acutPrintf("\n有%d处空隙未能融合.", fusion.unfused);
+    else
+        acutPrintf("\n操作完成!");
 }
 
 void Combinetbxzq() {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,15 @@ protected:
         return c;
     }
     std::vector<BrowserLine> Lines(const char* title) { return browser_testing::ExportedBrowserLines(*answers)[title]; }
+    static void Lock(const char* name, bool locked) {
+        AcDbLayerTable* table = nullptr;
+        ASSERT_EQ(acdbHostApplicationServices()->workingDatabase()->getLayerTable(table, AcDb::kForRead), Acad::eOk);
+        AcDbLayerTableRecord* layer = nullptr;
+        ASSERT_EQ(table->getAt(name, layer, AcDb::kForWrite), Acad::eOk);
+        layer->setIsLocked(locked);
+        layer->close();
+        table->close();
+    }
 };
 
 TEST_F(GapFusion, CornersMeetAndSidesGainVertices) {
@@ -145,6 +155,54 @@ TEST_F(GapFusion, CornersMeetAndSidesGainVertices) {
     EXPECT_TRUE(Has(Vertices(far), {-1e308, 110}));
     EXPECT_TRUE(SnapPointsToLines("circle,jzp", "301000", "*polyline,jzd", "300000", 0.25));
     EXPECT_EQ(Vertices(far).size(), 3u);
+}
+
+// Corners 0.03 apart on a locked layer: nothing moves, so the gap is said not fused rather than
+// fused, and no point goes, not a second point on a corner nor one off every corner, since no
+// corner changed under them. Unlocked, the corners meet and one of their two points goes; where
+// only one of two parcels is locked, neither moves.
+TEST_F(GapFusion, GapsTheDrawingRefusesAreSaidAndTheirPointsStay) {
+    const AcDbObjectId left = Outline({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, "300000", "JZD");
+    const AcDbObjectId right = Outline({{20.03, 0}, {40, 0}, {40, 20}, {20, 20}}, "300000", "JZD");
+    const AcDbObjectId free = Outline({{100, 0}, {120, 0}, {120, 20}, {100, 20}}, "300000", "JZD");
+    Outline({{120.02, 0}, {140, 0}, {140, 20}, {120, 20}}, "300000", "LOCKED");
+    ASSERT_NO_FATAL_FAILURE(Lock("LOCKED", true));
+    std::vector<AcDbObjectId> points;
+    for (const Point2d& p : PointList{{0, 0}, {20, 0}, {20.03, 0}, {40, 0}, {40, 20}, {20, 20}, {0, 20}})
+        points.push_back(Point(p, static_cast<int>(points.size()) + 1));
+    points.push_back(Point({0, 20}, 8));
+    points.push_back(Point({50, 50}, 9));
+    ASSERT_NO_FATAL_FAILURE(Lock("JZD", true));
+    AcDbObjectIdArray modified;
+    std::optional<std::vector<AcDbObjectId>> visited;
+    FusionOutcome outcome;
+    FuseBoundaryPointGaps("*polyline,", "300000", modified, 3, 0.05, visited, &outcome);
+    EXPECT_TRUE(Has(Vertices(left), {20, 0}));
+    EXPECT_TRUE(Has(Vertices(right), {20.03, 0}));
+    std::vector<BrowserLine> lines = Lines(kBoundaryFusionTitle);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "未能融合 X:20.030 Y:0.000 处 0.03 空隙");
+    EXPECT_EQ(lines[0].point, (InfoPoint{20.03, 0}));
+    EXPECT_EQ(lines[1].text, "未能融合 X:120.020 Y:0.000 处 0.02 空隙");
+    EXPECT_EQ(outcome.unfused, 2);
+    EXPECT_TRUE(outcome.changed.empty());
+    ASSERT_TRUE(visited);
+    ASSERT_TRUE(SnapPointsToLines("circle,jzp", "301000", *visited, 0.25, &outcome.changed));
+    for (AcDbObjectId id : points) EXPECT_FALSE(Erased(id));
+
+    ASSERT_NO_FATAL_FAILURE(Lock("JZD", false));
+    FuseBoundaryPointGaps("*polyline,", "300000", modified, 3, 0.05, visited, &outcome);
+    EXPECT_TRUE(Has(Vertices(right), {20.015, 0}));
+    EXPECT_TRUE(Has(Vertices(free), {120, 0}));
+    lines = Lines(kBoundaryFusionTitle);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "成功融合 X:20.030 Y:0.000 处 0.03 空隙");
+    EXPECT_EQ(lines[1].text, "未能融合 X:120.020 Y:0.000 处 0.02 空隙");
+    EXPECT_EQ(outcome.unfused, 1);
+    ASSERT_TRUE(visited);
+    ASSERT_TRUE(SnapPointsToLines("circle,jzp", "301000", *visited, 0.25, &outcome.changed));
+    EXPECT_NE(Erased(points[1]), Erased(points[2]));
+    for (std::size_t i : {0u, 3u, 4u, 5u, 6u, 7u, 8u}) EXPECT_FALSE(Erased(points[i])) << i;
 }
 
 TEST_F(GapFusion, NeighboursAreThoseTheHostWouldSelect) {

@@ -16,6 +16,8 @@
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/documents.h"
+#include "platform/cad/db_symbol_records.h"
+#include "platform/cad/db_symbol_table.h"
 #include "platform/cad/file_search.h"
 #include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
@@ -221,6 +223,32 @@ TEST_F(MergeCommands, FacesOfManyParcelsShowTheCuttingMeter) {
     EXPECT_NE(Transcript().find("progress \"正在切割...\" 0..401\nprogress done at 400\n"), std::string::npos)
         << Transcript();
     EXPECT_FALSE(platform::cad::ProgressMeter().shown);
+}
+// Parcels on a locked layer: CombineZD says the gap it could not fuse where it would say the
+// merge is done, and erases no boundary point, not even a second one on a corner.
+TEST_F(MergeCommands, CombineZDSaysWhatItCouldNotFuse) {
+    const AcDbObjectId west = Square(0, 0, "300000", "JZD");
+    Square(10, 0, "300000", "JZD", 0.03);
+    std::vector<AcDbObjectId> points;
+    for (const Point2d& p : PointList{{0, 0}, {10, 0}, {10.03, 0}, {20, 0}, {20, 10}, {10, 10}, {0, 10}, {0, 10}})
+        points.push_back(CreateCodedCircle(AcGePoint3d(p.x, p.y, 0), 0.2, "301000", nullptr, "JZP"));
+    AcDbLayerTable* table = nullptr;
+    ASSERT_EQ(acdbHostApplicationServices()->workingDatabase()->getLayerTable(table, AcDb::kForRead), Acad::eOk);
+    AcDbLayerTableRecord* layer = nullptr;
+    ASSERT_EQ(table->getAt("JZD", layer, AcDb::kForWrite), Acad::eOk);
+    layer->setIsLocked(true);
+    layer->close();
+    table->close();
+    Confirm(true);
+    Run("CombineZD", {"0.1"});
+    EXPECT_TRUE(Said("\n有1处空隙未能融合.")) << CommandLine();
+    EXPECT_FALSE(Said("操作完成"));
+    EXPECT_DOUBLE_EQ(First(west).x, 0.0);
+    for (AcDbObjectId id : points) {
+        AcDbObject* object = nullptr;
+        ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk);
+        object->close();
+    }
 }
 
 // A town whose corners were moved 0.01 to 0.09 off their nodes, annotated and then merged at 0.1:

@@ -31,11 +31,20 @@ struct FusionCandidate {
 // `modified`. A distance that is no finite number above 0 does nothing.
 void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcDbObjectIdArray& modified, int mode,
                            double distance);
+// What a fusion did, for a caller that goes on from it.
+struct FusionOutcome {
+    // The gaps it said it could not fuse ("未能融合 ..."): the drawing refused to move a vertex.
+    int unfused = 0;
+    // Where the vertices it moved, or took away in its clean-up, lay before.
+    geometry::PointList changed;
+};
+
 // The same, giving the polygons it visited in drawing order once it has selected them. A fusion
 // moves and adds vertices but never adds or takes away a polygon: afterwards they are still
-// those of the filter and code patterns.
+// those of the filter and code patterns. With an outcome, says what it did there too.
 void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcDbObjectIdArray& modified, int mode,
-                           double distance, std::optional<std::vector<AcDbObjectId>>& visited);
+                           double distance, std::optional<std::vector<AcDbObjectId>>& visited,
+                           FusionOutcome* outcome = nullptr);
 
 // As FuseBoundaryPointGaps, but the vertices of class 1 are visited and only the geometry of
 // class 2 around them moves: class 1 keeps its vertices.
@@ -48,13 +57,16 @@ bool MergeCandidatesAtCentroid(const std::vector<FusionCandidate>& candidates);
 
 // Puts the nearest point feature within `distance` of each vertex of the line features onto that
 // vertex, then erases the point features (and their labels) that are on no vertex, when any point
-// was put on one. The block references "302020" on "JZD" go first. False when there is no line
-// feature or the distance is no finite number above 0 (nothing is changed).
+// was put on one; given the places a fusion changed (FusionOutcome::changed), only those within
+// `distance` of one of them: a point goes only with its corner. The block references "302020" on
+// "JZD" go first. False when there is no line feature or the distance is no finite number above 0
+// (nothing is changed).
 bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePatterns, const char* lineFilterText,
-                       const char* lineCodePatterns, double distance);
+                       const char* lineCodePatterns, double distance, const geometry::PointList* fused = nullptr);
 // The same over line features already selected, in drawing order.
 bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePatterns,
-                       const std::vector<AcDbObjectId>& lines, double distance);
+                       const std::vector<AcDbObjectId>& lines, double distance,
+                       const geometry::PointList* fused = nullptr);
 
 // Erases the boundary-point circle and the label text ("<prefix><number>" from its data under
 // "MIRET") found near it through the label filter and code patterns.
