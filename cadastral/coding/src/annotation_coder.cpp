@@ -103,6 +103,15 @@ std::string HouseNumber(int number) {
     return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
+// Characters `from` to `to` (byte positions, the end excluded) of a number or code: a short one
+// gives what it holds there, and neither cut splits a double-byte character (each falls back to
+// the start of the character it lands in).
+std::string Piece(const std::string& text, std::size_t from, std::size_t to = std::string::npos) {
+    const std::size_t begin = platform::text::GbkFitLength(text, from);
+    const std::size_t end = platform::text::GbkFitLength(text, to);
+    return text.substr(begin, end - begin);
+}
+
 std::string Code(const ads_name entity) {
     std::string code;
     GetEntityCode(entity, code);
@@ -124,6 +133,12 @@ bool IsHouse(const std::string& code) {
     std::string featureClass;
     return !code.empty() && FindCodeRecord(code, featureClass) &&
            platform::text::GbkEqualNoCase(featureClass, "FW");
+}
+
+// A parcel number of 13 characters, each one byte: a double-byte character would straddle the
+// borders of its street, block and basic number.
+bool HasParcelNumberLength(const std::string& number) {
+    return number.size() == kParcelNumberLength && platform::text::GbkCharCount(number) == kParcelNumberLength;
 }
 
 // The second value under "MIRET": a parcel's number.
@@ -229,8 +244,8 @@ void AnnotationCoder::FindSegmentPrefixIn(const ads_name inside) {
         if (acedSSName(inside, i, member) != RTNORM || !IdOfName(member, id) || Code(member) != kParcelCode)
             continue;
         std::string number;
-        if (ParcelNumber(id, number) && number.size() == kParcelNumberLength) {
-            segmentPrefix_ = number.substr(6, 2);
+        if (ParcelNumber(id, number) && HasParcelNumberLength(number)) {
+            segmentPrefix_ = Piece(number, 6, 8);
             return;
         }
     }
@@ -276,10 +291,11 @@ void AnnotationCoder::CodeDistrictFeatures(const ads_name selection, std::int32_
                     district.empty() || !ParcelNumber(id, number))
                     continue;
                 if (number.size() >= 10)
-                    SetXData(entity, "ZDLSH", kXDataLong, number.substr(6, 4).c_str());
-                std::string street = number.substr(0, 3), block = number.substr(3, 3);
-                if (districtCode.size() == kDistrictCodeLength && number.size() == kParcelNumberLength)
-                    block = districtCode.substr(kDistrictCodeLength - 3);
+                    SetXData(entity, "ZDLSH", kXDataLong, Piece(number, 6, 10).c_str());
+                // The street and block: a number shorter than both gives what it has.
+                std::string street = Piece(number, 0, 3), block = Piece(number, 3, 6);
+                if (districtCode.size() == kDistrictCodeLength && HasParcelNumberLength(number))
+                    block = Piece(districtCode, kDistrictCodeLength - 3);
                 ads_name parcel{};
                 ads_name_set(entity, parcel);
                 lines.CodeParcel(parcel, district + street + block, segmentPrefix_, counter);
@@ -317,9 +333,9 @@ void AnnotationCoder::Recode(const ads_name entity, const std::string& districtC
     AcDbObjectId id;
     std::string number;
     if (code == kParcelCode && IdOfName(entity, id) && ParcelNumber(id, number) &&
-        number.size() == kParcelNumberLength) {
-        std::string block = districtCode.substr(districtCode.size() - 3);
-        std::string renumbered = number.substr(0, 3) + block + number.substr(6);
+        HasParcelNumberLength(number)) {
+        std::string block = Piece(districtCode, districtCode.size() - 3);
+        std::string renumbered = Piece(number, 0, 3) + block + Piece(number, 6);
         Chain value(acutBuildList(RTSTR, renumbered.c_str(), RTNONE));
         AddEntityXData(id, "MIRET", *value, false, 1);
     }
