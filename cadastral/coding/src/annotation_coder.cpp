@@ -286,10 +286,13 @@ void AnnotationCoder::CodeDistrictFeatures(const ads_name selection, std::int32_
                 else
                     SetXDataPair(entity, "GDH", kXDataLong, text.c_str(), "GDDM", kXDataString, longCode.c_str());
             } else if (IsPolylineType(type) && code == kParcelCode) {
+                // Only a parcel whose number cannot be read is passed over; one without a QHDM
+                // is coded with none in front of its boundary lines' codes.
                 std::string district, number;
-                if (!ReadEntityXDataChecked(id, "QHDM", district, kXDataString, 0, false, false) ||
-                    district.empty() || !ParcelNumber(id, number))
+                if (!ParcelNumber(id, number))
                     continue;
+                if (!ReadEntityXDataChecked(id, "QHDM", district, kXDataString, 0, false, false))
+                    district.clear();
                 if (number.size() >= 10)
                     SetXData(entity, "ZDLSH", kXDataLong, Piece(number, 6, 10).c_str());
                 // The street and block: a number shorter than both gives what it has.

@@ -118,23 +118,28 @@ TEST_F(AnnotationCoderTest, CodesEveryFeatureOfTheDistrictInItsFinalFormAndASeco
     EXPECT_EQ(platform::cad::LiveSelectionSetCount(), 0u);
 }
 
-// A parcel whose number is shorter than its street and block, and one whose 13 bytes hold a
-// double-byte character across the street's end: each gets its boundary lines like the others,
-// no character is split, and the run goes on.
-TEST_F(AnnotationCoderTest, ParcelsWithAShortOrDoubleByteNumberAreCodedToo) {
+// Parcels whose QHDM is empty or missing, one whose number is shorter than its street and block,
+// and one whose 13 bytes hold a double-byte character across the street's end: each gets its
+// serial number and boundary lines like the others, no character is split, and the run goes on.
+TEST_F(AnnotationCoderTest, ParcelsWithoutQhdmOrWithAShortNumberAreCodedToo) {
     District(Box(-5, -5, 75, 25), kDistrict, "甲");
+    AcDbObjectId emptyQhdm = CodedParcel(Box(0, 0, 10, 10), "0010010123456", false, "");
+    AcDbObjectId noQhdm = Parcel(Box(20, 0, 30, 10));
+    Append(noQhdm, "MIRET", RTSTR, "0010010124000");
     AcDbObjectId shortNumber = CodedParcel(Box(40, 0, 50, 10), "12");
     AcDbObjectId wide = CodedParcel(Box(60, 0, 70, 10), "00宗010123456");
     long n = 1;
-    for (double x0 : {40.0, 60.0})
+    for (double x0 : {0.0, 20.0, 40.0, 60.0})
         for (auto [x, y] : std::vector<std::pair<double, double>>{{x0, 0}, {x0 + 10, 0}, {x0 + 10, 10}, {x0, 10}})
             NumberedPoint(x, y, n++);
     AnnotationCoder coder;
     ASSERT_TRUE(coder.Run());
+    EXPECT_EQ(Value(emptyQhdm, "ZDLSH", kXDataLong), "123");
+    EXPECT_EQ(Value(noQhdm, "ZDLSH", kXDataLong), "124");
     EXPECT_EQ(Value(shortNumber, "ZDLSH", kXDataLong), "");
     EXPECT_EQ(Value(wide, "MIRET", kXDataString, 1), "00宗010123456") << "not 13 characters: left as it is";
-    for (AcDbObjectId parcel : {shortNumber, wide}) {
-        const std::string head = parcel == shortNumber ? "44010112" : "44010100宗01";
+    for (AcDbObjectId parcel : {emptyQhdm, noQhdm, shortNumber, wide}) {
+        const std::string head = parcel == shortNumber ? "44010112" : parcel == wide ? "44010100宗01" : "00100201";
         const std::vector<std::string> codes = VertexCodes(parcel);
         ASSERT_EQ(codes.size(), 4u);
         for (const std::string& code : codes) EXPECT_EQ(code.substr(0, head.size()), head) << code;
