@@ -7,6 +7,7 @@
 #include "geometry/bulge_polygon.h"
 #include "geometry/bulge_polyline.h"
 #include "geometry/point_in_arc_ring.h"
+#include "geometry/retraced_rings.h"
 
 namespace geometry {
 namespace {
@@ -290,6 +291,7 @@ BulgeRing OverlayWorkingRing(const PointList& points, const DoubleList& bulges) 
         ring.points.pop_back();
         ring.bulges.pop_back();
     }
+    RemoveRetracing(ring.points, ring.bulges, kVertexTolerance);
     if (ring.points.size() == 2) {
         const std::size_t k = std::fabs(ring.bulges[0]) >= kArcTolerance ? 0 : 1;
         Point2d middle;

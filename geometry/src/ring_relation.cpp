@@ -10,16 +10,21 @@
 #include "geometry/bulge_polyline.h"
 #include "geometry/point_segment_tests.h"
 #include "geometry/polyline_intersection.h"
+#include "geometry/retraced_rings.h"
 
 namespace geometry {
 namespace {
 
 constexpr double kArcTolerance = 0.001;
+// Vertices this close are one, as for the repeats dropped first.
+constexpr double kVertexTolerance = 1e-6;
 
-// Drops repeated vertices, and gives a two-vertex ring with an arc a third vertex in the middle of
-// its first arc, so that the point test sees the round outline it is. False when no outline is left.
+// Drops repeated vertices and what the list draws twice over (spikes, further rounds), and gives a
+// two-vertex ring with an arc a third vertex in the middle of its first arc, so that the point test
+// sees the round outline it is. False when no outline is left.
 bool PrepareRing(PointList& points, DoubleList& bulges) {
     if (!RemoveDuplicateVertices(points, bulges)) return false;
+    RemoveRetracing(points, bulges, kVertexTolerance);
     if (points.size() == 2) {
         for (std::size_t i = 0; i < 2; ++i) {
             if (!(std::fabs(bulges[i]) > kArcTolerance)) continue;

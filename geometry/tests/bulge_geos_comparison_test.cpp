@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <set>
 
 #include "geometry/arc_geometry.h"
 #include "geometry/bulge_polygon.h"
@@ -202,6 +203,63 @@ TEST(BulgeGeosComparison, RingRelationOnGridPairs) {
     }
     // Every kind of relation came up.
     for (int c : codes) EXPECT_GT(c, 5);
+}
+
+// The same pairs with one or both rings drawn round twice or three times, or with spikes out of a
+// vertex and straight back (anywhere along the list, also as its first or last vertex): they
+// relate as the outlines GEOS's make-valid makes of them. Rings with arcs gone round twice relate
+// as drawn once.
+TEST(BulgeGeosComparison, RetracedRingsRelateAsTheirOutlines) {
+    std::mt19937 random(80);
+    std::uniform_int_distribution<int> step(-3, 3);
+    auto rounds = [](const PointList& ring, int times) {
+        PointList all;
+        for (int k = 0; k < times; ++k) all.insert(all.end(), ring.begin(), ring.end());
+        return all;
+    };
+    // A spike whose line closes no face with the ring's sides (GEOS would take such a face for
+    // area of the ring).
+    auto spiked = [&](const PointList& ring) {
+        for (;;) {
+            PointList with = ring;
+            const std::size_t k = random() % ring.size();
+            Point2d tip = ring[k];
+            while (tip == ring[k]) tip = {ring[k].x + step(random), ring[k].y + step(random)};
+            with.insert(with.begin() + static_cast<std::ptrdiff_t>(k) + 1, {tip, ring[k]});
+            // Start the list anywhere: at the tip, at its foot, or elsewhere.
+            std::rotate(with.begin(), with.begin() + static_cast<std::ptrdiff_t>(random() % with.size()), with.end());
+            if (testing::GeosRepairedRelation(with, ring).relation == 100) return with;
+        }
+    };
+    std::set<int> codes;
+    for (int r = 0; r < 500; ++r) {
+        PointList a = r % 5 == 2 ? GridShape(random, 0, 8) : GridShape(random);
+        PointList b = r % 10 == 0 ? a : r % 5 == 2 ? GridShape(random, 2, 6) : GridShape(random);
+        switch (r % 4) {
+            case 0: a = rounds(a, 2); break;
+            case 1: b = rounds(spiked(b), 3); break;
+            case 2: a = spiked(a); break;
+            default: a = rounds(a, 2); b = spiked(b); break;
+        }
+        const int ours = RingRelation(a, DoubleList(a.size(), 0.0), b, DoubleList(b.size(), 0.0));
+        const testing::GeosRepairedResult geos = testing::GeosRepairedRelation(a, b);
+        ASSERT_NE(geos.relation, 1000) << r;
+        EXPECT_EQ(ours, geos.relation) << r;
+        codes.insert(ours);
+    }
+    EXPECT_EQ(codes.size(), 8u);  // every relation: apart, touching, overlap, inside four ways, equal
+    for (int r = 0; r < 100; ++r) {
+        const Ring a = RandomRing(random, true);
+        const Ring b = RandomRing(random, r % 2 == 1);
+        const DoubleList twice = [&] {
+            DoubleList all = a.bulges;
+            all.insert(all.end(), a.bulges.begin(), a.bulges.end());
+            return all;
+        }();
+        EXPECT_EQ(RingRelation(rounds(a.points, 2), twice, b.points, b.bulges),
+                  RingRelation(a.points, a.bulges, b.points, b.bulges))
+            << r;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "geometry/bulge_polygon.h"
 #include "geometry/bulge_polyline.h"
+#include "geometry/retraced_rings.h"
 #include "geometry/ring_relation.h"
 
 namespace geometry {
@@ -200,6 +201,73 @@ TEST(RingRelation, SquaresArcsAndCircles) {
     EXPECT_EQ(rel({{0, 0}, {1, 1}}, {0, 0}, square, flat), kRelationFirstUnreadable);
     EXPECT_EQ(rel(square, flat, {{0, 0}, {0, 0}, {1, 1}}, {0, 0, 0}), kRelationSecondUnreadable);
     EXPECT_EQ(rel(square, {0}, square, flat), kRelationFirstUnreadable);
+}
+
+// What a vertex list draws twice over goes; a ring drawn once stays exactly as it is.
+TEST(RingRelation, RetracedRingsAreTheirOutlines) {
+    auto outline = [](PointList points, DoubleList bulges, double tolerance = 1e-6) {
+        RemoveRetracing(points, bulges, tolerance);
+        return std::make_pair(points, bulges);
+    };
+    using Outline = std::pair<PointList, DoubleList>;
+    const PointList square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const DoubleList flat(4, 0.0);
+    auto repeated = [](const PointList& ring, int times) {
+        PointList all;
+        for (int k = 0; k < times; ++k) all.insert(all.end(), ring.begin(), ring.end());
+        return all;
+    };
+    EXPECT_EQ(outline(repeated(square, 2), DoubleList(8, 0.0)), Outline(square, flat));
+    EXPECT_EQ(outline(repeated(square, 3), DoubleList(12, 0.0)), Outline(square, flat));
+    // A spike out of a corner and straight back, wherever the list starts: its tip, at the end of
+    // the list or first in it, and its foot first in the list.
+    EXPECT_EQ(outline({{0, 0}, {10, 0}, {10, 10}, {14, 14}, {10, 10}, {0, 10}}, DoubleList(6, 0.0)),
+              Outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, flat));
+    EXPECT_EQ(outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {-5, -5}}, DoubleList(6, 0.0)),
+              Outline({{10, 0}, {10, 10}, {0, 10}, {0, 0}}, flat));
+    EXPECT_EQ(outline({{14, 14}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}}, DoubleList(6, 0.0)),
+              Outline({{0, 10}, {0, 0}, {10, 0}, {10, 10}}, flat));
+    EXPECT_EQ(outline({{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {14, 14}}, DoubleList(6, 0.0)),
+              Outline({{0, 10}, {0, 0}, {10, 0}, {10, 10}}, flat));
+    // Out along a side and back part of the way, or back past the start; a spike on a spike; a
+    // spike on the doubled ring.
+    EXPECT_EQ(outline({{0, 0}, {15, 0}, {10, 0}, {10, 10}, {0, 10}}, DoubleList(5, 0.0)), Outline(square, flat));
+    EXPECT_EQ(outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, -5}}, DoubleList(5, 0.0)), Outline(square, flat));
+    EXPECT_EQ(outline({{0, 0}, {10, 0}, {20, 0}, {20, 5}, {20, 0}, {10, 0}, {10, 10}, {0, 10}}, DoubleList(8, 0.0)),
+              Outline(square, flat));
+    PointList spiked = repeated(square, 2);
+    spiked.insert(spiked.begin() + 7, {{10, 20}, {10, 10}});
+    EXPECT_EQ(outline(spiked, DoubleList(10, 0.0)), Outline(square, flat));
+    // Arcs: a ring with an arc side gone round twice keeps its bulges once; an arc out and the
+    // same arc back is a spike, an arc and a straight side or two arcs the same way are not.
+    const DoubleList arched{0, 0.4, 0, -kQuarter};
+    EXPECT_EQ(outline(repeated(square, 2), {0, 0.4, 0, -kQuarter, 0, 0.4, 0, -kQuarter}), Outline(square, arched));
+    EXPECT_EQ(outline({{0, 0}, {10, 0}, {20, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, 0.5, -0.5, 0.4, 0, -kQuarter}),
+              Outline(square, arched));
+    const Outline lens{{{0, 0}, {10, 0}}, {0.5, 0.5}};
+    EXPECT_EQ(outline(lens.first, lens.second), lens);
+    const Outline dome{{{0, 0}, {10, 0}, {5, 0}}, {-1, 0, 0}};
+    EXPECT_EQ(outline(dome.first, dome.second), dome);
+    const Outline circle{{{3, 1}, {-1, 1}}, {1, 1}};
+    EXPECT_EQ(outline({{3, 1}, {-1, 1}, {3, 1}, {-1, 1}}, {1, 1, 1, 1}), circle);
+    // Rings drawn once stay as they are: a straight run through a vertex, a thin wedge, a ring
+    // through the same point twice, and two rounds that differ.
+    for (const PointList& once : {PointList{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}},
+                                  PointList{{0, 0}, {10, 0}, {0, 0.001}},
+                                  PointList{{0, 0}, {4, 0}, {4, 4}, {0, 0}, {-4, 0}, {-4, -4}},
+                                  PointList{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 11}, {0, 10}}}) {
+        PointList points = once;
+        DoubleList bulges(once.size(), 0.0);
+        EXPECT_FALSE(RemoveRetracing(points, bulges, 1e-6)) << once.size();
+        EXPECT_EQ(points, once);
+    }
+    // A list that is all spike draws no outline.
+    EXPECT_TRUE(outline({{0, 0}, {10, 0}, {20, 0}, {10, 0}}, DoubleList(4, 0.0)).first.empty());
+    EXPECT_TRUE(outline({{0, 0}, {10, 0}}, {0.5, -0.5}).first.empty());
+    // Within the tolerance asked for.
+    EXPECT_EQ(outline({{0, 0}, {10, 0}, {10, 10}, {14, 14}, {10.0004, 10}, {0, 10}}, DoubleList(6, 0.0), 0.001).first.size(),
+              4u);
+    EXPECT_EQ(outline({{0, 0}, {10, 0}, {10, 10}, {14, 14}, {10.0004, 10}, {0, 10}}, DoubleList(6, 0.0)).first.size(), 6u);
 }
 
 }  // namespace

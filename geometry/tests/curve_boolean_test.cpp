@@ -286,5 +286,51 @@ TEST_F(CurveBooleanTest, RandomPairsAgreeWithGeos) {
     EXPECT_GT(others, 400);
 }
 
+// The same kind of pairs, the first drawn round twice, the second with a spike out of a vertex
+// and straight back, or both: the intersection is GEOS's for the outlines its make-valid makes of
+// them, traced from crossing boundaries exactly where those overlap.
+TEST_F(CurveBooleanTest, RetracedOutlinesAgreeWithGeos) {
+    std::mt19937 random(80);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double x0 = 512345.0, y0 = 3401234.0;
+    auto star = [&](double cx, double cy) {
+        PointList ring;
+        const int n = 3 + static_cast<int>(unit(random) * 9);
+        for (int i = 0; i < n; ++i) {
+            const double angle = 2 * kPi * (i + 0.1 + 0.8 * unit(random)) / n;
+            const double radius = 10 + 25 * unit(random);
+            ring.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
+        }
+        return ring;
+    };
+    int crossing = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        PointList first = star(x0, y0);
+        PointList second = star(x0 + 60 * (unit(random) - 0.5), y0 + 60 * (unit(random) - 0.5));
+        const PointList once = first;
+        if (trial % 3 != 1) first.insert(first.end(), once.begin(), once.end());
+        if (trial % 3 != 0) {
+            // Out of a vertex and back, closing no face with the sides; the list may start at its tip.
+            for (;;) {
+                PointList with = second;
+                const std::size_t k = random() % second.size();
+                const double angle = 2 * kPi * unit(random), length = 5 + 20 * unit(random);
+                const Point2d tip{second[k].x + length * std::cos(angle), second[k].y + length * std::sin(angle)};
+                with.insert(with.begin() + static_cast<std::ptrdiff_t>(k) + 1, {tip, second[k]});
+                if (trial % 2 == 0) std::rotate(with.begin(), with.begin() + static_cast<std::ptrdiff_t>(k) + 1, with.end());
+                if (testing::GeosRepairedRelation(with, second).relation != 100) continue;
+                second = with;
+                break;
+            }
+        }
+        const testing::GeosRepairedResult reference = testing::GeosRepairedRelation(first, second);
+        const AcDbObjectIdArray ids = Run(Ring(first), Ring(second), 1, 1e-9);
+        EXPECT_NEAR(TotalArea(ids), reference.commonArea, 1e-6 * std::max(1.0, reference.commonArea)) << trial;
+        EXPECT_EQ(CurveBooleanStatus() == 4, reference.relation == 0) << trial;
+        crossing += reference.relation == 0;
+    }
+    EXPECT_GT(crossing, 60);
+}
+
 }  // namespace
 }  // namespace geometry

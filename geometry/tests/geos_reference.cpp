@@ -220,13 +220,30 @@ double GeosBoundaryDistance(const PointList& ring, bool closed, const Point2d& p
     return distance;
 }
 
-int GeosRingRelation(const PointList& ring1, const PointList& ring2) {
-    Geos geos;
-    GEOSContextHandle_t h = geos.get();
-    Geom a = Polygon(h, ring1);
-    Geom b = Polygon(h, ring2);
-    if (GEOSisValid_r(h, a.get()) != 1 || GEOSisValid_r(h, b.get()) != 1) return 1000;
-    char* matrix = GEOSRelate_r(h, a.get(), b.get());
+namespace {
+
+// The polygons GEOS's make-valid makes of a ring, without the lines it keeps of collapsed parts;
+// empty when no area is left.
+Geom Repaired(GEOSContextHandle_t h, const PointList& ring) {
+    Geom polygon = Polygon(h, ring);
+    Geom valid(GEOSMakeValid_r(h, polygon.get()), GeomDeleter{h});
+    if (!valid) throw std::runtime_error("GEOS make-valid failed");
+    std::vector<GEOSGeometry*> parts;
+    auto collect = [&](auto&& self, const GEOSGeometry* g) -> void {
+        const int type = GEOSGeomTypeId_r(h, g);
+        if (type == GEOS_POLYGON && !GEOSisEmpty_r(h, g)) parts.push_back(GEOSGeom_clone_r(h, g));
+        if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION)
+            for (int i = 0; i < GEOSGetNumGeometries_r(h, g); ++i) self(self, GEOSGetGeometryN_r(h, g, i));
+    };
+    collect(collect, valid.get());
+    if (parts.empty()) return Geom(nullptr, GeomDeleter{h});
+    if (parts.size() == 1) return Geom(parts[0], GeomDeleter{h});
+    return Geom(GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size())),
+                GeomDeleter{h});
+}
+
+int RelationCode(GEOSContextHandle_t h, const GEOSGeometry* a, const GEOSGeometry* b) {
+    char* matrix = GEOSRelate_r(h, a, b);
     if (matrix == nullptr) throw std::runtime_error("GEOS relate failed");
     auto matches = [&](const char* pattern) { return GEOSRelatePatternMatch_r(h, matrix, pattern) == 1; };
     const bool boundaries = matrix[4] != 'F';
@@ -238,6 +255,31 @@ int GeosRingRelation(const PointList& ring1, const PointList& ring2) {
     else if (matches("T*****FF*")) code = boundaries ? 11 : 12;
     GEOSFree_r(h, matrix);
     return code;
+}
+
+}  // namespace
+
+int GeosRingRelation(const PointList& ring1, const PointList& ring2) {
+    Geos geos;
+    GEOSContextHandle_t h = geos.get();
+    Geom a = Polygon(h, ring1);
+    Geom b = Polygon(h, ring2);
+    if (GEOSisValid_r(h, a.get()) != 1 || GEOSisValid_r(h, b.get()) != 1) return 1000;
+    return RelationCode(h, a.get(), b.get());
+}
+
+GeosRepairedResult GeosRepairedRelation(const PointList& ring1, const PointList& ring2) {
+    Geos geos;
+    GEOSContextHandle_t h = geos.get();
+    Geom a = Repaired(h, ring1);
+    Geom b = Repaired(h, ring2);
+    GeosRepairedResult result;
+    if (!a || !b) return result;
+    result.relation = RelationCode(h, a.get(), b.get());
+    Geom common(GEOSIntersection_r(h, a.get(), b.get()), GeomDeleter{h});
+    if (!common) throw std::runtime_error("GEOS intersection failed");
+    GEOSArea_r(h, common.get(), &result.commonArea);
+    return result;
 }
 
 }  // namespace geometry::testing

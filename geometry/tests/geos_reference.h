@@ -43,6 +43,15 @@ double GeosBoundaryDistance(const PointList& ring, bool closed, const Point2d& p
 // second within first likewise, 0 overlapping; 1000 when either ring is invalid.
 int GeosRingRelation(const PointList& ring1, const PointList& ring2);
 
+// The same for the rings as GEOS's make-valid repairs them (a ring gone round twice is its outline
+// once, a spike of no width leaves only a line, which is dropped), and the area they have in
+// common; relation 1000 when either has no area left.
+struct GeosRepairedResult {
+    int relation = 1000;
+    double commonArea = 0.0;
+};
+GeosRepairedResult GeosRepairedRelation(const PointList& ring1, const PointList& ring2);
+
 // GEOS's overlay of the polygons of two rings: operation 1 intersection, 2 union, 3 first minus
 // second, 4 second minus first. `valid` is false when either ring is invalid.
 struct GeosOverlayResult {
