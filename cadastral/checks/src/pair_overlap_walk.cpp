@@ -8,13 +8,18 @@
 #include "check_steps.h"
 #include "drawingutil/host_objects.h"
 #include "geometry/curve_vertex_readers.h"
+#include "geometry/point_segment_tests.h"
 #include "geometry/polygon_relation.h"
+#include "geometry/retraced_rings.h"
 #include "platform/cad/db_curve.h"
 #include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 
 namespace cadastral::detail {
 namespace {
+
+// Vertices this close are one for the relation test.
+constexpr double kVertexTolerance = 1e-6;
 
 struct Counters {
     int overlaps = 0;
@@ -31,6 +36,18 @@ const PairFinding* FindingFor(const PairOverlapCheck& check, int relation) {
     for (int i = 0; i < check.findingCount; ++i)
         if (check.findings[i].relation == relation) return &check.findings[i];
     return nullptr;
+}
+
+// The polygon to select neighbours across: the outline as the relation test sees it when the list
+// goes round twice or has spikes (the host counts crossings, and inside a ring gone round twice it
+// finds nothing), else the vertices as they are.
+geometry::PointList SelectionOutline(const geometry::PointList& points, const geometry::DoubleList& bulges) {
+    geometry::PointList drawn = points;
+    geometry::DoubleList arcs = bulges;
+    if (geometry::RemoveDuplicateVertices(drawn, arcs) && geometry::RemoveRetracing(drawn, arcs, kVertexTolerance) &&
+        drawn.size() >= 3)
+        return drawn;
+    return points;
 }
 
 void RelateToNeighbours(const PairOverlapCheck& check, AcDbObjectId self, const geometry::PointList& outline,
@@ -86,14 +103,15 @@ bool RunPairOverlapCheck(const PairOverlapCheck& check) {
             continue;
         }
         geometry::PointList outline;
-        geometry::ReadEntityPoints(id, outline);
+        geometry::DoubleList bulges;
+        geometry::ReadEntityVertices(id, outline, bulges);
         if (outline.size() <= 2) {
             std::snprintf(text, sizeof text, check.fewVerticesText, ++counters.fewVertices,
                           static_cast<int>(outline.size()));
             ReportEntityIdToBrowser(check.fewVerticesTitle, text, id);
             continue;
         }
-        RelateToNeighbours(check, id, outline, filter.get(), counters);
+        RelateToNeighbours(check, id, SelectionOutline(outline, bulges), filter.get(), counters);
     }
     acedRestoreStatusBar();
     if (counters.overlaps > 0 || counters.open > 0 || counters.fewVertices > 0) ShowBrowser();

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "browser/exported_items.h"
@@ -351,6 +352,119 @@ TEST_F(OverlapChecks, FindingsOfAGeneratedTown) {
     }
     EXPECT_EQ(touching, faults["island_patch"]);
     EXPECT_EQ(islands.back().text, "共找到" + std::to_string(faults["island_patch"].size()) + "个非法图斑");
+}
+
+// Outlines drawn round twice, or with a spike out and straight back, in all four checks: each
+// finding is one that shapely gives for the outlines its make_valid makes of them (the ring once,
+// no spike), and no other.
+TEST_F(OverlapChecks, RetracedOutlinesAsShapelySeesThem) {
+    using Points = std::vector<std::pair<double, double>>;
+    auto twice = [](Points ring) {
+        const Points once = ring;
+        ring.insert(ring.end(), once.begin(), once.end());
+        return ring;
+    };
+    auto square = [](double x0, double y0, double x1, double y1) {
+        return Points{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    std::map<std::string, std::string> layerOf;
+    std::string listing;
+    auto draw = [&](const Points& ring, const char* code, const char* layer) {
+        const AcDbObjectId id = Outline(ring, code, layer);
+        layerOf[Handle(id)] = layer;
+        listing += Handle(id);
+        for (const auto& [x, y] : ring) listing += " " + std::to_string(x) + " " + std::to_string(y);
+        listing += "\n";
+        return id;
+    };
+    // Houses: one gone round twice over another by 25 m2; one with a spike whose tip touches a
+    // house, one with a spike right through a house; one gone round twice about a house inside it.
+    draw(twice(square(0, 0, 10, 10)), "141100", "JMD");
+    draw(square(5, 5, 15, 15), "141100", "JMD");
+    draw({{30, 0}, {40, 0}, {40, 5}, {45, 5}, {40, 5}, {40, 10}, {30, 10}}, "141100", "JMD");
+    draw(square(45, 0, 55, 10), "141100", "JMD");
+    draw({{85, 5}, {70, 5}, {70, 10}, {60, 10}, {60, 0}, {70, 0}, {70, 5}}, "141100", "JMD");  // starts at the tip
+    draw(square(72, 0, 80, 10), "141100", "JMD");
+    draw(twice(square(0, 30, 20, 50)), "141100", "JMD");
+    draw(square(5, 35, 10, 40), "141100", "JMD");
+    // Patches: one gone round twice over another; an island touching the side of a patch gone
+    // round twice.
+    draw(twice(square(100, 0, 110, 10)), "310000", "DLJ");
+    draw(square(105, 5, 115, 15), "310000", "DLJ");
+    draw(twice(square(100, 30, 130, 60)), "310000", "DLJ");
+    draw(square(100, 40, 110, 50), "310000", "DLJ");
+    // Parcels: one gone round twice with a house across its side; one with a house whose spike
+    // reaches into it.
+    draw(twice(square(200, 0, 220, 20)), "300000", "JZD");
+    draw(square(215, 5, 225, 10), "141100", "JMD");
+    draw(square(200, 30, 220, 50), "300000", "JZD");
+    draw({{222, 35}, {230, 35}, {230, 45}, {222, 45}, {222, 40}, {215, 40}, {222, 40}}, "141100", "JMD");
+    dero::testing::WriteFile(Root() / "outlines.txt", listing);
+
+    // What shapely says, as the findings each check gives for it: text and the pair, sorted.
+    std::multiset<std::tuple<std::string, std::string, std::string>> houses, patches, islands;
+    std::map<std::pair<std::string, std::string>, double> parcels;
+    std::istringstream oracle(RunOutput("/usr/bin/python3 '" DERO_SOURCE_DIR
+                                        "/cadastral/checks/tests/outline_relations.py' '" +
+                                        (Root() / "outlines.txt").string() + "'"));
+    std::string first, second;
+    int code = 0;
+    double area = 0;
+    while (oracle >> first >> second >> code >> area) {
+        const std::string a = layerOf[first], b = layerOf[second];
+        const auto pair = std::minmax(first, second);
+        if (a == "JMD" && b == "JMD") {
+            const char* text = code == 0     ? "两房屋相交,有公共面积."
+                               : code == 100 ? "两房屋完全重合."
+                               : code == 1 || code == 11 ? "一房屋完全在另一房屋内部,且有交点."
+                               : code == 2 || code == 12 ? "一房屋完全在另一房屋内部,且无交点."
+                                                         : nullptr;
+            if (text != nullptr) houses.insert({text, pair.first, pair.second});
+        } else if (a == "DLJ" && b == "DLJ") {
+            if (code == 0) patches.insert({"两图斑相交,有公共面积.", pair.first, pair.second});
+            if (code == 100) patches.insert({"两图斑完全重合.", pair.first, pair.second});
+            if (code == 1 || code == 11) islands.insert({"", code == 11 ? first : second, code == 11 ? second : first});
+        } else if (a == "JZD" && b == "JMD" && code == 0 && area >= 0.01) {
+            parcels[{first, second}] = area;
+        }
+    }
+    ASSERT_EQ(houses.size(), 2u);
+    ASSERT_EQ(patches.size(), 1u);
+    ASSERT_EQ(islands.size(), 1u);
+    ASSERT_EQ(parcels.size(), 1u);
+
+    auto found = [](const std::vector<Finding>& list) {
+        std::multiset<std::tuple<std::string, std::string, std::string>> pairs;
+        for (const Finding& f : list) {
+            EXPECT_EQ(f.handles.size(), 2u) << f.text;
+            if (f.handles.size() != 2) continue;
+            const auto pair = std::minmax(f.handles[0], f.handles[1]);
+            pairs.insert({f.text.substr(f.text.find(' ') + 1), pair.first, pair.second});
+        }
+        return pairs;
+    };
+    Run("FW_Intersect_FW");
+    EXPECT_EQ(found(Exported()["房屋相交"]), houses);
+    Run("TB_Intersect_TB");
+    Findings tb = Exported();
+    EXPECT_EQ(found(tb["图斑相交"]), patches);
+    std::multiset<std::tuple<std::string, std::string, std::string>> inner;
+    const std::vector<Finding>& listed = tb["非法岛图斑"];
+    for (std::size_t i = 0; i + 3 < listed.size(); i += 3)
+        for (const std::string& island : listed[i + 1].handles) inner.insert({"", listed[i].handles.at(0), island});
+    EXPECT_EQ(inner, islands);
+
+    Run("CheckFW_Intersect_ZD");
+    const std::vector<Finding> list = Exported()["房屋与宗地相交检查"];
+    const std::map<std::string, double> markers = Markers();
+    ASSERT_EQ(list.size(), parcels.size());
+    for (const Finding& f : list) {
+        ASSERT_EQ(f.handles.size(), 3u) << f.text;
+        const auto expected = parcels.find({f.handles[1], f.handles[2]});
+        ASSERT_NE(expected, parcels.end()) << f.text;
+        ASSERT_EQ(markers.count(f.handles[0]), 1u);
+        EXPECT_NEAR(markers.at(f.handles[0]), expected->second, 1e-9);
+    }
 }
 
 }  // namespace
