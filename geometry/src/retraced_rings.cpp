@@ -88,7 +88,7 @@ bool RemoveSpikes(PointList& points, DoubleList& bulges, double tolerance) {
 bool KeepOneRound(PointList& points, DoubleList& bulges, double tolerance) {
     const std::size_t n = points.size();
     for (std::size_t m = 2; 2 * m <= n; ++m) {
-        if (n % m != 0 || !Coincide(points[m], points[0], tolerance)) continue;
+        if (!Coincide(points[m], points[0], tolerance) || n % m != 0) continue;
         bool repeats = true;
         for (std::size_t k = m; k < n && repeats; ++k)
             repeats = Coincide(points[k], points[k - m], tolerance) &&
@@ -104,9 +104,23 @@ bool KeepOneRound(PointList& points, DoubleList& bulges, double tolerance) {
 }  // namespace
 
 bool RemoveRetracing(PointList& points, DoubleList& bulges, double tolerance) {
-    if (points.size() != bulges.size()) return false;
-    const bool spikes = RemoveSpikes(points, bulges, tolerance);
-    const bool rounds = KeepOneRound(points, bulges, tolerance);
+    const std::size_t n = points.size();
+    if (n != bulges.size() || n < 2) return false;
+    // One pass answers for nearly every ring: no vertex turns back the way it came, and the first
+    // vertex does not come round again.
+    bool tip = false;
+    bool again = false;
+    for (std::size_t i = 0, p = n - 1; i < n && !tip; p = i++) {
+        const Point2d& from = points[p];
+        const Point2d& at = points[i];
+        const Point2d& to = points[i + 1 < n ? i + 1 : 0];
+        // A tip turns back: its chords run against each other, arcs or not.
+        tip = (at.x - from.x) * (to.x - at.x) + (at.y - from.y) * (to.y - at.y) < 0.0 &&
+              IsSpikeTip(from, at, to, bulges[p], bulges[i], tolerance);
+        again = again || (i >= 2 && 2 * i <= n && Coincide(at, points[0], tolerance));
+    }
+    const bool spikes = tip && RemoveSpikes(points, bulges, tolerance);
+    const bool rounds = (spikes || again) && KeepOneRound(points, bulges, tolerance);
     return spikes || rounds;
 }
 
