@@ -38,16 +38,30 @@ const PairFinding* FindingFor(const PairOverlapCheck& check, int relation) {
     return nullptr;
 }
 
-// The polygon to select neighbours across: the outline as the relation test sees it when the list
-// goes round twice or has spikes (the host counts crossings, and inside a ring gone round twice it
-// finds nothing), else the vertices as they are.
-geometry::PointList SelectionOutline(const geometry::PointList& points, const geometry::DoubleList& bulges) {
-    geometry::PointList drawn = points;
-    geometry::DoubleList arcs = bulges;
-    if (geometry::RemoveDuplicateVertices(drawn, arcs) && geometry::RemoveRetracing(drawn, arcs, kVertexTolerance) &&
-        drawn.size() >= 3)
-        return drawn;
-    return points;
+// Whether the list may draw part of its outline twice: a vertex met again two steps on (a spike
+// out and back) or the first vertex met again (a further round). Nearly no outline does.
+bool MayRetrace(const geometry::PointList& points) {
+    const std::size_t n = points.size();
+    const double t2 = kVertexTolerance * kVertexTolerance;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (geometry::SquaredDistance(points[i], points[i + 2 < n ? i + 2 : i + 2 - n]) <= t2) return true;
+        if (i >= 2 && i + 2 <= n && geometry::SquaredDistance(points[i], points[0]) <= t2) return true;
+    }
+    return false;
+}
+
+// The polygon to select neighbours across is the outline as the relation test sees it when the
+// list goes round twice (the host counts crossings, and inside a ring gone round twice it finds
+// nothing) or has spikes; otherwise the vertices stay as they are. `drawn` and `arcs` are room to
+// work in, kept from one feature to the next.
+void UseDrawnOutline(AcDbObjectId id, geometry::PointList& outline, geometry::PointList& drawn,
+                     geometry::DoubleList& arcs) {
+    if (!MayRetrace(outline)) return;
+    drawn.clear();
+    arcs.clear();
+    if (geometry::ReadEntityVertices(id, drawn, arcs) && geometry::RemoveDuplicateVertices(drawn, arcs) &&
+        geometry::RemoveRetracing(drawn, arcs, kVertexTolerance) && drawn.size() >= 3)
+        outline.swap(drawn);
 }
 
 void RelateToNeighbours(const PairOverlapCheck& check, AcDbObjectId self, const geometry::PointList& outline,
@@ -92,6 +106,8 @@ bool RunPairOverlapCheck(const PairOverlapCheck& check) {
     const int count = features.Length();
     acedSetStatusBarProgressMeter(check.meterText, 0, count);
     char text[128];
+    geometry::PointList outline, drawn;
+    geometry::DoubleList arcs;
     for (int i = 0; i < count; ++i) {
         acedSetStatusBarProgressMeterPos(i);
         ads_name entity;
@@ -102,16 +118,16 @@ bool RunPairOverlapCheck(const PairOverlapCheck& check) {
             ReportEntityIdToBrowser(check.openTitle, text, id);
             continue;
         }
-        geometry::PointList outline;
-        geometry::DoubleList bulges;
-        geometry::ReadEntityVertices(id, outline, bulges);
+        outline.clear();
+        geometry::ReadEntityPoints(id, outline);
         if (outline.size() <= 2) {
             std::snprintf(text, sizeof text, check.fewVerticesText, ++counters.fewVertices,
                           static_cast<int>(outline.size()));
             ReportEntityIdToBrowser(check.fewVerticesTitle, text, id);
             continue;
         }
-        RelateToNeighbours(check, id, SelectionOutline(outline, bulges), filter.get(), counters);
+        UseDrawnOutline(id, outline, drawn, arcs);
+        RelateToNeighbours(check, id, outline, filter.get(), counters);
     }
     acedRestoreStatusBar();
     if (counters.overlaps > 0 || counters.open > 0 || counters.fewVertices > 0) ShowBrowser();
