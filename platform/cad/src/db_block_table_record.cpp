@@ -9,7 +9,8 @@ using platform::cad::PeekObject;
 DERO_RX_DEFINE_MEMBERS(AcDbBlockTableRecord, "BLOCK_RECORD", AcDbSymbolTableRecord)
 
 AcDbBlockTableRecord::AcDbBlockTableRecord(const AcDbBlockTableRecord& other)
-    : AcDbSymbolTableRecord(other), origin_(other.origin_), comments_(other.comments_)
+    : AcDbSymbolTableRecord(other), origin_(other.origin_), comments_(other.comments_), units_(other.units_),
+      path_(other.path_)
 {
     // A copied block starts empty: its entities belong to the original.
 }
@@ -109,6 +110,10 @@ void AcDbBlockTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeSubclass("AcDbBlockTableRecord");
     if (!layout_.isNull())
         filer->writeObjectId(340, layout_);
+    if (units_ != 0)
+        filer->writeInt(70, units_);
+    for (const auto& tag : kept_)
+        filer->writeTag(tag);
     filer->writePoint(10, origin_);
     if (!comments_.empty())
         filer->writeString(4, comments_);
@@ -116,15 +121,42 @@ void AcDbBlockTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbBlockTableRecord::dxfInFields(const AcDbDxfFiler* filer)
 {
+    // The 70 of the record's own subclass (a BLOCK_RECORD's) is the block's insertion units; one
+    // outside it (a BLOCK's, or a record without subclasses) is the block's flags.
+    const int flags = this->flags();
     Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;
+    const platform::cad::DxfTag* flagsTag = nullptr;
+    const platform::cad::DxfTag* unitsTag = nullptr;
+    platform::cad::DxfTagList kept;
+    bool own = false, sawOwn = false;
+    for (const auto& tag : filer->tags()) {
+        if (tag.code == 100) {
+            own = tag.text == "AcDbBlockTableRecord";
+            sawOwn = sawOwn || own;
+        } else if (!own) {
+            if (tag.code == 70 && flagsTag == nullptr)
+                flagsTag = &tag;
+        } else if (tag.code == 70 && unitsTag == nullptr) {
+            unitsTag = &tag;
+        } else if (tag.code > 0 && tag.code != 2 && tag.code != 4 && tag.code != 10 && tag.code != 340) {
+            kept.push_back(tag);
+        }
+    }
+    setFlags(flagsTag != nullptr ? static_cast<int>(flagsTag->integer) : flags);
+    if (sawOwn) {
+        units_ = unitsTag != nullptr ? static_cast<int>(unitsTag->integer) : 0;
+        kept_ = std::move(kept);
+    }
     if (const auto* t = filer->find(10))
         origin_ = t->point;
     if (const auto* t = filer->find(4))
         comments_ = t->text;
     if (const auto* t = filer->find(340))
         layout_ = t->id;
+    if (const auto* t = filer->find(1); t != nullptr && !sawOwn)
+        path_ = t->text;
     return Acad::eOk;
 }
 

@@ -667,9 +667,10 @@ private:
         for (auto& r : records_) {
             if (r.kind == RecordKind::BlockBegin) {
                 current = BlockFor(r);
+                // The BLOCK's origin, description, own flags and external reference's path.
                 DxfTagList origin;
                 for (const auto& tag : values_->Tags(r))
-                    if (tag.code == 10 || tag.code == 4)
+                    if (tag.code == 10 || tag.code == 4 || tag.code == 70 || tag.code == 1)
                         origin.push_back(tag);
                 AcDbDxfFiler filer(origin);
                 bool wasOpen = current->isWriteEnabled();

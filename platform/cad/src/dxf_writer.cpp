@@ -202,6 +202,8 @@ private:
         bool flat = std::string_view(object->dxfTypeName()) == "LWPOLYLINE";
         bool reactors = false;
         bool subclass = false;
+        // A block record's first 70 is the block's flags, which go with BLOCK; a second is its units.
+        bool blockFlags = blockRecord;
         for (const auto& tag : filer.tags()) {
             if (tag.code == 100)
                 subclass = true;
@@ -210,8 +212,12 @@ private:
             } else if (reactors && tag.code == 330 && (tag.id.isNull() || tag.id.isErased())) {
                 continue;  // a group that is gone no longer reacts
             }
-            if (blockRecord && (tag.code == 10 || tag.code == 4 || tag.code == 70))
+            if (blockRecord && (tag.code == 10 || tag.code == 4))
                 continue;
+            if (blockFlags && tag.code == 70) {
+                blockFlags = false;
+                continue;
+            }
             Tag(tag, flat);
         }
         for (const auto& app : object->xdataApps()) {
@@ -472,7 +478,7 @@ private:
             Int(70, block->flags());
             Point(10, block->origin());
             Group(3, block->name());
-            Group(1, "");
+            Group(1, block->xrefPath());
             if (block->comments()[0] != '\0')
                 Group(4, block->comments());
             // Model space and the current layout list their entities in ENTITIES; the other

@@ -50,6 +50,12 @@ public:
     bool hasAttributeDefinitions() const;
     const char* comments() const { return comments_.c_str(); }
     Acad::ErrorStatus setComments(const char* text);
+#ifdef DERO_HOST_EXTRAS
+    // The units the block is drawn in (its record's 70; 0 for none), apart from the BLOCK's own
+    // flags, and the file an external reference names.
+    int insertUnits() const { return units_; }
+    const std::string& xrefPath() const { return path_; }
+#endif
 
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
@@ -62,6 +68,7 @@ public:
         auto* copy = new AcDbBlockTableRecord(*this);
         copy->entities_ = entities_;
         copy->layout_ = layout_;
+        copy->kept_ = kept_;
         return copy;
     }
 
@@ -70,4 +77,8 @@ private:
     AcGePoint3d origin_;
     std::string comments_;
     AcDbObjectId layout_;
+    int units_ = 0;
+    std::string path_;
+    // The record's other groups a file gave it (explodability, scalability, preview...), as read.
+    platform::cad::DxfTagList kept_;
 };

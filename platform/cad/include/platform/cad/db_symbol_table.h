@@ -34,6 +34,7 @@ public:
 
 protected:
     void setFlagBit(int bit, bool on);
+    void setFlags(int flags) { flags_ = flags; }
 
 private:
     Acad::ErrorStatus rename(std::string text);
