@@ -25,6 +25,8 @@ Acad::ErrorStatus AcDbLayerTableRecord::setColor(const AcCmColor& color)
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     color_ = color.colorIndex();
+    // A true colour or colour name read with the layer would outrank the colour set now.
+    std::erase_if(kept_, [](const platform::cad::DxfTag& tag) { return tag.code == 420 || tag.code == 430; });
     return Acad::eOk;
 }
 
@@ -80,6 +82,8 @@ void AcDbLayerTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeString(6, lt != nullptr ? lt->name() : "Continuous");
     if (!plottable_)
         filer->writeInt(290, 0);
+    for (const auto& tag : kept_)
+        filer->writeTag(tag);
 }
 
 Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(const AcDbDxfFiler* filer)
@@ -104,7 +108,31 @@ Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(const AcDbDxfFiler* filer)
     }
     if (const auto* plot = filer->find(290))
         plottable_ = plot->integer != 0;
+    keepOtherGroups(*filer);
     return Acad::eOk;
+}
+
+// The groups of the layer's own subclass other than those read above; files of R12 have no
+// subclasses, and their common part is known by its codes.
+void AcDbLayerTableRecord::keepOtherGroups(const AcDbDxfFiler& filer)
+{
+    bool markers = false;
+    for (const auto& tag : filer.tags())
+        markers = markers || tag.code == 100;
+    platform::cad::DxfTagList kept;
+    bool own = !markers, bracket = false;
+    for (const auto& tag : filer.tags()) {
+        if (tag.code == 102) {
+            bracket = !tag.text.empty() && tag.text[0] == '{';
+            continue;
+        }
+        if (tag.code == 100)
+            own = tag.text == "AcDbLayerTableRecord";
+        else if (own && !bracket && tag.code > 0 && tag.code != 2 && tag.code != 5 && tag.code != 6 &&
+                 tag.code != 62 && tag.code != 70 && tag.code != 290 && (markers || tag.code != 330))
+            kept.push_back(tag);
+    }
+    kept_ = std::move(kept);
 }
 
 Acad::ErrorStatus AcDbLinetypeTableRecord::setComments(const char* comments)

@@ -162,17 +162,17 @@ private:
         }
     }
 
-    // A reference to an object that is not written (never read, or erased since): readers
-    // refuse to load a drawing with one.
-    static bool Dangles(const DxfTag& tag) {
+    // A reference to an object that is not written (never read, erased since, or another
+    // drawing's that a copied record kept): readers refuse to load a drawing with one.
+    bool Dangles(const DxfTag& tag) const {
         if (tag.kind() != GroupValueKind::Name)
             return false;
-        return tag.id.isNull() ? !tag.text.empty() : tag.id.isErased();
+        return tag.id.isNull() ? !tag.text.empty() : tag.id.isErased() || tag.id.database() != &db_;
     }
 
     // Leaves out references that dangle, as an audit does; a dictionary-style entry (a key in 3
     // and its object) goes whole.
-    static void DropDangling(DxfTagList& tags) {
+    void DropDangling(DxfTagList& tags) const {
         DxfTagList kept;
         kept.reserve(tags.size());
         for (auto& tag : tags) {

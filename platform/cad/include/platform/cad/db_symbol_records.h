@@ -33,10 +33,15 @@ public:
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
 
 private:
+    void keepOtherGroups(const AcDbDxfFiler& filer);
+
     Adesk::UInt16 color_ = 7;
     bool off_ = false;
     bool plottable_ = true;
     AcDbObjectId linetype_;
+    // The layer's other groups a file gave it (true colour, lineweight, plot style, material...),
+    // written back as read.
+    platform::cad::DxfTagList kept_;
 };
 
 class AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
