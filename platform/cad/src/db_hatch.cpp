@@ -14,19 +14,51 @@ Acad::ErrorStatus AcDbHatch::setPattern(HatchPatternType type, const char* name)
 {
     if (name == nullptr || *name == '\0')
         return Acad::eInvalidInput;
-    DERO_MODIFY((patternType_ = type, pattern_ = name, solid_ = platform::text::GbkEqualNoCase(name, "SOLID")));
+    if (!beginModify())
+        return Acad::eNotOpenForWrite;
+    // The definition lines read were another pattern's.
+    if (type != patternType_ || pattern_ != name)
+        definition_.clear();
+    patternType_ = type;
+    pattern_ = name;
+    solid_ = platform::text::GbkEqualNoCase(name, "SOLID");
+    return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbHatch::setAssociative(bool on) { DERO_MODIFY(associative_ = on); }
 Acad::ErrorStatus AcDbHatch::setHatchStyle(HatchStyle style) { DERO_MODIFY(style_ = style); }
-Acad::ErrorStatus AcDbHatch::setPatternAngle(double angle) { DERO_MODIFY(angle_ = angle); }
+Acad::ErrorStatus AcDbHatch::setPatternAngle(double angle)
+{
+    DERO_MODIFY((turnDefinition(1.0, angle - angle_), angle_ = angle));
+}
 Acad::ErrorStatus AcDbHatch::setElevation(double elevation) { DERO_MODIFY(elevation_ = elevation); }
 
 Acad::ErrorStatus AcDbHatch::setPatternScale(double scale)
 {
     if (!(scale > 0))
         return Acad::eInvalidInput;
-    DERO_MODIFY(scale_ = scale);
+    DERO_MODIFY((turnDefinition(scale / scale_, 0.0), scale_ = scale));
+}
+
+// The definition lines are the pattern as scaled and turned: they follow a new scale or angle,
+// each line's angle turning and its base point, offset and dashes scaling.
+void AcDbHatch::turnDefinition(double factor, double rotation)
+{
+    const double c = std::cos(rotation), s = std::sin(rotation);
+    for (std::size_t i = 0; i < definition_.size(); ++i) {
+        auto& tag = definition_[i];
+        if (tag.code == 53) {
+            tag.real += rotation;
+        } else if (tag.code == 49) {
+            tag.real *= factor;
+        } else if ((tag.code == 43 || tag.code == 45) && i + 1 < definition_.size() &&
+                   definition_[i + 1].code == tag.code + 1) {
+            double x = tag.real, y = definition_[i + 1].real;
+            tag.real = (x * c - y * s) * factor;
+            definition_[i + 1].real = (x * s + y * c) * factor;
+            ++i;
+        }
+    }
 }
 
 Acad::ErrorStatus AcDbHatch::setNormal(const AcGeVector3d& normal)
@@ -83,10 +115,30 @@ platform::cad::CurvePath LoopPath(const AcGePoint2dArray& v, const AcGeDoubleArr
 }  // namespace
 
 namespace {
+// An angle in a file's degrees as a file gives them: the shortest decimal that reads back as the
+// same radians (30, where the plain product is 29.999999999999996). A filer in radians takes the
+// angle as it is.
+void WriteAngle(AcDbDxfFiler* filer, int code, double radians)
+{
+    filer->writeAngle(code, radians);
+    double& written = filer->tags().back().real;
+    if (written == radians)
+        return;
+    double scale = 1;
+    for (int digits = 0; digits <= 12; ++digits, scale *= 10) {
+        double shorter = std::round(written * scale) / scale;
+        if (shorter * std::numbers::pi / 180.0 == radians) {
+            written = shorter;
+            return;
+        }
+    }
+}
+
 // A boundary path that is not a polyline is a list of edges: its groups from the 93 that counts
 // them up to the end of the path (the next path, or the style after the last path), less the
 // source objects (97 and their 330s) at its end. Index of the group that ends the path.
-std::size_t ReadEdges(const AcDbDxfFiler& filer, std::size_t i, platform::cad::DxfTagList& edges)
+std::size_t ReadEdges(const AcDbDxfFiler& filer, std::size_t i, platform::cad::DxfTagList& edges,
+                      std::vector<AcDbObjectId>& sources)
 {
     const auto& tags = filer.tags();
     for (; i < tags.size(); ++i) {
@@ -100,10 +152,16 @@ std::size_t ReadEdges(const AcDbDxfFiler& filer, std::size_t i, platform::cad::D
                 edges.back().real = filer.angleOf(tags[i]);
         }
     }
-    while (!edges.empty() && edges.back().code == 330)
-        edges.pop_back();
-    if (!edges.empty() && edges.back().code == 97)
-        edges.pop_back();
+    std::size_t linked = edges.size();
+    while (linked > 0 && edges[linked - 1].code == 330)
+        --linked;
+    if (linked > 0 && edges[linked - 1].code == 97) {
+        for (std::size_t k = linked; k < edges.size(); ++k)
+            sources.push_back(edges[k].id);
+        edges.resize(linked - 1);
+    } else {
+        edges.resize(linked);
+    }
     return i;
 }
 
@@ -213,11 +271,11 @@ void AcDbHatch::dxfOutFields(AcDbDxfFiler* filer) const
                                               [](const platform::cad::DxfTag& tag) { return tag.code == 72; }));
             for (const auto& tag : loop.edges) {
                 if (tag.code == 50 || tag.code == 51)
-                    filer->writeAngle(tag.code, tag.real);
+                    WriteAngle(filer, tag.code, tag.real);
                 else
                     filer->writeTag(tag);
             }
-            filer->writeInt(97, 0);
+            writeSources(filer, loop.sources);
             continue;
         }
         filer->writeInt(92, loop.type | kPolyline);
@@ -229,37 +287,104 @@ void AcDbHatch::dxfOutFields(AcDbDxfFiler* filer) const
             if (!loop.bulges.isEmpty())
                 filer->writeReal(42, loop.bulges[i]);
         }
-        filer->writeInt(97, 0);
+        writeSources(filer, loop.sources);
     }
     filer->writeInt(75, style_);
     filer->writeInt(76, patternType_);
     if (!solid_) {
-        filer->writeAngle(52, angle_);
+        WriteAngle(filer, 52, angle_);
         filer->writeReal(41, scale_);
-        filer->writeInt(77, 0);
-        filer->writeInt(78, 0);
+        filer->writeInt(77, double_ ? 1 : 0);
+        filer->writeInt(78, std::count_if(definition_.begin(), definition_.end(),
+                                          [](const platform::cad::DxfTag& tag) { return tag.code == 53; }));
+        for (const auto& tag : definition_) {
+            if (tag.code == 53)
+                WriteAngle(filer, 53, tag.real);
+            else
+                filer->writeTag(tag);
+        }
     }
-    filer->writeInt(98, 0);
+    if (pixelSize_)
+        filer->writeReal(47, *pixelSize_);
+    filer->writeInt(98, std::ssize(seeds_));
+    for (const auto& tag : seeds_)
+        filer->writeTag(tag);
+    for (const auto& tag : gradient_)
+        filer->writeTag(tag);
+}
+
+// The boundary objects of a loop that are still there (in this drawing: a copy's are the original's).
+void AcDbHatch::writeSources(AcDbDxfFiler* filer, const std::vector<AcDbObjectId>& sources) const
+{
+    auto live = [this](AcDbObjectId id) { return !id.isNull() && !id.isErased() && id.database() == database(); };
+    filer->writeInt(97, std::count_if(sources.begin(), sources.end(), live));
+    for (const auto& id : sources)
+        if (live(id))
+            filer->writeObjectId(330, id);
+}
+
+// From the style on (75): the double flag, the definition lines, the pixel size, the seed points
+// and the gradient, each as a file lays them out.
+void AcDbHatch::readFill(const platform::cad::DxfTagList& tags, std::size_t from, const AcDbDxfFiler& filer)
+{
+    double_ = false;
+    definition_.clear();
+    pixelSize_.reset();
+    seeds_.clear();
+    gradient_.clear();
+    for (std::size_t i = from; i < tags.size(); ++i) {
+        const auto& tag = tags[i];
+        if (tag.code == 77) {
+            double_ = tag.integer != 0;
+        } else if (tag.code == 78) {
+            for (; i + 1 < tags.size(); ++i) {
+                const auto& line = tags[i + 1];
+                if (line.code != 53 && line.code != 79 && (line.code < 43 || line.code > 46) && line.code != 49)
+                    break;
+                definition_.push_back(line);
+                if (line.code == 53)
+                    definition_.back().real = filer.angleOf(line);
+            }
+        } else if (tag.code == 47) {
+            pixelSize_ = tag.real;
+        } else if (tag.code == 98) {
+            for (std::int64_t n = tag.integer; n > 0 && i + 1 < tags.size() && tags[i + 1].code == 10; --n)
+                seeds_.push_back(tags[++i]);
+        } else if (tag.code == 450) {
+            gradient_.assign(tags.begin() + static_cast<std::ptrdiff_t>(i), tags.end());
+            break;
+        }
+    }
 }
 
 Acad::ErrorStatus AcDbHatch::dxfInFields(const AcDbDxfFiler* filer)
 {
-    // 92 starts a loop; of a polyline loop, the 10 and 42 groups that follow are its vertices.
+    // 92 starts a loop; of a polyline loop, the 10 and 42 groups that follow are its vertices, and
+    // the 330s after its 97 its boundary objects. The style (75) follows the loops.
     std::vector<Loop> loops;
-    bool inLoop = false;
+    bool inLoop = false, linked = false;
     const auto& tags = filer->tags();
+    std::size_t fill = tags.size();
     for (std::size_t i = 0; i < tags.size(); ++i) {
         const auto& tag = tags[i];
+        if (linked && tag.code == 330) {
+            loops.back().sources.push_back(tag.id);
+            continue;
+        }
+        linked = false;
         if (tag.code == 92 && (tag.integer & kPolyline) == 0) {
-            loops.push_back(Loop{static_cast<Adesk::Int32>(tag.integer), {}, {}, {}});
-            i = ReadEdges(*filer, i + 1, loops.back().edges) - 1;
+            loops.push_back(Loop{static_cast<Adesk::Int32>(tag.integer), {}, {}, {}, {}});
+            i = ReadEdges(*filer, i + 1, loops.back().edges, loops.back().sources) - 1;
             EdgeOutline(loops.back().edges, loops.back().vertices, loops.back().bulges);
             inLoop = false;
         } else if (tag.code == 92) {
-            loops.push_back(Loop{static_cast<Adesk::Int32>(tag.integer), {}, {}, {}});
+            loops.push_back(Loop{static_cast<Adesk::Int32>(tag.integer), {}, {}, {}, {}});
             inLoop = true;
         } else if (tag.code == 97 || tag.code == 75) {
+            linked = tag.code == 97 && inLoop;
             inLoop = false;
+            if (tag.code == 75 && fill == tags.size())
+                fill = i;
         } else if (inLoop && tag.code == 10) {
             loops.back().vertices.append(tag.point.convert2d());
         } else if (inLoop && tag.code == 42) {
@@ -297,5 +422,7 @@ Acad::ErrorStatus AcDbHatch::dxfInFields(const AcDbDxfFiler* filer)
         elevation_ = t->point.z;
     if (!loops.empty())
         loops_ = std::move(loops);
+    if (fill < tags.size())
+        readFill(tags, fill, *filer);
     return Acad::eOk;
 }

@@ -2,6 +2,7 @@
 // edges (lines, arcs, elliptic arcs, splines) kept as read.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,12 @@ private:
         AcGeDoubleArray bulges;
         // A loop of edges: the groups of its edges from the first 72 on, angles in radians.
         platform::cad::DxfTagList edges;
+        // The boundary objects the loop follows (an associative hatch's).
+        std::vector<AcDbObjectId> sources;
     };
+    void readFill(const platform::cad::DxfTagList& tags, std::size_t from, const AcDbDxfFiler& filer);
+    void writeSources(AcDbDxfFiler* filer, const std::vector<AcDbObjectId>& sources) const;
+    void turnDefinition(double factor, double rotation);
     std::string pattern_ = "SOLID";
     HatchPatternType patternType_ = kPreDefined;
     bool solid_ = true;
@@ -67,4 +73,12 @@ private:
     double elevation_ = 0;
     AcGeVector3d normal_{0, 0, 1};
     std::vector<Loop> loops_;
+    // What a file gave the fill beside the above, written back as read: the double flag, the
+    // pattern's definition lines (53 to 49, angles in radians, as scaled and turned), the pixel
+    // size, the seed points and the gradient (450 on).
+    bool double_ = false;
+    platform::cad::DxfTagList definition_;
+    std::optional<double> pixelSize_;
+    platform::cad::DxfTagList seeds_;
+    platform::cad::DxfTagList gradient_;
 };
