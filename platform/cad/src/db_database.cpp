@@ -303,6 +303,12 @@ Acad::ErrorStatus AcDbDatabase::setUserr1(double value) { return SetRealVariable
 double AcDbDatabase::ltscale() const { return RealVariable(this, "LTSCALE"); }
 Acad::ErrorStatus AcDbDatabase::setLtscale(double scale) { return SetRealVariable(this, "LTSCALE", scale); }
 
+Acad::ErrorStatus AcDbDatabase::setInsbase(const AcGePoint3d& p)
+{
+    insbase_ = p;
+    return Acad::eOk;
+}
+
 void AcDbDatabase::addObserver(platform::cad::DatabaseObserver* observer)
 {
     if (observer != nullptr && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())

@@ -149,6 +149,8 @@ Acad::ErrorStatus ReadFrom(AcDbDatabase& target, const std::string& path, const 
     target.variables() = read->variables();
     target.setExtmin(read->extmin());
     target.setExtmax(read->extmax());
+    target.setInsbase(read->insbase());
+    target.setDxfKeptParts(read->dxfKeptParts());
     return Acad::eOk;
 }
 

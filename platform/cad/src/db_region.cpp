@@ -97,8 +97,10 @@ void AcDbRegion::dxfOutFields(AcDbDxfFiler* filer) const
 Acad::ErrorStatus AcDbRegion::dxfInFields(const AcDbDxfFiler* filer)
 {
     platform::cad::DxfTagList body;
+    // The body's text (1 and 3) up to R2010; from R2013 its flag and id (290, 2), the body being
+    // in the ACDSDATA section.
     for (const auto& tag : filer->tags())
-        if (tag.code == 1 || tag.code == 3)
+        if (tag.code == 1 || tag.code == 3 || tag.code == 290 || tag.code == 2)
             body.push_back(tag);
     Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer);
     if (es != Acad::eOk)

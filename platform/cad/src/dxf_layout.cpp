@@ -16,7 +16,7 @@ using RecordKind = DxfRecordKind;
 class LayoutParser {
 public:
     LayoutParser(const std::vector<DxfGroup>& groups, DxfLayout& layout)
-        : g_(groups), records_(layout.records), header_(layout.header), sawEof_(layout.sawEof) {}
+        : g_(groups), layout_(layout), records_(layout.records), header_(layout.header), sawEof_(layout.sawEof) {}
 
     void ParseSections() {
         // A record at most for each 0 group.
@@ -56,6 +56,8 @@ public:
                 ParseRecords(i + 2, end, false);
             else if (name == "OBJECTS")
                 ParseObjects(i + 2, end);
+            else if (name != "CLASSES")
+                layout_.otherSections.emplace_back(i + 1, end);
             i = end + 1;
         }
     }
@@ -151,6 +153,7 @@ public:
 
 private:
     const std::vector<DxfGroup>& g_;
+    DxfLayout& layout_;
     std::vector<DxfRecord>& records_;
     std::map<std::string, std::size_t>& header_;
     bool& sawEof_;

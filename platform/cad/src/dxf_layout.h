@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cad/db_object_id.h"
@@ -41,6 +42,9 @@ struct DxfLayout {
     std::vector<DxfRecord> records;
     std::map<std::string, std::size_t> header;  // variable name to the index of its 9 group
     bool sawEof = false;
+    // The sections the reader does not read (ACDSDATA, THUMBNAILIMAGE...): the index of each one's
+    // name group and of its ENDSEC.
+    std::vector<std::pair<std::size_t, std::size_t>> otherSections;
 };
 
 // Cuts the groups into records. Throws DxfFailure naming the line of a group out of place.

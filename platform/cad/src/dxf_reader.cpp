@@ -5,11 +5,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
 #include "dxf_audit.h"
 #include "dxf_header_variables.h"
+#include "dxf_kept_parts.h"
 #include "dxf_layout.h"
 #include "dxf_object_factory.h"
 #include "dxf_values.h"
@@ -82,6 +84,7 @@ public:
         LeaveOutLayoutsWithoutRecords();
         ApplyCommonParts();
         ApplyHeader();
+        KeepFileParts();
         for (auto& r : records_)
             if (r.object != nullptr && r.object->isWriteEnabled())
                 r.object->close();
@@ -964,6 +967,58 @@ private:
                     SetDrawingVariable(&db_, variable.definition.name, *value);
         db_.setExtmin(HeaderPoint("$EXTMIN", db_.extmin()));
         db_.setExtmax(HeaderPoint("$EXTMAX", db_.extmax()));
+    }
+
+    // The header variables and sections the host does not use, kept to be written back as read,
+    // and the insertion base point.
+    void KeepFileParts() {
+        db_.setInsbase(HeaderPoint("$INSBASE", AcGePoint3d()));
+        auto parts = std::make_shared<DxfKeptParts>();
+        if (const DxfGroup* version = HeaderValue("$ACADVER", 1))
+            parts->version = std::string(TrimDxfValue(version->value()));
+        std::set<std::string> own = {"$ACADVER", "$DWGCODEPAGE", "$INSBASE", "$EXTMIN", "$EXTMAX",
+                                     "$CLAYER", "$CELTYPE", "$TEXTSTYLE", "$HANDSEED"};
+        for (const DxfHeaderVariable& variable : DxfHeaderVariables()) {
+            own.insert(variable.name);
+            if (layout_.header.count(variable.name) != 0)
+                parts->variables.insert(variable.name);
+        }
+        std::vector<std::size_t> variables;
+        for (const auto& [name, at] : layout_.header)
+            if (own.count(name) == 0)
+                variables.push_back(at);
+        std::sort(variables.begin(), variables.end());
+        for (std::size_t at : variables) {
+            DxfKeptPart& variable = parts->header.emplace_back();
+            variable.name = std::string(TrimDxfValue(g_[at].value()));
+            for (std::size_t k = at + 1; k < g_.size() && g_[k].code != 9 && g_[k].code != 0; ++k)
+                KeepGroup(variable, g_[k]);
+        }
+        for (const auto& [name, end] : layout_.otherSections) {
+            // A preview of the drawing as it was read is left out, as ezdxf leaves it.
+            std::string_view title = TrimDxfValue(g_[name].value());
+            if (title == "THUMBNAILIMAGE")
+                continue;
+            DxfKeptPart& section = parts->sections.emplace_back();
+            section.name = std::string(title);
+            for (std::size_t k = name + 1; k < end; ++k)
+                KeepGroup(section, g_[k]);
+        }
+        db_.setDxfKeptParts(std::move(parts));
+    }
+
+    void KeepGroup(DxfKeptPart& part, const DxfGroup& gr) const {
+        if (gr.code == 999)
+            return;
+        DxfKeptGroup& kept = part.groups.emplace_back();
+        kept.code = gr.code;
+        if (GroupKindOf(gr.code) == GroupValueKind::String)
+            kept.value = values_->Text(gr.value());
+        else
+            kept.value = std::string(TrimDxfValue(gr.value()));
+        // An ACDSDATA record names the solid or region whose body it holds.
+        if (gr.code == 320 && part.name == "ACDSDATA")
+            kept.id = values_->Resolve(DxfValues::HandleValue(gr));
     }
 
     // None for a whole number the variable's type cannot hold; a value outside the variable's

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "dxf_header_variables.h"
+#include "dxf_kept_parts.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_block_reference.h"
 #include "platform/cad/db_block_table_record.h"
@@ -13,6 +14,7 @@
 #include "platform/cad/db_symbol_table.h"
 #include "platform/cad/db_unknown.h"
 #include "platform/cad/dxf_text_codec.h"
+#include "platform/text/encoding.h"
 
 namespace platform::cad {
 
@@ -23,7 +25,8 @@ constexpr std::size_t kBytesPerObject = 256;
 
 class Writer {
 public:
-    explicit Writer(const AcDbDatabase& db) : db_(db), next_(db.handseed().value()) {}
+    explicit Writer(const AcDbDatabase& db)
+        : db_(db), next_(db.handseed().value()), kept_(db.dxfKeptParts().get()), version_(Version()) {}
 
     std::string Run() {
         // Room for the whole text at once: a drawing of many objects would otherwise be copied
@@ -35,6 +38,7 @@ public:
         Blocks();
         Entities();
         Objects();
+        KeptSections();
         Group(0, "EOF");
         // The header comes last, as it names the handles given out, and goes in front of the body
         // within the body's own buffer.
@@ -42,7 +46,7 @@ public:
         out_.clear();
         Header();
         body.insert(0, out_);
-        return body;
+        return version_ >= "AC1021" ? Utf8Text(body) : body;
     }
 
 private:
@@ -265,16 +269,23 @@ private:
     void Header() {
         Section("HEADER");
         Group(9, "$ACADVER");
-        Group(1, "AC1018");
+        Group(1, version_);
         Group(9, "$DWGCODEPAGE");
         Group(3, "ANSI_936");
         Group(9, "$INSBASE");
-        Point(10, AcGePoint3d());
+        Point(10, db_.insbase());
         Group(9, "$EXTMIN");
         Point(10, db_.extmin());
         Group(9, "$EXTMAX");
         Point(10, db_.extmax());
         HeaderVariables();
+        if (kept_ != nullptr)
+            for (const DxfKeptPart& variable : kept_->header)
+                if (!variable.groups.empty()) {
+                    Group(9, variable.name);
+                    for (const DxfKeptGroup& group : variable.groups)
+                        Group(group.code, group.value);
+                }
         Group(9, "$CLAYER");
         Group(8, RecordName(db_.clayer()).empty() ? std::string("0") : RecordName(db_.clayer()));
         Group(9, "$CELTYPE");
@@ -286,14 +297,16 @@ private:
         EndSection();
     }
 
-    // The drawing's own system variables. $LTSCALE and $USERR1 are always written; another only
-    // when it differs from its initial value, which a reader takes for a missing one.
+    // The drawing's own system variables. $LTSCALE and $USERR1 are always written, and those the
+    // drawing's file had; another only when it differs from its initial value, which a reader
+    // takes for a missing one.
     void HeaderVariables() {
         for (const DxfHeaderVariable& variable : DxfHeaderVariables()) {
             const VariableValue& initial = variable.definition.initial;
             VariableValue value;
             GetDrawingVariable(&db_, variable.definition.name, value);
-            const bool always = variable.name == "$LTSCALE" || variable.name == "$USERR1";
+            const bool always = variable.name == "$LTSCALE" || variable.name == "$USERR1" ||
+                                (kept_ != nullptr && kept_->variables.count(variable.name) != 0);
             if (!always && value.integer == initial.integer && value.real == initial.real && value.text == initial.text)
                 continue;
             Group(9, variable.name);
@@ -518,9 +531,99 @@ private:
         EndSection();
     }
 
+    // ---- what the host keeps without using it -------------------------------------------------
+
+    // R2004, but for a drawing read from R2013 or later whose solids and regions keep their bodies
+    // in its ACDSDATA section: R2004 readers look for them in the entities, and would find none.
+    std::string Version() const {
+        if (kept_ != nullptr && kept_->version >= "AC1027")
+            for (const DxfKeptPart& section : kept_->sections)
+                if (section.name == "ACDSDATA" && HasRecords(section))
+                    return kept_->version == "AC1032" ? "AC1032" : "AC1027";
+        return "AC1018";
+    }
+
+    // Whether a section of ACDSDATA's kind holds a record of an object still there: one without
+    // is left out, as ezdxf leaves it out.
+    static bool HasRecords(const DxfKeptPart& section) {
+        for (std::size_t i = 0; i < section.groups.size(); i = RecordEnd(section, i))
+            if (section.groups[i].code == 0 && section.groups[i].value == "ACDSRECORD" && !Gone(section, i))
+                return true;
+        return false;
+    }
+
+    static std::size_t RecordEnd(const DxfKeptPart& section, std::size_t i) {
+        ++i;
+        while (i < section.groups.size() && section.groups[i].code != 0)
+            ++i;
+        return i;
+    }
+
+    // A record of a section naming an object erased since (the body of a solid deleted).
+    static bool Gone(const DxfKeptPart& section, std::size_t i) {
+        for (std::size_t end = RecordEnd(section, i); i < end; ++i)
+            if (section.groups[i].id.isErased())
+                return true;
+        return false;
+    }
+
+    void KeptSections() {
+        if (kept_ == nullptr)
+            return;
+        for (const DxfKeptPart& section : kept_->sections) {
+            if (section.name == "ACDSDATA" && !HasRecords(section))
+                continue;
+            Section(section.name.c_str());
+            for (std::size_t i = 0, end = 0; i < section.groups.size(); i = end) {
+                end = RecordEnd(section, i);
+                if (section.groups[i].code == 0 && Gone(section, i))
+                    continue;
+                for (std::size_t k = i; k < end; ++k) {
+                    const DxfKeptGroup& group = section.groups[k];
+                    if (!group.id.isNull())
+                        Handle(group.code, group.id.handle().value());
+                    else
+                        Group(group.code, group.value);
+                }
+            }
+            EndSection();
+        }
+    }
+
+    // Files of R2007 and later are UTF-8: the text leaves GBK, and the characters GBK lacks, which
+    // travel in it as \U+XXXX escapes, go as themselves.
+    static std::string Utf8Text(std::string_view gbk) {
+        std::string utf8 = platform::text::GbkToUtf8(gbk);
+        if (utf8.find("\\U+") == std::string::npos)
+            return utf8;
+        std::string out;
+        out.reserve(utf8.size());
+        std::u16string units;
+        for (std::size_t i = 0; i < utf8.size();) {
+            unsigned unit = 0;
+            if (utf8.compare(i, 3, "\\U+") == 0 && i + 7 <= utf8.size()) {
+                auto [end, ec] = std::from_chars(utf8.data() + i + 3, utf8.data() + i + 7, unit, 16);
+                if (ec == std::errc() && end == utf8.data() + i + 7) {
+                    units += static_cast<char16_t>(unit);
+                    i += 7;
+                    continue;
+                }
+            }
+            if (!units.empty()) {
+                out += platform::text::Utf16ToUtf8(units);
+                units.clear();
+            }
+            out += utf8[i++];
+        }
+        out += platform::text::Utf16ToUtf8(units);
+        return out;
+    }
+
     const AcDbDatabase& db_;
     std::uint64_t next_;
     std::string out_;
+    const DxfKeptParts* kept_;
+    const std::string version_;
 };
 
 }  // namespace

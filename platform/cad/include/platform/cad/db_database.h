@@ -25,6 +25,10 @@ class AcDbTextStyleTable;
 class AcDbRegAppTable;
 class AcDbDictionary;
 
+namespace platform::cad {
+struct DxfKeptParts;
+}
+
 class AcDbDatabase {
 public:
     // With buildDefaultDrawing the database holds what a new drawing has: tables, layer "0",
@@ -144,6 +148,15 @@ public:
     AcGePoint3d extmax() const { return extmax_; }
     void setExtmin(const AcGePoint3d& p) { extmin_ = p; }
     void setExtmax(const AcGePoint3d& p) { extmax_ = p; }
+    // The base point the drawing is inserted by into another.
+    AcGePoint3d insbase() const { return insbase_; }
+    Acad::ErrorStatus setInsbase(const AcGePoint3d& p);
+#ifdef DERO_HOST_EXTRAS
+    // What the drawing's file held that the host keeps without using it, for the writer; null for
+    // a drawing made here.
+    const std::shared_ptr<const platform::cad::DxfKeptParts>& dxfKeptParts() const { return kept_; }
+    void setDxfKeptParts(std::shared_ptr<const platform::cad::DxfKeptParts> parts) { kept_ = std::move(parts); }
+#endif
 
     AcDbHandle handseed() const { return AcDbHandle(objects_.HandleSeed()); }
 
@@ -182,6 +195,8 @@ private:
     platform::cad::DrawingVariables variables_;
     AcGePoint3d extmin_{1e20, 1e20, 1e20};
     AcGePoint3d extmax_{-1e20, -1e20, -1e20};
+    AcGePoint3d insbase_;
+    std::shared_ptr<const platform::cad::DxfKeptParts> kept_;
     AcGeVector3d ucsX_{1, 0, 0};
     AcGeVector3d ucsY_{0, 1, 0};
     std::vector<platform::cad::DatabaseObserver*> observers_;

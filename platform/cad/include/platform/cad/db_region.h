@@ -31,5 +31,5 @@ public:
 
 private:
     std::vector<platform::cad::CurvePath> loops_;
-    platform::cad::DxfTagList body_;  // 1 and 3 groups of a body read from a file
+    platform::cad::DxfTagList body_;  // 1 and 3 (or 290 and 2) groups of a body read from a file
 };
