@@ -5,8 +5,10 @@ Every drawing of the corpus folder that ezdxf reads, a drawing that ogr2ogr make
 GeoJSON with Chinese layer names and texts, and drawings ezdxf makes here in three releases, is
 opened by the cadhost program and saved as a new file. ezdxf then reads both and compares:
 entities of each layout, block contents, dimensions, layer names, texts, extended-data
-applications and dimension styles with their values; and its audit finds no more problems in the
-saved drawing than in the one read.
+applications and dimension styles with their values; and what the host keeps without using it:
+block flags and units, hatch patterns, seeds, gradients and boundary links, layer lineweights,
+colours, plot styles and materials, header variables and the bodies of 3D solids and regions. Its
+audit finds no more problems in the saved drawing than in the one read.
 
 A drawing with a record the host mends on reading (see data/make_damaged_drawings.py) prints one
 line for each such record, and only such drawings print any. A drawing ezdxf itself cannot read
@@ -27,6 +29,8 @@ from collections import Counter
 
 import ezdxf
 from ezdxf import recover
+from ezdxf.acis import api as acis
+from ezdxf.render import forms
 
 # Drawings that still come out damaged: the checks each fails, and why. Any other check failing, or
 # one of these passing, is reported; take checks off as the reader and writer learn them.
@@ -115,7 +119,8 @@ def make_ogr_drawing(folder):
 
 def make_ezdxf_drawings(folder):
     """Drawings as ezdxf writes them, in three releases: layouts with viewports, dimensions with
-    their blocks and styles, a leader, a patterned hatch, extended data and an xrecord."""
+    their blocks and styles, a leader, a patterned hatch, a 3D solid, extended data and an
+    xrecord."""
     made = []
     for version in ("R12", "R2000", "R2018"):
         doc = ezdxf.new(version, setup=True)
@@ -141,6 +146,9 @@ def make_ezdxf_drawings(folder):
             hatch.set_pattern_fill("ANSI31", scale=0.5)
             hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
             msp.add_mtext("宗地 第1号\\P面积 120.5", dxfattribs={"char_height": 2})
+            # A body kept in the entity (R2000) or in the ACDSDATA section (R2018).
+            solid = msp.add_3dsolid(dxfattribs={"uid": "{3F2504E0-4F89-11D3-9A0C-0305E82C3310}"})
+            acis.export_dxf(solid, [acis.body_from_mesh(forms.cube().scale_uniform(3))])
             xrecord = doc.rootdict.add_new_dict("SURVEY_INDEX").add_xrecord("Parcel1")
             xrecord.reset([(1, "宗地"), (40, 120.5), (330, line.dxf.handle), (1000, "note"), (1071, 9)])
             for sheet in ("Sheet 1", "Sheet 2"):
@@ -210,6 +218,75 @@ def texts_of(entity):
             yield attrib.dxf.get("text", "")
 
 
+# Header variables the host writes itself: the release and code page it saves in, and the seed of
+# the handles it gives out; and the one ezdxf sets to the time it reads a drawing.
+HOST_HEADER = {"$ACADVER", "$DWGCODEPAGE", "$HANDSEED", "$TDCREATE"}
+BODIES = {"3DSOLID", "REGION", "BODY", "SURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "REVOLVEDSURFACE",
+          "SWEPTSURFACE", "PLANESURFACE"}
+
+
+def value_of(value):
+    # Numbers compare to 1e-9, names and texts as a reader shows them, points with their z.
+    if isinstance(value, float):
+        return round(value, 9)
+    if isinstance(value, str):
+        return plain(value)
+    if isinstance(value, (tuple, list)) or hasattr(value, "__iter__") and not isinstance(value, bytes):
+        values = tuple(value_of(v) for v in value)
+        if len(values) == 2 and all(isinstance(v, float) for v in values):
+            values += (0.0,)
+        return values
+    return value
+
+
+def hatch_fields(hatch, doc):
+    """Pattern lines, double flag, seeds, gradient and what each boundary path names."""
+    pattern = ()
+    if hatch.pattern:
+        pattern = tuple((value_of(line.angle), value_of(line.base_point), value_of(line.offset),
+                         value_of(line.dash_length_items)) for line in hatch.pattern.lines)
+    gradient = ()
+    if hatch.gradient:
+        g = hatch.gradient
+        gradient = value_of((g.kind, g.color1, g.color2, g.aci1, g.aci2, g.one_color, g.rotation, g.centered,
+                             g.tint, g.name))
+    sources = []
+    for path in hatch.paths:
+        kinds = []
+        for handle in path.source_boundary_objects:
+            entity = doc.entitydb.get(handle)
+            kinds.append(entity.dxftype() if entity is not None else "missing " + handle)
+        sources.append(tuple(kinds))
+    dxf = hatch.dxf
+    return (plain(dxf.get("pattern_name", "")), dxf.get("pattern_type", 1), dxf.get("solid_fill", 1),
+            dxf.get("pattern_double", 0) if hatch.pattern else 0, value_of(dxf.get("pixel_size", 0.0)),
+            pattern, value_of(hatch.seeds), gradient, dxf.get("associative", 0), tuple(sources))
+
+
+def body_of(entity):
+    # The ACIS data of a 3D solid, region or surface: text lines up to R2010, binary from R2013.
+    data = entity.acis_data
+    return bytes(data) if isinstance(data, (bytes, bytearray)) else tuple(data)
+
+
+def layer_fields(layer, doc):
+    """What a layer holds beside its name: colours, lineweight, plot flag and style, material,
+    transparency. Plot styles and materials go by the name they are filed under; one the drawing
+    lacks is None, which any value matches (a reference to nothing is dropped on saving)."""
+    def named(collection, handle):
+        if collection is None or handle is None:
+            return None
+        for name, value in collection.items():
+            if getattr(value, "dxf", None) is not None and value.dxf.handle == handle or value == handle:
+                return name
+        return None
+    dxf = layer.dxf
+    return (dxf.get("color", 7), dxf.get("true_color"), dxf.get("lineweight", -3), dxf.get("plot", 1),
+            named(doc.rootdict.get("ACAD_PLOTSTYLENAME"), dxf.get("plotstyle_handle")),
+            named(doc.rootdict.get("ACAD_MATERIAL"), dxf.get("material_handle")),
+            round(layer.transparency, 6))
+
+
 def facts(doc, path):
     """What must survive a save, as plain values. Blocks ezdxf makes on reading (arrow heads of
     dimension styles) are not the drawing's: only blocks named in the file count."""
@@ -217,8 +294,13 @@ def facts(doc, path):
     written = {line.strip().casefold() for line in written}
     layouts, blocks, anonymous = {}, {}, Counter()
     texts, apps, dimensions = Counter(), Counter(), Counter()
+    block_flags, hatches, bodies = {}, Counter(), Counter()
 
     def note(entity):
+        if entity.dxftype() == "HATCH":
+            hatches[hatch_fields(entity, doc)] += 1
+        if entity.dxftype() in BODIES:
+            bodies[(entity.dxftype(), body_of(entity))] += 1
         if entity.dxftype() == "DIMENSION":
             # Its kind and flags (group 70) and whether it names a block the drawing has (group 2):
             # a name without its block is dropped on saving, as an audit drops it.
@@ -245,11 +327,15 @@ def facts(doc, path):
             kinds[entity.dxftype()] += 1
             note(entity)
         contents = tuple(sorted(kinds.items()))
+        # The BLOCK's own flags, its record's insertion units and an external reference's path.
+        flags = (block.block.dxf.get("flags", 0), block.block_record.dxf.get("units", 0),
+                 plain(block.block.dxf.get("xref_path", "")))
         # An anonymous block may be renumbered on saving: only its kind and contents count.
         if name.startswith("*"):
-            anonymous[(name[:2], contents)] += 1
+            anonymous[(name[:2], contents, flags)] += 1
         else:
             blocks[name] = contents
+            block_flags[name] = flags
 
     dimstyles = {}
     for style in doc.dimstyles:
@@ -267,6 +353,13 @@ def facts(doc, path):
         "xdata": apps,
         "dimensions": dimensions,
         "dimstyles": dimstyles,
+        "block flags": block_flags,
+        "hatches": hatches,
+        "layer properties": {key(layer.dxf.name): layer_fields(layer, doc) for layer in doc.layers},
+        # Only what the file has: ezdxf makes some variables up where the file lacks them.
+        "header": {name: value_of(doc.header[name]) for name in doc.header.varnames()
+                   if name not in HOST_HEADER and name.casefold() in written},
+        "bodies": bodies,
     }
 
 
@@ -314,6 +407,33 @@ def differences(before, after):
     if before["dimensions"] != after["dimensions"]:
         found.append(("dimensions", "(flags, names its block): %s became %s" % (
             dict(before["dimensions"]), dict(after["dimensions"]))))
+
+    for name, flags in before["block flags"].items():
+        if after["block flags"].get(name, flags) != flags:
+            found.append(("block flags", "%s: (flags, units, path) %s became %s" % (
+                name, flags, after["block flags"][name])))
+
+    if before["hatches"] != after["hatches"]:
+        found.append(("hatches", "lost %s, gained %s" % (
+            list(before["hatches"] - after["hatches"]), list(after["hatches"] - before["hatches"]))))
+
+    for name, fields in before["layer properties"].items():
+        saved = after["layer properties"].get(name, fields)
+        if any(a is not None and a != b for a, b in zip(fields, saved)):
+            found.append(("layer properties", "%s: %s became %s" % (name, fields, after["layer properties"][name])))
+
+    # Names go by the host's spelling of the record ("ByLayer" for "BYLAYER").
+    def header_value(value):
+        return value.casefold() if isinstance(value, str) else value
+    changed = {name: (value, after["header"].get(name)) for name, value in before["header"].items()
+               if header_value(after["header"].get(name)) != header_value(value)}
+    if changed:
+        found.append(("header variables", "(read, saved): %s" % changed))
+
+    if before["bodies"] != after["bodies"]:
+        found.append(("3D bodies", "(kind, data size) lost %s, gained %s" % (
+            [(k, len(d)) for k, d in before["bodies"] - after["bodies"]],
+            [(k, len(d)) for k, d in after["bodies"] - before["bodies"]])))
 
     for name, values in before["dimstyles"].items():
         if name not in after["dimstyles"]:

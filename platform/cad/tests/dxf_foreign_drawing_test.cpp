@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_hatch.h"
+#include "platform/cad/db_symbol_records.h"
 #include "platform/cad/object_table.h"
 #include "platform/text/encoding.h"
 #include "testing/files.h"
@@ -452,6 +454,106 @@ print('SAME' if a == b else 'DIFF\n' + '\n'.join(a))
     double area = 0;
     ASSERT_EQ(ring->getArea(area), Acad::eOk);
     EXPECT_NEAR(area, 25 * 3.14159265358979, 1e-9);
+}
+
+// What the host keeps of a drawing without using it follows what the host does change: a layer
+// given a colour loses the true colour it was read with, a pattern scaled or turned takes its
+// definition lines along, an erased boundary is no longer linked, an erased solid's body goes, and
+// a drawing left with no R2013 body is saved as R2004 again. A block in inches is no anonymous one.
+TEST(DxfForeignDrawing, KeptFieldsFollowTheHostsChanges) {
+    TempFolder dir("dxf_kept_fields");
+    ASSERT_FALSE(dir.path().empty());
+    std::string made = Python(dir, R"(
+import ezdxf
+from ezdxf.acis import api as acis
+from ezdxf.render import forms
+doc = ezdxf.new('R2013')
+doc.layers.add('WALLS', color=1, true_color=ezdxf.rgb2int((200, 30, 30))).dxf.lineweight = 50
+block = doc.blocks.new('TAG')
+block.block_record.dxf.units = 1
+block.add_line((0, 0), (1, 0))
+msp = doc.modelspace()
+outline = msp.add_lwpolyline([(0, 0), (10, 0), (10, 10), (0, 10)], close=True)
+hatch = msp.add_hatch(color=3)
+hatch.set_pattern_fill('ANSI31', scale=0.5)
+hatch.associate(hatch.paths.add_polyline_path(outline.get_points('xyb'), is_closed=True), [outline])
+for size in (2, 3):
+    solid = msp.add_3dsolid()
+    acis.export_dxf(solid, [acis.body_from_mesh(forms.cube().scale_uniform(size))])
+doc.saveas('kept.dxf')
+)");
+    ASSERT_EQ(made, "");
+    AcDbDatabase db(false, true);
+    ASSERT_EQ(db.readDwgFile((dir / "kept.dxf").c_str()), Acad::eOk) << platform::cad::LastDrawingFileError();
+    AcDbBlockTableRecord* tag = nullptr;
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(db.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(blocks->getAt("TAG", tag, AcDb::kForRead), Acad::eOk);
+    blocks->close();
+    EXPECT_FALSE(tag->isAnonymous());
+    EXPECT_EQ(tag->insertUnits(), 1);
+    tag->close();
+
+    AcDbLayerTable* layers = nullptr;
+    AcDbLayerTableRecord* walls = nullptr;
+    ASSERT_EQ(db.getLayerTable(layers, AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(layers->getAt("WALLS", walls, AcDb::kForWrite), Acad::eOk);
+    layers->close();
+    AcCmColor green;
+    green.setColorIndex(3);
+    EXPECT_EQ(walls->setColor(green), Acad::eOk);
+    walls->close();
+
+    auto* space = AcDbBlockTableRecord::cast(platform::cad::PeekObject(db.modelSpaceId()));
+    ASSERT_NE(space, nullptr);
+    AcDbObjectIdArray ids = space->entityIds();
+    ASSERT_EQ(ids.length(), 4);
+    AcDbHatch* hatch = nullptr;
+    ASSERT_EQ(acdbOpenObject(hatch, ids[1], AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(hatch->setPatternScale(1.0), Acad::eOk);
+    EXPECT_EQ(hatch->setPatternAngle(std::numbers::pi / 2), Acad::eOk);
+    hatch->close();
+    for (int erased : {0, 2}) {
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(acdbOpenObject(entity, ids[erased], AcDb::kForWrite), Acad::eOk);
+        EXPECT_EQ(entity->erase(), Acad::eOk);
+        entity->close();
+    }
+    ASSERT_EQ(db.dxfOut((dir / "kept_out.dxf").c_str()), Acad::eOk);
+    const std::string check = R"(
+import ezdxf
+before, after = ezdxf.readfile('kept.dxf'), ezdxf.readfile('kept_out.dxf')
+walls = after.layers.get('WALLS')
+print('layer', walls.dxf.color, walls.dxf.get('true_color'), walls.dxf.lineweight)
+hatch = after.modelspace().query('HATCH')[0]
+expected = before.modelspace().query('HATCH')[0]
+expected.set_pattern_scale(1.0)
+expected.set_pattern_angle(90.0)
+lines = lambda h: [(round(l.angle, 6), tuple(round(v, 6) for v in l.base_point), tuple(round(v, 6) for v in l.offset),
+                    [round(d, 6) for d in l.dash_length_items]) for l in h.pattern.lines]
+print('pattern', 'same' if lines(hatch) == lines(expected) else '%s != %s' % (lines(hatch), lines(expected)))
+print('linked', hatch.dxf.associative, [p.source_boundary_objects for p in hatch.paths])
+kept = [len(s.sab) for s in after.modelspace().query('3DSOLID')]
+print('solids', after.dxfversion, kept, kept == [len(before.modelspace().query('3DSOLID')[1].sab)])
+print('audit', len(after.audit().errors))
+)";
+    std::string result = Python(dir, check);
+    EXPECT_NE(result.find("layer 3 None 50\n"), std::string::npos) << result;
+    EXPECT_NE(result.find("pattern same\n"), std::string::npos) << result;
+    EXPECT_NE(result.find("linked 1 [[]]\n"), std::string::npos) << result;
+    EXPECT_NE(result.find("solids AC1027 ["), std::string::npos) << result;
+    EXPECT_NE(result.find("] True\n"), std::string::npos) << result;
+    EXPECT_NE(result.find("audit 0\n"), std::string::npos) << result;
+
+    // With its last body gone the drawing is saved as R2004.
+    AcDbEntity* last = nullptr;
+    ASSERT_EQ(acdbOpenObject(last, ids[3], AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(last->erase(), Acad::eOk);
+    last->close();
+    ASSERT_EQ(db.dxfOut((dir / "kept_out.dxf").c_str()), Acad::eOk);
+    std::string saved = ReadFile(dir / "kept_out.dxf");
+    EXPECT_EQ(After(saved, 9, "$ACADVER"), std::make_pair(1, std::string("AC1018")));
+    EXPECT_EQ(saved.find("ACDSDATA"), std::string::npos);
 }
 
 }  // namespace
