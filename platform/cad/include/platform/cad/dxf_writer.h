@@ -1,4 +1,5 @@
-// Writes a database as an ASCII DXF drawing of R2004 (AC1018) in the host's code page.
+// Writes a database as an ASCII DXF drawing of R2004 (AC1018) in the host's code page; a drawing
+// read from R2013 or later whose solids keep their bodies in ACDSDATA goes in its own release.
 #pragma once
 
 #include <string>
@@ -8,7 +9,8 @@ class AcDbDatabase;
 namespace platform::cad {
 
 // The DXF text of the drawing: header, tables, blocks, entities and objects, with
-// $DWGCODEPAGE ANSI_936. Text is written as the GBK it is held in.
+// $DWGCODEPAGE ANSI_936, then the sections its file had that the host does not read. Text is
+// written as the GBK it is held in (as UTF-8 from R2007 on).
 std::string WriteDxf(const AcDbDatabase& db);
 
 }  // namespace platform::cad
