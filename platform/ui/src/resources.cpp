@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,18 @@ const T* Lookup(HINSTANCE module, UINT id, std::map<UINT, T> Module::*member) {
 }
 
 }  // namespace
+
+bool MenusHoldCommand(HINSTANCE module, UINT command) {
+    std::function<bool(const std::vector<MenuItemTemplate>&)> holds = [&](const std::vector<MenuItemTemplate>& items) {
+        return std::any_of(items.begin(), items.end(), [&](const MenuItemTemplate& item) {
+            return item.popup.empty() ? item.id == command && command != 0 : holds(item.popup);
+        });
+    };
+    std::lock_guard lock(g_mutex);
+    Module* m = Get(module);
+    return m != nullptr &&
+           std::any_of(m->menus.begin(), m->menus.end(), [&](const auto& menu) { return holds(menu.second.items); });
+}
 
 HINSTANCE CreateResourceModule(const std::string& name) {
     auto handle = reinterpret_cast<HINSTANCE>(g_next.fetch_add(0x10));

@@ -165,7 +165,7 @@ void HandleSentCall(SentCall& call) {
         std::lock_guard lock(TableMutex());
         proc = w->proc;
     }
-    LRESULT result = proc ? CallProc(proc, call.hwnd, call.msg, call.wParam, call.lParam, call.wide) : 0;
+    LRESULT result = proc ? CallSentProc(proc, call.hwnd, call.msg, call.wParam, call.lParam, call.wide, false) : 0;
     --t_inSend;
     std::lock_guard lock(call.sender->mutex);
     call.result = result;
@@ -379,7 +379,7 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wide) {
     }
     ThreadState& self = Current();
     if (owner == self.id) {
-        return CallProc(proc, hwnd, msg, wParam, lParam, wide);
+        return CallSentProc(proc, hwnd, msg, wParam, lParam, wide, true);
     }
     SafePoint();
     auto target = StateOf(owner);

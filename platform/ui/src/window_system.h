@@ -70,6 +70,8 @@ bool IsWideCall();
 
 // Calls a window procedure with the given wide flag in force.
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wide);
+// The same for a sent message, between the receiving thread's hooks (window_hooks.cpp).
+LRESULT CallSentProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wide, bool fromThisThread);
 LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wide);
 BOOL Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wide);
 // Sends or posts to every top-level window: 0 for a send, TRUE for a post.

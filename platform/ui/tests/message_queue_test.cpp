@@ -1,5 +1,6 @@
 // Message queues with real threads: posted and sent messages, timers, cross-thread sends.
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -210,3 +211,79 @@ TEST_F(MessageQueueTest, ClosingAnotherThreadsWindowRunsOnItsThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the hooks saw: "b" before and "a" after the procedure, with the message's wParam, the
+// "sent by this thread" flag and, after, the result.
+std::vector<std::string> g_hooked;
+HHOOK g_first = nullptr;
+HHOOK g_second = nullptr;
+
+LRESULT FirstHook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (m->message >= WM_APP) {
+        g_hooked.push_back("first b " + std::to_string(m->wParam) + " " + std::to_string(wParam));
+        // Sent from inside a hook: its own kind is not called again.
+        SendMessage(m->hwnd, WM_APP + 9, 1, 0);
+    }
+    return CallNextHookEx(g_first, code, wParam, lParam);
+}
+
+LRESULT SecondHook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (m->message >= WM_APP) g_hooked.push_back("second b " + std::to_string(m->wParam));
+    return CallNextHookEx(g_second, code, wParam, lParam);
+}
+
+LRESULT AfterHook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (m->message >= WM_APP && m->message != WM_APP + 9)
+        g_hooked.push_back("a " + std::to_string(m->wParam) + " = " + std::to_string(m->lResult));
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(MessageQueueTest, HooksWatchSentMessagesNewestFirstAroundTheProcedure) {
+    g_first = SetWindowsHookEx(WH_CALLWNDPROC, FirstHook, nullptr, GetCurrentThreadId());
+    g_second = SetWindowsHookEx(WH_CALLWNDPROC, SecondHook, nullptr, GetCurrentThreadId());
+    HHOOK after = SetWindowsHookEx(WH_CALLWNDPROCRET, AfterHook, nullptr, 0);
+    ASSERT_TRUE(g_first && g_second && after);
+    EXPECT_EQ(SetWindowsHookEx(WH_CALLWNDPROC, nullptr, nullptr, 0), nullptr);
+
+    EXPECT_EQ(SendMessage(hwnd, WM_APP, 5, 0), 10);
+    EXPECT_EQ(g_hooked, (std::vector<std::string>{"second b 5", "first b 5 1", "a 5 = 10"}));
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].msg, static_cast<UINT>(WM_APP + 9)) << "the hook's own send reached the window";
+
+    // Posted messages pass no hook; a message from another thread is seen on the window's thread.
+    g_hooked.clear();
+    PostMessage(hwnd, WM_APP, 6, 0);
+    platform::ui::PumpPendingMessages();
+    EXPECT_TRUE(g_hooked.empty());
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        SendMessage(hwnd, WM_APP, 7, 0);
+        done = true;
+        PostMessage(hwnd, WM_APP + 3, 0, 0);
+    });
+    MSG msg;
+    while (!done || g_seen.back().msg != WM_APP + 3) {
+        if (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+    }
+    worker.join();
+    EXPECT_EQ(g_hooked, (std::vector<std::string>{"second b 7", "first b 7 0", "a 7 = 14"}));
+
+    // A hook taken out is out of the chain; the others still run.
+    EXPECT_TRUE(UnhookWindowsHookEx(g_second));
+    EXPECT_FALSE(UnhookWindowsHookEx(g_second));
+    g_hooked.clear();
+    SendMessage(hwnd, WM_APP, 8, 0);
+    EXPECT_EQ(g_hooked, (std::vector<std::string>{"first b 8 1", "a 8 = 16"}));
+    EXPECT_TRUE(UnhookWindowsHookEx(g_first));
+    EXPECT_TRUE(UnhookWindowsHookEx(after));
+    g_hooked.clear();
+    SendMessage(hwnd, WM_APP, 9, 0);
+    EXPECT_TRUE(g_hooked.empty());
+}

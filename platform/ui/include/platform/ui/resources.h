@@ -104,6 +104,8 @@ const MenuTemplate* FindMenu(HINSTANCE module, UINT id);
 const IconResource* FindIcon(HINSTANCE module, UINT id);
 #ifdef DERO_HOST_EXTRAS
 const std::string* FindString(HINSTANCE module, UINT id);
+// Whether an entry of one of the module's menus (pop-ups included) gives this command.
+bool MenusHoldCommand(HINSTANCE module, UINT command);
 #endif
 
 // The current resource module of this thread (initially the application's, see

@@ -40,6 +40,29 @@ using LPMSG = MSG*;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
+// Hooks that watch the messages sent to the windows of a thread: WH_CALLWNDPROC before the window
+// procedure runs (lParam a CWPSTRUCT*, wParam non-zero when the current thread sent it),
+// WH_CALLWNDPROCRET after it (lParam a CWPRETSTRUCT*).
+struct HHOOK__;
+using HHOOK = HHOOK__*;
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+constexpr int WH_CALLWNDPROC = 4;
+constexpr int WH_CALLWNDPROCRET = 12;
+constexpr int HC_ACTION = 0;
+struct CWPSTRUCT {
+    LPARAM lParam = 0;
+    WPARAM wParam = 0;
+    UINT message = 0;
+    HWND hwnd = nullptr;
+};
+struct CWPRETSTRUCT {
+    LRESULT lResult = 0;
+    LPARAM lParam = 0;
+    WPARAM wParam = 0;
+    UINT message = 0;
+    HWND hwnd = nullptr;
+};
+
 struct CREATESTRUCTA {
     LPVOID lpCreateParams = nullptr;
     HINSTANCE hInstance = nullptr;
