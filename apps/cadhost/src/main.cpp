@@ -30,6 +30,7 @@
 #include "platform/ui/answer_drivers.h"
 #include "platform/win/crt_files.h"
 #include "terminal_view.h"
+#include "ui_commands.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ bool RunInput(const cadhost::Options& options, const Input& input, platform::cad
             continue;  // a cancel at the command prompt cancels nothing
         std::size_t index = script.LineNumber() - 1;
         int status = platform::cad::RunCommandLine(*line);
-        bars.ShowNewBars();
+        bars.ShowChanges();
         if (status == RTERROR) {
             if (input.scriptLine[index] == 0)
                 Fail("command failed: " + input.shown[index]);
@@ -230,7 +231,7 @@ void Interactive(cadhost::BarWatcher& bars)
         if (line == "QUIT" || line == "quit" || line == "EXIT" || line == "exit")
             break;
         platform::cad::RunCommandLine(platform::text::Utf8ToGbk(line), false);
-        bars.ShowNewBars();
+        bars.ShowChanges();
     }
 }
 
@@ -239,6 +240,7 @@ int Run(const cadhost::Options& options)
     if (!CheckTranscript(options))
         return 1;
     platform::cad::SetCommandLineWriter([](std::string_view gbk) { cadhost::Print(gbk); });
+    cadhost::RegisterUiCommands();
     if (!options.transcript.empty())
         platform::ui::SetTranscriptFile(options.transcript);
 
@@ -270,7 +272,7 @@ int Run(const cadhost::Options& options)
     acDocManager->activateDocument(curDoc());
     cadhost::BarWatcher bars;
     bool ok = platform::cad::RunPostedCommands() != RTERROR;
-    bars.ShowNewBars();
+    bars.ShowChanges();
     if (ok && script && !platform::cad::HostExitRequested())
         ok = RunInput(options, input, *script, bars);
     if (ok && interactive)

@@ -10,7 +10,9 @@ const char* Usage()
            "input, read in the order given: it answers the prompt that waits, or else runs as the next\n"
            "command (\"-c ZOOM -c E\" zooms to the extents). Without either and with a terminal, commands\n"
            "are read interactively. DRAWING and OUT are Linux paths. Boxes and dialogs are answered from\n"
-           "the answer script FILE (or DERO_ANSWERS), as setup takes it; \"-\" asks at the console.\n";
+           "the answer script FILE (or DERO_ANSWERS), as setup takes it; \"-\" asks at the console.\n"
+           "Shown windows are used with the commands UICLICK (caption, then a button's id or a menu\n"
+           "command) and UIDBLCLK (caption, a text control's id, a line number from 1).\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error)

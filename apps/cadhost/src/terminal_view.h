@@ -1,13 +1,17 @@
 // What a person at the host would see, printed to the terminal in UTF-8: the command line, the
-// boxes and dialogs with their answers, and dock bars when they appear.
+// boxes and dialogs with their answers, and dock bars as they appear and change.
 #pragma once
 
 #include <iosfwd>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 
 #include "platform/ui/answer_source.h"
+#include "platform/ui/window_types.h"
 
 namespace cadhost {
 
@@ -54,13 +58,46 @@ private:
     std::shared_ptr<platform::ui::AnswerDriver> input_;
 };
 
-// Prints the windows of dock bars of the main frame that became visible since the last call.
+// What a screen shows of the dock bars of the main frame, printed at the end of each command: a
+// bar's windows when it becomes visible; then, for a bar whose text shows the item of the chosen
+// tab (as the browser's does), each item whose text changed, in tab order, by its tab's title: the
+// lines added, or that it was cleared, replaced or removed. The texts are followed as the windows
+// get them (a hook on the messages sent to them), so an item shown only for a moment in a command
+// is not missed, and each line is printed once.
 class BarWatcher {
 public:
-    void ShowNewBars();
+    BarWatcher();
+    ~BarWatcher();
+    BarWatcher(const BarWatcher&) = delete;
+    BarWatcher& operator=(const BarWatcher&) = delete;
+
+    void ShowChanges();
 
 private:
+    struct Item {
+        bool known = false;         // its tab was seen
+        std::string printed;        // its text as last printed
+        std::optional<std::string> seen;  // its text when the control last moved to another item
+        bool cleared = false;       // its text was emptied since the last print
+    };
+    // A text control that shows the item of the chosen tab of its sibling tab control.
+    struct TabbedText {
+        HWND bar = nullptr;
+        std::string caption;
+        HWND tabs = nullptr;
+        std::optional<std::string> shown;  // the title of the item the control shows
+        std::map<std::string, Item> items;
+    };
+
+    static LRESULT BeforeSend(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT AfterSend(int code, WPARAM wParam, LPARAM lParam);
+    void Watch(HWND bar);
+    void PrintChanges(HWND text, TabbedText& view);
+
     std::set<void*> shown_;
+    std::map<HWND, TabbedText> texts_;
+    HHOOK before_ = nullptr;
+    HHOOK after_ = nullptr;
 };
 
 }  // namespace cadhost

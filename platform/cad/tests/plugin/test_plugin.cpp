@@ -10,6 +10,7 @@
 #include "platform/cad/prompts.h"
 #include "platform/cad/rx_dictionary.h"
 #include "platform/cad/rx_dynamic_linker.h"
+#include "platform/cad/system_variables.h"
 #include "platform/text/format.h"
 #include "platform/ui/answer_source.h"
 #include "platform/ui/window_api.h"
@@ -50,6 +51,14 @@ void Nest()
     acutPrintf("\nnested regen: %d", rc);
     rc = acedCommand(RTSTR, "NO_SUCH_COMMAND", RTNONE);
     acutPrintf("\nnested unknown: %d", rc);
+}
+
+// Where the view stands, as the host's variable gives it.
+void View()
+{
+    resbuf centre{};
+    if (acedGetVar("VIEWCTR", &centre) == RTNORM)
+        acutPrintf("\nview centre %.3f,%.3f", centre.resval.rpoint[0], centre.resval.rpoint[1]);
 }
 
 // Adds a command to a group it never removes, so that the host has something to take back.
@@ -137,6 +146,7 @@ void AddCommands()
     stack->addCommand(GROUP, "RTA_BOX", "RTA_BOX", ACRX_CMD_MODAL, Box);
     stack->addCommand(GROUP, "RTA_HIDEBAR", "RTA_HIDEBAR", ACRX_CMD_MODAL, HideBar);
     stack->addCommand(GROUP, "RTA_QUIT", "rta_quit_local", ACRX_CMD_MODAL, Quit);
+    stack->addCommand(GROUP, "RTA_VIEW", "RTA_VIEW", ACRX_CMD_MODAL, View);
 }
 
 int Dispatch()
