@@ -25,16 +25,16 @@ std::uintptr_t g_next = 0x71000;
 // Kinds whose hooks are running on this thread.
 thread_local bool t_running[2] = {false, false};
 
-int Slot(int kind) { return kind == WH_CALLWNDPROC ? 0 : 1; }
+int Slot(int kind) {
+    return kind == WH_CALLWNDPROC ? 0 : 1;
+}
 
-bool Applies(const Hook& hook, int kind, DWORD thread)
-{
+bool Applies(const Hook& hook, int kind, DWORD thread) {
     return hook.kind == kind && (hook.threadId == 0 || hook.threadId == thread);
 }
 
 // The first hook of the kind for this thread after the given one (null: from the start).
-HOOKPROC NextHook(int kind, HHOOK after, HHOOK& handle)
-{
+HOOKPROC NextHook(int kind, HHOOK after, HHOOK& handle) {
     const DWORD thread = GetCurrentThreadId();
     std::lock_guard lock(g_mutex);
     auto it = g_hooks.begin();
@@ -52,8 +52,7 @@ HOOKPROC NextHook(int kind, HHOOK after, HHOOK& handle)
     return it->proc;
 }
 
-void RunHooks(int kind, WPARAM wParam, LPARAM lParam)
-{
+void RunHooks(int kind, WPARAM wParam, LPARAM lParam) {
     bool& running = t_running[Slot(kind)];
     if (running)
         return;
@@ -68,8 +67,8 @@ void RunHooks(int kind, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-LRESULT CallSentProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wide, bool fromThisThread)
-{
+LRESULT CallSentProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wide,
+                     bool fromThisThread) {
     if (g_count.load() == 0)
         return CallProc(proc, hwnd, msg, wParam, lParam, wide);
     CWPSTRUCT before;
@@ -93,8 +92,7 @@ LRESULT CallSentProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 
 using namespace platform::ui::detail;
 
-HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId)
-{
+HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId) {
     if ((kind != WH_CALLWNDPROC && kind != WH_CALLWNDPROCRET) || proc == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -110,8 +108,7 @@ HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId)
     return hook.handle;
 }
 
-BOOL UnhookWindowsHookEx(HHOOK hook)
-{
+BOOL UnhookWindowsHookEx(HHOOK hook) {
     std::lock_guard lock(g_mutex);
     auto it = std::find_if(g_hooks.begin(), g_hooks.end(), [&](const Hook& h) { return h.handle == hook; });
     if (it == g_hooks.end()) {
@@ -123,8 +120,7 @@ BOOL UnhookWindowsHookEx(HHOOK hook)
     return TRUE;
 }
 
-LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
     HHOOK next = nullptr;
     HOOKPROC proc = NextHook(0, hook, next);
     return proc != nullptr ? proc(code, wParam, lParam) : 0;
