@@ -67,9 +67,7 @@ bool GetCurveAreaOnce(const ads_name entity, double& area)
 {
     if (!GetCurveArea(entity, area))
         return false;
-    const int rounds = CurveRingRounds(entity);
-    if (rounds > 1)
-        area /= rounds;
+    area /= CurveRingRounds(entity).rounds;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_polyline.h"
@@ -130,39 +131,69 @@ bool IsRingClockwise(const AcGePoint2dArray& points)
     return sum >= 0;
 }
 
-int RingRoundLength(const AcGePoint2dArray& points, const AcGeDoubleArray* bulges)
+namespace {
+
+bool Same(const AcGePoint2d& a, const AcGePoint2d& b) { return a.distanceTo(b) < kSameVertex; }
+
+}  // namespace
+
+RingRounds ReadRingRounds(const AcGePoint2dArray& points, const AcGeDoubleArray* bulges, bool closed)
 {
-    const bool withBulges = bulges != nullptr && bulges->length() == points.length();
-    return RoundLength(points.length(), [&](int i, int j) {
-        return points[i].distanceTo(points[j]) < kSameVertex &&
-               (!withBulges || std::fabs((*bulges)[i] - (*bulges)[j]) < kSameVertex);
+    RingRounds result;
+    const int n = points.length();
+    const bool arcs = bulges != nullptr && bulges->length() == n;
+    // An open list is a ring only when it ends where it began; its last vertex starts no side.
+    if (n < 2 || (!closed && !Same(points[0], points[n - 1])))
+        return result;
+    const int sides = closed ? n : n - 1;
+    std::vector<int> kept;
+    kept.reserve(static_cast<std::size_t>(sides));
+    for (int j = 0; j < sides; ++j)
+        if (!Same(points[j], points[(j + 1) % n]))
+            kept.push_back(j);
+    const int count = static_cast<int>(kept.size());
+    if (count == 0)
+        return result;
+    auto bulge = [&](int j) { return arcs ? (*bulges)[j] : 0.0; };
+    const int round = RoundLength(count, [&](int i, int k) {
+        const int a = kept[static_cast<std::size_t>(i)], b = kept[static_cast<std::size_t>(k)];
+        return Same(points[a], points[b]) && std::fabs(bulge(a) - bulge(b)) < kSameVertex;
     });
+    if (round == count)
+        return result;
+    result.rounds = count / round;
+    result.sideOf.assign(static_cast<std::size_t>(n), -1);
+    for (int i = 0; i < count; ++i)
+        result.sideOf[static_cast<std::size_t>(kept[static_cast<std::size_t>(i)])] =
+            kept[static_cast<std::size_t>(i % round)];
+    return result;
 }
 
 namespace {
 
-// How many times the curve's vertices, read as points, go round their ring.
-int RingRounds(AcDbCurve* curve, const AcGePoint2dArray& points)
+// The rounds of the curve's vertices, read as points.
+RingRounds RoundsOf(AcDbCurve* curve, const AcGePoint2dArray& points)
 {
-    if (!curve->isClosed() || (curve->isA() != AcDbPolyline::desc() && curve->isA() != AcDb2dPolyline::desc()) ||
-        points.length() < 2 || RingRoundLength(points) == points.length())
-        return 1;
-    // The vertices repeat: the ring does only if their arcs do too.
+    if (curve->isA() != AcDbPolyline::desc() && curve->isA() != AcDb2dPolyline::desc())
+        return {};
+    // Vertices that do not repeat go round once whatever their arcs.
+    if (ReadRingRounds(points, nullptr, curve->isClosed()).rounds == 1)
+        return {};
     AcGeDoubleArray bulges;
     if (!GetPolylineBulges(curve, bulges, 0) || bulges.length() != points.length())
-        return 1;
-    return points.length() / RingRoundLength(points, &bulges);
+        return {};
+    return ReadRingRounds(points, &bulges, curve->isClosed());
 }
 
 }  // namespace
 
-int CurveRingRounds(const ads_name entity)
+RingRounds CurveRingRounds(const ads_name entity)
 {
     drawingutil::Opened<AcDbCurve> curve(entity, AcDb::kForRead);
     AcGePoint2dArray points;
     if (!curve || !GetOpenCurvePoints(curve.get(), points, 0))
-        return 1;
-    return RingRounds(curve.get(), points);
+        return {};
+    return RoundsOf(curve.get(), points);
 }
 
 bool GetRingPoints(const ads_name entity, AcGePoint2dArray& points)
@@ -171,7 +202,16 @@ bool GetRingPoints(const ads_name entity, AcGePoint2dArray& points)
     drawingutil::Opened<AcDbEntity> object(entity, AcDb::kForRead);
     if (!object || !GetOpenCurvePoints(object.get(), points, 0))
         return false;
-    if (AcDbCurve* curve = AcDbCurve::cast(object.get()); curve != nullptr)
-        points.setLogicalLength(points.length() / RingRounds(curve, points));
+    AcDbCurve* curve = AcDbCurve::cast(object.get());
+    const RingRounds rounds = curve != nullptr ? RoundsOf(curve, points) : RingRounds();
+    if (rounds.sideOf.empty())
+        return true;
+    AcGePoint2dArray once;
+    for (int j = 0; j < points.length(); ++j)
+        if (rounds.IsFirstRound(j))
+            once.append(points[j]);
+    if (!curve->isClosed())
+        once.append(AcGePoint2d(once.first()));
+    points = once;
     return true;
 }

@@ -12,6 +12,7 @@
 #include "drawingutil/curve_measures.h"
 #include "drawingutil/point_in_curve.h"
 #include "drawingutil/point_rings.h"
+#include "drawingutil/polyline_vertices.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ protected:
         for (const AcGePoint2d& p : points)
             ring.append(p);
         return ring;
+    }
+    static std::vector<AcGePoint2d> Listed(const AcGePoint2dArray& points)
+    {
+        return std::vector<AcGePoint2d>(points.asArrayPtr(), points.asArrayPtr() + points.length());
     }
 };
 
@@ -194,32 +199,43 @@ TEST_F(PointRingsTest, PointsOrderedAlongALine)
     EXPECT_EQ(one.length(), 1);
 }
 
-// A ring listed over again is the ring once, in its area and its points; vertices that repeat on
-// other arcs, or an open polyline, are no ring listed again.
+// A ring listed over again is the ring once, in its area and its points, however its rounds meet
+// (the first vertex again at the end, closed or open, or a vertex repeated where a round ends);
+// listed once it is as the host has it; vertices that repeat on other arcs, or an open polyline
+// that does not come back, are no ring listed again.
 TEST_F(PointRingsTest, RingsListedMoreThanOnceCountOnce)
 {
-    const AcDbObjectId thrice = Lightweight({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}, {2, 0}, {2, 2}, {0, 2},
-                                             {0, 0}, {2, 0}, {2, 2}, {0, 2}},
-                                            true);
-    EXPECT_EQ(CurveRingRounds(NameOf(thrice)), 3);
-    double area = 0;
-    ASSERT_TRUE(GetCurveAreaOnce(NameOf(thrice), area));
-    EXPECT_NEAR(area, 4, 1e-9);
-    AcGePoint2dArray ring;
-    ASSERT_TRUE(GetRingPoints(NameOf(thrice), ring));
-    EXPECT_EQ(ring.length(), 4);
-
-    const AcDbObjectId lens = Lightweight({{0, 0}, {2, 0}, {0, 0}, {2, 0}}, true, {0.5, 0.5, 1, 1});
-    const AcDbObjectId open = Lightweight({{0, 0}, {2, 0}, {2, 2}, {0, 0}, {2, 0}, {2, 2}}, false);
-    for (AcDbObjectId once : {lens, open}) {
-        EXPECT_EQ(CurveRingRounds(NameOf(once)), 1);
-        ASSERT_TRUE(GetRingPoints(NameOf(once), ring));
-        EXPECT_EQ(ring.length(), 4 + (once == open ? 2 : 0));
+    const AcGePoint2d a(0, 0), b(2, 0), c(2, 2), d(0, 2);
+    const AcDbObjectId thrice = Lightweight({a, b, c, d, a, b, c, d, a, b, c, d}, true);
+    const AcDbObjectId closing = Lightweight({a, b, c, d, a, b, c, d, a}, true);
+    const AcDbObjectId comesBack = Lightweight({a, b, c, d, a, b, c, d, a}, false);
+    const AcDbObjectId seam = Lightweight({a, b, c, d, a, a, b, c, d}, true);
+    for (AcDbObjectId listed : {thrice, closing, comesBack, seam}) {
+        EXPECT_EQ(CurveRingRounds(NameOf(listed)).rounds, listed == thrice ? 3 : 2);
+        AcGePoint2dArray ring;
+        ASSERT_TRUE(GetRingPoints(NameOf(listed), ring));
+        EXPECT_EQ(Listed(ring), Listed(listed == comesBack ? Ring({a, b, c, d, a}) : Ring({a, b, c, d})));
+        double area = 0;
+        EXPECT_EQ(GetCurveAreaOnce(NameOf(listed), area), listed != comesBack);
+        EXPECT_NEAR(area, listed == comesBack ? 0 : 4, 1e-9);
     }
-    double whole = 0;
-    ASSERT_TRUE(GetCurveArea(NameOf(lens), whole));
-    ASSERT_TRUE(GetCurveAreaOnce(NameOf(lens), area));
-    EXPECT_EQ(area, whole);
+    EXPECT_EQ(CurveRingRounds(NameOf(seam)).sideOf, (std::vector<int>{0, 1, 2, 3, -1, 0, 1, 2, 3}));
+
+    const AcDbObjectId once = Lightweight({a, b, c, d, a}, true);
+    const AcDbObjectId open = Lightweight({a, b, c, a, b, c}, false);
+    const AcDbObjectId lens = Lightweight({a, b, a, b}, true, {0.5, 0.5, 1, 1});
+    for (AcDbObjectId plain : {once, open, lens}) {
+        const RingRounds rounds = CurveRingRounds(NameOf(plain));
+        EXPECT_EQ(rounds.rounds, 1);
+        EXPECT_TRUE(rounds.sideOf.empty());
+        AcGePoint2dArray ring, vertices;
+        ASSERT_TRUE(GetRingPoints(NameOf(plain), ring));
+        ASSERT_TRUE(GetCurvePoints(NameOf(plain), vertices, 0));
+        EXPECT_EQ(Listed(ring), Listed(vertices));
+        double whole = 0, area = 0;
+        EXPECT_EQ(GetCurveArea(NameOf(plain), whole), GetCurveAreaOnce(NameOf(plain), area));
+        EXPECT_EQ(area, whole);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // orientation.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "platform/cad/ac_array.h"
 #include "platform/cad/resbuf.h"
 
@@ -37,12 +40,34 @@ int RoundLength(int n, Same same)
     }
     return n;
 }
-// RoundLength of a ring's vertices, with their bulges when one per vertex is given: vertices (and
-// bulges) within a millionth of each other are the same.
-int RingRoundLength(const AcGePoint2dArray& points, const AcGeDoubleArray* bulges = nullptr);
-// How many times the vertices of exactly a closed lightweight or 2D polyline (the user's frame)
-// go round their ring; 1 for anything else.
-int CurveRingRounds(const ads_name entity);
+
+// How the vertices of a ring go round it. Sides of no length (a vertex listed twice in a row, or
+// the first again at the end) are left aside; the sides that remain may list the same ring, their
+// vertices and bulges alike, whole times over.
+struct RingRounds {
+    // How many times the vertices go round their ring: 1 for a ring listed once and for anything
+    // that is no ring.
+    int rounds = 1;
+    // With rounds above 1, per vertex the vertex of the first round whose side (to the next
+    // vertex) its side repeats, itself on the first round, and -1 for a side of no length; empty
+    // otherwise.
+    std::vector<int> sideOf;
+
+    // Whether the vertex starts a side of the ring once round: every vertex unless the ring is
+    // listed more than once.
+    bool IsFirstRound(int vertex) const
+    {
+        return sideOf.empty() || sideOf[static_cast<std::size_t>(vertex)] == vertex;
+    }
+};
+// The rounds of a ring given by its vertices, with one bulge per vertex when given (straight sides
+// otherwise): a closed list, or an open one whose last vertex repeats its first. Vertices and
+// bulges within a millionth of each other are the same.
+RingRounds ReadRingRounds(const AcGePoint2dArray& points, const AcGeDoubleArray* bulges, bool closed);
+// ReadRingRounds of exactly a lightweight or 2D polyline (the user's frame); rounds 1 for anything
+// else.
+RingRounds CurveRingRounds(const ads_name entity);
 // The list set to the entity's vertices as GetCurvePoints gives the user's frame, once round the
-// ring that a closed polyline lists more than once.
+// ring that a polyline lists more than once: without the sides of no length, and for an open
+// polyline ending on its first vertex again.
 bool GetRingPoints(const ads_name entity, AcGePoint2dArray& points);

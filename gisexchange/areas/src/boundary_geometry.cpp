@@ -34,9 +34,10 @@ void KeepOneRound(AcDbPolyline& copy)
         points.append(point);
         bulges.append(bulge);
     }
-    const int round = RingRoundLength(points, &bulges);
-    if (round < points.length())
-        copy.reset(true, static_cast<unsigned int>(round));
+    const RingRounds rounds = ReadRingRounds(points, &bulges, true);
+    for (int j = points.length() - 1; j >= 0; --j)
+        if (!rounds.IsFirstRound(j))
+            copy.removeVertexAt(static_cast<unsigned int>(j));
 }
 
 }  // namespace

@@ -82,6 +82,14 @@ private:
 
 bool IsClosedCurve(const ads_name entity) { return GetCurveKind(entity, 1) >= kCurveClosedOffset; }
 
+// The curve's area once round its ring, 0 when the host has none.
+double AreaOnce(const ads_name curve)
+{
+    double area = 0;
+    GetCurveAreaOnce(curve, area);
+    return area;
+}
+
 struct HouseSums {
     double footprint = 0;
     double floorArea = 0;
@@ -142,22 +150,21 @@ ParcelCheckContext::ParcelCheckContext()
 double HouseNetArea(const ads_name house, const ParcelCheckContext* context)
 {
     double area = 0;
-    if (!GetCurveArea(house, area))
+    if (!GetCurveAreaOnce(house, area))
         return 0;
     AcGePoint2dArray points;
-    GetCurvePoints(house, points, 0);
+    GetRingPoints(house, points);
     if (!MayHoldCourtyards(context, points))
         return area;
     Selection window(points, "WP", 0);
     for (Adesk::Int32 i = 0; i < window.Count(); ++i) {
         ads_name entity{};
         std::string code;
-        double courtyard = 0;
         if (!window.Entity(i, entity))
             continue;
         GetEntityCode(entity, code);
-        if (code == "145000" && IsClosedCurve(entity) && GetCurveArea(entity, courtyard))
-            area -= courtyard;
+        if (code == "145000" && IsClosedCurve(entity))
+            area -= AreaOnce(entity);
     }
     return area;
 }
@@ -279,7 +286,7 @@ bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint
         } else if (StartsWith(code, "30000")) {
             Inner inner;
             inner.id = id;
-            GetCurveAreaOnce(entity, inner.area);
+            inner.area = AreaOnce(entity);
             inner.houses = MeasureInner(entity, nested, context);
             inners.push_back(inner);
         }
@@ -307,7 +314,7 @@ bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint
         int floors = HouseFloors(house);
         double inside = OverlapArea(house, parcel);
         AcGePoint2dArray housePoints;
-        GetCurvePoints(house, housePoints, 0);
+        GetRingPoints(house, housePoints);
         TakeOutCourtyards(inside, housePoints, parcel, context);
         context.footprint += inside;
         context.floorArea += floors * inside;

@@ -48,10 +48,10 @@ protected:
         ads_name value{};
         operator const std::int64_t*() const { return value; }
     };
-    static Name Area(const AcGePoint2dArray& ring)
+    static Name Area(const AcGePoint2dArray& ring, int closed = 1)
     {
         Name name;
-        AcDbObjectId id = CreateCodedPolyline(ring, 0, 1, "321000", 0, kLightweightPolyline, "XZQ");
+        AcDbObjectId id = CreateCodedPolyline(ring, 0, closed, "321000", 0, kLightweightPolyline, "XZQ");
         EXPECT_EQ(acdbGetAdsName(name.value, id), Acad::eOk);
         return name;
     }
@@ -194,17 +194,22 @@ TEST_F(AreaRingLines, SidesRunningNorthOrBackwardsAndWholeOutlines)
     ASSERT_EQ(ring.size(), 1u);
     ExpectPoints(LinePoints(ring[0]), {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
 
-    // An outline listed twice over is its ring once, with or without lines on it.
+    // An outline listed twice over is its ring once, with or without lines on it, closed or open
+    // back to its first vertex.
     AcGePoint2dArray twice = kSquare;
     twice.append(kSquare);
-    WrittenLines none;
-    ASSERT_TRUE(BuildAreaRingLines(file_, Area(twice), none, ring));
-    ASSERT_EQ(ring.size(), 1u);
-    ExpectPoints(LinePoints(ring[0]), {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
-    WrittenLines bottom;
-    Written(bottom, Points({{2, 0}, {8, 0}}));
-    ASSERT_TRUE(BuildAreaRingLines(file_, Area(twice), bottom, ring));
-    EXPECT_NEAR(RingArea(ring), 100, 1e-9);
+    AcGePoint2dArray back = twice;
+    back.append(kSquare.first());
+    for (int closed : {1, 0}) {
+        WrittenLines none;
+        ASSERT_TRUE(BuildAreaRingLines(file_, Area(closed == 1 ? twice : back, closed), none, ring));
+        ASSERT_EQ(ring.size(), 1u);
+        ExpectPoints(LinePoints(ring[0]), {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+        WrittenLines bottom;
+        Written(bottom, Points({{2, 0}, {8, 0}}));
+        ASSERT_TRUE(BuildAreaRingLines(file_, Area(closed == 1 ? twice : back, closed), bottom, ring));
+        EXPECT_NEAR(RingArea(ring), 100, 1e-9);
+    }
 
     // A gap that cannot be written leaves the ring unfinished.
     WrittenLines some;

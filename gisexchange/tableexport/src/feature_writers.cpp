@@ -176,12 +176,17 @@ LONG SideLine(const SegmentLines& segmentLines, long mark)
     return mark < 0 ? -found->second : found->second;
 }
 
-void AppendSides(const SegmentLines& segmentLines, const std::vector<AcDbObjectId>& vertices, std::vector<LONG>& list)
+// The lines of the boundary's sides in order, once round a ring that it lists more than once.
+void AppendSides(const SegmentLines& segmentLines, const ads_name boundary, const std::vector<AcDbObjectId>& vertices,
+                 std::vector<LONG>& list)
 {
-    for (AcDbObjectId vertex : vertices) {
+    const RingRounds rounds = CurveRingRounds(boundary);
+    for (std::size_t j = 0; j < vertices.size(); ++j) {
+        if (j < rounds.sideOf.size() && !rounds.IsFirstRound(static_cast<int>(j)))
+            continue;
         ads_name name{};
         long mark = 0;
-        if (NameOf(vertex, name))
+        if (NameOf(vertices[j], name))
             GetXDataLong(name, "MBBSM", mark);
         list.push_back(SideLine(segmentLines, mark));
     }
@@ -547,7 +552,7 @@ void SelectAreaMembers(const ads_name boundary, const AcGePoint2dArray& points, 
                        std::vector<AcDbObjectId>& result, const char* closedCode, const resbuf* filter)
 {
     double area = 0;
-    if (!GetCurveArea(boundary, area) || area <= 0.001)
+    if (!GetCurveAreaOnce(boundary, area) || area <= 0.001)
         return;
     ads_name selection{};
     bool selected = false;
@@ -709,9 +714,14 @@ void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, Gis
         AcDbObjectId groupId;
         const long groupNumber = FindEntityGroup(parcel, groupId) ? GroupNumber(groupId) : 0;
         const int n = std::min(static_cast<int>(vertices.size()), points.length());
-        // A ring listed more than once has its sides once: the later rounds take the first's marks.
-        const int round = n == points.length() ? RingRoundLength(points, bulges.isEmpty() ? nullptr : &bulges) : n;
-        for (int j = 0; j < round; ++j) {
+        // A ring listed more than once has its sides once: the later rounds take the first's marks,
+        // and sides of no length between them none.
+        const RingRounds rounds = n == points.length()
+                                      ? ReadRingRounds(points, bulges.isEmpty() ? nullptr : &bulges, true)
+                                      : RingRounds();
+        for (int j = 0; j < n; ++j) {
+            if (!rounds.IsFirstRound(j))
+                continue;
             ads_name vertex{};
             if (!NameOf(vertices[static_cast<std::size_t>(j)], vertex))
                 continue;
@@ -739,11 +749,12 @@ void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, Gis
                 segmentLines.lineOfSegment[number] = line;
             }
         }
-        for (int j = round; j < n; ++j) {
-            ads_name first{}, vertex{};
+        for (int j = 0; j < static_cast<int>(rounds.sideOf.size()); ++j) {
+            const int first = rounds.sideOf[static_cast<std::size_t>(j)];
+            ads_name side{}, vertex{};
             long mark = 0;
-            if (NameOf(vertices[static_cast<std::size_t>(j % round)], first) && GetXDataLong(first, "MBBSM", mark) &&
-                mark != 0 && NameOf(vertices[static_cast<std::size_t>(j)], vertex))
+            if (first >= 0 && first != j && NameOf(vertices[static_cast<std::size_t>(first)], side) &&
+                GetXDataLong(side, "MBBSM", mark) && mark != 0 && NameOf(vertices[static_cast<std::size_t>(j)], vertex))
                 SetXDataLong(vertex, "MBBSM", mark);
         }
     }
@@ -763,7 +774,7 @@ void ExportParcelAreas(TableExporter& exporter, const AreaGroup& group, GisOutpu
         std::vector<AcDbObjectId> vertices;
         std::vector<LONG> rings;
         if (CollectBoundaryVertices(parcel, vertices))
-            AppendSides(segmentLines, vertices, rings);
+            AppendSides(segmentLines, parcel, vertices, rings);
         std::vector<AcDbObjectId> islands;
         CollectIslands(parcel, "300000", islands, parcelsOfCode);
         for (AcDbObjectId island : islands) {
@@ -771,7 +782,7 @@ void ExportParcelAreas(TableExporter& exporter, const AreaGroup& group, GisOutpu
             if (!NameOf(island, name) || !CollectBoundaryVertices(name, vertices))
                 continue;
             rings.push_back(0);
-            AppendSides(segmentLines, vertices, rings);
+            AppendSides(segmentLines, name, vertices, rings);
         }
         BuildArea(exporter, parcels, parcel, rings, params, "300000");
         PumpMessages();

@@ -280,8 +280,9 @@ void WriteConversionReport()
                     state.parcels = true;
                 if (code == "330000")
                     state.parcels = false;
+                // The area once round a ring listed more than once.
                 double area = 0;
-                if (!GetCurveArea(entity, area))
+                if (!GetCurveAreaOnce(entity, area))
                     area = 0;
                 if (area > 0.001) {
                     AddToAreaGroups(std::move(entry));

@@ -377,42 +377,82 @@ TEST_F(TableExport, ArcSidesFollowTheirArcsAsOneLineEach)
 }
 
 // A parcel whose outline goes round its ring twice is the ring once: each side one line, the area
-// and its measures those of the ring, the second round's vertices marked as the first's.
+// and its measures those of the ring, the second round's vertices marked as the first's; so it is
+// where the rounds meet on a vertex listed twice, or the first vertex ends the list again.
 TEST_F(TableExport, AParcelListedTwiceIsItsRingOnce)
 {
-    AcGePoint2dArray twice = Square(0, 0, 20, 20), patch = Square(100, 0, 110, 10);
-    twice.append(Square(0, 0, 20, 20));
+    auto rounds = [](double x, bool seam, bool closing, double side = 20, double y = 0) {
+        AcGePoint2dArray ring = Square(x, y, x + side, y + side);
+        if (seam)
+            ring.append(AcGePoint2d(ring.first()));
+        ring.append(Square(x, y, x + side, y + side));
+        if (closing)
+            ring.append(AcGePoint2d(ring.first()));
+        return ring;
+    };
+    AcGePoint2dArray patch = Square(100, 0, 110, 10);
     patch.append(Square(100, 0, 110, 10));
-    CreateCodedPolyline(Square(-20, 0, 0, 20), 0, 1, "300000", 0, kLightweightPolyline, "ZD");
-    const AcDbObjectId doubled = CreateCodedPolyline(twice, 0, 1, "300000", 0, kLightweightPolyline, "ZD");
-    CreateCodedPolyline(Square(20, 0, 40, 20), 0, 1, "300000", 0, kLightweightPolyline, "ZD");
+    auto parcel = [](const AcGePoint2dArray& ring) {
+        return CreateCodedPolyline(ring, 0, 1, "300000", 0, kLightweightPolyline, "ZD");
+    };
+    parcel(Square(-20, 0, 0, 20));
+    const AcDbObjectId doubled = parcel(rounds(0, false, false));
+    parcel(Square(20, 0, 40, 20));
     CreateCodedPolyline(Square(5, 5, 15, 15), 0, 1, "141100", 0, kLightweightPolyline, "FW");
     CreateCodedPolyline(patch, 0, 1, "310000", 0, kLightweightPolyline, "DLJ");
+    const AcDbObjectId closing = parcel(rounds(200, false, true));
+    const AcDbObjectId seam = parcel(rounds(300, true, false));
+    // A house listed twice counts once, in its area and in its parcel's measures.
+    CreateCodedPolyline(rounds(205, false, true, 10, 5), 0, 1, "141100", 0, kLightweightPolyline, "FW");
+    CreateCodedPolyline(rounds(500, true, true), 0, 1, "310000", 0, kLightweightPolyline, "DLJ");
+    // Twice round, but once no area.
+    CreateCodedPolyline(rounds(700, false, false, 0.03), 0, 1, "310000", 0, kLightweightPolyline, "DLJ");
     ExportSettings().arcStepDegrees = 6;
     ASSERT_TRUE(ExportDrawingToGis("D:\\out\\", "TOWN", 0));
+    EXPECT_EQ(ExportState().unconvertible, 1);
+    EXPECT_EQ(ExportState().areaCount, 9);
 
-    EXPECT_EQ(Read("D:\\out\\JZX.wl").lines.size(), 10u);
+    EXPECT_EQ(Read("D:\\out\\JZX.wl").lines.size(), 18u);
     const GisDocument parcels = Read("D:\\out\\ZD.wp");
-    ASSERT_EQ(parcels.lines.size(), 10u);
-    ASSERT_EQ(parcels.areas.size(), 3u);
-    const auto& area = parcels.areas[1];
-    EXPECT_EQ(area.lines[0], 4);
-    EXPECT_NEAR(RegionArea(parcels, area), 400, 1e-9);
-    EXPECT_DOUBLE_EQ(std::stod(Value(parcels, area.values, "ZDMJ")), 400);
-    EXPECT_DOUBLE_EQ(std::stod(Value(parcels, area.values, "JZMD")), 0.25);
-    ads_name name{};
-    ASSERT_EQ(acdbGetAdsName(name, doubled), Acad::eOk);
-    std::vector<AcDbObjectId> vertices;
-    ASSERT_TRUE(CollectBoundaryVertices(name, vertices));
-    ASSERT_EQ(vertices.size(), 8u);
-    for (std::size_t j = 0; j < 4; ++j) {
-        EXPECT_NE(Mark(vertices[j]), 0) << j;
-        EXPECT_EQ(Mark(vertices[j + 4]), Mark(vertices[j])) << j;
+    ASSERT_EQ(parcels.lines.size(), 18u);
+    ASSERT_EQ(parcels.areas.size(), 5u);
+    for (std::size_t k : {1u, 3u, 4u}) {
+        const auto& area = parcels.areas[k];
+        EXPECT_EQ(area.lines[0], 4) << k;
+        EXPECT_NEAR(RegionArea(parcels, area), 400, 1e-9) << k;
+        EXPECT_DOUBLE_EQ(std::stod(Value(parcels, area.values, "ZDMJ")), 400) << k;
     }
-    // So is a land patch.
+    EXPECT_DOUBLE_EQ(std::stod(Value(parcels, parcels.areas[1].values, "JZMD")), 0.25);
+    EXPECT_DOUBLE_EQ(std::stod(Value(parcels, parcels.areas[3].values, "JZMD")), 0.25);
+    for (AcDbObjectId outline : {doubled, closing, seam}) {
+        ads_name name{};
+        ASSERT_EQ(acdbGetAdsName(name, outline), Acad::eOk);
+        std::vector<AcDbObjectId> vertices;
+        ASSERT_TRUE(CollectBoundaryVertices(name, vertices));
+        const std::size_t later = outline == seam ? 5 : 4;
+        ASSERT_EQ(vertices.size(), outline == doubled ? 8u : 9u);
+        for (std::size_t j = 0; j < 4; ++j) {
+            EXPECT_NE(Mark(vertices[j]), 0) << j;
+            EXPECT_EQ(Mark(vertices[j + later]), Mark(vertices[j])) << j;
+        }
+        // The side of no length between the rounds, or back to the first vertex, is none.
+        if (outline != doubled) {
+            EXPECT_EQ(Mark(vertices[outline == seam ? 4 : 8]), 0);
+        }
+    }
+    const GisDocument houses = Read("D:\\out\\FW.wp");
+    ASSERT_EQ(houses.areas.size(), 2u);
+    for (const auto& area : houses.areas) {
+        EXPECT_NEAR(RegionArea(houses, area), 100, 1e-9);
+        EXPECT_DOUBLE_EQ(std::stod(Value(houses, area.values, "JDMJ")), 100);
+    }
+    // So is a land patch, with its area.
     const GisDocument patches = Read("D:\\out\\TB.wp");
-    ASSERT_EQ(patches.areas.size(), 1u);
-    EXPECT_NEAR(RegionArea(patches, patches.areas[0]), 100, 1e-9);
+    ASSERT_EQ(patches.areas.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_NEAR(RegionArea(patches, patches.areas[k]), k == 0 ? 100 : 400, 1e-9);
+        EXPECT_DOUBLE_EQ(std::stod(Value(patches, patches.areas[k].values, "TBMJ")), k == 0 ? 100 : 400);
+    }
 }
 
 TEST_F(TableExport, AnUnwritableFolderWritesNoProject)

@@ -30,12 +30,12 @@ struct ParcelCheckContext {
     std::function<bool(const AcGePoint2dArray& ring)> mayHoldCourtyards;
 };
 
-// Fills the context and the parcel's vertices. False when the entity is no closed parcel of code
-// "30000..." or "33000...", its area cannot be had, or no net area is left (the ratios would be
-// undefined): the measures are then not to be written.
+// Fills the context and the parcel's vertices (once round a ring listed more than once). False
+// when the entity is no closed parcel of code "30000..." or "33000...", its area cannot be had, or
+// no net area is left (the ratios would be undefined): the measures are then not to be written.
 bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint2dArray& points);
 // The house's area less that of every closed "145000" curve inside it (looked for only where the
-// context's answer allows).
+// context's answer allows), each once round its ring.
 double HouseNetArea(const ads_name house, const ParcelCheckContext* context = nullptr);
 // The first real of the house's "MIRET" data, cut to whole floors; 1 when missing or not above 1.
 int HouseFloors(const ads_name house);
