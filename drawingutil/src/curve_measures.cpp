@@ -67,7 +67,12 @@ bool GetCurveAreaOnce(const ads_name entity, double& area)
 {
     if (!GetCurveArea(entity, area))
         return false;
-    area /= CurveRingRounds(entity).rounds;
+    const int rounds = CurveRingRounds(entity).rounds;
+    if (rounds == 0) {
+        area = 0;
+        return false;
+    }
+    area /= rounds;
     return true;
 }
 

@@ -201,8 +201,7 @@ TEST_F(PointRingsTest, PointsOrderedAlongALine)
 
 // A ring listed over again is the ring once, in its area and its points, however its rounds meet
 // (the first vertex again at the end, closed or open, or a vertex repeated where a round ends);
-// listed once it is as the host has it; vertices that repeat on other arcs, or an open polyline
-// that does not come back, are no ring listed again.
+// listed once it is as the host has it; an open polyline that does not come back is no ring.
 TEST_F(PointRingsTest, RingsListedMoreThanOnceCountOnce)
 {
     const AcGePoint2d a(0, 0), b(2, 0), c(2, 2), d(0, 2);
@@ -223,8 +222,9 @@ TEST_F(PointRingsTest, RingsListedMoreThanOnceCountOnce)
 
     const AcDbObjectId once = Lightweight({a, b, c, d, a}, true);
     const AcDbObjectId open = Lightweight({a, b, c, a, b, c}, false);
-    const AcDbObjectId lens = Lightweight({a, b, a, b}, true, {0.5, 0.5, 1, 1});
-    for (AcDbObjectId plain : {once, open, lens}) {
+    // A sliver enclosed twice where the last vertex overshoots is no part of the plane.
+    const AcDbObjectId overshot = Lightweight({a, b, c, d, {0.0001, -0.0001}}, true);
+    for (AcDbObjectId plain : {once, open, overshot}) {
         const RingRounds rounds = CurveRingRounds(NameOf(plain));
         EXPECT_EQ(rounds.rounds, 1);
         EXPECT_TRUE(rounds.sideOf.empty());
@@ -235,6 +235,22 @@ TEST_F(PointRingsTest, RingsListedMoreThanOnceCountOnce)
         double whole = 0, area = 0;
         EXPECT_EQ(GetCurveArea(NameOf(plain), whole), GetCurveAreaOnce(NameOf(plain), area));
         EXPECT_EQ(area, whole);
+    }
+
+    // Going round more than once otherwise (a vertex more on the second round, other arcs on it, a
+    // figure of eight), a ring's area cannot be told.
+    const AcDbObjectId extra = Lightweight({a, b, c, d, a, {1, 0}, b, c, d}, true);
+    const AcDbObjectId lens = Lightweight({a, b, a, b}, true, {0.5, 0.5, 1, 1});
+    const AcDbObjectId eight = Lightweight({a, c, b, d}, true);
+    for (AcDbObjectId untold : {extra, lens, eight}) {
+        EXPECT_EQ(CurveRingRounds(NameOf(untold)).rounds, 0);
+        double area = 1;
+        EXPECT_FALSE(GetCurveAreaOnce(NameOf(untold), area));
+        EXPECT_EQ(area, 0);
+        AcGePoint2dArray ring, vertices;
+        ASSERT_TRUE(GetRingPoints(NameOf(untold), ring));
+        ASSERT_TRUE(GetCurvePoints(NameOf(untold), vertices, 0));
+        EXPECT_EQ(Listed(ring), Listed(vertices));
     }
 }
 

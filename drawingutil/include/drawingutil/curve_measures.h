@@ -13,7 +13,7 @@ void SetCurveElevation(const ads_name entity, double elevation);
 // curve, not closed or cannot be opened.
 bool GetCurveArea(const ads_name entity, double& area);
 // GetCurveArea of a polyline whose vertices go round the same ring more than once, taken once
-// (CurveRingRounds).
+// (CurveRingRounds); false, with 0, for a ring whose area cannot be told (rounds 0).
 bool GetCurveAreaOnce(const ads_name entity, double& area);
 // 0 first; the distance along a curve at its end parameter. False for anything else.
 bool CurveLength(const ads_name entity, double& length);

@@ -46,7 +46,8 @@ int RoundLength(int n, Same same)
 // vertices and bulges alike, whole times over.
 struct RingRounds {
     // How many times the vertices go round their ring: 1 for a ring listed once and for anything
-    // that is no ring.
+    // that is no ring; 0 when the ring, once round, encloses a part of the plane more than once or
+    // parts of it both ways round: the area it encloses cannot be told then.
     int rounds = 1;
     // With rounds above 1, per vertex the vertex of the first round whose side (to the next
     // vertex) its side repeats, itself on the first round, and -1 for a side of no length; empty
@@ -62,11 +63,13 @@ struct RingRounds {
 };
 // The rounds of a ring given by its vertices, with one bulge per vertex when given (straight sides
 // otherwise): a closed list, or an open one whose last vertex repeats its first. Vertices and
-// bulges within a millionth of each other are the same.
-RingRounds ReadRingRounds(const AcGePoint2dArray& points, const AcGeDoubleArray* bulges, bool closed);
-// ReadRingRounds of exactly a lightweight or 2D polyline (the user's frame); rounds 1 for anything
-// else.
-RingRounds CurveRingRounds(const ads_name entity);
+// bulges within a millionth of each other are the same. Parts enclosed other than once are looked
+// for only when asked, and count from a thousandth of a square unit.
+RingRounds ReadRingRounds(const AcGePoint2dArray& points, const AcGeDoubleArray* bulges, bool closed,
+                          bool lookForOverlaps = true);
+// ReadRingRounds of exactly a lightweight or 2D polyline (the user's frame), its overlaps looked
+// for when asked unless its sides are fitted; rounds 1 for anything else.
+RingRounds CurveRingRounds(const ads_name entity, bool lookForOverlaps = true);
 // The list set to the entity's vertices as GetCurvePoints gives the user's frame, once round the
 // ring that a polyline lists more than once: without the sides of no length, and for an open
 // polyline ending on its first vertex again.

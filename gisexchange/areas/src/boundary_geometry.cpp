@@ -34,7 +34,7 @@ void KeepOneRound(AcDbPolyline& copy)
         points.append(point);
         bulges.append(bulge);
     }
-    const RingRounds rounds = ReadRingRounds(points, &bulges, true);
+    const RingRounds rounds = ReadRingRounds(points, &bulges, true, false);
     for (int j = points.length() - 1; j >= 0; --j)
         if (!rounds.IsFirstRound(j))
             copy.removeVertexAt(static_cast<unsigned int>(j));

@@ -1,6 +1,7 @@
 #include "gisexchange/parcel_measures.h"
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -82,12 +83,16 @@ private:
 
 bool IsClosedCurve(const ads_name entity) { return GetCurveKind(entity, 1) >= kCurveClosedOffset; }
 
-// The curve's area once round its ring, 0 when the host has none.
+constexpr double kUntold = std::numeric_limits<double>::quiet_NaN();
+
+// The curve's area once round its ring, 0 when the host has none; not a number when the ring
+// encloses parts otherwise than once, so that no measure counting it is written.
 double AreaOnce(const ads_name curve)
 {
     double area = 0;
-    GetCurveAreaOnce(curve, area);
-    return area;
+    if (GetCurveAreaOnce(curve, area) || CurveRingRounds(curve).rounds != 0)
+        return area;
+    return kUntold;
 }
 
 struct HouseSums {
@@ -151,7 +156,7 @@ double HouseNetArea(const ads_name house, const ParcelCheckContext* context)
 {
     double area = 0;
     if (!GetCurveAreaOnce(house, area))
-        return 0;
+        return CurveRingRounds(house).rounds == 0 ? kUntold : 0;
     AcGePoint2dArray points;
     GetRingPoints(house, points);
     if (!MayHoldCourtyards(context, points))
@@ -237,7 +242,7 @@ void TakeOutCourtyards(double& inside, const AcGePoint2dArray& housePoints, cons
             continue;
         GetEntityCode(courtyard, courtyardCode);
         if (courtyardCode == "145000" && IsClosedCurve(courtyard))
-            inside -= OverlapArea(courtyard, parcel);
+            inside -= CurveRingRounds(courtyard).rounds != 0 ? OverlapArea(courtyard, parcel) : kUntold;
     }
 }
 
@@ -312,7 +317,7 @@ bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint
         if (!StartsWith(code, "1411"))
             continue;
         int floors = HouseFloors(house);
-        double inside = OverlapArea(house, parcel);
+        double inside = CurveRingRounds(house).rounds != 0 ? OverlapArea(house, parcel) : kUntold;
         AcGePoint2dArray housePoints;
         GetRingPoints(house, housePoints);
         TakeOutCourtyards(inside, housePoints, parcel, context);
@@ -320,7 +325,7 @@ bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint
         context.floorArea += floors * inside;
     }
 
-    if (!(context.netArea > 0))
+    if (!(context.netArea > 0) || !std::isfinite(context.footprint) || !std::isfinite(context.floorArea))
         return false;
     context.coverageRatio = context.footprint / context.netArea;
     context.floorAreaRatio = context.floorArea / context.netArea;

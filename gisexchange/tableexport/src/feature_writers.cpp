@@ -180,7 +180,7 @@ LONG SideLine(const SegmentLines& segmentLines, long mark)
 void AppendSides(const SegmentLines& segmentLines, const ads_name boundary, const std::vector<AcDbObjectId>& vertices,
                  std::vector<LONG>& list)
 {
-    const RingRounds rounds = CurveRingRounds(boundary);
+    const RingRounds rounds = CurveRingRounds(boundary, false);
     for (std::size_t j = 0; j < vertices.size(); ++j) {
         if (j < rounds.sideOf.size() && !rounds.IsFirstRound(static_cast<int>(j)))
             continue;
@@ -717,7 +717,7 @@ void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, Gis
         // A ring listed more than once has its sides once: the later rounds take the first's marks,
         // and sides of no length between them none.
         const RingRounds rounds = n == points.length()
-                                      ? ReadRingRounds(points, bulges.isEmpty() ? nullptr : &bulges, true)
+                                      ? ReadRingRounds(points, bulges.isEmpty() ? nullptr : &bulges, true, false)
                                       : RingRounds();
         for (int j = 0; j < n; ++j) {
             if (!rounds.IsFirstRound(j))

@@ -14,6 +14,7 @@
 #include "drawingutil/host_objects.h"
 #include "drawingutil/layers.h"
 #include "drawingutil/message_pump.h"
+#include "drawingutil/point_rings.h"
 #include "gisexchange/browser_bridge.h"
 #include "gisexchange/feature_records.h"
 #include "gisexchange/feature_writers.h"
@@ -280,11 +281,14 @@ void WriteConversionReport()
                     state.parcels = true;
                 if (code == "330000")
                     state.parcels = false;
-                // The area once round a ring listed more than once.
+                // The area once round a ring listed more than once; a ring that encloses parts
+                // otherwise than once has no area to write.
                 double area = 0;
-                if (!GetCurveAreaOnce(entity, area))
-                    area = 0;
-                if (area > 0.001) {
+                const bool told = GetCurveAreaOnce(entity, area) || CurveRingRounds(entity).rounds != 0;
+                if (!told) {
+                    report = Format("%d 发现一个面，该实体编码为<%s>，该面的边界自相重叠，面积无法确定，无法进行转换", line,
+                                    code.c_str());
+                } else if (area > 0.001) {
                     AddToAreaGroups(std::move(entry));
                     ++areas;
                 } else {

@@ -378,7 +378,9 @@ TEST_F(TableExport, ArcSidesFollowTheirArcsAsOneLineEach)
 
 // A parcel whose outline goes round its ring twice is the ring once: each side one line, the area
 // and its measures those of the ring, the second round's vertices marked as the first's; so it is
-// where the rounds meet on a vertex listed twice, or the first vertex ends the list again.
+// where the rounds meet on a vertex listed twice, or the first vertex ends the list again. A ring
+// that encloses parts otherwise than once (a vertex more on its second round, a figure of eight)
+// is reported and not converted.
 TEST_F(TableExport, AParcelListedTwiceIsItsRingOnce)
 {
     auto rounds = [](double x, bool seam, bool closing, double side = 20, double y = 0) {
@@ -390,8 +392,11 @@ TEST_F(TableExport, AParcelListedTwiceIsItsRingOnce)
             ring.append(AcGePoint2d(ring.first()));
         return ring;
     };
-    AcGePoint2dArray patch = Square(100, 0, 110, 10);
+    AcGePoint2dArray patch = Square(100, 0, 110, 10), extra = rounds(400, false, false),
+                     house = rounds(305, false, false, 10, 5);
     patch.append(Square(100, 0, 110, 10));
+    extra.insertAt(5, AcGePoint2d(410, 0));
+    house.insertAt(5, AcGePoint2d(310, 5));
     auto parcel = [](const AcGePoint2dArray& ring) {
         return CreateCodedPolyline(ring, 0, 1, "300000", 0, kLightweightPolyline, "ZD");
     };
@@ -402,14 +407,21 @@ TEST_F(TableExport, AParcelListedTwiceIsItsRingOnce)
     CreateCodedPolyline(patch, 0, 1, "310000", 0, kLightweightPolyline, "DLJ");
     const AcDbObjectId closing = parcel(rounds(200, false, true));
     const AcDbObjectId seam = parcel(rounds(300, true, false));
-    // A house listed twice counts once, in its area and in its parcel's measures.
+    // A house listed twice counts once, in its area and in its parcel's measures; one whose area
+    // cannot be told leaves its parcel without them.
     CreateCodedPolyline(rounds(205, false, true, 10, 5), 0, 1, "141100", 0, kLightweightPolyline, "FW");
+    CreateCodedPolyline(house, 0, 1, "141100", 0, kLightweightPolyline, "FW");
     CreateCodedPolyline(rounds(500, true, true), 0, 1, "310000", 0, kLightweightPolyline, "DLJ");
+    parcel(extra);
+    AcGePoint2dArray eight;
+    for (const AcGePoint2d& p : {AcGePoint2d(600, 0), AcGePoint2d(610, 10), AcGePoint2d(610, 0), AcGePoint2d(600, 10)})
+        eight.append(p);
+    CreateCodedPolyline(eight, 0, 1, "310000", 0, kLightweightPolyline, "DLJ");
     // Twice round, but once no area.
     CreateCodedPolyline(rounds(700, false, false, 0.03), 0, 1, "310000", 0, kLightweightPolyline, "DLJ");
     ExportSettings().arcStepDegrees = 6;
     ASSERT_TRUE(ExportDrawingToGis("D:\\out\\", "TOWN", 0));
-    EXPECT_EQ(ExportState().unconvertible, 1);
+    EXPECT_EQ(ExportState().unconvertible, 4);
     EXPECT_EQ(ExportState().areaCount, 9);
 
     EXPECT_EQ(Read("D:\\out\\JZX.wl").lines.size(), 18u);
@@ -424,6 +436,7 @@ TEST_F(TableExport, AParcelListedTwiceIsItsRingOnce)
     }
     EXPECT_DOUBLE_EQ(std::stod(Value(parcels, parcels.areas[1].values, "JZMD")), 0.25);
     EXPECT_DOUBLE_EQ(std::stod(Value(parcels, parcels.areas[3].values, "JZMD")), 0.25);
+    EXPECT_EQ(Value(parcels, parcels.areas[4].values, "JZMD"), "0") << "no measure: its house's area is not known";
     for (AcDbObjectId outline : {doubled, closing, seam}) {
         ads_name name{};
         ASSERT_EQ(acdbGetAdsName(name, outline), Acad::eOk);

@@ -31,11 +31,13 @@ struct ParcelCheckContext {
 };
 
 // Fills the context and the parcel's vertices (once round a ring listed more than once). False
-// when the entity is no closed parcel of code "30000..." or "33000...", its area cannot be had, or
-// no net area is left (the ratios would be undefined): the measures are then not to be written.
+// when the entity is no closed parcel of code "30000..." or "33000...", its area cannot be had, no
+// net area is left (the ratios would be undefined), or the area of an inner parcel, house or
+// courtyard counted cannot be told: the measures are then not to be written.
 bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint2dArray& points);
 // The house's area less that of every closed "145000" curve inside it (looked for only where the
-// context's answer allows), each once round its ring.
+// context's answer allows), each once round its ring; not a number when one of these rings
+// encloses parts otherwise than once, so that its area cannot be told.
 double HouseNetArea(const ads_name house, const ParcelCheckContext* context = nullptr);
 // The first real of the house's "MIRET" data, cut to whole floors; 1 when missing or not above 1.
 int HouseFloors(const ads_name house);
