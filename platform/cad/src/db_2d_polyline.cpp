@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dxf_direction.h"
 #include "modify_guard.h"
 #include "platform/cad/curve_path.h"
 #include "platform/cad/db_database.h"
@@ -349,6 +350,8 @@ void AcDb2dPolyline::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDb2dPolyline::dxfInFields(const AcDbDxfFiler* filer)
 {
+    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+        return Acad::eInvalidInput;
     const auto* sw = filer->find(40);
     const auto* ew = filer->find(41);
     if ((sw != nullptr && sw->real < 0) || (ew != nullptr && ew->real < 0))

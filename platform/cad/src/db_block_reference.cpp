@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "block_extents_walk.h"
+#include "dxf_direction.h"
 #include "modify_guard.h"
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_database.h"
@@ -175,6 +176,8 @@ void AcDbBlockReference::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbBlockReference::dxfInFields(const AcDbDxfFiler* filer)
 {
+    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+        return Acad::eInvalidInput;
     AcDbObjectId block = block_;
     if (const auto* t = filer->find(2)) {
         AcDbDatabase* db = database() != nullptr ? database() : acdbHostApplicationServices()->workingDatabase();

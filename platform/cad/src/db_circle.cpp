@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dxf_direction.h"
 #include "modify_guard.h"
 #include "platform/cad/curve_path.h"
 #include "platform/cad/db_arc.h"
@@ -69,6 +70,8 @@ void AcDbCircle::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbCircle::dxfInFields(const AcDbDxfFiler* filer)
 {
+    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+        return Acad::eInvalidInput;
     const auto* radius = filer->find(40);
     if (radius != nullptr && !(radius->real > 0))
         return Acad::eInvalidInput;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dxf_direction.h"
 #include "modify_guard.h"
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_database.h"
@@ -76,6 +77,8 @@ void AcDbDimension::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbDimension::dxfInFields(const AcDbDxfFiler* filer)
 {
+    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+        return Acad::eInvalidInput;
     Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dxf_direction.h"
 #include "platform/cad/curve_path.h"
 
 DERO_RX_DEFINE_MEMBERS(AcDbEllipse, "ELLIPSE", AcDbCurve)
@@ -83,6 +84,8 @@ void AcDbEllipse::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbEllipse::dxfInFields(const AcDbDxfFiler* filer)
 {
+    if (!platform::cad::IsFiniteDirection(filer->find(210)) || !platform::cad::IsFiniteDirection(filer->find(11)))
+        return Acad::eInvalidInput;
     AcGePoint3d center = center_;
     AcGeVector3d major = major_, normal = normal_;
     double ratio = ratio_, start = start_, end = end_;

@@ -1,5 +1,6 @@
 #include "platform/cad/db_line.h"
 
+#include "dxf_direction.h"
 #include "modify_guard.h"
 #include "platform/cad/curve_path.h"
 
@@ -43,6 +44,8 @@ void AcDbLine::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbLine::dxfInFields(const AcDbDxfFiler* filer)
 {
+    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+        return Acad::eInvalidInput;
     const auto* normal = filer->find(210);
     if (normal != nullptr && AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength())
         return Acad::eInvalidInput;

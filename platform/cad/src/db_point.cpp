@@ -1,5 +1,6 @@
 #include "platform/cad/db_point.h"
 
+#include "dxf_direction.h"
 #include "modify_guard.h"
 
 DERO_RX_DEFINE_MEMBERS(AcDbPoint, "POINT", AcDbEntity)
@@ -32,6 +33,8 @@ void AcDbPoint::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbPoint::dxfInFields(const AcDbDxfFiler* filer)
 {
+    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+        return Acad::eInvalidInput;
     Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dxf_direction.h"
 #include "modify_guard.h"
 #include "platform/cad/curve_path.h"
 #include "platform/cad/db_2d_polyline.h"
@@ -291,6 +292,8 @@ void AcDbPolyline::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbPolyline::dxfInFields(const AcDbDxfFiler* filer)
 {
+    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+        return Acad::eInvalidInput;
     // Vertices: each 10 starts one; 40, 41 and 42 after it belong to it. The list replaces the
     // vertices only when it names any.
     std::vector<Vertex> vertices;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dxf_direction.h"
 #include "modify_guard.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_symbol_records.h"
@@ -147,6 +148,8 @@ void AcDbText::textFieldsOut(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbText::textFieldsIn(const AcDbDxfFiler* filer, int verticalModeCode)
 {
+    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+        return Acad::eInvalidInput;
     AcDbObjectId style = style_;
     if (const auto* t = filer->find(7)) {
         AcDbDatabase* db = database() != nullptr ? database() : acdbHostApplicationServices()->workingDatabase();

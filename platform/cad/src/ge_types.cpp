@@ -18,6 +18,12 @@ const AcGePlane AcGePlane::kXYPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1))
 AcGeVector2d AcGeVector2d::normal(const AcGeTol& tol) const
 {
     double len = length();
+    // Coordinates near the largest double overflow the length: the direction is that of the
+    // vector scaled down.
+    if (std::isinf(len) && std::isfinite(x) && std::isfinite(y)) {
+        double largest = std::max(std::abs(x), std::abs(y));
+        return AcGeVector2d(x / largest, y / largest).normal(tol);
+    }
     return len <= tol.equalVector() ? AcGeVector2d() : AcGeVector2d(x / len, y / len);
 }
 
@@ -56,6 +62,12 @@ bool AcGeVector2d::isEqualTo(const AcGeVector2d& v, const AcGeTol& tol) const
 AcGeVector3d AcGeVector3d::normal(const AcGeTol& tol) const
 {
     double len = length();
+    // Coordinates past 1e154 overflow the sum of their squares (a file's extrusion of (1e308, 0, 1)
+    // would lose its direction): the direction is that of the vector scaled down.
+    if (std::isinf(len) && std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
+        double largest = std::max({std::abs(x), std::abs(y), std::abs(z)});
+        return AcGeVector3d(x / largest, y / largest, z / largest).normal(tol);
+    }
     return len <= tol.equalVector() ? AcGeVector3d() : AcGeVector3d(x / len, y / len, z / len);
 }
 

@@ -2,6 +2,8 @@
 // that insert themselves. Each is refused with the line at fault or opens and works.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"
@@ -75,6 +77,67 @@ TEST(DxfHostileInput, MalformedDrawingsAreRefusedNamingTheLine) {
     ASSERT_TRUE(platform::cad::ReadDxf(platform::cad::WriteDxf(db), again, error)) << error;
     EXPECT_EQ(again.getAcDbObjectId(line, false, AcDbHandle("FFFFFFFFFFFFFFFE")), Acad::eOk);
     EXPECT_EQ(again.getAcDbObjectId(line, false, added.handle()), Acad::eOk);
+}
+
+// Runs a Python script with the system's ezdxf in folder; gives what it printed.
+std::string Python(const dero::testing::TempFolder& folder, const std::string& script) {
+    dero::testing::WriteFile(folder / "check.py", script);
+    const std::string command = "cd '" + folder.path() + "' && /usr/bin/python3 check.py > check.txt 2>&1";
+    std::system(command.c_str());
+    return dero::testing::ReadFile(folder / "check.txt");
+}
+
+TEST(DxfHostileInput, DirectionsNearTheLargestDoubleAreKeptAndSavedToOpenAgain) {
+    // Every entity that normalises its extrusion, along (1e308, 0, 1): its square overflows.
+    const std::string along = "210\n1e308\n220\n0\n230\n1\n";
+    const std::string text =
+        "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nB\n 10\n0\n 20\n0\n  0\nENDBLK\n  0\nENDSEC\n" +
+        Entities("  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n" + along +
+                 "  0\nCIRCLE\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n" + along +
+                 "  0\nARC\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n 50\n0\n 51\n90\n" + along +
+                 "  0\nPOINT\n  8\n0\n 10\n0\n 20\n0\n" + along +
+                 "  0\nTEXT\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n  1\nA\n" + along +
+                 "  0\nINSERT\n  8\n0\n  2\nB\n 10\n0\n 20\n0\n" + along +
+                 "  0\nLWPOLYLINE\n  8\n0\n 90\n2\n 10\n0\n 20\n0\n 10\n1\n 20\n0\n" + along +
+                 "  0\nPOLYLINE\n  8\n0\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n" + along +
+                 "  0\nVERTEX\n  8\n0\n 10\n0\n 20\n0\n  0\nVERTEX\n  8\n0\n 10\n1\n 20\n0\n  0\nSEQEND\n  8\n0\n"
+                 "  0\nDIMENSION\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n 70\n0\n 13\n0\n 23\n0\n 14\n1\n 24\n0\n" +
+                 along + "  0\nELLIPSE\n  8\n0\n 10\n0\n 20\n0\n 11\n0\n 21\n2\n 31\n0\n 40\n0.5\n" + along);
+    AcDbDatabase db(false, true);
+    std::string error;
+    ASSERT_TRUE(platform::cad::ReadDxf(text, db, error)) << error;
+    const std::string saved = platform::cad::WriteDxf(db);
+    AcDbDatabase again(false, true);
+    ASSERT_TRUE(platform::cad::ReadDxf(saved, again, error)) << error;
+
+    dero::testing::TempFolder folder("dxf_directions");
+    dero::testing::WriteFile(folder / "saved.dxf", saved);
+    const std::string out = Python(folder, R"(
+import ezdxf
+doc = ezdxf.readfile('saved.dxf')
+for e in doc.modelspace():
+    x, y, z = e.dxf.extrusion
+    print(e.dxftype(), 'along' if (x, y) == (1, 0) and 0 <= z < 1e-300 else (x, y, z))
+for e in doc.audit().errors:
+    print('AUDIT', e.message)
+)");
+    for (const char* type : {"LINE", "CIRCLE", "ARC", "POINT", "TEXT", "INSERT", "LWPOLYLINE", "POLYLINE",
+                             "DIMENSION", "ELLIPSE"})
+        EXPECT_NE(out.find(std::string(type) + " along\n"), std::string::npos) << type << "\n" << out;
+    EXPECT_EQ(out.find("AUDIT"), std::string::npos) << out;
+
+    // A direction that is no number gives none: the entity is refused, naming its line.
+    for (const char* entity :
+         {"  0\nCIRCLE\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n210\ninf\n220\n0\n230\n1\n",
+          "  0\nARC\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n 50\n0\n 51\n90\n210\n0\n220\nnan\n230\n1\n",
+          "  0\nELLIPSE\n  8\n0\n 10\n0\n 20\n0\n 11\n-inf\n 21\n0\n 31\n0\n 40\n0.5\n",
+          // Its axes swapped, as a ratio above 1 has them, the minor axis would pass the largest double.
+          "  0\nELLIPSE\n  8\n0\n 10\n0\n 20\n0\n 11\n1e308\n 21\n0\n 31\n0\n 40\n2\n"}) {
+        AcDbDatabase refused(false, true);
+        EXPECT_FALSE(platform::cad::ReadDxf(Entities(entity), refused, error)) << entity;
+        EXPECT_NE(error.find("line 5: the "), std::string::npos) << error;
+        EXPECT_NE(error.find(" cannot be read: eInvalidInput"), std::string::npos) << error;
+    }
 }
 
 TEST(DxfHostileInput, BlocksThatInsertThemselvesOpenZoomAndShowOnce) {
