@@ -41,11 +41,7 @@ public:
             if (i + 1 >= g_.size() || g_[i + 1].code != 2)
                 DxfFail(DxfLineOf(g_, gr), "the section has no name");
             std::string_view name = TrimDxfValue(g_[i + 1].value());
-            std::size_t end = i + 2;
-            while (end < g_.size() && !(g_[end].code == 0 && TrimDxfValue(g_[end].value()) == "ENDSEC"))
-                ++end;
-            if (end >= g_.size())
-                DxfFail(DxfLineOf(g_, gr), "the section " + std::string(name) + " has no end (cut short?)");
+            std::size_t end = SectionEnd(i, name);
             if (name == "HEADER")
                 ParseHeader(i + 2, end);
             else if (name == "TABLES")
@@ -60,6 +56,23 @@ public:
                 layout_.otherSections.emplace_back(i + 1, end);
             i = end + 1;
         }
+    }
+
+    // The ENDSEC of the section starting at i. A section that a writer left without one ends
+    // where the next starts: it is refused there, rather than taking the next one in.
+    std::size_t SectionEnd(std::size_t i, std::string_view name) const {
+        for (std::size_t end = i + 2; end < g_.size(); ++end) {
+            if (g_[end].code != 0)
+                continue;
+            std::string_view v = TrimDxfValue(g_[end].value());
+            if (v == "ENDSEC")
+                return end;
+            if (v == "SECTION" || v == "EOF")
+                DxfFail(DxfLineOf(g_, g_[i]), "the section " + std::string(name) + " has no end (" +
+                                                  (v == "EOF" ? "the file ends" : "another section begins") +
+                                                  " at line " + std::to_string(DxfLineOf(g_, g_[end])) + ")");
+        }
+        DxfFail(DxfLineOf(g_, g_[i]), "the section " + std::string(name) + " has no end (cut short?)");
     }
 
     void ParseHeader(std::size_t i, std::size_t end) {

@@ -44,6 +44,14 @@ TEST(DxfHostileInput, MalformedDrawingsAreRefusedNamingTheLine) {
          "line 33: the ATTRIB cannot be read"},
         {Entities("  0\nHATCH\n  8\n0\n  2\nSOLID\n 70\n1\n 75\n7\n"), "line 5: the HATCH cannot be read"},
         {Entities("  0\nHATCH\n  8\n0\n  2\nSOLID\n 70\n1\n 76\n-1\n"), "line 5: the HATCH cannot be read"},
+        // A section without its ENDSEC is refused where the next begins, not read with it.
+        {"  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nX\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n"
+         "  0\nENDTAB\n  0\nENDSEC\n  0\nEOF\n",
+         "line 1: the section CLASSES has no end (another section begins at line 9)"},
+        {"  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n" + Entities("  0\nLINE\n  8\n0\n"),
+         "line 1: the section HEADER has no end (another section begins at line 9)"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n  0\nEOF\n",
+         "line 1: the section ENTITIES has no end (the file ends at line 9)"},
     };
     for (const Case& c : cases) {
         AcDbDatabase db(false, true);
