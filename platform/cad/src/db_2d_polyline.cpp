@@ -350,7 +350,8 @@ void AcDb2dPolyline::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDb2dPolyline::dxfInFields(const AcDbDxfFiler* filer)
 {
-    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+    const auto* normal = filer->find(210);
+    if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;
     const auto* sw = filer->find(40);
     const auto* ew = filer->find(41);
@@ -373,8 +374,8 @@ Acad::ErrorStatus AcDb2dPolyline::dxfInFields(const AcDbDxfFiler* filer)
         closed_ = (t->integer & 1) != 0;
         plinegen_ = (t->integer & 128) != 0;
     }
-    if (const auto* t = filer->find(210); t != nullptr && !AcGeVector3d(t->point.x, t->point.y, t->point.z).isZeroLength())
-        normal_ = AcGeVector3d(t->point.x, t->point.y, t->point.z).normal();
+    if (normal != nullptr && !AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength())
+        normal_ = AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).normal();
     return Acad::eOk;
 }
 

@@ -92,7 +92,8 @@ void AcDbArc::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbArc::dxfInFields(const AcDbDxfFiler* filer)
 {
-    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+    const auto* normal = filer->find(210);
+    if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;
     const auto* radius = filer->find(40);
     if (radius != nullptr && !(radius->real > 0))
@@ -106,8 +107,8 @@ Acad::ErrorStatus AcDbArc::dxfInFields(const AcDbDxfFiler* filer)
         radius_ = radius->real;
     if (const auto* t = filer->find(39))
         thickness_ = t->real;
-    if (const auto* t = filer->find(210); t != nullptr && !AcGeVector3d(t->point.x, t->point.y, t->point.z).isZeroLength())
-        normal_ = AcGeVector3d(t->point.x, t->point.y, t->point.z).normal();
+    if (normal != nullptr && !AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength())
+        normal_ = AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).normal();
     if (const auto* t = filer->find(50))
         start_ = Normalize(filer->angleOf(*t));
     if (const auto* t = filer->find(51))

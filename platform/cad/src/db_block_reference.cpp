@@ -176,7 +176,8 @@ void AcDbBlockReference::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbBlockReference::dxfInFields(const AcDbDxfFiler* filer)
 {
-    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+    const auto* normal = filer->find(210);
+    if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;
     AcDbObjectId block = block_;
     if (const auto* t = filer->find(2)) {
@@ -206,8 +207,8 @@ Acad::ErrorStatus AcDbBlockReference::dxfInFields(const AcDbDxfFiler* filer)
         position_ = t->point;
     if (const auto* t = filer->find(50))
         rotation_ = filer->angleOf(*t);
-    if (const auto* t = filer->find(210); t != nullptr && !AcGeVector3d(t->point.x, t->point.y, t->point.z).isZeroLength())
-        normal_ = AcGeVector3d(t->point.x, t->point.y, t->point.z).normal();
+    if (normal != nullptr && !AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength())
+        normal_ = AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).normal();
     return Acad::eOk;
 }
 

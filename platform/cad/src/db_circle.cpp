@@ -70,13 +70,12 @@ void AcDbCircle::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbCircle::dxfInFields(const AcDbDxfFiler* filer)
 {
-    if (!platform::cad::IsFiniteDirection(filer->find(210)))
-        return Acad::eInvalidInput;
     const auto* radius = filer->find(40);
     if (radius != nullptr && !(radius->real > 0))
         return Acad::eInvalidInput;
     const auto* normal = filer->find(210);
-    if (normal != nullptr && AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength())
+    if (!platform::cad::IsFiniteDirection(normal) ||
+        (normal != nullptr && AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength()))
         return Acad::eInvalidInput;
     Acad::ErrorStatus es = AcDbCurve::dxfInFields(filer);
     if (es != Acad::eOk)

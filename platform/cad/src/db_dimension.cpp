@@ -77,7 +77,8 @@ void AcDbDimension::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbDimension::dxfInFields(const AcDbDxfFiler* filer)
 {
-    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+    const auto* normal = filer->find(210);
+    if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;
     Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer);
     if (es != Acad::eOk)
@@ -99,8 +100,8 @@ Acad::ErrorStatus AcDbDimension::dxfInFields(const AcDbDxfFiler* filer)
         text_ = t->text;
     if (const auto* t = filer->find(3); t != nullptr && !t->text.empty())
         style_ = t->text;
-    if (const auto* t = filer->find(210); t != nullptr && !AcGeVector3d(t->point.x, t->point.y, t->point.z).isZeroLength())
-        normal_ = AcGeVector3d(t->point.x, t->point.y, t->point.z).normal();
+    if (normal != nullptr && !AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength())
+        normal_ = AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).normal();
     return Acad::eOk;
 }
 

@@ -44,10 +44,9 @@ void AcDbLine::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbLine::dxfInFields(const AcDbDxfFiler* filer)
 {
-    if (!platform::cad::IsFiniteDirection(filer->find(210)))
-        return Acad::eInvalidInput;
     const auto* normal = filer->find(210);
-    if (normal != nullptr && AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength())
+    if (!platform::cad::IsFiniteDirection(normal) ||
+        (normal != nullptr && AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength()))
         return Acad::eInvalidInput;
     Acad::ErrorStatus es = AcDbCurve::dxfInFields(filer);
     if (es != Acad::eOk)

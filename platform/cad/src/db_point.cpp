@@ -33,7 +33,8 @@ void AcDbPoint::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbPoint::dxfInFields(const AcDbDxfFiler* filer)
 {
-    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+    const auto* normal = filer->find(210);
+    if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;
     Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer);
     if (es != Acad::eOk)
@@ -42,7 +43,7 @@ Acad::ErrorStatus AcDbPoint::dxfInFields(const AcDbDxfFiler* filer)
         position_ = t->point;
     if (const auto* t = filer->find(39))
         thickness_ = t->real;
-    if (const auto* t = filer->find(210); t != nullptr && !AcGeVector3d(t->point.x, t->point.y, t->point.z).isZeroLength())
-        normal_ = AcGeVector3d(t->point.x, t->point.y, t->point.z).normal();
+    if (normal != nullptr && !AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength())
+        normal_ = AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).normal();
     return Acad::eOk;
 }

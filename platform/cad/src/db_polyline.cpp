@@ -292,7 +292,8 @@ void AcDbPolyline::dxfOutFields(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbPolyline::dxfInFields(const AcDbDxfFiler* filer)
 {
-    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+    const auto* normal = filer->find(210);
+    if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;
     // Vertices: each 10 starts one; 40, 41 and 42 after it belong to it. The list replaces the
     // vertices only when it names any.
@@ -331,7 +332,7 @@ Acad::ErrorStatus AcDbPolyline::dxfInFields(const AcDbDxfFiler* filer)
         elevation_ = t->real;
     if (const auto* t = filer->find(39))
         thickness_ = t->real;
-    if (const auto* t = filer->find(210); t != nullptr && !AcGeVector3d(t->point.x, t->point.y, t->point.z).isZeroLength())
-        normal_ = AcGeVector3d(t->point.x, t->point.y, t->point.z).normal();
+    if (normal != nullptr && !AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength())
+        normal_ = AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).normal();
     return Acad::eOk;
 }

@@ -148,7 +148,8 @@ void AcDbText::textFieldsOut(AcDbDxfFiler* filer) const
 
 Acad::ErrorStatus AcDbText::textFieldsIn(const AcDbDxfFiler* filer, int verticalModeCode)
 {
-    if (!platform::cad::IsFiniteDirection(filer->find(210)))
+    const auto* normal = filer->find(210);
+    if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;
     AcDbObjectId style = style_;
     if (const auto* t = filer->find(7)) {
@@ -192,8 +193,8 @@ Acad::ErrorStatus AcDbText::textFieldsIn(const AcDbDxfFiler* filer, int vertical
         horz_ = static_cast<AcDb::TextHorzMode>(horz->integer);
     if (vert != nullptr)
         vert_ = static_cast<AcDb::TextVertMode>(vert->integer);
-    if (const auto* t = filer->find(210); t != nullptr && !AcGeVector3d(t->point.x, t->point.y, t->point.z).isZeroLength())
-        normal_ = AcGeVector3d(t->point.x, t->point.y, t->point.z).normal();
+    if (normal != nullptr && !AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength())
+        normal_ = AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).normal();
     return adjustAlignment();
 }
 
