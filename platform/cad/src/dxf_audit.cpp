@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cad/dxf_text_codec.h"
+#include "platform/cad/xdata_rules.h"
 #include "platform/text/gbk.h"
 #include "symbol_name_rules.h"
 
@@ -73,6 +74,47 @@ double MendEllipseAxes(DxfTagList& tags) {
         }
     }
     return read;
+}
+
+std::vector<XDataFault> FindMalformedXDataItems(const DxfTagList& xdata) {
+    std::vector<XDataFault> faults;
+    std::vector<std::size_t> open;  // the opening braces of the application not closed yet
+    auto unclosed = [&] {
+        for (std::size_t at : open)
+            faults.push_back({at, "an opening brace (1002) without its closing one"});
+        open.clear();
+    };
+    for (std::size_t i = 0; i < xdata.size(); ++i) {
+        const DxfTag& tag = xdata[i];
+        const int code = tag.code;
+        if (code == 1001) {
+            unclosed();
+            continue;
+        }
+        auto fault = [&](std::string why) { faults.push_back({i, std::move(why)}); };
+        if (!IsXDataItemCode(code)) {
+            fault("group code " + std::to_string(code) + ", which extended data does not hold");
+        } else if (code == 1000 && tag.text.size() > kMaxXDataString) {
+            fault("a string (1000) of " + std::to_string(tag.text.size()) + " bytes, above " +
+                  std::to_string(kMaxXDataString));
+        } else if (code == 1004 && tag.bytes.size() > kMaxXDataChunk) {
+            fault("binary data (1004) of " + std::to_string(tag.bytes.size()) + " bytes, above " +
+                  std::to_string(kMaxXDataChunk));
+        } else if (code == 1002) {
+            if (tag.text == "{")
+                open.push_back(i);
+            else if (tag.text == "}" && !open.empty())
+                open.pop_back();
+            else if (tag.text == "}")
+                fault("a closing brace (1002) without its opening one");
+            else
+                fault("a brace (1002) of \"" + platform::text::TruncateGbk(tag.text, 40) + "\", neither { nor }");
+        }
+    }
+    unclosed();
+    std::sort(faults.begin(), faults.end(),
+              [](const XDataFault& a, const XDataFault& b) { return a.item < b.item; });
+    return faults;
 }
 
 bool NameSurvivesSaving(std::string_view name) {

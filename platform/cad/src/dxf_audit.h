@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cad/dxf_tag.h"
 
@@ -21,6 +22,18 @@ int MendMissingWeights(DxfTagList& tags);
 // parameters (41, 42) move back a quarter turn, so the curve is the same. The ratio read, or 0
 // when there was nothing to mend.
 double MendEllipseAxes(DxfTagList& tags);
+
+// An item of extended data that the host cannot keep, by its place in the list, and why.
+struct XDataFault {
+    std::size_t item;
+    std::string why;
+};
+
+// The items of xdata (each application's 1001 followed by its items, as read) that break the rules
+// of extended data: a code it has no items of, a string or binary chunk past its limit, a brace
+// without its pair. Without them the rest is sound extended data, as far as its items go. (Whole
+// numbers past what their code holds are kept as read, as other programs write them.)
+std::vector<XDataFault> FindMalformedXDataItems(const DxfTagList& xdata);
 
 // Whether a name is written to a file and read back from it byte for byte.
 bool NameSurvivesSaving(std::string_view name);

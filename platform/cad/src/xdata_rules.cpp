@@ -14,13 +14,6 @@
 namespace platform::cad {
 
 namespace {
-bool IsXDataItemCode(int code)
-{
-    return (code >= 1000 && code <= 1005 && code != 1001) || (code >= 1010 && code <= 1013) ||
-           (code >= 1020 && code <= 1023) || (code >= 1030 && code <= 1033) || (code >= 1040 && code <= 1042) ||
-           code == 1070 || code == 1071;
-}
-
 // The bytes an item takes in a drawing; length is that of a string or binary chunk.
 std::size_t ItemSize(GroupValueKind kind, std::size_t length)
 {
@@ -274,7 +267,7 @@ Acad::ErrorStatus AppendParsedXData(AcDbDatabase* database, Cursor cursor, std::
                 length = cursor.BinaryLength();
             if (code == 1000 && length > kMaxXDataString)
                 return Acad::eXdataSizeExceeded;
-            if (code == 1004 && length > 127)
+            if (code == 1004 && length > kMaxXDataChunk)
                 return Acad::eXdataSizeExceeded;
             if (code == 1002) {
                 std::string_view brace = cursor.Text();

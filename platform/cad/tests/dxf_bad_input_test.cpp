@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "dxf_sample_drawing.h"
 #include "platform/cad/dxf_reader.h"
@@ -52,8 +54,6 @@ TEST(DxfBadInput, ErrorsNameTheLineAndLeaveTheDrawingAlone) {
          "line 7: coordinate group 20"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nVERTEX\n  0\nENDSEC\n  0\nEOF\n",
          "line 5: a VERTEX outside a POLYLINE"},
-        {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n1001\nNOAPP\n1002\n{\n  0\nENDSEC\n  0\nEOF\n",
-         "line 7: the extended data of the LINE cannot be kept"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  0\nENDSEC\n", "the file ends before its EOF marker"},
         {"AutoCAD Binary DXF\r\n", "binary DXF"},
     };
@@ -88,6 +88,70 @@ TEST(DxfBadInput, ErrorsNameTheLineAndLeaveTheDrawingAlone) {
     ASSERT_EQ(ms->entityIds().length(), 1);
     EXPECT_EQ(AcDbEntity::cast(platform::cad::PeekObject(ms->entityIds()[0]))->layerName(), "WALL");
     EXPECT_FALSE(db.clayer().isNull());
+}
+
+// Runs a Python script with the system's ezdxf in folder; gives what it printed.
+std::string Python(const fs::path& folder, const std::string& script) {
+    std::ofstream(folder / "check.py") << script;
+    std::system(("cd '" + folder.string() + "' && /usr/bin/python3 check.py > check.txt 2>&1").c_str());
+    std::ifstream in(folder / "check.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Line(const std::string& handle, const std::string& xdata) {
+    return "  0\nLINE\n  5\n" + handle + "\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n" + xdata;
+}
+
+TEST(DxfBadInput, MalformedExtendedDataItemsAreLeftOutAndSaid) {
+    // Bad items on each line; the items around them and the other applications' data stay (a
+    // whole number past its code's range is kept as read, as other programs write them).
+    const std::string text =
+        "  0\nSECTION\n  2\nENTITIES\n" +
+        Line("2F", "1001\nKEEP\n1000\nkept\n1001\nAPP\n1000\nbefore\n1004\nABC\n1000\nafter\n") +
+        Line("30", "1001\nAPP\n1070\n1\n1002\n{\n1000\nopen\n1001\nKEEP\n1000\nkept\n") +
+        Line("31", "1001\nAPP\n1071\n2147483648\n1071\n99999999999999999999\n") +
+        Line("32", "1001\nAPP\n1000\n" + std::string(256, 'a') + "\n1002\n}\n1000\nshort\n") +
+        Line("33", "1001\nAPP\n1010\n1\n1020\ny\n1030\n3\n1040\nnan?\n1005\n2F\n") + "  0\nENDSEC\n  0\nEOF\n";
+    AcDbDatabase db(false, true);
+    std::string error;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(platform::cad::ReadDxf(text, db, error, &notes)) << error;
+    const std::string item = ": an item of the extended data of \"APP\" on the LINE ";
+    const std::vector<std::string> expected = {
+        "line 27" + item + "2F is left out, the rest kept: binary data of odd length",
+        "line 49" + item + "30 is left out, the rest kept: an opening brace (1002) without its closing one",
+        "line 75" + item + "31 is left out, the rest kept: \"99999999999999999999\" is not a whole number (group 1071)",
+        "line 93" + item + "32 is left out, the rest kept: a string (1000) of 256 bytes, above 255",
+        "line 95" + item + "32 is left out, the rest kept: a closing brace (1002) without its opening one",
+        "line 115" + item + "33 is left out, the rest kept: \"y\" is not a number (group 1020)",
+        "line 121" + item + "33 is left out, the rest kept: \"nan?\" is not a number (group 1040)",
+    };
+    EXPECT_EQ(notes, expected);
+
+    // Saved, the drawing opens again with nothing to say, and ezdxf reads what was kept.
+    const std::string saved = platform::cad::WriteDxf(db);
+    AcDbDatabase again(false, true);
+    notes.clear();
+    ASSERT_TRUE(platform::cad::ReadDxf(saved, again, error, &notes)) << error;
+    EXPECT_TRUE(notes.empty());
+    const fs::path folder = fs::temp_directory_path() / ("xdata_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "saved.dxf") << saved;
+    const std::string out = Python(folder, R"(
+import ezdxf
+doc = ezdxf.readfile('saved.dxf')
+for e in doc.modelspace():
+    print(e.dxf.handle, [[tuple(t) for t in tags] for tags in e.xdata.data.values()])
+for e in doc.audit().errors:
+    print('AUDIT', e.message)
+)");
+    fs::remove_all(folder);
+    EXPECT_EQ(out,
+              "2F [[(1001, 'KEEP'), (1000, 'kept')], [(1001, 'APP'), (1000, 'before'), (1000, 'after')]]\n"
+              "30 [[(1001, 'APP'), (1070, 1), (1000, 'open')], [(1001, 'KEEP'), (1000, 'kept')]]\n"
+              "31 [[(1001, 'APP'), (1071, 2147483648)]]\n"
+              "32 [[(1001, 'APP'), (1000, 'short')]]\n"
+              "33 [[(1001, 'APP'), (1005, '2F')]]\n");
 }
 
 }  // namespace

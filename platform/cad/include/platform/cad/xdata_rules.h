@@ -12,11 +12,19 @@
 namespace platform::cad {
 
 constexpr std::size_t kMaxXDataString = 255;
+constexpr std::size_t kMaxXDataChunk = 127;  // the bytes of one binary chunk (1004)
 constexpr std::size_t kMaxXDataBytes = 16383;
 
 // The registered name of an application (as its record spells it), or false.
 #ifdef DERO_HOST_EXTRAS
 bool FindRegisteredApp(AcDbDatabase* database, std::string_view app, std::string& registered);
+// Whether extended data holds items of the code (1000 to 1071; the application name 1001 is none).
+inline bool IsXDataItemCode(int code)
+{
+    return (code >= 1000 && code <= 1005 && code != 1001) || (code >= 1010 && code <= 1013) ||
+           (code >= 1020 && code <= 1023) || (code >= 1030 && code <= 1033) || (code >= 1040 && code <= 1042) ||
+           code == 1070 || code == 1071;
+}
 #endif
 
 // Splits tags (1001 heads and items) into applications, checking every rule. Fails with
