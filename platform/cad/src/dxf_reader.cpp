@@ -133,10 +133,26 @@ private:
         const DxfGroup* page = HeaderValue("$DWGCODEPAGE", 3);
         std::string_view version = ver != nullptr ? TrimDxfValue(ver->value()) : std::string_view("AC1009");
         std::string_view codePage = page != nullptr ? TrimDxfValue(page->value()) : std::string_view();
-        DxfUtf8 utf8 = IsUtf8DxfVersion(version)         ? DxfUtf8::All
+        DxfUtf8 utf8 = IsUtf8DxfVersion(version)         ? TextOfUtf8Version(version, codePage)
                        : IsSingleByteCodePage(codePage) ? FindUtf8Text(g_)
                                                         : DxfUtf8::None;
         values_ = std::make_unique<DxfValues>(g_, db_, std::make_unique<DxfTextDecoder>(utf8, codePage));
+    }
+
+    // A drawing of R2007 or later is UTF-8 by its version, but some converters write it in its
+    // code page: the values that are not UTF-8 are read in the code page, said once. Where most
+    // are not, all are: the few that look like UTF-8 are code page text that happens to.
+    DxfUtf8 TextOfUtf8Version(std::string_view version, std::string_view codePage) {
+        DxfUtf8Census census = CountUtf8Text(g_);
+        if (census.other == 0)
+            return DxfUtf8::All;
+        const bool all = census.other >= census.utf8;
+        Note(DxfLineOf(g_, *census.firstOther),
+             std::to_string(census.other) + " of the " + std::to_string(census.other + census.utf8) +
+                 " text values of this " + std::string(version) + " drawing are not UTF-8; " +
+                 (all ? "all are" : "they are") + " read in its code page " +
+                 (codePage.empty() ? std::string("ANSI_936, the host's") : std::string(codePage)));
+        return all ? DxfUtf8::None : DxfUtf8::Mixed;
     }
 
     const DxfGroup* Find(const Record& r, int code) const {

@@ -160,6 +160,22 @@ DxfUtf8 FindUtf8Text(const std::vector<DxfGroup>& groups) {
     return !any ? DxfUtf8::None : all ? DxfUtf8::All : wide ? DxfUtf8::Mixed : DxfUtf8::None;
 }
 
+DxfUtf8Census CountUtf8Text(const std::vector<DxfGroup>& groups) {
+    DxfUtf8Census census;
+    for (const DxfGroup& group : groups) {
+        if (group.code == 999 || IsPlainAscii(group.value()))
+            continue;
+        if (IsWellFormedUtf8(group.value())) {
+            ++census.utf8;
+        } else {
+            ++census.other;
+            if (census.firstOther == nullptr)
+                census.firstOther = &group;
+        }
+    }
+    return census;
+}
+
 bool IsUtf8DxfVersion(std::string_view acadver) {
     // AC1021 (R2007) and later; the versions are AC1 followed by three digits.
     if (acadver.size() != 6 || acadver.substr(0, 2) != "AC")
@@ -203,7 +219,12 @@ std::string DxfTextDecoder::Decode(std::string_view raw) const {
     std::string gbk;
     switch (kind_) {
         case Kind::Gbk:
-            gbk = plain ? std::string(raw) : EscapeInvalidGbk(raw);
+            if (plain)
+                gbk = std::string(raw);
+            else if (utf8Values_ && IsWellFormedUtf8(raw))
+                gbk = Utf16ToGbkEscaped(platform::text::Utf8ToUtf16(raw));
+            else
+                gbk = EscapeInvalidGbk(raw);
             break;
         case Kind::Utf8:
             gbk = plain ? std::string(raw) : Utf16ToGbkEscaped(platform::text::Utf8ToUtf16(raw));

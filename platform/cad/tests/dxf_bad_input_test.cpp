@@ -2,14 +2,16 @@
 // replace stays as it was.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "dxf_sample_drawing.h"
+#include "platform/cad/db_text.h"
 #include "platform/cad/dxf_reader.h"
 #include "platform/cad/dxf_writer.h"
+#include "platform/text/encoding.h"
 
 namespace {
 
@@ -152,6 +154,64 @@ for e in doc.audit().errors:
               "31 [[(1001, 'APP'), (1071, 2147483648)]]\n"
               "32 [[(1001, 'APP'), (1000, 'short')]]\n"
               "33 [[(1001, 'APP'), (1005, '2F')]]\n");
+}
+
+// Drawings of R2007 and later are UTF-8 by their version; some converters write them in their code
+// page all the same.
+TEST(DxfBadInput, TextNotUtf8InAnR2007DrawingIsReadInItsCodePage) {
+    auto drawing = [](const std::vector<std::pair<std::string, std::string>>& texts) {
+        std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  9\n$DWGCODEPAGE\n  3\nANSI_936\n"
+                           "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+        for (const auto& [layer, value] : texts)
+            text += "  0\nTEXT\n  8\n" + layer + "\n 10\n0\n 20\n0\n 40\n1\n  1\n" + value + "\n";
+        return text + "  0\nENDSEC\n  0\nEOF\n";
+    };
+    auto read = [](const std::string& text, AcDbDatabase& db, std::vector<std::string>& notes) {
+        std::string error;
+        EXPECT_TRUE(platform::cad::ReadDxf(text, db, error, &notes)) << error;
+        std::vector<std::string> values;
+        auto* ms = AcDbBlockTableRecord::cast(platform::cad::PeekObject(db.modelSpaceId()));
+        for (const auto& id : ms->entityIds()) {
+            auto* entity = AcDbText::cast(platform::cad::PeekObject(id));
+            values.push_back(entity->layerName() + "/" + entity->textString());
+        }
+        return values;
+    };
+    using platform::text::GbkToUtf8;
+
+    // A converter's: every value in GBK (the literals here are), one of them ("位") well-formed
+    // UTF-8 as well, which is read in GBK with the others.
+    AcDbDatabase converted(false, true);
+    std::vector<std::string> notes;
+    EXPECT_EQ(read(drawing({{"宗地", "界址点"}, {"宗地", "位"}}), converted, notes),
+              (std::vector<std::string>{"宗地/界址点", "宗地/位"}));
+    EXPECT_EQ(notes, std::vector<std::string>{"line 21: 3 of the 4 text values of this AC1021 drawing are not "
+                                              "UTF-8; all are read in its code page ANSI_936"});
+
+    // Mostly UTF-8, one value in GBK: each is read as it is.
+    AcDbDatabase mixed(false, true);
+    notes.clear();
+    EXPECT_EQ(read(drawing({{GbkToUtf8("宗地"), GbkToUtf8("界址点")}, {GbkToUtf8("宗地"), "房屋"}}), mixed, notes),
+              (std::vector<std::string>{"宗地/界址点", "宗地/房屋"}));
+    EXPECT_EQ(notes, std::vector<std::string>{"line 41: 1 of the 4 text values of this AC1021 drawing are not "
+                                              "UTF-8; they are read in its code page ANSI_936"});
+
+    // Saved, the converter's drawing opens again as it was, here and in ezdxf.
+    const std::string saved = platform::cad::WriteDxf(converted);
+    AcDbDatabase again(false, true);
+    notes.clear();
+    EXPECT_EQ(read(saved, again, notes), (std::vector<std::string>{"宗地/界址点", "宗地/位"}));
+    EXPECT_TRUE(notes.empty());
+    const fs::path folder = fs::temp_directory_path() / ("utf8_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "saved.dxf") << saved;
+    const std::string out = Python(folder, GbkToUtf8(R"(
+import ezdxf
+doc = ezdxf.readfile('saved.dxf')
+print([(e.dxf.layer, e.dxf.text) for e in doc.modelspace()] == [('宗地', '界址点'), ('宗地', '位')])
+)"));
+    fs::remove_all(folder);
+    EXPECT_EQ(out, "True\n");
 }
 
 }  // namespace

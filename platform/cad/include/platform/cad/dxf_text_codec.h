@@ -49,6 +49,16 @@ bool IsSingleByteCodePage(std::string_view codePage);
 // never well-formed UTF-8, and practically never with a character of three bytes.
 DxfUtf8 FindUtf8Text(const std::vector<DxfGroup>& groups);
 
+// For a file of R2007 or later, whose text is UTF-8 by its version: how many values with bytes
+// beyond ASCII are well-formed UTF-8 and how many are not, and the first that is not. Converters
+// that write such files in their code page leave most values not UTF-8.
+struct DxfUtf8Census {
+    std::size_t utf8 = 0;
+    std::size_t other = 0;
+    const DxfGroup* firstOther = nullptr;
+};
+DxfUtf8Census CountUtf8Text(const std::vector<DxfGroup>& groups);
+
 // The text with every byte GBK cannot decode (a stray lead byte, 0xFF, an unassigned pair)
 // replaced by the character that byte is in code page 1252, in GBK or as a \U+XXXX escape.
 // Valid GBK comes back unchanged.
