@@ -421,8 +421,10 @@ private:
             auto* symbols = TableOf(r.table);
             DxfTagList& tags = tags_;
             values_->TagsInto(r, tags);
-            if (table == "BLOCK_RECORD")
+            if (table == "BLOCK_RECORD") {
                 NameModelSpaceByItsTrueName(r, tags);
+                NameModelSpaceByItsEntities(r, tags);
+            }
             MendName(r, tags);
             FollowRenames(tags);
             Fill(r, tags);
@@ -488,6 +490,108 @@ private:
         name->text = ACDB_MODEL_SPACE;
         Note(DxfLineOf(g_, g_[r.begin]),
              "the BLOCK_RECORD \"*U\" is named \"*MODEL_SPACE\" in its extended data; it is taken as the model space");
+    }
+
+    // A drawing whose model space's block record another program renamed ("*U999") has its
+    // ENTITIES section's entities name that record as their owner. Without a record that is the
+    // model space, the one record they name is; where none can be, the line says why.
+    void NameModelSpaceByItsEntities(const Record& r, DxfTagList& tags) {
+        if (!entitiesOwnerFound_) {
+            entitiesOwner_ = FindEntitiesOwner();
+            entitiesOwnerFound_ = true;
+        }
+        auto name = std::find_if(tags.begin(), tags.end(), [](const DxfTag& t) { return t.code == 2; });
+        if (&r != entitiesOwner_ || name == tags.end())
+            return;
+        Note(DxfLineOf(g_, g_[r.begin]),
+             "the BLOCK_RECORD \"" + name->text +
+                 "\" owns the entities of the ENTITIES section and the drawing has no model space; it is "
+                 "taken as the model space");
+        name->text = ACDB_MODEL_SPACE;
+    }
+
+    // The block record the ENTITIES section's model-space entities name as their owner, when the
+    // drawing has no record that is the model space; null otherwise.
+    const Record* FindEntitiesOwner() {
+        for (const auto& other : records_) {
+            const DxfGroup* name = other.kind == RecordKind::TableEntry && other.table == "BLOCK_RECORD"
+                                       ? Find(other, 2)
+                                       : nullptr;
+            std::string text = name != nullptr ? values_->Text(TrimDxfValue(name->value())) : std::string();
+            if (platform::text::GbkEqualNoCase(text, ACDB_MODEL_SPACE) ||
+                (platform::text::GbkEqualNoCase(text, "*U") && NamesItselfModelSpace(other)))
+                return nullptr;
+        }
+        // The block records by handle, and which of them are paper space.
+        std::map<std::uint64_t, const Record*> blockRecords;
+        for (const auto& other : records_)
+            if (other.kind == RecordKind::TableEntry && other.table == "BLOCK_RECORD" &&
+                other.object != nullptr)
+                blockRecords[other.id.handle().value()] = &other;
+        auto isPaperSpace = [&](std::uint64_t handle) {
+            auto it = blockRecords.find(handle);
+            const DxfGroup* name = it != blockRecords.end() ? Find(*it->second, 2) : nullptr;
+            std::string text = name != nullptr ? values_->Text(TrimDxfValue(name->value())) : std::string();
+            return platform::text::GbkToUpper(text).rfind("*PAPER_SPACE", 0) == 0;
+        };
+        std::uint64_t owner = 0;
+        const Record* first = nullptr;
+        bool inBlock = false;
+        for (const auto& entity : records_) {
+            inBlock =
+                entity.kind == RecordKind::BlockBegin || (inBlock && entity.kind != RecordKind::BlockEnd);
+            if (entity.kind != RecordKind::Entity || inBlock || entity.subEntity || entity.object == nullptr)
+                continue;
+            const DxfGroup* space = Find(entity, 67);
+            const DxfGroup* named = FindOwner(entity);
+            if ((space != nullptr && values_->Integer(*space) != 0) || named == nullptr)
+                continue;
+            std::uint64_t handle = DxfValues::HandleValue(*named);
+            if (handle == owner || isPaperSpace(handle))
+                continue;
+            if (owner == 0) {
+                owner = handle;
+                first = &entity;
+            } else if (handle != owner) {
+                Note(DxfLineOf(g_, g_[entity.begin]),
+                     "the drawing has no model space, and the entities of its ENTITIES section name the block "
+                     "records " + AcDbHandle(owner).text() + " and " + AcDbHandle(handle).text() +
+                         " as their owners; neither is taken as the model space, which is left empty");
+                return nullptr;
+            }
+        }
+        auto it = blockRecords.find(owner);
+        const Record* record = it != blockRecords.end() ? it->second : nullptr;
+        const DxfGroup* name = record != nullptr ? Find(*record, 2) : nullptr;
+        if (name == nullptr)
+            return nullptr;  // they go to the model space the reader makes, as entities without an owner do
+        std::string text = values_->Text(TrimDxfValue(name->value()));
+        for (const auto& insert : records_) {
+            const DxfGroup* block = insert.kind == RecordKind::Entity && TypeOf(insert.begin) == "INSERT"
+                                        ? Find(insert, 2)
+                                        : nullptr;
+            if (block != nullptr &&
+                platform::text::GbkEqualNoCase(values_->Text(TrimDxfValue(block->value())), text)) {
+                Note(DxfLineOf(g_, g_[first->begin]),
+                     "the drawing has no model space, and the entities of its ENTITIES section belong to the "
+                     "block \"" + text + "\", which is inserted at line " +
+                         std::to_string(DxfLineOf(g_, g_[insert.begin])) +
+                         "; it is kept as a block, and the model space is left empty");
+                return nullptr;
+            }
+        }
+        return record;
+    }
+
+    // Whether a block record named "*U" names itself the model space in its extended data, as
+    // LibreDWG writes it.
+    bool NamesItselfModelSpace(const Record& r) const {
+        for (std::size_t k = r.begin + 1; k + 1 < r.end; ++k)
+            if (g_[k].code == 1001 && TrimDxfValue(g_[k].value()) == "ACDBDYNAMICBLOCKTRUENAME2" &&
+                g_[k + 1].code == 1000 &&
+                platform::text::GbkEqualNoCase(values_->Text(g_[k + 1].value()), ACDB_MODEL_SPACE))
+                return true;
+        return false;
     }
 
     // The tables whose renamed records the reader follows, by the name of the table.
@@ -1174,6 +1278,9 @@ private:
     // Records renamed on reading, by table: the upper-cased name read to the name given.
     std::map<std::string, std::map<std::string, std::string>> renamed_;
     std::vector<AcDbObject*> extraOpen_;
+    // The block record taken as the model space for the entities it owns, once looked for.
+    const DxfRecord* entitiesOwner_ = nullptr;
+    bool entitiesOwnerFound_ = false;
     // The tags and extended data of the record being read, one list each for all records.
     DxfTagList tags_, xdata_;
     DxfLayout layout_;

@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include "dxf_sample_drawing.h"
+#include "platform/cad/db_block_table_record.h"
+#include "platform/cad/db_symbol_table.h"
 #include "platform/cad/db_text.h"
 #include "platform/cad/dxf_reader.h"
 #include "platform/cad/dxf_writer.h"
@@ -212,6 +214,63 @@ print([(e.dxf.layer, e.dxf.text) for e in doc.modelspace()] == [('宗地', '界�
 )"));
     fs::remove_all(folder);
     EXPECT_EQ(out, "True\n");
+}
+
+std::size_t ModelSpaceSize(const AcDbDatabase& db) {
+    auto* ms = AcDbBlockTableRecord::cast(platform::cad::PeekObject(db.modelSpaceId()));
+    return ms != nullptr ? static_cast<std::size_t>(ms->entityIds().length()) : 0;
+}
+
+TEST(DxfBadInput, TheRecordOwningTheEntitiesIsTheModelSpace) {
+    // Made by data/make_damaged_drawings.py: the model space's record renamed "*U999".
+    std::ifstream in(DERO_SOURCE_DIR "/platform/cad/tests/data/model_space_renamed.dxf");
+    const std::string renamed{std::istreambuf_iterator<char>(in), {}};
+    AcDbDatabase db(false, true);
+    std::string error;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(platform::cad::ReadDxf(renamed, db, error, &notes)) << error;
+    EXPECT_EQ(notes, std::vector<std::string>{
+                         "line 1653: the BLOCK_RECORD \"*U999\" owns the entities of the ENTITIES section and "
+                         "the drawing has no model space; it is taken as the model space"});
+    EXPECT_EQ(ModelSpaceSize(db), 3u);
+    AcDbDatabase again(false, true);
+    notes.clear();
+    ASSERT_TRUE(platform::cad::ReadDxf(platform::cad::WriteDxf(db), again, error, &notes)) << error;
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(ModelSpaceSize(again), 3u);
+
+    // Where no one record can be the model space, the drawing says why, and keeps the blocks.
+    const std::string records =
+        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nBLOCK_RECORD\n  0\nBLOCK_RECORD\n  5\n10\n  2\n*U1\n"
+        "  0\nBLOCK_RECORD\n  5\n11\n  2\n*U2\n  0\nENDTAB\n  0\nENDSEC\n";
+    const std::string line = "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n";
+    struct Case {
+        std::string text;
+        const char* note;
+    };
+    const Case cases[] = {
+        {records + "  0\nSECTION\n  2\nENTITIES\n" + line + "330\n10\n" + line +
+             "330\n11\n  0\nENDSEC\n  0\nEOF\n",
+         "line 43: the drawing has no model space, and the entities of its ENTITIES section name the block "
+         "records 10 and 11 as their owners; neither is taken as the model space, which is left empty"},
+        {records + "  0\nSECTION\n  2\nENTITIES\n" + line +
+             "330\n10\n  0\nINSERT\n  8\n0\n  2\n*U1\n 10\n0\n 20\n0\n"
+             "  0\nENDSEC\n  0\nEOF\n",
+         "line 29: the drawing has no model space, and the entities of its ENTITIES section belong to the "
+         "block \"*U1\", which is inserted at line 43; it is kept as a block, and the model space is left empty"},
+    };
+    for (const Case& c : cases) {
+        AcDbDatabase kept(false, true);
+        notes.clear();
+        ASSERT_TRUE(platform::cad::ReadDxf(c.text, kept, error, &notes)) << error;
+        EXPECT_EQ(notes, std::vector<std::string>{c.note});
+        AcDbObjectId block;
+        AcDbBlockTable* blocks = nullptr;
+        ASSERT_EQ(kept.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+        EXPECT_EQ(blocks->getAt("*U1", block), Acad::eOk);
+        blocks->close();
+        EXPECT_EQ(AcDbBlockTableRecord::cast(platform::cad::PeekObject(block))->entityIds().length(), 1);
+    }
 }
 
 }  // namespace

@@ -45,13 +45,14 @@ MENDED = {
     "ellipse_ratio_above_one.dxf": 2,
     "group_member_missing.dxf": 1,
     "model_space_as_u.dxf": 1,
+    "model_space_renamed.dxf": 1,
     "polyface_without_seqend_r14.dxf": 1,
     "handle_used_twice.dxf": 1,
 }
 
 # Drawings ezdxf reads otherwise than a host does, compared only as saved: ezdxf takes the model
-# space's record named "*U" for an anonymous block and sees an empty model space.
-MISREAD = {"model_space_as_u.dxf"}
+# space's record named "*U" or "*U999" for an anonymous block and sees an empty model space.
+MISREAD = {"model_space_as_u.dxf", "model_space_renamed.dxf"}
 
 # Feature classes for ogr2ogr: layer names and texts outside any single-byte code page, as Chinese
 # GIS data is.

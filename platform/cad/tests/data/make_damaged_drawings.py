@@ -224,6 +224,23 @@ def model_space_as_u(path):
     save(recs, path)
 
 
+def model_space_renamed(path):
+    # The model space's block record and block renamed "*U999", with nothing naming it the model
+    # space: the entities of the ENTITIES section name it as their owner.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (1, 1))
+    msp.add_circle((0, 0), 1)
+    msp.add_text("J1")
+    record = msp.block_record_handle
+    doc.saveas(path)
+    recs = records(path)
+    for rec in of_type(recs, "BLOCK_RECORD") + of_type(recs, "BLOCK") + of_type(recs, "ENDBLK"):
+        if value(rec, 5) == record or value(rec, 330) == record:
+            rec[:] = [(code, "*U999") if code in ("2", "3") else (code, text) for code, text in rec]
+    save(recs, path)
+
+
 MAKERS = {
     "insert_zero_scale.dxf": insert_zero_scale,
     "layer_names_refused.dxf": layer_names_refused,
@@ -236,6 +253,7 @@ MAKERS = {
     "ellipse_ratio_above_one.dxf": ellipse_ratio_above_one,
     "group_member_missing.dxf": group_member_missing,
     "model_space_as_u.dxf": model_space_as_u,
+    "model_space_renamed.dxf": model_space_renamed,
 }
 
 if __name__ == "__main__":
