@@ -175,7 +175,7 @@ TEST(DxfBadInput, TextNotUtf8InAnR2007DrawingIsReadInItsCodePage) {
         auto* ms = AcDbBlockTableRecord::cast(platform::cad::PeekObject(db.modelSpaceId()));
         for (const auto& id : ms->entityIds()) {
             auto* entity = AcDbText::cast(platform::cad::PeekObject(id));
-            values.push_back(entity->layerName() + "/" + entity->textString());
+            values.push_back(entity->layerName() + "/" + entity->textStringConst());
         }
         return values;
     };
