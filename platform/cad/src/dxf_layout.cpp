@@ -61,18 +61,22 @@ public:
     // The ENDSEC of the section starting at i. A section that a writer left without one ends
     // where the next starts: it is refused there, rather than taking the next one in.
     std::size_t SectionEnd(std::size_t i, std::string_view name) const {
-        for (std::size_t end = i + 2; end < g_.size(); ++end) {
+        std::size_t end = i + 2;
+        std::string_view v;
+        for (; end < g_.size(); ++end) {
             if (g_[end].code != 0)
                 continue;
-            std::string_view v = TrimDxfValue(g_[end].value());
-            if (v == "ENDSEC")
-                return end;
-            if (v == "SECTION" || v == "EOF")
-                DxfFail(DxfLineOf(g_, g_[i]), "the section " + std::string(name) + " has no end (" +
-                                                  (v == "EOF" ? "the file ends" : "another section begins") +
-                                                  " at line " + std::to_string(DxfLineOf(g_, g_[end])) + ")");
+            v = TrimDxfValue(g_[end].value());
+            if (v == "ENDSEC" || v == "SECTION" || v == "EOF")
+                break;
         }
-        DxfFail(DxfLineOf(g_, g_[i]), "the section " + std::string(name) + " has no end (cut short?)");
+        if (end < g_.size() && v == "ENDSEC")
+            return end;
+        if (end == g_.size())
+            DxfFail(DxfLineOf(g_, g_[i]), "the section " + std::string(name) + " has no end (cut short?)");
+        DxfFail(DxfLineOf(g_, g_[i]), "the section " + std::string(name) + " has no end (" +
+                                          (v == "EOF" ? "the file ends" : "another section begins") +
+                                          " at line " + std::to_string(DxfLineOf(g_, g_[end])) + ")");
     }
 
     void ParseHeader(std::size_t i, std::size_t end) {

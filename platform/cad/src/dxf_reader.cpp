@@ -517,7 +517,9 @@ private:
             const DxfGroup* name = other.kind == RecordKind::TableEntry && other.table == "BLOCK_RECORD"
                                        ? Find(other, 2)
                                        : nullptr;
-            std::string text = name != nullptr ? values_->Text(TrimDxfValue(name->value())) : std::string();
+            if (name == nullptr)
+                continue;
+            std::string text = values_->Text(TrimDxfValue(name->value()));
             if (platform::text::GbkEqualNoCase(text, ACDB_MODEL_SPACE) ||
                 (platform::text::GbkEqualNoCase(text, "*U") && NamesItselfModelSpace(other)))
                 return nullptr;
