@@ -37,10 +37,11 @@ TEST_F(HouseClosureCheck, ReportsExactlyTheOpenHousesOfAGeneratedTown) {
         dir_, 7, 120, "--traps --open-houses 0.2 --overlapping-houses 0.05 --doubled-vertices 0.05");
     ASSERT_GE(expected.size(), 5u);
 
-    // The browser's bar shows one numbered finding per open house.
+    // The browser's item shows one numbered finding per open house (the terminal's lines of the
+    // item; the bar's first listing shows the same text once more).
     const std::string out = RunCheck("'" + dir_ + "/town.dxf'", "");
     int number = 0;
-    const std::regex finding("(\\d+) 该房屋没有闭合\r?(\n|\")");
+    const std::regex finding("\n  (\\d+) 该房屋没有闭合(?=\r?\n|$)");
     for (std::sregex_iterator it(out.begin(), out.end(), finding), end; it != end; ++it)
         EXPECT_EQ(std::stoi((*it)[1]), ++number);
     EXPECT_EQ(number, static_cast<int>(expected.size())) << out;
