@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dxf_direction.h"
 #include "modify_guard.h"
 #include "platform/cad/curve_path.h"
 #include "platform/text/gbk.h"
@@ -401,6 +402,11 @@ Acad::ErrorStatus AcDbHatch::dxfInFields(const AcDbDxfFiler* filer)
     for (int code : {75, 76})
         if (const auto* t = filer->find(code); t != nullptr && (t->integer < 0 || t->integer > 2))
             return Acad::eInvalidInput;
+    // The extrusion: a mirrored hatch has (0,0,-1), its boundary and elevation in that system.
+    const auto* normal = filer->find(210);
+    if (!platform::cad::IsFiniteDirection(normal) ||
+        (normal != nullptr && AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength()))
+        return Acad::eInvalidInput;
     Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;
@@ -420,6 +426,8 @@ Acad::ErrorStatus AcDbHatch::dxfInFields(const AcDbDxfFiler* filer)
         scale_ = t->real;
     if (const auto* t = filer->find(10))
         elevation_ = t->point.z;
+    if (normal != nullptr)
+        normal_ = AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).normal();
     if (!loops.empty())
         loops_ = std::move(loops);
     if (fill < tags.size())

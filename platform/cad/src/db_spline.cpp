@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dxf_direction.h"
 #include "modify_guard.h"
 #include "platform/cad/curve_path.h"
 
@@ -171,6 +172,11 @@ Acad::ErrorStatus AcDbSpline::dxfInFields(const AcDbDxfFiler* filer)
         else if (tag.code == 41)
             weights.append(tag.real);
     }
+    // The normal of a planar spline; a non-planar one has none and keeps the one it has.
+    const auto* normal = filer->find(210);
+    if (!platform::cad::IsFiniteDirection(normal) ||
+        (normal != nullptr && AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength()))
+        return Acad::eInvalidInput;
     Acad::ErrorStatus es = AcDbCurve::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;
@@ -187,5 +193,7 @@ Acad::ErrorStatus AcDbSpline::dxfInFields(const AcDbDxfFiler* filer)
     }
     if (!fit.isEmpty())
         fitPoints_ = fit;
+    if (normal != nullptr)
+        normal_ = AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).normal();
     return Acad::eOk;
 }

@@ -132,7 +132,15 @@ TEST(CadDxfFields, EveryClassReadsBackWhatItWrites)
              AcGePoint3dArray cps;
              for (int i = 0; i < 5; ++i)
                  cps.append(AcGePoint3d(i, i % 2, 0));
-             return onLayer(new AcDbSpline(3, false, false, false, cps, AcGeDoubleArray(), AcGeDoubleArray()));
+             auto* s = new AcDbSpline(3, false, false, false, cps, AcGeDoubleArray(), AcGeDoubleArray());
+             // Planar in a mirrored plane: the normal comes from the file alone.
+             AcDbDxfFiler file;
+             s->dxfOutFields(&file);
+             for (auto& tag : file.tags())
+                 if (tag.code == 210)
+                     tag.point = AcGePoint3d(0, 0, -1);
+             s->dxfInFields(&file);
+             return onLayer(s);
          },
          [] { return new AcDbSpline; }},
         {"aligned",
@@ -160,6 +168,7 @@ TEST(CadDxfFields, EveryClassReadsBackWhatItWrites)
              h->appendLoop(AcDbHatch::kExternal, v, b);
              h->setPattern(AcDbHatch::kPreDefined, "ANSI31");
              h->setPatternScale(2);
+             h->setNormal(AcGeVector3d(0, 0, -1));
              return onLayer(h);
          },
          [] { return new AcDbHatch; }},
@@ -222,6 +231,10 @@ TEST(CadDxfFields, EveryClassReadsBackWhatItWrites)
         AcDbDxfFiler back;
         empty->dxfOutFields(&back);
         EXPECT_EQ(Describe(back.tags()), Describe(out.tags())) << sample.name;
+        if (sample.name == "hatch" || sample.name == "spline") {
+            EXPECT_NE(Describe(back.tags()).find("(210 0.000000,0.000000,-1.000000)"), std::string::npos)
+                << sample.name;
+        }
         EXPECT_STREQ(empty->dxfTypeName(), filled->dxfTypeName());
     }
 }

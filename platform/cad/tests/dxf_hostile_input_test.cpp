@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
@@ -98,6 +100,13 @@ std::string Python(const dero::testing::TempFolder& folder, const std::string& s
 TEST(DxfHostileInput, DirectionsNearTheLargestDoubleAreKeptAndSavedToOpenAgain) {
     // Every entity that normalises its extrusion, along (1e308, 0, 1): its square overflows.
     const std::string along = "210\n1e308\n220\n0\n230\n1\n";
+    // A hatch's fields after its extrusion; a spline before it.
+    const std::string hatch =
+        "  2\nSOLID\n 70\n1\n 71\n0\n 91\n1\n 92\n2\n 72\n0\n 73\n1\n 93\n3\n 10\n0\n 20\n0\n 10\n1\n 20\n0\n"
+        " 10\n1\n 20\n1\n 97\n0\n 75\n0\n 76\n1\n 98\n0\n";
+    const std::string spline =
+        "  0\nSPLINE\n  8\n0\n 70\n8\n 71\n1\n 72\n4\n 73\n2\n 74\n0\n 40\n0\n 40\n0\n 40\n1\n"
+        " 40\n1\n 10\n0\n 20\n0\n 30\n0\n 10\n1\n 20\n0\n 30\n0\n";
     const std::string text =
         "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nB\n 10\n0\n 20\n0\n  0\nENDBLK\n  0\nENDSEC\n" +
         Entities("  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n" + along +
@@ -110,7 +119,8 @@ TEST(DxfHostileInput, DirectionsNearTheLargestDoubleAreKeptAndSavedToOpenAgain) 
                  "  0\nPOLYLINE\n  8\n0\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n" + along +
                  "  0\nVERTEX\n  8\n0\n 10\n0\n 20\n0\n  0\nVERTEX\n  8\n0\n 10\n1\n 20\n0\n  0\nSEQEND\n  8\n0\n"
                  "  0\nDIMENSION\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n 70\n0\n 13\n0\n 23\n0\n 14\n1\n 24\n0\n" +
-                 along + "  0\nELLIPSE\n  8\n0\n 10\n0\n 20\n0\n 11\n0\n 21\n2\n 31\n0\n 40\n0.5\n" + along);
+                 along + "  0\nELLIPSE\n  8\n0\n 10\n0\n 20\n0\n 11\n0\n 21\n2\n 31\n0\n 40\n0.5\n" + along +
+                 "  0\nHATCH\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n" + along + hatch + spline + along);
     AcDbDatabase db(false, true);
     std::string error;
     ASSERT_TRUE(platform::cad::ReadDxf(text, db, error)) << error;
@@ -130,17 +140,19 @@ for e in doc.audit().errors:
     print('AUDIT', e.message)
 )");
     for (const char* type : {"LINE", "CIRCLE", "ARC", "POINT", "TEXT", "INSERT", "LWPOLYLINE", "POLYLINE",
-                             "DIMENSION", "ELLIPSE"})
+                             "DIMENSION", "ELLIPSE", "HATCH", "SPLINE"})
         EXPECT_NE(out.find(std::string(type) + " along\n"), std::string::npos) << type << "\n" << out;
     EXPECT_EQ(out.find("AUDIT"), std::string::npos) << out;
 
     // A direction that is no number gives none: the entity is refused, naming its line.
-    for (const char* entity :
-         {"  0\nCIRCLE\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n210\ninf\n220\n0\n230\n1\n",
-          "  0\nARC\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n 50\n0\n 51\n90\n210\n0\n220\nnan\n230\n1\n",
-          "  0\nELLIPSE\n  8\n0\n 10\n0\n 20\n0\n 11\n-inf\n 21\n0\n 31\n0\n 40\n0.5\n",
-          // Its axes swapped, as a ratio above 1 has them, the minor axis would pass the largest double.
-          "  0\nELLIPSE\n  8\n0\n 10\n0\n 20\n0\n 11\n1e308\n 21\n0\n 31\n0\n 40\n2\n"}) {
+    for (const std::string& entity : std::vector<std::string>{
+             "  0\nCIRCLE\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n210\ninf\n220\n0\n230\n1\n",
+             "  0\nARC\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n 50\n0\n 51\n90\n210\n0\n220\nnan\n230\n1\n",
+             "  0\nELLIPSE\n  8\n0\n 10\n0\n 20\n0\n 11\n-inf\n 21\n0\n 31\n0\n 40\n0.5\n",
+             "  0\nHATCH\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n210\nnan\n220\n0\n230\n-1\n" + hatch,
+             spline + "210\n0\n220\n0\n230\n0\n",
+             // Its axes swapped, as a ratio above 1 has them, the minor axis would pass the largest double.
+             "  0\nELLIPSE\n  8\n0\n 10\n0\n 20\n0\n 11\n1e308\n 21\n0\n 31\n0\n 40\n2\n"}) {
         AcDbDatabase refused(false, true);
         EXPECT_FALSE(platform::cad::ReadDxf(Entities(entity), refused, error)) << entity;
         EXPECT_NE(error.find("line 5: the "), std::string::npos) << error;
