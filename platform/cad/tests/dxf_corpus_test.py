@@ -241,7 +241,8 @@ def value_of(value):
 
 
 def hatch_fields(hatch, doc):
-    """Pattern lines, double flag, seeds, gradient and what each boundary path names."""
+    """Pattern lines, double flag, seeds, gradient, what each boundary path names, and the
+    elevation and extrusion its boundary is in."""
     pattern = ()
     if hatch.pattern:
         pattern = tuple((value_of(line.angle), value_of(line.base_point), value_of(line.offset),
@@ -261,7 +262,8 @@ def hatch_fields(hatch, doc):
     dxf = hatch.dxf
     return (plain(dxf.get("pattern_name", "")), dxf.get("pattern_type", 1), dxf.get("solid_fill", 1),
             dxf.get("pattern_double", 0) if hatch.pattern else 0, value_of(dxf.get("pixel_size", 0.0)),
-            pattern, value_of(hatch.seeds), gradient, dxf.get("associative", 0), tuple(sources))
+            pattern, value_of(hatch.seeds), gradient, dxf.get("associative", 0), tuple(sources),
+            value_of(dxf.get("elevation", (0, 0, 0))), value_of(dxf.get("extrusion", (0, 0, 1))))
 
 
 def body_of(entity):
@@ -295,11 +297,13 @@ def facts(doc, path):
     written = {line.strip().casefold() for line in written}
     layouts, blocks, anonymous = {}, {}, Counter()
     texts, apps, dimensions = Counter(), Counter(), Counter()
-    block_flags, hatches, bodies = {}, Counter(), Counter()
+    block_flags, hatches, bodies, splines = {}, Counter(), Counter(), Counter()
 
     def note(entity):
         if entity.dxftype() == "HATCH":
             hatches[hatch_fields(entity, doc)] += 1
+        if entity.dxftype() == "SPLINE":
+            splines[value_of(entity.dxf.get("extrusion", (0, 0, 1)))] += 1
         if entity.dxftype() in BODIES:
             bodies[(entity.dxftype(), body_of(entity))] += 1
         if entity.dxftype() == "DIMENSION":
@@ -356,6 +360,7 @@ def facts(doc, path):
         "dimstyles": dimstyles,
         "block flags": block_flags,
         "hatches": hatches,
+        "spline extrusions": splines,
         "layer properties": {key(layer.dxf.name): layer_fields(layer, doc) for layer in doc.layers},
         # Only what the file has: ezdxf makes some variables up where the file lacks them.
         "header": {name: value_of(doc.header[name]) for name in doc.header.varnames()
@@ -417,6 +422,10 @@ def differences(before, after):
     if before["hatches"] != after["hatches"]:
         found.append(("hatches", "lost %s, gained %s" % (
             list(before["hatches"] - after["hatches"]), list(after["hatches"] - before["hatches"]))))
+
+    if before["spline extrusions"] != after["spline extrusions"]:
+        found.append(("spline extrusions", "%s became %s" % (
+            dict(before["spline extrusions"]), dict(after["spline extrusions"]))))
 
     for name, fields in before["layer properties"].items():
         saved = after["layer properties"].get(name, fields)

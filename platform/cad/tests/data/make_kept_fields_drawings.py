@@ -81,8 +81,9 @@ def blocks_with_units(path):
 
 def hatch_patterns(path):
     # Hatches as a drawing program leaves them: a custom pattern with its definition lines, a
-    # doubled user-defined one with its seed points, a gradient, and associative ones whose paths
-    # name their boundary objects (a polyline, and a circle's edge path).
+    # doubled user-defined one with its seed points, a gradient, associative ones whose paths
+    # name their boundary objects (a polyline, and a circle's edge path), and a mirrored one, its
+    # boundary and elevation in a system seen from below, beside a spline in such a plane.
     doc = ezdxf.new("R2004")
     msp = doc.modelspace()
     custom = msp.add_hatch(color=1)
@@ -115,6 +116,11 @@ def hatch_patterns(path):
     edges = round_hatch.paths.add_edge_path()
     edges.add_arc((25, 25), 5, 0, 360)
     round_hatch.associate(edges, [ring])
+    mirrored = msp.add_hatch(dxfattribs={"extrusion": (0, 0, -1), "elevation": (0, 0, 2)})
+    mirrored.set_pattern_fill("ANSI31")
+    mirrored.paths.add_polyline_path([(-80, 0), (-90, 0), (-90, 10), (-80, 10)], is_closed=True)
+    msp.add_open_spline([(80, 20, -2), (85, 25, -2), (90, 20, -2), (95, 25, -2)],
+                        dxfattribs={"extrusion": (0, 0, -1), "flags": 8})
     saveas(doc, path)
 
 
