@@ -1,6 +1,7 @@
 #include "platform/cad/rx_dynamic_linker.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "platform/cad/rx_dictionary.h"
 #include "platform/text/format.h"
 #include "platform/text/gbk.h"
+#include "platform/ui/ac_extension_module.h"
+#include "platform/ui/resource_script.h"
 #include "platform/win/path_mapping.h"
 
 DERO_RX_DEFINE_MEMBERS(AcRxDynamicLinker, "", AcRxObject)
@@ -24,6 +27,8 @@ struct Module {
     std::string name;  // application name (GBK)
     void* handle = nullptr;
     AcRxEntryPointFn entry = nullptr;
+    HINSTANCE instance = nullptr;  // its base address, holding its resources
+    DllMainFn dllMain = nullptr;
     mutable bool locked = true;
     mutable bool mdiAware = false;
 };
@@ -91,6 +96,9 @@ void Release(Module* module)
         left += cleanup(module);
     if (left > 0)
         acutPrintf("\n%s left %d registrations behind; the host removed them.", module->name.c_str(), left);
+    if (module->dllMain != nullptr)
+        module->dllMain(module->instance, DLL_PROCESS_DETACH, nullptr);
+    platform::ui::ReleaseResourceModule(module->instance);
     dlclose(module->handle);
     auto& modules = Modules();
     modules.erase(std::find_if(modules.begin(), modules.end(), [&](auto& m) { return m.get() == module; }));
@@ -106,6 +114,44 @@ AcRx::AppRetCode Send(Module* module, AcRx::AppMsgCode msg)
         acutPrintf("\n%s failed on message %d.", module->name.c_str(), static_cast<int>(msg));
         return AcRx::kRetError;
     }
+}
+
+// A module's resources are its resource script, beside it under its name: "Geoport.rc" for
+// "Geoport.so", with the headers it includes.
+std::string ScriptOf(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.find_last_of('.');
+    return (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot)) +
+           ".rc";
+}
+
+// What the system's loader does before the module runs: its resources mapped under its instance
+// handle, then its DllMain told it is attached. False with why.
+bool AttachModule(Module& module, std::string& why)
+{
+    link_map* map = nullptr;
+    if (dlinfo(module.handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
+        why = "its base address is unknown";
+        return false;
+    }
+    module.instance = reinterpret_cast<HINSTANCE>(map->l_addr);
+    platform::ui::RegisterResourceModule(module.instance, module.name);
+    const std::string script = ScriptOf(module.path);
+    struct stat info {};
+    if (stat(script.c_str(), &info) == 0 && !platform::ui::LoadResourceScript(module.instance, script, why)) {
+        why = "its resources cannot be read: " + why;
+        platform::ui::ReleaseResourceModule(module.instance);
+        return false;
+    }
+    module.dllMain = reinterpret_cast<DllMainFn>(dlsym(module.handle, "DllMain"));
+    if (module.dllMain != nullptr && !module.dllMain(module.instance, DLL_PROCESS_ATTACH, nullptr)) {
+        module.dllMain = nullptr;
+        platform::ui::ReleaseResourceModule(module.instance);
+        why = "it refused to attach";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -197,6 +243,10 @@ bool AcRxDynamicLinker::loadModule(const char* fileName, bool printit, bool)
     module->name = AppName(path);
     module->handle = handle;
     module->entry = entry;
+    if (std::string why; !AttachModule(*module, why)) {
+        dlclose(handle);
+        return Fail(printit, platform::text::Format("%s cannot be loaded: %s", fileName, why.c_str()));
+    }
     Module* m = module.get();
     Modules().push_back(std::move(module));
     if (Send(m, AcRx::kInitAppMsg) != AcRx::kRetOK) {

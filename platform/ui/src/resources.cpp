@@ -70,6 +70,31 @@ HINSTANCE CreateResourceModule(const std::string& name) {
     return handle;
 }
 
+// Modules dropped or replaced stay alive: a template found earlier may still be in use.
+static std::vector<std::unique_ptr<Module>>& Released() {
+    static auto* released = new std::vector<std::unique_ptr<Module>>();
+    return *released;
+}
+
+void RegisterResourceModule(HINSTANCE module, const std::string& name) {
+    auto fresh = std::make_unique<Module>();
+    fresh->name = name;
+    std::lock_guard lock(g_mutex);
+    std::unique_ptr<Module>& slot = Modules()[module];
+    if (slot)
+        Released().push_back(std::move(slot));
+    slot = std::move(fresh);
+}
+
+void ReleaseResourceModule(HINSTANCE module) {
+    std::lock_guard lock(g_mutex);
+    auto it = Modules().find(module);
+    if (it == Modules().end())
+        return;
+    Released().push_back(std::move(it->second));
+    Modules().erase(it);
+}
+
 std::string ResourceModuleName(HINSTANCE module) {
     std::lock_guard lock(g_mutex);
     Module* m = Get(module);

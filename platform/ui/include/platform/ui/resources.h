@@ -92,6 +92,10 @@ struct IconResource {
 
 // Creates a resource module (a module handle that holds resources) with a name for messages.
 HINSTANCE CreateResourceModule(const std::string& name);
+// Makes a loaded module's handle a resource module of that name, holding nothing yet (again for a
+// handle registered before: what it held is dropped), and drops it when the module goes.
+void RegisterResourceModule(HINSTANCE module, const std::string& name);
+void ReleaseResourceModule(HINSTANCE module);
 std::string ResourceModuleName(HINSTANCE module);
 void AddDialog(HINSTANCE module, DialogTemplate dialog);
 void AddMenu(HINSTANCE module, MenuTemplate menu);
