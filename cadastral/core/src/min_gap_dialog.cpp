@@ -5,7 +5,6 @@
 #include "platform/cad/documents.h"
 #include "platform/cad/main_frame.h"
 #include "platform/ui/afx_wnd.h"
-#include "platform/ui/resources.h"
 #include "platform/win/registry.h"
 
 namespace cadastral {
@@ -57,7 +56,7 @@ void SetMinDistCommand() {
     AcApDocument* doc = curDoc();
     const bool locked = doc != nullptr && acDocManager->lockDocument(doc) == Acad::eOk;
     try {
-        platform::ui::ResourceScope resources(ModuleResources());
+        CAcModuleResourceOverride resources;
         CMinGapDlg dialog(acedGetAcadFrame());
         dialog.DoModal();
     } catch (...) {

@@ -2,6 +2,7 @@
 // dialog.
 #include "cadastral/settings.h"
 #include "cadastral/min_gap_dialog.h"
+#include "cadastral/module_resources.h"
 #include "cadastral/toolkit_text.h"
 #include "drawingutil/host_objects.h"
 #include "platform/cad/db_database.h"
@@ -9,6 +10,7 @@
 #include "platform/cad/db_text.h"
 #include "platform/ui/ui_driver.h"
 #include "platform/win/fault_injection.h"
+#include "testing/module_script.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -21,6 +23,7 @@ class SettingsTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
+        dero::testing::AttachModuleScript(theArxDLL, DERO_SOURCE_DIR "/cadastral/res/DeroPelgar.rc");
         Settings() = HostSettings{};
     }
 };
@@ -200,8 +203,8 @@ class MinGapDialogTest : public SettingsTest {};
 
 TEST_F(MinGapDialogTest, TheBoundsAreAcceptedRestoreShowsTheDefaultAndCancelKeepsAll) {
     for (const char* bound : {"1.0", "0"}) {
-        answers->Push(platform::ui::DialogAnswer(cadastral::IDD_MIN_GAP, [bound](platform::ui::UiDriver& d) {
-            d.SetText(cadastral::IDC_MIN_GAP_VALUE, bound);
+        answers->Push(platform::ui::DialogAnswer(IDD_MIN_GAP, [bound](platform::ui::UiDriver& d) {
+            d.SetText(IDC_MIN_GAP_VALUE, bound);
             d.Click(IDOK);
         }));
         cadastral::SetMinDistCommand();
@@ -211,10 +214,10 @@ TEST_F(MinGapDialogTest, TheBoundsAreAcceptedRestoreShowsTheDefaultAndCancelKeep
     }
 
     Settings().min_dist = 0.4;
-    answers->Push(platform::ui::DialogAnswer(cadastral::IDD_MIN_GAP, [](platform::ui::UiDriver& d) {
-        d.SetText(cadastral::IDC_MIN_GAP_VALUE, "0.7");
-        d.Click(cadastral::IDC_MIN_GAP_RESTORE);
-        EXPECT_EQ(d.Text(cadastral::IDC_MIN_GAP_VALUE), "0.1");
+    answers->Push(platform::ui::DialogAnswer(IDD_MIN_GAP, [](platform::ui::UiDriver& d) {
+        d.SetText(IDC_MIN_GAP_VALUE, "0.7");
+        d.Click(IDC_MIN_GAP_RESTORE);
+        EXPECT_EQ(d.Text(IDC_MIN_GAP_VALUE), "0.1");
         d.Click(IDCANCEL);
     }));
     cadastral::SetMinDistCommand();
@@ -223,9 +226,9 @@ TEST_F(MinGapDialogTest, TheBoundsAreAcceptedRestoreShowsTheDefaultAndCancelKeep
     ASSERT_TRUE(GetDword("min_dist", stored));
     EXPECT_EQ(stored, 0);
 
-    answers->Push(platform::ui::DialogAnswer(cadastral::IDD_MIN_GAP, [](platform::ui::UiDriver& d) {
-        d.Click(cadastral::IDC_MIN_GAP_RESTORE);
-        d.PressKeyIn(cadastral::IDC_MIN_GAP_VALUE, VK_RETURN);
+    answers->Push(platform::ui::DialogAnswer(IDD_MIN_GAP, [](platform::ui::UiDriver& d) {
+        d.Click(IDC_MIN_GAP_RESTORE);
+        d.PressKeyIn(IDC_MIN_GAP_VALUE, VK_RETURN);
     }));
     cadastral::SetMinDistCommand();
     EXPECT_DOUBLE_EQ(Settings().min_dist, 0.1);
@@ -242,8 +245,8 @@ TEST_F(MinGapDialogTest, ARefusedWriteIsToldAndKeepsTheStoredValue) {
         platform::win::ScopedFaults faults;
         platform::win::InjectFault(kind, u"HKEY_CURRENT_USER\\Software\\Quorvane\\Dero");
         platform::ui::ClearTranscript();
-        answers->Push(platform::ui::DialogAnswer(cadastral::IDD_MIN_GAP, [](platform::ui::UiDriver& d) {
-            d.SetText(cadastral::IDC_MIN_GAP_VALUE, "0.3");
+        answers->Push(platform::ui::DialogAnswer(IDD_MIN_GAP, [](platform::ui::UiDriver& d) {
+            d.SetText(IDC_MIN_GAP_VALUE, "0.3");
             d.Click(IDOK);
         }));
         answers->Push(platform::ui::BoxAnswer(IDOK));
@@ -259,8 +262,8 @@ TEST_F(MinGapDialogTest, ARefusedWriteIsToldAndKeepsTheStoredValue) {
 
     // A write that succeeds says nothing.
     platform::ui::ClearTranscript();
-    answers->Push(platform::ui::DialogAnswer(cadastral::IDD_MIN_GAP, [](platform::ui::UiDriver& d) {
-        d.SetText(cadastral::IDC_MIN_GAP_VALUE, "0.3");
+    answers->Push(platform::ui::DialogAnswer(IDD_MIN_GAP, [](platform::ui::UiDriver& d) {
+        d.SetText(IDC_MIN_GAP_VALUE, "0.3");
         d.Click(IDOK);
     }));
     cadastral::SetMinDistCommand();

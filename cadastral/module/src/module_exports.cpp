@@ -6,6 +6,16 @@
 
 #include "cadastral/boundary_numbering.h"
 #include "cadastral/module_entry.h"
+#include "cadastral/module_resources.h"
+
+// The system's loader hands the module its instance handle, under which its resources are found.
+extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH)
+        theArxDLL.AttachInstance(instance);
+    else if (reason == DLL_PROCESS_DETACH)
+        theArxDLL.DetachInstance();
+    return TRUE;
+}
 
 extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg,
                                                                                   void* appId) {

@@ -6,12 +6,17 @@
 #include "platform/cad/rx_dictionary.h"
 #include "platform/ui/resources.h"
 #include "platform/win/com.h"
+#include "testing/module_script.h"
 #include "toolkit_fixture.h"
 
 namespace {
 
 class EntryRoutinesTest : public ToolkitTest {
 protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        dero::testing::AttachModuleScript(theArxDLL, DERO_SOURCE_DIR "/cadastral/res/DeroPelgar.rc");
+    }
     void TearDown() override {
         acedRegCmds->removeGroup("DEROPELGAR");
         acedRegCmds->removeGroup("DERO");

@@ -1,13 +1,17 @@
 // The real DeroPelgar.so loaded into the host as the host loads it: load and
 // unload, drawings and the LISP function, messages that do nothing, the settings read once at load
 // and the minimum-gap dialog; and the cadhost program finding the module by itself.
+#include <fstream>
+
 #include "platform/cad/command_processor.h"
 #include "platform/cad/command_stack.h"
 #include "platform/cad/lisp_functions.h"
 #include "platform/cad/main_frame.h"
 #include "platform/cad/rx_dictionary.h"
 #include "platform/ui/ui_driver.h"
+#include "resource.h"
 #include "testing/cadhost_run.h"
+#include "testing/files.h"
 #include "testing/stored_settings.h"
 #include "testing/temp_folder.h"
 #include "toolkit_fixture.h"
@@ -181,6 +185,39 @@ TEST_F(ModuleTest, SettingsAreReadOnceAtLoadAndTheDialogStoresHundredths) {
     }));
     platform::cad::RunCommandLine("setmindist");
     EXPECT_EQ(answers->Pending(), 0u);
+}
+
+// The module's dialogs are the resource script beside it, read when the host loads it: without
+// one there is no dialog to show, and a script a resource compiler would refuse refuses the load.
+TEST_F(ModuleTest, ItsDialogsComeFromTheScriptBesideIt) {
+    dero::testing::TempFolder folder("deropelgar_script");
+    const std::string module = folder / "DeroPelgar.so";
+    std::filesystem::copy_file(DEROPELGAR_MODULE, module);
+    ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
+    ASSERT_TRUE(acrxDynamicLinker->loadModule(module.c_str(), false)) << platform::cad::LastModuleError();
+    platform::cad::RunCommandLine("setmindist");
+    EXPECT_TRUE(Logged("dialog 201 not found in the resources of \"DeroPelgar\"")) << Transcript();
+    ASSERT_TRUE(Unload());
+
+    std::string script = dero::testing::ReadFile(DERO_SOURCE_DIR "/cadastral/res/DeroPelgar.rc");
+    std::filesystem::copy_file(DERO_SOURCE_DIR "/cadastral/res/resource.h", folder / "resource.h");
+    std::ofstream(folder / "DeroPelgar.rc", std::ios::binary) << script;
+    ASSERT_TRUE(acrxDynamicLinker->loadModule(module.c_str(), false)) << platform::cad::LastModuleError();
+    answers->Push(platform::ui::DialogAnswer(IDD_MIN_GAP, [](platform::ui::UiDriver& d) {
+        EXPECT_EQ(d.Text(IDC_MIN_GAP_VALUE), "0.1");
+        d.Click(IDCANCEL);
+    }));
+    platform::cad::RunCommandLine("setmindist");
+    EXPECT_EQ(answers->Pending(), 0u);
+    ASSERT_TRUE(Unload());
+
+    script.replace(script.find("IDC_MIN_GAP_RESTORE,"), 20, "IDC_MIN_GAP_RESTART,");
+    std::ofstream(folder / "DeroPelgar.rc", std::ios::binary) << script;
+    EXPECT_FALSE(acrxDynamicLinker->loadModule(module.c_str(), false));
+    const std::string& why = platform::cad::LastModuleError();
+    EXPECT_NE(why.find("its resources cannot be read: DeroPelgar.rc("), std::string::npos) << why;
+    EXPECT_NE(why.find("): \"IDC_MIN_GAP_RESTART\" is not defined"), std::string::npos) << why;
+    EXPECT_EQ(Module(), nullptr) << "a refused module registers nothing";
 }
 
 // The cadhost program loads the module from the build tree by itself and runs its commands. A

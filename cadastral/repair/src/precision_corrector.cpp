@@ -35,7 +35,6 @@
 #include "platform/cad/main_frame.h"
 #include "platform/cad/selection.h"
 #include "platform/text/gbk.h"
-#include "platform/ui/resources.h"
 #include "progress_scope.h"
 
 namespace cadastral {
@@ -382,7 +381,7 @@ void RESETPRECISION()
     drawingutil::DocumentLock lock;
     int planar = kMinPlanarDecimals, elevation = kMinElevationDecimals;
     {
-        platform::ui::ResourceScope resources(ModuleResources());
+        CAcModuleResourceOverride resources;
         CPrecisionDlg dialog(acedGetAcadFrame());
         if (dialog.DoModal() != IDOK)
             return;

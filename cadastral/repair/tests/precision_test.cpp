@@ -10,6 +10,7 @@
 
 #include "cadastral/config_tables.h"
 #include "cadastral/precision_corrector.h"
+#include "cadastral/module_resources.h"
 #include "cadastral/precision_dialog.h"
 #include "drawingutil/blocks.h"
 #include "drawingutil/coded_entities.h"
@@ -37,6 +38,7 @@
 #include "platform/cad/selection.h"
 #include "platform/ui/ui_driver.h"
 #include "testing/files.h"
+#include "testing/module_script.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -106,6 +108,7 @@ protected:
     void SetUp() override
     {
         ToolkitTest::SetUp();
+        dero::testing::AttachModuleScript(theArxDLL, DERO_SOURCE_DIR "/cadastral/res/DeroPelgar.rc");
         WriteSupportFile("index.ini", dero::testing::ReadFile(DERO_SOURCE_DIR "/samples/support/index.ini"));
         cadastral::LoadConfigTables();
         ASSERT_FALSE(cadastral::Tables().codes.empty());
@@ -278,13 +281,13 @@ TEST_F(PrecisionTest, TheDialogRefusesTooFewDecimalsAndCancelRoundsNothing)
 {
     AcDbObjectId circle =
         Append(new AcDbCircle(AcGePoint3d(1.23456, 2.34567, 0), AcGeVector3d(0, 0, 1), 1), "301000", "JZP");
-    answers->Push(platform::ui::DialogAnswer(cadastral::IDD_PRECISION, [](platform::ui::UiDriver& d) {
-        EXPECT_EQ(d.Text(cadastral::IDC_PLANAR_DECIMALS), "3");
-        EXPECT_EQ(d.Text(cadastral::IDC_ELEVATION_DECIMALS), "2");
-        d.SetText(cadastral::IDC_PLANAR_DECIMALS, "2");
+    answers->Push(platform::ui::DialogAnswer(IDD_PRECISION, [](platform::ui::UiDriver& d) {
+        EXPECT_EQ(d.Text(IDC_PLANAR_DECIMALS), "3");
+        EXPECT_EQ(d.Text(IDC_ELEVATION_DECIMALS), "2");
+        d.SetText(IDC_PLANAR_DECIMALS, "2");
         d.Click(IDOK);
-        d.SetText(cadastral::IDC_PLANAR_DECIMALS, "4");
-        d.SetText(cadastral::IDC_ELEVATION_DECIMALS, "1");
+        d.SetText(IDC_PLANAR_DECIMALS, "4");
+        d.SetText(IDC_ELEVATION_DECIMALS, "1");
         d.Click(IDOK);
         d.Click(IDCANCEL);
     }));
@@ -296,9 +299,9 @@ TEST_F(PrecisionTest, TheDialogRefusesTooFewDecimalsAndCancelRoundsNothing)
     EXPECT_TRUE(Logged(cadastral::kElevationTooFewText)) << Transcript();
     ExpectPoint(Read<AcDbCircle>(circle, [](auto* c) { return c->center(); }), 1.23456, 2.34567, 0);
 
-    answers->Push(platform::ui::DialogAnswer(cadastral::IDD_PRECISION, [](platform::ui::UiDriver& d) {
-        EXPECT_EQ(d.Text(cadastral::IDC_PLANAR_DECIMALS), "3") << "every run starts from the defaults";
-        d.SetText(cadastral::IDC_PLANAR_DECIMALS, "4");
+    answers->Push(platform::ui::DialogAnswer(IDD_PRECISION, [](platform::ui::UiDriver& d) {
+        EXPECT_EQ(d.Text(IDC_PLANAR_DECIMALS), "3") << "every run starts from the defaults";
+        d.SetText(IDC_PLANAR_DECIMALS, "4");
         d.Click(IDOK);
     }));
     cadastral::RESETPRECISION();
@@ -315,7 +318,7 @@ TEST_F(PrecisionTest, AWholeTownIsOnTheMillimetreAfterwards)
                              dir + "/town.dxf' --report '" + dir + "/faults.json'";
     ASSERT_EQ(std::system(make.c_str()), 0);
     ASSERT_EQ(acDocManager->appContextOpenDocument((dir + "/town.dxf").c_str()), Acad::eOk);
-    answers->Push(platform::ui::DialogAnswer(cadastral::IDD_PRECISION, [](platform::ui::UiDriver& d) { d.Click(IDOK); }));
+    answers->Push(platform::ui::DialogAnswer(IDD_PRECISION, [](platform::ui::UiDriver& d) { d.Click(IDOK); }));
     cadastral::RESETPRECISION();
     ASSERT_EQ(acdbHostApplicationServices()->workingDatabase()->saveAs((dir + "/out.dxf").c_str()), Acad::eOk);
     const std::string check = "/usr/bin/python3 '" DERO_SOURCE_DIR "/cadastral/repair/tests/precision_check.py' '" +

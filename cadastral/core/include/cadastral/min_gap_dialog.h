@@ -4,12 +4,10 @@
 #pragma once
 
 #include "platform/ui/afx_dialog.h"
+#include "resource.h"
 
 namespace cadastral {
 
-inline constexpr UINT IDD_MIN_GAP = 201;
-inline constexpr int IDC_MIN_GAP_VALUE = 203;
-inline constexpr int IDC_MIN_GAP_RESTORE = 204;
 
 inline constexpr const char* kMinGapNotSavedText = "最小空隙设置未能保存到注册表，只在本次运行中有效";
 

@@ -1,11 +1,15 @@
-// The module's resources (its dialog templates), registered with the UI layer once per process
-// under the name "DeroPelgar". A dialog of the module runs with them made current.
+// The module's own resources: its resource script (cadastral/res/DeroPelgar.rc), which the host
+// maps under the module's instance handle; DllMain attaches that handle to the extension module.
+// A dialog of the module runs under a CAcModuleResourceOverride.
 #pragma once
 
-#include "platform/ui/window_types.h"
+#include "platform/ui/ac_extension_module.h"
+
+AC_DECLARE_EXTENSION_MODULE(theArxDLL)
 
 namespace cadastral {
 
+// The handle that holds the module's resources; null before DllMain attached it.
 HINSTANCE ModuleResources();
 
 }  // namespace cadastral

@@ -4,12 +4,9 @@
 #pragma once
 
 #include "platform/ui/afx_dialog.h"
+#include "resource.h"
 
 namespace cadastral {
-
-inline constexpr UINT IDD_PRECISION = 200;
-inline constexpr int IDC_PLANAR_DECIMALS = 200;
-inline constexpr int IDC_ELEVATION_DECIMALS = 201;
 
 inline constexpr int kMinPlanarDecimals = 3;
 inline constexpr int kMinElevationDecimals = 2;
