@@ -12,9 +12,6 @@
 namespace gisexchange {
 namespace {
 
-using platform::ui::Control;
-using platform::ui::ControlKind;
-
 constexpr const char* kTerrain = "地形";
 constexpr int kNameBufferSize = 26000;
 constexpr int kListIds[] = {kPointListId, kLineListId, kAreaListId, kTableListId};
@@ -94,49 +91,6 @@ bool MatchesFilePattern(std::string_view title, std::string_view pattern)
             return at == title.size();
     }
     return true;
-}
-
-platform::ui::DialogTemplate FileListDialogTemplate()
-{
-    platform::ui::DialogTemplate t;
-    t.id = kFileListDialogId;
-    t.caption = "文件列表";
-    t.fontFace = "MS Sans Serif";
-    t.pointSize = 8;
-    t.cx = 560;
-    t.cy = 330;
-    t.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    const char* groups[] = {"点文件转换", "线文件转换", "面文件转换", "表文件转换"};
-    for (int i = 0; i < 4; ++i) {
-        const int x = 7 + (i % 2) * 275;
-        const int y = 7 + (i / 2) * 150;
-        t.controls.push_back(Control(-1, ControlKind::GroupBox, groups[i], x, y, 270, 145));
-        t.controls.push_back(Control(kListIds[i], ControlKind::ListView, "List1", x + 6, y + 12, 258, 110,
-                                     LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP));
-    }
-    // The matching switches stay hidden: every criterion is on.
-    const char* switches[kMatchCheckCount] = {"子图号", "宽度", "高度", "颜色", "图层",
-                                              "线型", "辅助线型", "X系数", "Y系数", "线宽", "颜色", "辅助颜色", "图层",
-                                              "填充颜色", "图案高度", "图案宽度", "图案颜色", "图    层"};
-    const int firsts[] = {0, 5, 13, kMatchCheckCount};
-    for (int group = 0; group < 3; ++group) {
-        const int x = 7 + (group % 2) * 275;
-        const int y = 7 + (group / 2) * 150 + 126;
-        platform::ui::ControlTemplate label = Control(-1, ControlKind::Static, "地形匹配：", x + 6, y, 40, 10);
-        label.hidden = true;
-        t.controls.push_back(label);
-        for (int i = firsts[group]; i < firsts[group + 1]; ++i) {
-            platform::ui::ControlTemplate box = Control(kFirstMatchCheckId + i, ControlKind::CheckBox, switches[i],
-                                                        x + 48 + (i - firsts[group]) * 27, y, 26, 10);
-            box.hidden = true;
-            t.controls.push_back(box);
-        }
-    }
-    t.controls.push_back(Control(kAddFilesId, ControlKind::PushButton, "文件读入", 290, 286, 60, 14));
-    t.controls.push_back(Control(kAutoMatchId, ControlKind::PushButton, "自动匹配", 360, 286, 60, 14));
-    t.controls.push_back(Control(IDOK, ControlKind::DefPushButton, "确定", 430, 286, 50, 14));
-    t.controls.push_back(Control(IDCANCEL, ControlKind::PushButton, "取消", 490, 286, 50, 14));
-    return t;
 }
 
 BEGIN_MESSAGE_MAP(CFileListDialog, CDialog)

@@ -1,17 +1,9 @@
 #include "gisexchange/module_resources.h"
 
-#include "gisexchange/file_list_dialog.h"
-#include "platform/ui/resources.h"
+AC_IMPLEMENT_EXTENSION_MODULE(theArxDLL)
 
 namespace gisexchange {
 
-HINSTANCE ModuleResources() {
-    static HINSTANCE module = [] {
-        HINSTANCE made = platform::ui::CreateResourceModule("Geoport");
-        platform::ui::AddDialog(made, FileListDialogTemplate());
-        return made;
-    }();
-    return module;
-}
+HINSTANCE ModuleResources() { return CAcModuleResourceOverride::ResourceInstance(); }
 
 }  // namespace gisexchange

@@ -8,10 +8,12 @@
 #include "../../import/tests/import_fixture.h"
 #include "gisexchange/file_list_dialog.h"
 #include "gisexchange/geoport_command.h"
+#include "gisexchange/module_resources.h"
 #include "platform/cad/command_stack.h"
 #include "platform/cad/lisp_functions.h"
 #include "platform/cad/rx_dictionary.h"
 #include "platform/ui/ui_driver.h"
+#include "testing/module_script.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ protected:
     void SetUp() override
     {
         ImportTest::SetUp();
+        dero::testing::AttachModuleScript(theArxDLL, DERO_SOURCE_DIR "/gisexchange/res/Geoport.rc");
         g_browser.clear();
         ASSERT_EQ(acedDefun("kelvo_receive", 41), RTNORM);
         ASSERT_EQ(acedRegFunc(&Receive, 41), RTNORM);

@@ -9,22 +9,19 @@
 
 #include "gisexchange/grid_list.h"
 #include "platform/ui/afx_dialog.h"
-#include "platform/ui/resources.h"
+#include "resource.h"
 
 namespace gisexchange {
 
-constexpr UINT kFileListDialogId = 201;
-constexpr int kPointListId = 200;
-constexpr int kLineListId = 201;
-constexpr int kAreaListId = 202;
-constexpr int kTableListId = 203;
-constexpr int kAutoMatchId = 222;
-constexpr int kAddFilesId = 241;
-constexpr int kFirstMatchCheckId = 223;
+constexpr UINT kFileListDialogId = IDD_FILE_LIST;
+constexpr int kPointListId = IDC_POINT_LIST;
+constexpr int kLineListId = IDC_LINE_LIST;
+constexpr int kAreaListId = IDC_AREA_LIST;
+constexpr int kTableListId = IDC_TABLE_LIST;
+constexpr int kAutoMatchId = IDC_AUTO_MATCH;
+constexpr int kAddFilesId = IDC_ADD_FILES;
+constexpr int kFirstMatchCheckId = IDC_MATCH_POINT_SUBNO;  // the switches follow in order to IDC_MATCH_AREA_LAYER
 constexpr int kMatchCheckCount = 18;
-
-// The template of the dialog, for the module's resources.
-platform::ui::DialogTemplate FileListDialogTemplate();
 
 // The title against a file-name pattern: "?" is any one character, "*" any run; the part before
 // the first star must start the title, and the first place of the last part must end it.
