@@ -30,7 +30,7 @@ BOOL CInfoViewBar::Create(CWnd* parent, LPCSTR title) {
 
 int CInfoViewBar::OnCreate(LPCREATESTRUCT cs) {
     if (CAcUiDockControlBar::OnCreate(cs) == -1) return -1;
-    platform::ui::ResourceScope scope(BrowserResources());
+    CAcModuleResourceOverride resources;
     if (!m_dialog.Create(IDD_INFO_VIEW, this)) return -1;
     m_dialog.ShowWindow(SW_SHOW);
     return 0;

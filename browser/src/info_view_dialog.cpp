@@ -27,9 +27,9 @@ struct ButtonIcon {
 
 // In the order of the dialog's button members.
 constexpr ButtonIcon kButtonIcons[9] = {
-    {IDC_INFO_BACKGROUND, 222, 16}, {IDC_INFO_FONT, 221, 16}, {IDC_INFO_EXPORT, 220, 16},
-    {IDC_INFO_MENU, 215, 32},       {IDC_INFO_HELP, 208, 16}, {IDC_INFO_SETTINGS, 204, 16},
-    {IDC_INFO_IMPORT, 218, 16},     {IDC_INFO_OPEN, 206, 16}, {IDC_INFO_SAVE, 201, 16},
+    {IDC_INFO_BACKGROUND, IDI_BACKGROUND, 16}, {IDC_INFO_FONT, IDI_FONT, 16}, {IDC_INFO_EXPORT, IDI_EXPORT, 16},
+    {IDC_INFO_MENU, IDI_MENU, 32},             {IDC_INFO_HELP, IDI_HELP, 16}, {IDC_INFO_SETTINGS, IDI_SETTINGS, 16},
+    {IDC_INFO_IMPORT, IDI_IMPORT, 16},         {IDC_INFO_OPEN, IDI_OPEN, 16}, {IDC_INFO_SAVE, IDI_SAVE, 16},
 };
 
 constexpr const char* kHelpText =
@@ -226,7 +226,7 @@ void CInfoViewDialog::OnImport() {
 }
 
 void CInfoViewDialog::OnSettings() {
-    platform::ui::ResourceScope scope(BrowserResources());
+    CAcModuleResourceOverride resources;
     BrowserLinkSettings links = ActiveLinkSettings();
     if (EditLinkSettings(links, this) && WriteLinkSettings(links)) ActiveLinkSettings() = links;
 }
@@ -251,7 +251,7 @@ void CInfoViewDialog::OnBackground() {
 }
 
 void CInfoViewDialog::OnMenuButton() {
-    platform::ui::ResourceScope scope(BrowserResources());
+    CAcModuleResourceOverride resources;
     CMenu menu;
     if (!menu.LoadMenu(IDR_INFO_MENU)) return;
     CMenu* popup = menu.GetSubMenu(0);

@@ -8,17 +8,11 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/dialog_manager.h"
 #include "platform/ui/icons.h"
-#include "platform/ui/resources.h"
 
 namespace {
 
-using platform::ui::Control;
-using platform::ui::ControlKind;
-
 // The controls of one kind of link, in a group box of its own.
 struct LinkGroup {
-    const char* caption;
-    int top;
     int check;
     int scaleEdit;
     int scaleSpin;
@@ -27,39 +21,17 @@ struct LinkGroup {
     LinkSettings BrowserLinkSettings::*settings;
 };
 constexpr LinkGroup kGroups[] = {
-    {"实体关联", 6, 211, 224, 225, 210, 209, &BrowserLinkSettings::entity},
-    {"点关联", 46, 216, 217, 218, 215, 213, &BrowserLinkSettings::point},
-    {"线关联", 86, 221, 222, 223, 220, 219, &BrowserLinkSettings::line},
-    {"面关联", 126, 231, 232, 233, 230, 229, &BrowserLinkSettings::region},
+    {IDC_ENTITY_ZOOM, IDC_ENTITY_SCALE, IDC_ENTITY_SCALE_SPIN, IDC_ENTITY_FLASHES, IDC_ENTITY_FLASHES_SPIN,
+     &BrowserLinkSettings::entity},
+    {IDC_POINT_ZOOM, IDC_POINT_SCALE, IDC_POINT_SCALE_SPIN, IDC_POINT_FLASHES, IDC_POINT_FLASHES_SPIN,
+     &BrowserLinkSettings::point},
+    {IDC_LINE_ZOOM, IDC_LINE_SCALE, IDC_LINE_SCALE_SPIN, IDC_LINE_FLASHES, IDC_LINE_FLASHES_SPIN,
+     &BrowserLinkSettings::line},
+    {IDC_REGION_ZOOM, IDC_REGION_SCALE, IDC_REGION_SCALE_SPIN, IDC_REGION_FLASHES, IDC_REGION_FLASHES_SPIN,
+     &BrowserLinkSettings::region},
 };
 
 }  // namespace
-
-void AddLinkSettingsDialog(HINSTANCE module) {
-    platform::ui::DialogTemplate t;
-    t.id = IDD_LINK_SETTINGS;
-    t.caption = "设置";
-    t.fontFace = "MS Sans Serif";
-    t.pointSize = 10;
-    t.cx = 219;
-    t.cy = 193;
-    t.style = DS_MODALFRAME | WS_CAPTION | WS_SYSMENU;
-    for (const LinkGroup& g : kGroups) {
-        const int x = 7;
-        const int y = g.top;
-        t.controls.push_back(Control(-1, ControlKind::GroupBox, g.caption, x, y, 205, 34));
-        t.controls.push_back(Control(g.check, ControlKind::CheckBox, "居中缩放", x + 7, y + 14, 48, 10));
-        t.controls.push_back(Control(-1, ControlKind::Static, "缩放比例", x + 62, y + 15, 34, 8));
-        t.controls.push_back(Control(g.scaleEdit, ControlKind::Edit, "", x + 98, y + 13, 19, 12));
-        t.controls.push_back(Control(g.scaleSpin, ControlKind::UpDown, "", x + 117, y + 13, 10, 12, UDS_SETBUDDYINT));
-        t.controls.push_back(Control(-1, ControlKind::Static, "闪烁次数：", x + 134, y + 15, 40, 8));
-        t.controls.push_back(Control(g.timesEdit, ControlKind::Edit, "", x + 176, y + 13, 12, 12));
-        t.controls.push_back(Control(g.timesSpin, ControlKind::UpDown, "", x + 188, y + 13, 10, 12, UDS_SETBUDDYINT));
-    }
-    t.controls.push_back(Control(IDOK, ControlKind::DefPushButton, "确定", 60, 172, 50, 14));
-    t.controls.push_back(Control(IDCANCEL, ControlKind::PushButton, "取消", 123, 172, 50, 14));
-    platform::ui::AddDialog(module, std::move(t));
-}
 
 CInfoSettingsDialog::CInfoSettingsDialog(const BrowserLinkSettings& links, CWnd* parent)
     : CDialog(IDD_LINK_SETTINGS, parent), m_links(links) {}
@@ -81,8 +53,8 @@ void CInfoSettingsDialog::SetUpIconButton(CIconButton& button, int id, HICON& ic
 
 BOOL CInfoSettingsDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetUpIconButton(m_ok, IDOK, m_okIcon, 224);
-    SetUpIconButton(m_cancel, IDCANCEL, m_cancelIcon, 225);
+    SetUpIconButton(m_ok, IDOK, m_okIcon, IDI_OK);
+    SetUpIconButton(m_cancel, IDCANCEL, m_cancelIcon, IDI_CANCEL);
     for (const LinkGroup& g : kGroups) {
         const LinkSettings& s = m_links.*g.settings;
         CSpinButtonCtrl scale;

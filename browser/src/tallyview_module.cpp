@@ -2,6 +2,7 @@
 // that function when another module invokes it through the host.
 #include <array>
 
+#include "browser/browser_resources.h"
 #include "browser/info_view_bar.h"
 #include "browser/kelvo_receive.h"
 #include "browser/show_browser_command.h"
@@ -50,6 +51,16 @@ constexpr drawingutil::ModuleEntry kModule = {OnLoad, OnUnload, LispFunctions};
 extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId)
 {
     return drawingutil::AnswerHostMessage(kModule, msg, appId);
+}
+
+// The system's loader hands the module its instance handle, under which its resources are found.
+extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        theArxDLL.AttachInstance(instance);
+    else if (reason == DLL_PROCESS_DETACH)
+        theArxDLL.DetachInstance();
+    return TRUE;
 }
 
 extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { return ACRX_API_VERSION; }

@@ -17,6 +17,7 @@
 #include "platform/ui/answer_source.h"
 #include "platform/ui/ui_driver.h"
 #include "platform/win/root.h"
+#include "testing/module_script.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -42,6 +43,16 @@ public:
     }
     std::vector<std::vector<std::string>> menus;
 };
+
+// The module's resource script, attached for the whole program as the host's loader would.
+class ModuleScript : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        dero::testing::AttachModuleScript(theArxDLL, DERO_SOURCE_DIR "/browser/res/Tallyview.rc");
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kModuleScript = ::testing::AddGlobalTestEnvironment(new ModuleScript);
 
 class InfoView : public ::testing::Test {
 protected:

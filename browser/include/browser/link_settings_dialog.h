@@ -5,11 +5,8 @@
 #include "browser/browser_settings.h"
 #include "browser/icon_button.h"
 #include "platform/ui/afx_dialog.h"
+#include "resource.h"
 
-constexpr UINT IDD_LINK_SETTINGS = 223;
-
-// Adds the dialog's template to the resource module.
-void AddLinkSettingsDialog(HINSTANCE module);
 
 class CInfoSettingsDialog : public CDialog {
 public:
