@@ -19,6 +19,7 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 HWND CreateDialogParamA(HINSTANCE module, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param);
 INT_PTR DialogBoxParamA(HINSTANCE module, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param);
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::ui {
 
 inline constexpr const char* kDialogClass = "#32770";
@@ -51,3 +52,4 @@ void SetPreTranslateFilter(bool (*filter)(MSG*));
 bool DefaultPreTranslate(MSG* msg);
 
 }  // namespace platform::ui
+#endif  // DERO_HOST_EXTRAS

@@ -8,6 +8,9 @@
 
 #include "platform/ui/window_types.h"
 
+// Building resources in code is the stand-in's own business: a plug-in's resources are its
+// resource script, reached through the framework's calls below.
+#ifdef DERO_HOST_EXTRAS
 namespace platform::ui {
 
 // Kinds of template controls; each maps to a window class and its base style.
@@ -134,6 +137,7 @@ SIZE DialogBaseUnits(const std::string& fontFace, int pointSize);
 RECT DialogUnitsToPixels(const RECT& units, SIZE baseUnits);
 
 }  // namespace platform::ui
+#endif  // DERO_HOST_EXTRAS
 
 // The framework's resource-handle calls.
 HINSTANCE AfxGetResourceHandle();
