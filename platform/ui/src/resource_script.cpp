@@ -733,18 +733,20 @@ private:
         MenuTemplate m;
         m.id = id;
         Begin();
-        MenuItems(m.items);
+        MenuItems(m.items, 0);
         menus.push_back(std::move(m));
     }
 
-    void MenuItems(std::vector<MenuItemTemplate>& items) {
+    void MenuItems(std::vector<MenuItemTemplate>& items, int depth) {
         while (!AcceptEnd()) {
             const Token& word = Next();
             MenuItemTemplate item;
             if (IsWord(word, "POPUP")) {
+                if (depth >= 16)
+                    Fail(word, "pop-ups nest too deep");
                 item.text = String();
                 Begin();
-                MenuItems(item.popup);
+                MenuItems(item.popup, depth + 1);
                 if (item.popup.empty())
                     Fail(word, "pop-up \"" + item.text + "\" is empty");
             } else if (IsWord(word, "MENUITEM")) {

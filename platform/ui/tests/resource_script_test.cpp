@@ -142,6 +142,13 @@ TEST(ResourceScriptTest, RefusesWhatTheCompilerRefuses) {
         {"#include \"nothere.h\"\n", "nothere.h: cannot be read"},
         {"#pragma code_page(65001)\n", "bad.rc(1): only code page 936 is read"},
         {"#ifdef X\n", "bad.rc: #if without #endif"},
+        {"1 MENU\nBEGIN\n" + [] {
+             std::string nested;
+             for (int i = 0; i < 40; ++i)
+                 nested += "POPUP \"p\" BEGIN\n";
+             return nested;
+         }(),
+         "bad.rc(19): pop-ups nest too deep"},
     };
     for (const Case& c : cases) {
         Write(dir / "bad.rc", c.script);

@@ -10,10 +10,12 @@
 constexpr DWORD DLL_PROCESS_DETACH = 0;
 constexpr DWORD DLL_PROCESS_ATTACH = 1;
 
+#ifdef DERO_HOST_EXTRAS
 // What a module exports for the loader: extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID).
 extern "C" {
 using DllMainFn = BOOL (*)(HINSTANCE instance, DWORD reason, LPVOID reserved);
 }
+#endif
 
 class CAcExtensionModule {
 public:
