@@ -90,7 +90,8 @@ void EraseIndexXrecord(const char* dictionaryName, const char* key) {
     if (sub->getAt(key, id) != Acad::eOk) return;
     const Opened<AcDbObject> object(id, AcDb::kForWrite);
     if (!object) return;
-    if (auto* record = AcDbXrecord::cast(object.get())) record->clearData();
+    // The host takes an xrecord's data only as a list of at least one value: the erased record
+    // keeps its data, which nothing reads again (an undo brings the record back as it was).
     object->erase();
 }
 

@@ -40,13 +40,13 @@ int ColorIndexOf(const ads_name entity) {
     return object ? object->colorIndex() : 256;
 }
 
-void SetColor(const std::vector<std::array<std::int64_t, 2>>& entities, int index) {
+void SetColor(const std::vector<std::array<long, 2>>& entities, int index) {
     for (const auto& e : entities) SetEntityColorIndex(e.data(), index);
 }
 
 void ActivateObjects(const std::vector<std::string>& handles) {
     const LinkSettings& settings = ActiveLinkSettings().entity;
-    std::vector<std::array<std::int64_t, 2>> members;
+    std::vector<std::array<long, 2>> members;
     AcGePoint3d low(0, 0, 0), high(0, 0, 0);
     for (const std::string& handle : handles) {
         ads_name name;

@@ -29,7 +29,7 @@ bool InsertBlockFromFile(const char* blockName)
         return true;
     char path[260] = {};
     const std::string file = platform::text::Format("%s.dwg", blockName);
-    if (acedFindFile(file.c_str(), path, sizeof path) != RTNORM)
+    if (acedFindFile(file.c_str(), path) != RTNORM)
         return false;
     auto side = std::make_unique<AcDbDatabase>(false, true);
     if (side->readDwgFile(path) != Acad::eOk)

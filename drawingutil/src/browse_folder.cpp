@@ -43,9 +43,9 @@ constexpr int kPathEditBottomGap = 4;
 
 HWND AddFolderPathEdit(HWND browser, int editId)
 {
-    ShowWindow(GetDlgItem(browser, kFolderStatusId), SW_HIDE);
+    ShowWindow(GetDlgItem(browser, 0x3743), SW_HIDE);  // the browser's status line
     RECT tree{};
-    GetWindowRect(GetDlgItem(browser, kFolderTreeId), &tree);
+    GetWindowRect(GetDlgItem(browser, 0x3741), &tree);  // the browser's folder tree
     POINT topLeft{tree.left, tree.top}, bottomRight{tree.right, tree.bottom};
     ScreenToClient(browser, &topLeft);
     ScreenToClient(browser, &bottomRight);

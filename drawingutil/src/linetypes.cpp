@@ -23,7 +23,7 @@ AcDbObjectId FindOrLoadLinetype(AcDbDatabase* db, const char* linetype)
             return id;
     }
     char path[260] = {};
-    if (acedFindFile("ACAD.LIN", path, sizeof path) != RTNORM || db->loadLineTypeFile(linetype, path) != Acad::eOk)
+    if (acedFindFile("ACAD.LIN", path) != RTNORM || db->loadLineTypeFile(linetype, path) != Acad::eOk)
         return {};
     Opened<AcDbLinetypeTable> table(db->linetypeTableId(), AcDb::kForRead);
     if (!table || table->getAt(linetype, id) != Acad::eOk)

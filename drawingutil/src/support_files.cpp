@@ -20,7 +20,7 @@ SupportFileRead ReadSupportFile(const char* bareName, std::string& content)
 {
     content.clear();
     char found[260] = {};
-    if (acedFindFile(bareName, found, sizeof found) != RTNORM)
+    if (acedFindFile(bareName, found) != RTNORM)
         return SupportFileRead::kNotFound;
     const HANDLE opened = CreateFileA(found, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);

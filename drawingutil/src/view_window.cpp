@@ -7,6 +7,7 @@
 #include "platform/cad/db_view_record.h"
 #include "platform/cad/system_variables.h"
 
+#include "drawingutil/entity_extents.h"
 #include "drawingutil/host_objects.h"
 
 using namespace drawingutil;
@@ -127,7 +128,7 @@ bool EntityExtents(const ads_name entity, AcGePoint3d& lowerLeft, AcGePoint3d& u
         return false;
     Opened<AcDbEntity> object(id, AcDb::kForRead);
     AcDbExtents extents;
-    if (!object || object->getGeomExtents(extents) != Acad::eOk || extents.isEmpty())
+    if (!object || !GeomExtentsOf(*object.get(), extents))
         return false;
     lowerLeft.set(extents.minPoint().x - margin, extents.minPoint().y - margin, 0);
     upperRight.set(extents.maxPoint().x + margin, extents.maxPoint().y + margin, 0);

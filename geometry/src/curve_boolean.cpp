@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "drawingutil/blocks.h"
+#include "drawingutil/entity_extents.h"
 #include "drawingutil/host_objects.h"
 #include "geometry/bulge_polygon.h"
 #include "geometry/bulge_polyline.h"
@@ -114,8 +115,8 @@ int Open(Kernel kernel, const AcDbCurve* a, const AcDbCurve* b, AcDbExtents& ea,
     State().status = 0;
     if (a == nullptr || b == nullptr) return -100;
     if (!a->isClosed() || !b->isClosed()) return -101;
-    if (a->getGeomExtents(ea) != Acad::eOk || ea.isEmpty()) return -200;
-    if (b->getGeomExtents(eb) != Acad::eOk || eb.isEmpty()) return -300;
+    if (!drawingutil::GeomExtentsOf(*a, ea)) return -200;
+    if (!drawingutil::GeomExtentsOf(*b, eb)) return -300;
     const AcGePoint3d &a0 = ea.minPoint(), &a1 = ea.maxPoint(), &b0 = eb.minPoint(), &b1 = eb.maxPoint();
     const bool apartX = ApartOnAxis(a0.x, a1.x, b0.x, b1.x);
     const bool apartY = !apartX && ApartOnAxis(a0.y, a1.y, b0.y, b1.y);
@@ -279,7 +280,7 @@ int PointInCurve(const AcDbCurve* curve, const Point2d& p) {
     if (curve == nullptr) return -100;
     if (!curve->isClosed()) return -4;
     AcDbExtents extents;
-    if (curve->getGeomExtents(extents) != Acad::eOk || extents.isEmpty()) return -300;
+    if (!drawingutil::GeomExtentsOf(*curve, extents)) return -300;
     const AcGePoint3d &lo = extents.minPoint(), &hi = extents.maxPoint();
     if (p.x < lo.x - kPointTolerance || p.x > hi.x + kPointTolerance || p.y < lo.y - kPointTolerance ||
         p.y > hi.y + kPointTolerance)

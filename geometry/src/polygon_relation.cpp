@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "drawingutil/entity_extents.h"
 #include "drawingutil/host_objects.h"
 #include "geometry/curve_vertex_readers.h"
 
@@ -20,8 +21,7 @@ int PolygonRelation(const AcDbCurve* first, const AcDbCurve* second) {
     if (second == nullptr) return kRelationSecondUnreadable;
     if (!first->isClosed() || !second->isClosed()) return kRelationNotClosed;
     AcDbExtents e1, e2;
-    if (first->getGeomExtents(e1) == Acad::eOk && second->getGeomExtents(e2) == Acad::eOk && !e1.isEmpty() &&
-        !e2.isEmpty()) {
+    if (drawingutil::GeomExtentsOf(*first, e1) && drawingutil::GeomExtentsOf(*second, e2)) {
         const AcGePoint3d &a = e1.minPoint(), &b = e1.maxPoint(), &c = e2.minPoint(), &d = e2.maxPoint();
         if (ApartOnAxis(a.x, b.x, c.x, d.x) || ApartOnAxis(a.y, b.y, c.y, d.y)) return kRelationApart;
     }

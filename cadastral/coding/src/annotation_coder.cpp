@@ -172,7 +172,7 @@ ViewShown ViewNow() {
 }
 
 // An entity's name as a value that sorts.
-using NameKey = std::pair<std::int64_t, std::int64_t>;
+using NameKey = std::pair<long, long>;
 
 NameKey KeyOf(const ads_name entity) {
     return {entity[0], entity[1]};

@@ -106,8 +106,8 @@ public:
 };
 
 bool AskName(const char* prompt, std::string& name) {
-    char text[260] = "";
-    if (acedGetString(1, prompt, text, sizeof text) != RTNORM) {
+    char text[133] = "";  // the host keeps 132 bytes of an answer
+    if (acedGetString(1, prompt, text) != RTNORM) {
         name.clear();
         return false;
     }
@@ -412,7 +412,7 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
                 } else if (context.exportShp) {
                     // The whole drawing less the entities of the other classes, in the same order:
                     // those are taken out of the set, which is cheaper than adding the rest one by one.
-                    std::vector<std::array<std::int64_t, 2>> others;
+                    std::vector<std::array<long, 2>> others;
                     for (int i = 0; i < all.Length(); ++i) {
                         ads_name entity;
                         AcDbObjectId id;

@@ -18,6 +18,7 @@
 #include "cadastral/feature_picking.h"
 #include "handle_table.h"
 #include "drawingutil/coded_entities.h"
+#include "drawingutil/entity_extents.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/groups.h"
@@ -512,7 +513,7 @@ private:
             if (!onLayer.At(i, entity, id) || acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) continue;
             AcDbExtents extents;
             if ((object->isKindOf(AcDbPolyline::desc()) || object->isKindOf(AcDb2dPolyline::desc())) &&
-                object->getGeomExtents(extents) == Acad::eOk && !extents.isEmpty()) {
+                drawingutil::GeomExtentsOf(*object, extents)) {
                 geometry::Extents box;
                 box.Include(geometry::Point2d{extents.minPoint().x, extents.minPoint().y});
                 box.Include(geometry::Point2d{extents.maxPoint().x, extents.maxPoint().y});

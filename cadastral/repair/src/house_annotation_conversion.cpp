@@ -354,7 +354,7 @@ void CONVERTFWZJ_QZ()
 {
     acutPrintf("\n本功能根据System文件夹下的 Convert_FWZJ.DEF 文件,将旧版本中房屋与注记关联在一起,并填写相应的房屋结构层数属性");
     char answer[133] = {};
-    acedGetString(0, "\n请按空格键继续...", answer, sizeof answer);
+    acedGetString(0, "\n请按空格键继续...", answer);
 
     std::vector<std::string> lines;
     ReadConfigFile(kTableName, lines);

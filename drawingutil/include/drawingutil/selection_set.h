@@ -19,7 +19,7 @@ public:
     SelectionSet& operator=(const SelectionSet&) = delete;
 
     // The name for a selection call to fill; whatever the set held before is freed.
-    std::int64_t* Fill()
+    ads_namep Fill()
     {
         Free();
         held_ = true;
@@ -34,8 +34,8 @@ public:
         held_ = false;
     }
     bool Held() const { return held_; }
-    const std::int64_t* Name() const { return name_; }
-    std::int64_t* Name() { return name_; }
+    const long* Name() const { return name_; }
+    ads_namep Name() { return name_; }
     int Length() const
     {
         Adesk::Int32 length = 0;

@@ -10,6 +10,7 @@
 
 #include "drawingutil/curve_kinds.h"
 #include "drawingutil/distances.h"
+#include "drawingutil/entity_extents.h"
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/handle_keys.h"
 #include "drawingutil/host_objects.h"
@@ -140,7 +141,7 @@ bool ClearlyWithin(AcDbObjectId id, const AcGePoint2d& low, const AcGePoint2d& h
 {
     drawingutil::Opened<AcDbEntity> object(id, AcDb::kForRead);
     AcDbExtents box;
-    if (!object || object->getGeomExtents(box) != Acad::eOk || box.isEmpty())
+    if (!object || !drawingutil::GeomExtentsOf(*object.get(), box))
         return false;
     const AcGePoint2d boxLow(box.minPoint().x, box.minPoint().y), boxHigh(box.maxPoint().x, box.maxPoint().y);
     const double margin = drawingutil::ClearMargin(std::max(Magnitude(low, high), Magnitude(boxLow, boxHigh)));

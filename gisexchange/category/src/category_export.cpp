@@ -77,7 +77,7 @@ std::string HandleText(const ads_name entity)
     AcDbObjectId id;
     if (acdbGetObjectId(id, entity) != Acad::eOk) return "?";
     char text[17];
-    id.handle().getIntoAsciiBuffer(text, sizeof text);
+    id.handle().getIntoAsciiBuffer(text);
     return text;
 }
 
@@ -96,7 +96,7 @@ bool RunWriter(CGisWorkView& view, const Category& category, short kind, const c
 {
     SelectCategoryTemplate(view, category.folder);
     char found[260] = {};
-    if (acedFindFile(category.templateFile, found, sizeof found) != RTNORM)
+    if (acedFindFile(category.templateFile, found) != RTNORM)
         return false;
     if (view.OpenGisFile(found, kind) <= 0) {
         view.CloseGisFile();
@@ -232,7 +232,7 @@ bool IsValidProjectName(std::string_view name)
 bool WriteProjectFile(CGisWorkView&, const char* folder, const char* name)
 {
     char found[260] = {};
-    if (acedFindFile("GongChen.mpj", found, sizeof found) != RTNORM)
+    if (acedFindFile("GongChen.mpj", found) != RTNORM)
         return false;
     const short project = PrjOpen(found, 0, 0);
     if (project <= 0)
@@ -393,8 +393,8 @@ void GeoportSaveDriver(CGisWorkView& view)
     std::string folder;
     if (!BrowseForFolder("选择目录", folder))
         return;
-    char name[260] = {};
-    if (acedGetString(1, "\n请输入工程名:  ", name, sizeof name) != RTNORM)
+    char name[133] = {};  // the host keeps 132 bytes of an answer
+    if (acedGetString(1, "\n请输入工程名:  ", name) != RTNORM)
         return;
     const bool endsInSeparator = !folder.empty() && folder.back() == '\\' &&
                                  platform::text::IsGbkCharBoundary(folder, folder.size() - 1);

@@ -30,7 +30,7 @@ bool ReadField(CDaoRecordset& rs, const Field& field, COleVariant& value)
         return true;
     } catch (CDaoException* e) {
         long number = e->m_pErrorInfo->m_lErrorCode;
-        if (number != kDaoItemNotFound)
+        if (number != 3265)  // DAO's "Item not found in this collection."
             throw;
         e->Delete();
     }
@@ -111,7 +111,7 @@ void LoadExchangeTable()
     std::vector<ExchangeRow>& rows = ExchangeRows();
     rows.clear();
     char path[260];
-    if (acedFindFile("cvtExchange.mdb", path, sizeof path) != RTNORM)
+    if (acedFindFile("cvtExchange.mdb", path) != RTNORM)
         return;
     AfxGetModuleState()->m_dwVersion = kEngineVersion;
     CDaoDatabase db;
@@ -150,7 +150,7 @@ int FindTableIndex(const char* code)
 bool LookupExchangeCode(const char* table, const char* code, int& red, int& green, int& blue)
 {
     char path[260];
-    if (table == nullptr || code == nullptr || acedFindFile("cvtexchange.mdb", path, sizeof path) != RTNORM)
+    if (table == nullptr || code == nullptr || acedFindFile("cvtexchange.mdb", path) != RTNORM)
         return false;
     AfxGetModuleState()->m_dwVersion = kEngineVersion;
     bool found = false;

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/text/format.h"
-
 namespace gisexchange {
 namespace {
 
@@ -18,7 +16,7 @@ double NumberOf(const COleVariant& value)
     case VT_UI1: return value.bVal;
     case VT_BOOL: return value.boolVal;
     case VT_CY: return static_cast<double>(value.cyVal.int64) / 10000.0;
-    case VT_BSTR: return std::strtod(value.bstrVal, nullptr);
+    case VT_BSTR: return std::strtod(V_BSTRT(&value), nullptr);
     default: return 0;
     }
 }
@@ -33,19 +31,27 @@ T Whole(double v, double low, double high)
     return static_cast<T>(v < low ? low : v > high ? high : v);
 }
 
+template <typename T>
+CString Formatted(const char* format, T value)
+{
+    CString text;
+    text.Format(format, value);
+    return text;
+}
+
 }  // namespace
 
 CString TextOf(const COleVariant& value)
 {
     switch (value.vt) {
-    case VT_BSTR: return CString(std::string(value.bstrVal, value.TextLength()));
+    case VT_BSTR: return CString(V_BSTRT(&value), static_cast<int>(SysStringByteLen(value.bstrVal)));
     case VT_EMPTY:
     case VT_NULL: return CString();
     case VT_I2:
     case VT_I4:
     case VT_UI1:
-    case VT_BOOL: return CString(platform::text::Format("%ld", static_cast<long>(NumberOf(value))));
-    default: return CString(platform::text::Format("%g", NumberOf(value)));
+    case VT_BOOL: return Formatted("%ld", static_cast<long>(NumberOf(value)));
+    default: return Formatted("%g", NumberOf(value));
     }
 }
 

@@ -10,7 +10,7 @@ namespace gisexchange {
 void LoadItemTable(const char* table, std::vector<CString>& codes, std::vector<CString>& values)
 {
     char path[260];
-    if (acedFindFile("lstitems.mdb", path, sizeof path) != RTNORM)
+    if (acedFindFile("lstitems.mdb", path) != RTNORM)
         return;
     codes.clear();
     values.clear();
@@ -32,7 +32,7 @@ void LoadItemTable(const char* table, std::vector<CString>& codes, std::vector<C
     } catch (CDaoException* e) {
         // The pairs read before stand. A table without rows is no fault; any other failure leaves
         // the caller without codes the configuration names, so the user is told which table and why.
-        if (e->m_pErrorInfo->m_lErrorCode != kDaoNoCurrentRecord)
+        if (e->m_pErrorInfo->m_lErrorCode != 3021)  // DAO's "No current record."
             acutPrintf("\n无法读取 lstitems.mdb 的表 %s: %s", table, e->m_pErrorInfo->m_strDescription.GetString());
         e->Delete();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drawingutil/entity_extents.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/selection_reach.h"
 #include "gisexchange/cell_index.h"
@@ -20,7 +21,7 @@ bool MeasureEntity(AcDbObjectId id, PlainBox& box)
 {
     drawingutil::Opened<AcDbEntity> entity(id, AcDb::kForRead);
     AcDbExtents extents;
-    if (!entity || entity->getGeomExtents(extents) != Acad::eOk || extents.isEmpty())
+    if (!entity || !drawingutil::GeomExtentsOf(*entity.get(), extents))
         return false;
     box.low = {extents.minPoint().x, extents.minPoint().y};
     box.high = {extents.maxPoint().x, extents.maxPoint().y};

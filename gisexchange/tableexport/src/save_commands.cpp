@@ -111,8 +111,8 @@ void MapGisSaveT()
     if (!ChooseFolder("选择目录", folder))
         return;
     acutPrintf("\nMapGis文件存储路径:%s", folder.c_str());
-    char name[260] = {};
-    if (acedGetString(0, "\n请输入工程名,< >:", name, sizeof name) != RTNORM)
+    char name[133] = {};  // the host keeps 132 bytes of an answer
+    if (acedGetString(0, "\n请输入工程名,< >:", name) != RTNORM)
         return;
     if (!EndsWithSeparator(folder))
         folder += '\\';

@@ -82,3 +82,9 @@ int acedFindFile(const char* fname, char* result, std::size_t bufLen)
     std::memcpy(result, windows.c_str(), windows.size() + 1);
     return RTNORM;
 }
+
+int acedFindFile(const char* fname, char* result)
+{
+    constexpr std::size_t kMaxPath = 260;
+    return acedFindFile(fname, result, kMaxPath);
+}

@@ -205,6 +205,12 @@ void AcDbHandle::getIntoAsciiBuffer(char* buffer, std::size_t size) const
     std::snprintf(buffer, size, "%llX", static_cast<unsigned long long>(value_));
 }
 
+void AcDbHandle::getIntoAsciiBuffer(char* buffer) const
+{
+    constexpr std::size_t kHandleText = 17;
+    getIntoAsciiBuffer(buffer, kHandleText);
+}
+
 std::string AcDbHandle::text() const
 {
     char buffer[17];

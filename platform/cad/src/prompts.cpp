@@ -263,6 +263,13 @@ int acedGetString(int cronly, const char* prompt, char* result, std::size_t bufL
     return fit < text.size() ? RTINPUTTRUNCATED : RTNORM;
 }
 
+int acedGetString(int cronly, const char* prompt, char* result)
+{
+    constexpr std::size_t kHostBuffer = 133;
+    int status = acedGetString(cronly, prompt, result, kHostBuffer);
+    return status == RTINPUTTRUNCATED ? RTNORM : status;
+}
+
 int acedEntSel(const char* prompt, ads_name entity, ads_point point)
 {
     Input in = ReadInput(prompt ? prompt : "");

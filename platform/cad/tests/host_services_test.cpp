@@ -98,6 +98,9 @@ TEST(CadHostServices, TextAlignmentAndExtents)
     // Width: two single-byte characters at 0.6 h, one double-byte at 1.0 h: 4.4.
     EXPECT_NEAR(t->position().x, 100 - 4.4, 1e-12);
     AcDbExtents ext;
+    // Empty extents, as the host makes them, have their minimum above their maximum.
+    EXPECT_EQ(ext.minPoint(), AcGePoint3d(1e20, 1e20, 1e20));
+    EXPECT_EQ(ext.maxPoint(), AcGePoint3d(-1e20, -1e20, -1e20));
     ASSERT_EQ(t->getGeomExtents(ext), Acad::eOk);
     EXPECT_NEAR(ext.minPoint().x, 95.6, 1e-12);
     EXPECT_NEAR(ext.maxPoint().x, 100, 1e-12);

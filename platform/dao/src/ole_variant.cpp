@@ -1,5 +1,24 @@
 #include "platform/dao/ole_variant.h"
 
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// A counted string as the engine hands texts out (the layout SysStringByteLen reads): four bytes of
+// length, the bytes, a zero character.
+std::string CountedString(std::string_view bytes)
+{
+    const auto length = static_cast<std::uint32_t>(bytes.size());
+    std::string counted(sizeof length, '\0');
+    std::memcpy(counted.data(), &length, sizeof length);
+    counted.append(bytes);
+    counted.append(2, '\0');
+    return counted;
+}
+
+}  // namespace
+
 COleVariant::COleVariant(SHORT value, VARTYPE type)
 {
     Clear();
@@ -35,7 +54,7 @@ COleVariant::COleVariant(const char* text)
 {
     Clear();
     vt = VT_BSTR;
-    text_ = text ? text : "";
+    text_ = CountedString(text ? text : "");
     Repoint();
 }
 
@@ -106,7 +125,7 @@ COleVariant COleVariant::Text(std::string_view gbk)
 {
     COleVariant v;
     v.vt = VT_BSTR;
-    v.text_.assign(gbk);
+    v.text_ = CountedString(gbk);
     v.Repoint();
     return v;
 }
@@ -122,7 +141,7 @@ COleVariant COleVariant::Bytes(std::string_view bytes)
 
 void COleVariant::Repoint()
 {
-    bstrVal = vt == VT_BSTR ? text_.c_str() : nullptr;
+    bstrVal = vt == VT_BSTR ? reinterpret_cast<BSTR>(text_.data() + sizeof(std::uint32_t)) : nullptr;
     if (vt == (VT_ARRAY | VT_UI1)) {
         array_ = SAFEARRAY{};
         array_.cDims = 1;

@@ -82,7 +82,7 @@ std::string AsExported(const COleVariant& v)
     char buffer[64];
     switch (v.vt) {
     case VT_NULL: return "";
-    case VT_BSTR: return std::string(v.bstrVal, v.TextLength());
+    case VT_BSTR: return std::string(V_BSTRT(&v), SysStringByteLen(v.bstrVal));
     case VT_I2: return std::to_string(v.iVal);
     case VT_I4: return std::to_string(v.lVal);
     case VT_UI1: return std::to_string(v.bVal);

@@ -24,6 +24,12 @@ long ErrorOf(const std::function<void()>& action)
     return 0;
 }
 
+// A text field's bytes, as the framework counts them.
+std::string TextOf(const COleVariant& v)
+{
+    return v.vt == VT_BSTR ? std::string(V_BSTRT(&v), SysStringByteLen(v.bstrVal)) : std::string();
+}
+
 // Written as UTF-8, as the files are: u8 literals keep their bytes.
 const std::string kTables = reinterpret_cast<const char*>(
     u8"# sample\n"
@@ -53,6 +59,11 @@ TEST(TextDatabase, ReadsTypedRowsInTheHostsCodePage)
     rs.GetFieldValue("CODE", v);
     ASSERT_EQ(v.vt, VT_BSTR);
     EXPECT_STREQ(V_BSTRT(&v), "1000A");
+    EXPECT_EQ(SysStringByteLen(v.bstrVal), 5u);
+    // A text counts its bytes, zeros of its own included; copies keep them.
+    const COleVariant zeros = COleVariant::Text(std::string_view("a\0b", 3));
+    EXPECT_EQ(TextOf(COleVariant(zeros)), std::string("a\0b", 3));
+    EXPECT_EQ(SysStringByteLen(nullptr), 0u);
     EXPECT_EQ(rs.GetFieldValue("type").iVal, 1);
     EXPECT_EQ(rs.GetFieldValue("type").vt, VT_I2);
     EXPECT_EQ(rs.GetFieldValue("size").vt, VT_R4);
@@ -60,12 +71,12 @@ TEST(TextDatabase, ReadsTypedRowsInTheHostsCodePage)
     EXPECT_EQ(rs.GetFieldValue("count").lVal, 70000);
     EXPECT_EQ(rs.GetFieldValue("ratio").dblVal, 0.1);
     // Field names and texts in the file are UTF-8; the program sees GBK.
-    EXPECT_STREQ(rs.GetFieldValue("图式上的编号").bstrVal, "图一");
+    EXPECT_EQ(TextOf(rs.GetFieldValue("图式上的编号")), "图一");
     rs.MoveNext();
     EXPECT_EQ(rs.GetFieldValue("code").vt, VT_NULL);
     EXPECT_EQ(rs.GetFieldValue("type").vt, VT_NULL);
     EXPECT_EQ(rs.GetFieldValue("size").fltVal, 0.1f);
-    EXPECT_STREQ(rs.GetFieldValue("图式上的编号").bstrVal, "a\tb\\c\nd");
+    EXPECT_EQ(TextOf(rs.GetFieldValue("图式上的编号")), "a\tb\\c\nd");
     rs.MoveNext();
     EXPECT_TRUE(rs.IsEOF());
     EXPECT_EQ(ErrorOf([&] { rs.MoveNext(); }), kDaoNoCurrentRecord);

@@ -114,8 +114,9 @@ private:
         OutlineFrame frame;
     };
     struct NameHash {
-        std::size_t operator()(const std::pair<std::int64_t, std::int64_t>& name) const {
-            return std::hash<std::int64_t>()(name.first * 1000003 ^ name.second);
+        std::size_t operator()(const std::pair<long, long>& name) const {
+            return static_cast<std::size_t>(static_cast<unsigned long long>(name.first) * 1000003 ^
+                                            static_cast<unsigned long long>(name.second));
         }
     };
     // The outline named, read when first met; a frame that cannot be read is tried again at the
@@ -152,7 +153,7 @@ private:
     bool pointsRead_ = false;
     std::vector<LinePoint> points_;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
-    std::unordered_map<std::pair<std::int64_t, std::int64_t>, Neighbour, NameHash> neighbours_;
+    std::unordered_map<std::pair<long, long>, Neighbour, NameHash> neighbours_;
 };
 
 }  // namespace cadastral

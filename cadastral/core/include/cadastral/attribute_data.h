@@ -86,7 +86,7 @@ bool HasEntityWithPoints(const AcDbObjectIdArray& ids, const AcGePoint2dArray& p
 class EntityRef {
 public:
     explicit EntityRef(const ads_name entity);
-    const std::int64_t* name() const { return name_; }
+    const long* name() const { return name_; }
     AcDbObjectId id();
 
 private:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "drawingutil/entity_extents.h"
 #include "geometry/cell_grid.h"
 #include "platform/cad/db_entity.h"
 #include "platform/cad/ge_types.h"
@@ -35,7 +36,7 @@ enum class OutlineBox { None, Measured, Everywhere };
 
 inline OutlineBox OutlineBoxOf(const AcDbEntity& entity, AcGePoint2d& low, AcGePoint2d& high) {
     AcDbExtents extents;
-    if (entity.getGeomExtents(extents) != Acad::eOk || extents.isEmpty())
+    if (!drawingutil::GeomExtentsOf(entity, extents))
         return OutlineBox::None;
     low.set(extents.minPoint().x, extents.minPoint().y);
     high.set(extents.maxPoint().x, extents.maxPoint().y);

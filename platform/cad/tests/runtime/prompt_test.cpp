@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "host_fixture.h"
 #include "platform/cad/ads_entity.h"
@@ -58,6 +60,17 @@ TEST_F(PromptTest, NumbersStringsAndPicksReadFromAnswers)
     EXPECT_STREQ(s, "ab cd");
     EXPECT_EQ(acedGetString(1, "\nS: ", s, sizeof s), RTINPUTTRUNCATED);
     EXPECT_STREQ(s, "宗地");
+    // The host's own form keeps 132 bytes of a longer answer in its 133-byte buffer and says RTNORM;
+    // a double-byte character across the end is left out whole.
+    char full[133 + 8];
+    std::fill(std::begin(full), std::end(full), '#');
+    queue->Push(PromptAnswer(std::string(131, 'a') + "宗地"));
+    queue->Push(PromptAnswer(std::string(132, 'b') + "c d"));
+    EXPECT_EQ(acedGetString(1, "\nS: ", full), RTNORM);
+    EXPECT_EQ(std::string(full), std::string(131, 'a'));
+    EXPECT_EQ(acedGetString(1, "\nS: ", full), RTNORM);
+    EXPECT_EQ(std::string(full), std::string(132, 'b'));
+    EXPECT_EQ(full[133], '#') << "nothing is written past the host's buffer";
 
     // Picks name the entity by handle, with or without the picked point.
     AcDbLine* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));

@@ -9,20 +9,24 @@
 #include "platform/cad/db_object.h"
 #include "platform/cad/ge_types.h"
 
+// Empty extents, as the host makes them, have their minimum point at +1e20 and their maximum at
+// -1e20, so that a box with points in it never has its minimum above its maximum.
 class AcDbExtents {
 public:
     AcDbExtents() = default;
     AcDbExtents(const AcGePoint3d& minPoint, const AcGePoint3d& maxPoint) : min_(minPoint), max_(maxPoint), empty_(false) {}
     const AcGePoint3d& minPoint() const { return min_; }
     const AcGePoint3d& maxPoint() const { return max_; }
+#ifdef DERO_HOST_EXTRAS
     bool isEmpty() const { return empty_; }
+#endif
     void set(const AcGePoint3d& minPoint, const AcGePoint3d& maxPoint);
     void addPoint(const AcGePoint3d& point);
     void addExt(const AcDbExtents& other);
 
 private:
-    AcGePoint3d min_;
-    AcGePoint3d max_;
+    AcGePoint3d min_{1e20, 1e20, 1e20};
+    AcGePoint3d max_{-1e20, -1e20, -1e20};
     bool empty_ = true;
 };
 

@@ -26,9 +26,11 @@ public:
 #ifdef DERO_HOST_EXTRAS
     std::uint64_t value() const { return value_; }
 #endif
-    // Upper-case hexadecimal without leading zeros, as the host writes handles. buffer holds 17.
-    void getIntoAsciiBuffer(char* buffer, std::size_t size = 17) const;
+    // Upper-case hexadecimal without leading zeros, as the host writes handles; buffer holds 17.
+    void getIntoAsciiBuffer(char* buffer) const;
 #ifdef DERO_HOST_EXTRAS
+    // The same into a buffer of size bytes.
+    void getIntoAsciiBuffer(char* buffer, std::size_t size) const;
     std::string text() const;
 #endif
     bool operator==(const AcDbHandle& other) const { return value_ == other.value_; }
@@ -51,7 +53,9 @@ public:
     bool isErased() const;
     AcDbDatabase* database() const;
     AcDbHandle handle() const;
+#ifdef DERO_HOST_EXTRAS
     platform::cad::ObjectStub* stub() const { return stub_; }
+#endif
 
     bool operator==(const AcDbObjectId& other) const { return stub_ == other.stub_; }
     bool operator!=(const AcDbObjectId& other) const { return stub_ != other.stub_; }

@@ -13,9 +13,11 @@ public:
     Acad::ErrorStatus rbChain(resbuf** chain, AcDbDatabase* database = nullptr) const;
     // Replaces the data; eInvalidResBuf (nothing changed) for a type the record cannot hold.
     Acad::ErrorStatus setFromRbChain(const resbuf& chain, AcDbDatabase* database = nullptr);
+#ifdef DERO_HOST_EXTRAS
     // An empty chain: clears the data.
     Acad::ErrorStatus clearData();
     const platform::cad::DxfTagList& data() const { return data_; }
+#endif
 
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;

@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
-// RTNORM with the full path (Windows form, GBK) in result; RTERROR when not found or when the
-// path does not fit in bufLen bytes with its terminating zero.
-int acedFindFile(const char* fname, char* result, std::size_t bufLen = 260);
+// RTNORM with the full path (Windows form, GBK) in result, which holds a Windows path (260 bytes);
+// RTERROR when not found or when the path does not fit there with its terminating zero.
+int acedFindFile(const char* fname, char* result);
+
+#ifdef DERO_HOST_EXTRAS
+// The same into a buffer of bufLen bytes.
+int acedFindFile(const char* fname, char* result, std::size_t bufLen);
 
 namespace platform::cad {
 // Folders (Windows form or POSIX, GBK) searched after the drawing's own folder.
 void SetSupportPath(std::vector<std::string> folders);
 const std::vector<std::string>& SupportPath();
 }  // namespace platform::cad
+#endif

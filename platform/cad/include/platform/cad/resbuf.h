@@ -8,8 +8,10 @@
 
 using ads_real = double;
 using ads_point = ads_real[3];
-using ads_name = std::int64_t[2];
-using ads_namep = std::int64_t*;
+// An entity or selection-set name is two longs, as the host hands it out; product code keeps and
+// compares the two, never one number.
+using ads_name = long[2];
+using ads_namep = long*;
 
 // Value types of result buffers (restype when no DXF group code applies).
 constexpr int RTNONE = 5000;
@@ -51,7 +53,7 @@ union ads_u_val {
     ads_real rpoint[3];
     short rint;
     char* rstring;
-    std::int64_t rlname[2];
+    long rlname[2];
     std::int64_t rlong;
     std::int64_t mnInt64;
     ads_binary rbinary;

@@ -5,7 +5,9 @@
 #include "platform/ui/afx_string.h"
 #include "platform/win/win_types.h"
 
-// The engine's error numbers that these classes raise.
+#ifdef DERO_HOST_EXTRAS
+// The engine's error numbers that these classes raise. The framework names none of them: code
+// that builds against it compares the numbers.
 constexpr long kDaoNoCurrentRecord = 3021;      // "No current record."
 constexpr long kDaoFileNotFound = 3024;         // "Could not find file '%s'."
 constexpr long kDaoCannotOpenFile = 3051;       // the file exists but cannot be opened
@@ -14,6 +16,7 @@ constexpr long kDaoNotSupported = 3251;         // "Operation is not supported f
 constexpr long kDaoItemNotFound = 3265;         // "Item not found in this collection."
 constexpr long kDaoUnrecognizedFormat = 3343;   // "Unrecognized database format '%s'."
 constexpr long kDaoObjectClosed = 3420;         // "Object invalid or no longer set."
+#endif
 
 struct CDaoErrorInfo {
     long m_lErrorCode = 0;

@@ -1,14 +1,15 @@
 // The variant the framework's data-access classes hand field values in, with the engine's types.
 //
 // In a narrow build the framework's DAO classes give texts as narrow strings in the host's code page
-// (GBK) inside the variant's string slot; V_BSTRT reads them. Binary (OLE object) fields come as a
-// one-dimensional array of bytes.
+// (GBK) inside the variant's string slot (a BSTR holding bytes); V_BSTRT reads them and
+// SysStringByteLen counts them. Binary (OLE object) fields come as a one-dimensional array of bytes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/win/com.h"
 #include "platform/win/win_types.h"
 
 using VARTYPE = unsigned short;
@@ -70,6 +71,7 @@ public:
 
     void Clear();
 
+#ifdef DERO_HOST_EXTRAS
     // Constructors of the other engine types, which the framework builds from the engine's values.
     static COleVariant Null();
     static COleVariant Currency(LONGLONG units);
@@ -78,6 +80,7 @@ public:
     static COleVariant Byte(BYTE value);
     static COleVariant Text(std::string_view gbk);
     static COleVariant Bytes(std::string_view bytes);
+#endif
 
     VARTYPE vt;
     union {
@@ -90,19 +93,20 @@ public:
         VARIANT_BOOL boolVal;
         BYTE bVal;
     };
-    // VT_BSTR: the text, zero-terminated (it may hold zeros of its own; see TextLength).
-    const char* bstrVal;
+    // VT_BSTR: the text's bytes (they may hold zeros of their own: SysStringByteLen counts them).
+    BSTR bstrVal;
     // VT_ARRAY | VT_UI1: the bytes.
     SAFEARRAY* parray;
-
-    std::size_t TextLength() const { return text_.size(); }
 
 private:
     void Repoint();
 
-    std::string text_;  // the text or the bytes behind bstrVal and parray
+    // The bytes behind parray, or the counted string behind bstrVal: its length, the text, a zero
+    // character.
+    std::string text_;
     SAFEARRAY array_{};
 };
 
 #define V_VT(v) ((v)->vt)
-#define V_BSTRT(v) ((v)->bstrVal)
+#define V_BSTR(v) ((v)->bstrVal)
+#define V_BSTRT(v) (reinterpret_cast<const char*>(V_BSTR(v)))

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/text/format.h"
 
@@ -15,8 +16,8 @@ public:
     CString(const char* text, int length) : s_(text ? std::string(text, static_cast<std::size_t>(std::max(length, 0))) : "") {}
 #ifdef DERO_HOST_EXTRAS
     CString(const std::string& text) : s_(text) {}
-#endif
     CString(std::string_view text) : s_(text) {}
+#endif
     CString(const char16_t* wide);  // converted to GBK
     CString(char ch, int repeat = 1) : s_(static_cast<std::size_t>(std::max(repeat, 0)), ch) {}
 
@@ -48,10 +49,10 @@ public:
         s_ += c;
         return *this;
     }
-    friend CString operator+(const CString& a, const CString& b) { return CString(a.s_ + b.s_); }
-    friend CString operator+(const CString& a, const char* b) { return CString(a.s_ + (b ? b : "")); }
-    friend CString operator+(const char* a, const CString& b) { return CString((a ? a : "") + b.s_); }
-    friend CString operator+(const CString& a, char b) { return CString(a.s_ + b); }
+    friend CString operator+(const CString& a, const CString& b) { return Of(a.s_ + b.s_); }
+    friend CString operator+(const CString& a, const char* b) { return Of(a.s_ + (b ? b : "")); }
+    friend CString operator+(const char* a, const CString& b) { return Of((a ? a : "") + b.s_); }
+    friend CString operator+(const CString& a, char b) { return Of(a.s_ + b); }
     friend bool operator==(const CString& a, const CString& b) { return a.s_ == b.s_; }
     friend bool operator==(const CString& a, const char* b) { return a.s_ == (b ? b : ""); }
     friend bool operator<(const CString& a, const CString& b) { return a.s_ < b.s_; }
@@ -94,5 +95,11 @@ public:
     void ReleaseBuffer(int length = -1);
 
 private:
+    static CString Of(std::string text) {
+        CString c;
+        c.s_ = std::move(text);
+        return c;
+    }
+
     std::string s_;
 };

@@ -48,9 +48,13 @@ constexpr UINT BFFM_ENABLEOK = WM_USER + 101;
 constexpr UINT BFFM_SETSELECTIONA = WM_USER + 102;
 constexpr UINT BFFM_SETSTATUSTEXTW = WM_USER + 104;
 constexpr UINT BFFM_SETSELECTIONW = WM_USER + 103;
+#ifdef DERO_HOST_EXTRAS
+// The browser's controls. The shell names none of them: code that builds against it uses the
+// numbers.
 constexpr int kFolderTreeId = 14145;
 constexpr int kFolderStatusId = 14147;
 constexpr int kFolderTitleId = 14146;
+#endif
 
 // The chosen folder's item list (free it with CoTaskMemFree or the shell allocator), or null.
 LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info);
