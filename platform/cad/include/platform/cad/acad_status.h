@@ -74,8 +74,10 @@ enum ErrorStatus {
     eFileAccessErr,
 };
 
+#ifdef DERO_HOST_EXTRAS
 // The enumerator's name, for messages and test output.
 const char* ErrorStatusName(ErrorStatus status);
+#endif
 }  // namespace Acad
 
 namespace AcDb {

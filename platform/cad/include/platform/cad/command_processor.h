@@ -16,6 +16,7 @@ int acedCommand(int rtype, ...);
 // The same from a list.
 int acedCmd(const resbuf* rbp);
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::cad {
 
 // A built-in command of the host. It reads its inputs with the prompts (acedGetReal...) and
@@ -39,3 +40,4 @@ int CommandDepth();
 const std::string& ActiveCommand();
 
 }  // namespace platform::cad
+#endif

@@ -37,20 +37,24 @@ class AcEdCommand : public AcRxObject {
     DERO_RX_DECLARE_ABSTRACT_MEMBERS(AcEdCommand)
 
 public:
+#ifdef DERO_HOST_EXTRAS
     AcEdCommand(std::string group, std::string global, std::string local, int flags, AcRxFunctionPtr function,
                 int functionCode, const void* owner)
         : group_(std::move(group)), global_(std::move(global)), local_(std::move(local)), flags_(flags),
           function_(function), functionCode_(functionCode), owner_(owner)
     {
     }
+#endif
     const char* commandGlobalName() const { return global_.c_str(); }
     const char* commandLocalName() const { return local_.c_str(); }
     const char* groupName() const { return group_.c_str(); }
     int commandFlags() const { return flags_; }
     AcRxFunctionPtr functionAddr() const { return function_; }
     int functionCode() const { return functionCode_; }
+#ifdef DERO_HOST_EXTRAS
     // The module that added the command (null for the host's own).
     const void* owner() const { return owner_; }
+#endif
 
 private:
     std::string group_, global_, local_;
@@ -80,6 +84,7 @@ public:
 
     AcEdCommand* lookupGlobalCmd(const char* cmdName) const;
     AcEdCommand* lookupLocalCmd(const char* cmdName) const;
+#ifdef DERO_HOST_EXTRAS
     // Global names first, then local ones.
     AcEdCommand* lookupCmd(const char* cmdName) const;
 
@@ -89,6 +94,7 @@ public:
     std::vector<const AcEdCommand*> groupCommands(const char* groupName) const;
     // Removes every command a module added; returns how many there were.
     int removeCommandsOf(const void* owner);
+#endif
 
 private:
     struct Group {
@@ -103,7 +109,9 @@ private:
 // The command stack of the system registry (null only when someone removed it).
 #define acedRegCmds (AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK)))
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::cad {
 // The module whose entry point or command is running, recorded as the owner of what it adds.
 const void* CurrentModule();
 }  // namespace platform::cad
+#endif

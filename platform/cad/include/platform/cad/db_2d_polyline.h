@@ -52,9 +52,9 @@ public:
     Acad::ErrorStatus openSequenceEnd(AcDbSequenceEnd*& seqend, AcDb::OpenMode mode);
     // The world position of a vertex.
     AcGePoint3d vertexPosition(const AcDb2dVertex& vertex) const;
+#ifdef DERO_HOST_EXTRAS
     // Vertex data in order (erased vertices left out), resident or not.
     std::vector<const AcDb2dVertex*> vertices() const;
-#ifdef DERO_HOST_EXTRAS
     // The shown vertices in the plane, in order, when the polyline lies flat with an upward normal,
     // runs straight between them and none of them is open for write; false otherwise.
     bool flatStraightVertices(std::vector<AcGePoint2d>& points) const;
@@ -65,6 +65,8 @@ public:
     bool buildPath(platform::cad::CurvePath& path) const override;
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
+
+DERO_HOST_ONLY:
     void subObjectIds(AcDbObjectIdArray& ids) const override;
     // Takes a resident vertex or end marker into the list (a drawing reader's use).
     Acad::ErrorStatus adoptSubEntity(AcDbObjectId id);
@@ -75,6 +77,8 @@ public:
         copy->vertices_.ShareIds(vertices_);
         return copy;
     }
+
+public:
     Acad::ErrorStatus handOverTo(AcDbObject* newObject, bool keepXData = true, bool keepExtDict = true) override;
 
 protected:
@@ -109,11 +113,15 @@ public:
     Acad::ErrorStatus appendVertex(AcDb3dPolylineVertex* vertex);
     Acad::ErrorStatus appendVertex(AcDbObjectId& id, AcDb3dPolylineVertex* vertex);
     AcDbObjectIterator* vertexIterator() const;
+#ifdef DERO_HOST_EXTRAS
     std::vector<const AcDb3dPolylineVertex*> vertices() const;
+#endif
 
     bool buildPath(platform::cad::CurvePath& path) const override;
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
+
+DERO_HOST_ONLY:
     void subObjectIds(AcDbObjectIdArray& ids) const override;
     // Takes a resident vertex or end marker into the list (a drawing reader's use).
     Acad::ErrorStatus adoptSubEntity(AcDbObjectId id);

@@ -31,13 +31,17 @@ public:
     Acad::ErrorStatus appendAttribute(AcDbObjectId& id, AcDbAttribute* attribute);
     AcDbObjectIterator* attributeIterator() const;
     Acad::ErrorStatus openSequenceEnd(AcDbSequenceEnd*& seqend, AcDb::OpenMode mode);
+#ifdef DERO_HOST_EXTRAS
     bool hasAttributes() const { return vertices_.Size() > 0; }
     // A point of the block's definition in world coordinates.
     AcGePoint3d toWorld(const AcGePoint3d& blockPoint, const AcGePoint3d& basePoint) const;
+#endif
 
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
+
+DERO_HOST_ONLY:
     void subObjectIds(AcDbObjectIdArray& ids) const override;
     // Takes a resident attribute or end marker into the list (a drawing reader's use).
     Acad::ErrorStatus adoptSubEntity(AcDbObjectId id);

@@ -9,7 +9,9 @@
 
 class AcDbBlockTableRecordIterator {
 public:
+#ifdef DERO_HOST_EXTRAS
     explicit AcDbBlockTableRecordIterator(AcDbObjectIdArray ids) : ids_(std::move(ids)) {}
+#endif
     void start(bool atBeginning = true, bool skipDeleted = true);
     bool done() const { return index_ >= ids_.length(); }
     void step(bool forward = true, bool skipDeleted = true);
@@ -48,7 +50,9 @@ public:
     AcDbObjectId getLayoutId() const { return layout_; }
     bool isAnonymous() const { return (flags() & 1) != 0; }
     bool hasAttributeDefinitions() const;
+#ifdef DERO_HOST_EXTRAS
     const char* comments() const { return comments_.c_str(); }
+#endif
     Acad::ErrorStatus setComments(const char* text);
 #ifdef DERO_HOST_EXTRAS
     // The units the block is drawn in (its record's 70; 0 for none), apart from the BLOCK's own
@@ -59,6 +63,8 @@ public:
 
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
+
+DERO_HOST_ONLY:
     void subObjectIds(AcDbObjectIdArray& ids) const override;
 
     // Takes an already resident entity into the list (a drawing reader's use).

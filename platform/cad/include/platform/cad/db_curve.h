@@ -47,8 +47,11 @@ public:
     Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type, const AcGePlane& projPlane,
                                     AcGePoint3dArray& points, std::intptr_t thisMarker = 0,
                                     std::intptr_t otherMarker = 0) const override;
+
+DERO_HOST_ONLY:
     void objectAppended() override;
 
+public:
     // The curve as line and arc segments; false when it has no geometry yet.
     virtual bool buildPath(platform::cad::CurvePath& path) const = 0;
 

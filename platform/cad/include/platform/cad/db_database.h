@@ -44,8 +44,10 @@ public:
     // object stays open for write.
     Acad::ErrorStatus addAcDbObject(AcDbObjectId& id, AcDbObject* object);
     Acad::ErrorStatus addAcDbObject(AcDbObject* object);
+#ifdef DERO_HOST_EXTRAS
     // The same under a given handle, for a drawing reader; eHandleInUse when another object has it.
     Acad::ErrorStatus addAcDbObject(AcDbObjectId& id, AcDbObject* object, AcDbHandle handle);
+#endif
     // The id of a handle; eUnknownHandle when no object has it.
     Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& handle);
 
@@ -140,9 +142,11 @@ public:
     Acad::ErrorStatus setUserr1(double value);
     double ltscale() const;
     Acad::ErrorStatus setLtscale(double scale);
+#ifdef DERO_HOST_EXTRAS
     // Every drawing variable of the drawing (platform::cad::GetDrawingVariable reads them by name).
     platform::cad::DrawingVariables& variables() { return variables_; }
     const platform::cad::DrawingVariables& variables() const { return variables_; }
+#endif
     // The drawing extents (empty extents are +1e20 below -1e20, as a new drawing has them).
     AcGePoint3d extmin() const { return extmin_; }
     AcGePoint3d extmax() const { return extmax_; }
@@ -160,6 +164,7 @@ public:
 
     AcDbHandle handseed() const { return AcDbHandle(objects_.HandleSeed()); }
 
+#ifdef DERO_HOST_EXTRAS
     // Host-side services.
     platform::cad::ObjectTable& objects() { return objects_; }
     const platform::cad::ObjectTable& objects() const { return objects_; }
@@ -181,6 +186,7 @@ public:
     // entity is of a kind whose copy is a plain one, no one holds it open and no observer watches
     // this drawing. Null otherwise: the entity stays and the insert copies it.
     AcDbEntity* takeEntityForInsert(AcDbObjectId id);
+#endif
 
 private:
     void buildTables();
@@ -217,6 +223,7 @@ private:
 
 AcDbHostApplicationServices* acdbHostApplicationServices();
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::cad {
 // Why the last drawing-file operation of this thread failed (GBK), empty after a success.
 const std::string& LastDrawingFileError();
@@ -234,6 +241,7 @@ Acad::ErrorStatus ReadDrawingFile(AcDbDatabase& db, const std::string& path, std
 std::string SavedDrawingFile(const std::string& path);
 Acad::ErrorStatus WriteDrawingFile(const AcDbDatabase& db, const std::string& path);
 }  // namespace platform::cad
+#endif
 
 // Names of the two layout blocks.
 constexpr const char* ACDB_MODEL_SPACE = "*Model_Space";

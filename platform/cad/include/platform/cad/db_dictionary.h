@@ -14,7 +14,9 @@ public:
         std::string key;
         AcDbObjectId id;
     };
+#ifdef DERO_HOST_EXTRAS
     explicit AcDbDictionaryIterator(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+#endif
     const char* name() const;
     AcDbObjectId objectId() const;
     Acad::ErrorStatus getObject(AcDbObject*& object, AcDb::OpenMode mode) const;
@@ -38,7 +40,9 @@ public:
     Acad::ErrorStatus getAt(const char* key, AcDbObjectId& id) const;
     // Heap copy of the key under which the id is filed (free with acutDelString).
     Acad::ErrorStatus nameAt(AcDbObjectId id, char*& key) const;
+#ifdef DERO_HOST_EXTRAS
     Acad::ErrorStatus nameAt(AcDbObjectId id, std::string& key) const;
+#endif
     bool has(const char* key) const;
     bool has(AcDbObjectId id) const;
     Adesk::UInt32 numEntries() const;
@@ -55,6 +59,8 @@ public:
     AcDbDictionaryIterator* newIterator(AcRx::DictIterType type = AcRx::kDictSorted) const;
 
     void dxfOutFields(AcDbDxfFiler* filer) const override;
+
+DERO_HOST_ONLY:
     void subObjectIds(AcDbObjectIdArray& ids) const override;
     AcDbObject* journalCopy() const override
     {

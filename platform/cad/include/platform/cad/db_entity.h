@@ -53,7 +53,9 @@ public:
     Acad::ErrorStatus setColorIndex(Adesk::UInt16 index, bool doSubents = true);
 
     char* linetype() const;
+#ifdef DERO_HOST_EXTRAS
     std::string linetypeName() const;
+#endif
     AcDbObjectId linetypeId() const { return linetype_; }
     Acad::ErrorStatus setLinetype(const char* name, bool doSubents = true);
     Acad::ErrorStatus setLinetype(AcDbObjectId linetype, bool doSubents = true);
@@ -82,6 +84,8 @@ public:
 
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
+
+DERO_HOST_ONLY:
     void objectAppended() override;
 
 protected:

@@ -10,8 +10,10 @@ class AcDbKeptSymbolTableRecord : public AcDbSymbolTableRecord {
     DERO_RX_DECLARE_ABSTRACT_MEMBERS(AcDbKeptSymbolTableRecord)
 
 public:
+#ifdef DERO_HOST_EXTRAS
     // The record's own groups after its name and flags, in the order read.
     const platform::cad::DxfTagList& rawTags() const { return raw_; }
+#endif
 
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;

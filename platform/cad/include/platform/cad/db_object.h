@@ -51,7 +51,9 @@ public:
     Acad::ErrorStatus downgradeOpen();
     bool isReadEnabled() const;
     bool isWriteEnabled() const;
+#ifdef DERO_HOST_EXTRAS
     int openReaders() const { return readers_; }
+#endif
 
     bool isErased() const;
     // Erases (true) or restores (false); needs write access.
@@ -63,6 +65,7 @@ public:
     // Replaces the XData of every application named in the chain; refused as a whole when an
     // application is not registered or a string item is longer than 255 bytes.
     Acad::ErrorStatus setXData(const resbuf* chain);
+#ifdef DERO_HOST_EXTRAS
     const std::vector<platform::cad::XDataApp>& xdataApps() const { return xdata_; }
     // Whether the changes of the current or last opening for write touched only XData, which
     // leaves the object's geometry as it was (the host's spatial index need not measure it again).
@@ -70,6 +73,7 @@ public:
     // Replaces the data of each application given (already checked against the rules).
     Acad::ErrorStatus setXDataApps(const std::vector<platform::cad::XDataApp>& apps);
     Acad::ErrorStatus setXDataApps(std::vector<platform::cad::XDataApp>&& apps);
+#endif
 
     // Persistent reactors (the groups an entity belongs to, for instance).
     void addPersistentReactor(AcDbObjectId reactor);
@@ -84,23 +88,28 @@ public:
 
     AcDbObjectId extensionDictionary() const { return extDict_; }
     Acad::ErrorStatus createExtensionDictionary();
+#ifdef DERO_HOST_EXTRAS
     // Links a dictionary that is already resident (a drawing reader's use).
     Acad::ErrorStatus setExtensionDictionary(AcDbObjectId dictionary);
+#endif
 
     // Hands this object's id, handle, owner, reactors and (optionally) XData and extension
     // dictionary to newObject, which takes its place in the database open for write. This object
     // leaves the database; the caller deletes it. Returns eObjectToBeDeleted on success.
     virtual Acad::ErrorStatus handOverTo(AcDbObject* newObject, bool keepXData = true, bool keepExtDict = true);
 
+DERO_HOST_ONLY:
     // The DXF type name (group 0): the class's, or the one an unknown object was read with.
     virtual const char* dxfTypeName() const { return isA()->dxfName(); }
 
+public:
     // Definition fields, without -1, the DXF name (0) and XData.
     virtual void dxfOutFields(AcDbDxfFiler* filer) const;
     // Applies the fields present in the list; fields absent keep their values. Validates before it
     // changes anything.
     virtual Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer);
 
+DERO_HOST_ONLY:
     // Sub-objects that live and die with this one (vertices, attributes, end markers).
     virtual void subObjectIds(AcDbObjectIdArray& ids) const;
     // Called when the object has just become resident, so that sub-objects follow it in.

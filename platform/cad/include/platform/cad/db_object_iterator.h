@@ -12,7 +12,9 @@ class AcDbEntity;
 // sub-entities, which entity() gives (objectId() is then null).
 class AcDbObjectIterator {
 public:
+#ifdef DERO_HOST_EXTRAS
     AcDbObjectIterator(AcDbObjectIdArray ids, std::vector<AcDbEntity*> pending);
+#endif
     void start(bool atEnd = false);
     bool done() const;
     void step(bool backwards = false, bool skipErased = true);

@@ -23,7 +23,9 @@ public:
     Acad::ErrorStatus getArea(double& area) const;
     Acad::ErrorStatus getPerimeter(double& perimeter) const;
     bool isNull() const { return loops_.empty(); }
+#ifdef DERO_HOST_EXTRAS
     const std::vector<platform::cad::CurvePath>& loops() const { return loops_; }
+#endif
 
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
     void dxfOutFields(AcDbDxfFiler* filer) const override;

@@ -15,7 +15,9 @@ public:
 
     AcCmColor color() const;
     Acad::ErrorStatus setColor(const AcCmColor& color);
+#ifdef DERO_HOST_EXTRAS
     Adesk::UInt16 colorIndex() const { return color_; }
+#endif
     // Off and frozen layers hide their entities; a locked layer's entities cannot be edited.
     bool isOff() const { return off_; }
     Acad::ErrorStatus setIsOff(bool off);
@@ -78,7 +80,9 @@ public:
 #endif
     Acad::ErrorStatus fileName(const char*& name) const;
     Acad::ErrorStatus setFileName(const char* name);
+#ifdef DERO_HOST_EXTRAS
     const char* bigFontFileNameConst() const { return bigFont_.c_str(); }
+#endif
     Acad::ErrorStatus setBigFontFileName(const char* name);
     double textSize() const { return textSize_; }
     Acad::ErrorStatus setTextSize(double size);
@@ -91,7 +95,9 @@ public:
     // The Windows font of the style (typeface, bold, italic, character set, pitch and family).
     Acad::ErrorStatus setFont(const char* typeface, bool bold, bool italic, int charset, int pitchAndFamily);
     Acad::ErrorStatus font(char*& typeface, bool& bold, bool& italic, int& charset, int& pitchAndFamily) const;
+#ifdef DERO_HOST_EXTRAS
     const char* typefaceConst() const { return typeface_.c_str(); }
+#endif
 
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;

@@ -19,14 +19,18 @@ public:
     // Heap copy (free with acutDelString) or the name in place.
     Acad::ErrorStatus getName(char*& name) const;
     Acad::ErrorStatus getName(const char*& name) const;
+#ifdef DERO_HOST_EXTRAS
     const std::string& name() const { return name_; }
+#endif
     // eInvalidSymbolTableName for a name the host refuses; eDuplicateRecordName when a resident
     // record's table has the name already.
     Acad::ErrorStatus setName(const char* name);
+#ifdef DERO_HOST_EXTRAS
     // The name a drawing file gives the record, kept even where the host refuses its characters
     // (a drawing reader's use, for names that are written back unchanged). eDuplicateRecordName
     // as setName.
     Acad::ErrorStatus setNameAsRead(const char* name);
+#endif
     int flags() const { return flags_; }
 
     void dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -45,7 +49,9 @@ private:
 
 class AcDbSymbolTableIterator {
 public:
+#ifdef DERO_HOST_EXTRAS
     explicit AcDbSymbolTableIterator(AcDbObjectIdArray ids) : ids_(std::move(ids)) {}
+#endif
     virtual ~AcDbSymbolTableIterator() = default;
     void start(bool atBeginning = true, bool skipDeleted = true);
     bool done() const { return index_ >= ids_.length(); }
@@ -74,6 +80,8 @@ public:
     // eInvalidSymbolTableName, eWrongObjectType for a record of another table.
     Acad::ErrorStatus add(AcDbSymbolTableRecord* record);
     Acad::ErrorStatus add(AcDbObjectId& id, AcDbSymbolTableRecord* record);
+
+DERO_HOST_ONLY:
     AcDbObjectIdArray recordIds(bool withErased = false) const;
     // Every record in table order, erased ones included, for the host's own walks without a copy.
     const std::vector<AcDbObjectId>& allRecordIds() const { return records_; }
@@ -123,6 +131,8 @@ public:
                                 bool openErased = false) const;                                  \
         Acad::ErrorStatus newIterator(ITERATOR*& iterator, bool atBeginning = true,              \
                                       bool skipDeleted = true) const;                            \
+                                                                                                 \
+    DERO_HOST_ONLY:                                                                              \
         bool acceptsRecord(const AcDbSymbolTableRecord* record) const override;                  \
         DERO_TABLE_EXTRA                                                                         \
     };

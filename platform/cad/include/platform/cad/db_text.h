@@ -53,6 +53,8 @@ public:
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
+
+DERO_HOST_ONLY:
     void objectAppended() override;
 
 protected:

@@ -2,6 +2,10 @@
 // that a drawing keeps them whole.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the host's own header: plug-ins build against the real host's interface"
+#endif
+
 #include <string>
 #include <utility>
 

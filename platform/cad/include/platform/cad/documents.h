@@ -67,8 +67,10 @@ public:
     AcApDocument* curDocument() const { return current_; }
     AcApDocument* mdiActiveDocument() const { return current_; }
     int documentCount() const { return static_cast<int>(documents_.size()); }
+#ifdef DERO_HOST_EXTRAS
     // Open documents in the order they were opened.
     std::vector<AcApDocument*> documents() const;
+#endif
 
     // A new drawing (the template is not used: new drawings start from the host's defaults),
     // made current and activated.
@@ -97,21 +99,25 @@ public:
                                           bool bActivate = true, bool bWrapUpInactiveDoc = false,
                                           bool bEchoString = true);
 
+#ifdef DERO_HOST_EXTRAS
     // Host side, for the files named on the host's command line (Linux paths, UTF-8): opens the
     // drawing and makes it current, or saves the document's drawing, as the two calls above do.
     // The document goes by the path's Windows form (see platform::cad::ReadDrawingFile).
     Acad::ErrorStatus openDrawingFile(const std::string& path);
     Acad::ErrorStatus saveDrawingFile(AcApDocument* pDoc, const std::string& path);
+#endif
 
     // Makes a module's resources the current ones until the matching pop, which brings back
     // those current at the push; pops without a push are refused.
     Acad::ErrorStatus pushResourceHandle(HINSTANCE module);
     Acad::ErrorStatus popResourceHandle();
 
+#ifdef DERO_HOST_EXTRAS
     // Host side: closes every document (the host's end).
     void closeAll();
     // Removes the reactors a module added and left behind.
     int removeReactorsOf(const void* module);
+#endif
 
 private:
     struct Reactor {
@@ -136,8 +142,10 @@ AcApDocManager* acDocManagerPtr();
 // The current document (null before the first one exists).
 AcApDocument* curDoc();
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::cad {
 // Runs fn once for every open document with that document current (and its database the working
 // one); the document current before is current again afterwards.
 void VisitDocumentsAsCurrent(const std::function<void()>& fn);
 }  // namespace platform::cad
+#endif

@@ -2,6 +2,10 @@
 // line number of its code so that a complaint can say where the file went wrong.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the host's own header: plug-ins build against the real host's interface"
+#endif
+
 #include <cstdint>
 #include <string>
 #include <string_view>

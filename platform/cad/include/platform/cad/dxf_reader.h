@@ -1,6 +1,10 @@
 // Reads an ASCII DXF drawing (R12 to R2018, any code page) into a database.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the host's own header: plug-ins build against the real host's interface"
+#endif
+
 #include <string>
 #include <string_view>
 #include <vector>

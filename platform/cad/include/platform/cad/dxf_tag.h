@@ -41,6 +41,7 @@ struct DxfTag {
 
 using DxfTagList = std::vector<DxfTag>;
 
+#ifdef DERO_HOST_EXTRAS
 // A heap chain of result buffers holding the tags; references become entity names. Null for an
 // empty list.
 resbuf* TagsToResbuf(const DxfTagList& tags);
@@ -50,5 +51,6 @@ bool ResbufToTags(const resbuf* chain, DxfTagList& tags);
 // Whether a buffer holds a value a tag can take: a known type, a string that is there, an entity
 // name that is null or names an object, a binary chunk of sound length.
 bool ResbufHoldsValue(const resbuf* rb);
+#endif
 
 }  // namespace platform::cad

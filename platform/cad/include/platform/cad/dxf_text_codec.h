@@ -3,6 +3,10 @@
 // as the DXF format writes them.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the host's own header: plug-ins build against the real host's interface"
+#endif
+
 #include <string>
 #include <string_view>
 #include <vector>

@@ -2,6 +2,10 @@
 // read from R2013 or later whose solids keep their bodies in ACDSDATA goes in its own release.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the host's own header: plug-ins build against the real host's interface"
+#endif
+
 #include <string>
 
 class AcDbDatabase;

@@ -2,6 +2,10 @@
 // wait moves the clock on instead of sleeping, so tests of timed behaviour run at once.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the host's own header: plug-ins build against the real host's interface"
+#endif
+
 #include "platform/win/threads.h"
 
 namespace platform::cad {

@@ -4,6 +4,10 @@
 // has no line left for is cancelled (and logged), so a script never hangs.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the host's own header: plug-ins build against the real host's interface"
+#endif
+
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -42,9 +42,11 @@ int acedRetList(const resbuf* rbuf);
 // drawing has no such function or the function failed.
 int acedInvoke(const resbuf* args, resbuf** result);
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::cad {
 // Names (as defined) of the functions of the current drawing, sorted without regard to case.
 std::vector<std::string> DefinedFunctions();
 // Drops the definitions of a drawing that closes.
 void ForgetDrawingFunctions(const void* database);
 }  // namespace platform::cad
+#endif

@@ -10,7 +10,9 @@
 CFrameWnd* acedGetAcadFrame();
 HWND adsw_acadMainWnd();
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::cad {
 // The caption now (GBK).
 std::string MainFrameCaption();
 }  // namespace platform::cad
+#endif

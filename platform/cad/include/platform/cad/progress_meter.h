@@ -10,6 +10,7 @@ int acedSetStatusBarProgressMeterPos(int nPos);
 // Takes the meter away.
 void acedRestoreStatusBar();
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::cad {
 struct ProgressMeterState {
     bool shown = false;
@@ -20,3 +21,4 @@ struct ProgressMeterState {
 };
 const ProgressMeterState& ProgressMeter();
 }  // namespace platform::cad
+#endif

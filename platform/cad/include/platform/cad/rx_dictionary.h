@@ -12,8 +12,10 @@ class AcRxDictionary : public AcRxObject {
 
 public:
     AcRxDictionary() = default;
+#ifdef DERO_HOST_EXTRAS
     // A dictionary that does not own its objects (the class dictionary: classes are static).
     explicit AcRxDictionary(bool deleteObjects) : deleteObjects_(deleteObjects) {}
+#endif
     AcRxDictionary(const AcRxDictionary&) = delete;
     AcRxDictionary& operator=(const AcRxDictionary&) = delete;
     ~AcRxDictionary() override;
@@ -43,7 +45,9 @@ AcRxDictionary* acrxSysRegistry();
 // Every run-time class by name ("AcEdCommandStack", "AcDbPolyline"...).
 #define acrxClassDictionary (AcRxDictionary::cast(acrxSysRegistry()->at(ACRX_CLASS_DICTIONARY)))
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::cad {
 // Host side: the class dictionary, which every class joins when it is made.
 AcRxDictionary* ClassDictionary();
 }  // namespace platform::cad
+#endif

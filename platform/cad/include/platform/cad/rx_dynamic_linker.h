@@ -62,6 +62,7 @@ public:
 
 #define acrxDynamicLinker (AcRxDynamicLinker::cast(acrxSysRegistry()->at(ACRX_DYNAMIC_LINKER)))
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::cad {
 
 // Why the last load or unload failed (GBK), empty after a success.
@@ -96,3 +97,4 @@ private:
 };
 
 }  // namespace platform::cad
+#endif

@@ -4,6 +4,16 @@
 
 class AcRxClass;
 
+// The host's own members (a real host lacks them) are declared only where DERO_HOST_EXTRAS is
+// defined: in the host, its programs and tests, never in plug-ins. Virtual ones must keep their
+// place in every class's layout, so they (and the host's members declared among them) are fenced
+// by access instead: public to the host, private to plug-ins.
+#ifdef DERO_HOST_EXTRAS
+#define DERO_HOST_ONLY public
+#else
+#define DERO_HOST_ONLY private
+#endif
+
 class AcRxObject {
 public:
     virtual ~AcRxObject() = default;

@@ -31,6 +31,7 @@ int acedSSFree(const ads_name ss);
 // set clears it.
 int acedSSSetFirst(const ads_name pickfirst, const ads_name grips);
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::cad {
 
 // The host holds at most this many selection sets at once.
@@ -43,3 +44,4 @@ std::vector<AcDbObjectId> PickFirstIds();
 int MakeSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name ss);
 
 }  // namespace platform::cad
+#endif

@@ -4,6 +4,10 @@
 // "L x1 y1 x2 y2" lines, "A cx cy radius start sweep" arcs and "P x y" points.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the host's own header: plug-ins build against the real host's interface"
+#endif
+
 #include <string>
 
 namespace platform::cad {

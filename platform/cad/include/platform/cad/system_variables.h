@@ -19,6 +19,7 @@ int acedGetVar(const char* sym, resbuf* result);
 // cannot take, or one outside its range. Whole numbers are taken for reals.
 int acedSetVar(const char* sym, const resbuf* val);
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::cad {
 
 enum class VariableScope { Drawing, Session };
@@ -52,3 +53,4 @@ bool ParseReal(const std::string& text, double& value);
 bool ParseInt(const std::string& text, int& value);
 
 }  // namespace platform::cad
+#endif

@@ -5,6 +5,10 @@
 // Changes made while no command runs and no step is open are not recorded.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the host's own header: plug-ins build against the real host's interface"
+#endif
+
 #include <memory>
 #include <string>
 #include <unordered_map>

@@ -4,6 +4,10 @@
 // in it.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the host's own header: plug-ins build against the real host's interface"
+#endif
+
 #include "platform/cad/db_entity.h"
 #include "platform/cad/ge_types.h"
 

@@ -3,6 +3,10 @@
 // (1002) balance; an object holds at most 16 KB of it.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the host's own header: plug-ins build against the real host's interface"
+#endif
+
 #include <string_view>
 #include <vector>
 
@@ -16,7 +20,6 @@ constexpr std::size_t kMaxXDataChunk = 127;  // the bytes of one binary chunk (1
 constexpr std::size_t kMaxXDataBytes = 16383;
 
 // The registered name of an application (as its record spells it), or false.
-#ifdef DERO_HOST_EXTRAS
 bool FindRegisteredApp(AcDbDatabase* database, std::string_view app, std::string& registered);
 // Whether extended data holds items of the code (1000 to 1071; the application name 1001 is none).
 inline bool IsXDataItemCode(int code)
@@ -25,7 +28,6 @@ inline bool IsXDataItemCode(int code)
            (code >= 1020 && code <= 1023) || (code >= 1030 && code <= 1033) || (code >= 1040 && code <= 1042) ||
            code == 1070 || code == 1071;
 }
-#endif
 
 // Splits tags (1001 heads and items) into applications, checking every rule. Fails with
 // eRegappIdNotFound, eXdataSizeExceeded or eInvalidInput and leaves apps unchanged.

@@ -46,8 +46,10 @@ public:
     BOOL IsOpen() const;
     CString GetName() const;
 
+#ifdef DERO_HOST_EXTRAS
     // The open database, for the recordsets on it.
     platform::dao::Database* Engine() const { return db_.get(); }
+#endif
 
 private:
     std::shared_ptr<platform::dao::Database> db_;

@@ -2,6 +2,10 @@
 // calls work on these; gisdump reads and writes them directly.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the stand-in's own header: plug-ins build against the real MapGIS interface"
+#endif
+
 #include <array>
 #include <cstdint>
 #include <deque>

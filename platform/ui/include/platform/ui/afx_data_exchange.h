@@ -34,8 +34,8 @@ private:
 void DDX_Text(CDataExchange* dx, int id, CString& value);
 #ifdef DERO_HOST_EXTRAS
 void DDX_Text(CDataExchange* dx, int id, std::string& value);
-#endif
 void DDX_Text(CDataExchange* dx, int id, std::u16string& value);
+#endif
 void DDX_Text(CDataExchange* dx, int id, int& value);
 void DDX_Text(CDataExchange* dx, int id, UINT& value);
 void DDX_Text(CDataExchange* dx, int id, long& value);

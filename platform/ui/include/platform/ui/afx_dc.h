@@ -28,6 +28,7 @@ constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 constexpr DWORD SRCCOPY = 0x00CC0020;
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::ui {
 
 // The drawing lines of a device context handle (an HDC the framework handed out), or nothing.
@@ -36,6 +37,7 @@ std::vector<std::string> DrawingOf(HDC dc);
 std::vector<std::string> LastPaintOf(HWND hwnd);
 
 }  // namespace platform::ui
+#endif
 
 class CBitmap {
 public:

@@ -75,12 +75,16 @@ public:
     void SetWindowText(LPCSTR text);
     void SetWindowText(LPCWSTR text);
     void GetWindowText(CString& text) const;
+#ifdef DERO_HOST_EXTRAS
     void GetWindowText(std::u16string& text) const;
+#endif
     int GetWindowText(LPSTR buffer, int size) const;
     int GetWindowTextLength() const;
     void SetDlgItemText(int id, LPCSTR text);
     void SetDlgItemText(int id, LPCWSTR text);
+#ifdef DERO_HOST_EXTRAS
     int GetDlgItemText(int id, std::u16string& text) const;
+#endif
     int GetDlgItemText(int id, CString& text) const;
     int GetDlgItemText(int id, LPSTR buffer, int size) const;
     void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);

@@ -41,6 +41,7 @@ inline HFONT CreateFontIndirect(const LOGFONTA* font) { return CreateFontIndirec
 int GetFontObject(HFONT font, int size, LOGFONTA* out);
 BOOL DeleteFont(HFONT font);
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::ui {
 
 struct FontInfo {
@@ -59,3 +60,4 @@ int TextWidth(HFONT font, std::string_view gbk);
 int TextWidth(HFONT font, std::u16string_view text);
 
 }  // namespace platform::ui
+#endif

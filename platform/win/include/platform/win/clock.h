@@ -3,6 +3,10 @@
 // it advances it instead of sleeping), so timed behaviour is tested at once.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the stand-in's own header: plug-ins build against the real Windows interface"
+#endif
+
 #include <cstdint>
 
 namespace platform::win {

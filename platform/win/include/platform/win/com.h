@@ -96,6 +96,7 @@ void SysFreeString(BSTR text);
 UINT SysStringLen(BSTR text);
 UINT SysStringByteLen(BSTR text);
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::win {
 
 // Makes a new object of the class and asks it for iid (the object is released when it lacks it).
@@ -108,3 +109,4 @@ void RegisterComClass(REFCLSID clsid, ComClassFactory factory);
 int ComInitializations();
 
 }  // namespace platform::win
+#endif

@@ -1,6 +1,10 @@
 // Lets tests make chosen file and registry operations fail, to exercise failure paths.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the stand-in's own header: plug-ins build against the real Windows interface"
+#endif
+
 #include <string_view>
 
 #include "platform/win/win_types.h"

@@ -27,6 +27,7 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER freeToCaller, PULARGE_I
 BOOL GetDiskFreeSpaceExA(LPCSTR folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
                          PULARGE_INTEGER totalFree);
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::win {
 
 // The module handle for any address inside a loaded module (code or data).
@@ -36,3 +37,4 @@ HMODULE ModuleFromAddress(const void* address);
 void SetFreeDiskSpaceOverride(std::optional<std::uint64_t> bytes);
 
 }  // namespace platform::win
+#endif

@@ -15,6 +15,10 @@
 // that tests and people can see what a run did to the machine.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the stand-in's own header: plug-ins build against the real Windows interface"
+#endif
+
 #include <cstdint>
 #include <map>
 #include <optional>

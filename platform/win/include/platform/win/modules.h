@@ -33,6 +33,7 @@ HMODULE GetModuleHandleW(LPCWSTR name);
 // Null with ERROR_PROC_NOT_FOUND for a missing or hidden export.
 FARPROC GetProcAddress(HMODULE module, LPCSTR exportName);
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::win {
 
 struct ModuleExport {
@@ -51,3 +52,4 @@ FARPROC ExportOf(Function* function) {
 }
 
 }  // namespace platform::win
+#endif

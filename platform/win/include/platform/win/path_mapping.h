@@ -8,6 +8,10 @@
 // new name costs no read of the whole folder.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the stand-in's own header: plug-ins build against the real Windows interface"
+#endif
+
 #include <string>
 #include <string_view>
 

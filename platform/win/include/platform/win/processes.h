@@ -76,9 +76,11 @@ constexpr DWORD ABOVE_NORMAL_PRIORITY_CLASS = 0x00008000;
 // ERROR_INVALID_PARAMETER. The class is accepted; the scheduler is not asked.
 BOOL SetPriorityClass(HANDLE process, DWORD priorityClass);
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::win {
 
 // Adds a running process (launches and tests); returns its id.
 DWORD AddRunningProcess(std::u16string_view program, const std::vector<std::u16string>& modules = {});
 
 }  // namespace platform::win
+#endif

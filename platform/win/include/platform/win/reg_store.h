@@ -2,6 +2,10 @@
 // $DERO_ROOT/registry, rewritten whole (temporary file and rename) after every change.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the stand-in's own header: plug-ins build against the real Windows interface"
+#endif
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,6 +2,10 @@
 // and the registry lives in its sub-folder "registry".
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the stand-in's own header: plug-ins build against the real Windows interface"
+#endif
+
 #include <string>
 
 namespace platform::win {

@@ -3,6 +3,10 @@
 // the hook that decides what happens there.
 #pragma once
 
+#ifndef DERO_HOST_EXTRAS
+#error "the stand-in's own header: plug-ins build against the real Windows interface"
+#endif
+
 namespace platform::win {
 
 using SafePointHook = void (*)();

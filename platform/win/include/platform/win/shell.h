@@ -107,6 +107,7 @@ void SHChangeNotify(LONG eventId, UINT flags, LPCVOID item1, LPCVOID item2);
 // The number of fonts added: 1 for an existing font file, else 0. Event: font "PATH"
 int AddFontResourceW(LPCWSTR fontFile);
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::win {
 
 // Makes the special folders of the current root's user and writes their "Shell Folders" values
@@ -117,3 +118,4 @@ void PrepareUserProfile();
 std::u16string SpecialFolderPath(int csidl);
 
 }  // namespace platform::win
+#endif

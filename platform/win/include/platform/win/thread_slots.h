@@ -1,5 +1,9 @@
 // Thread-local storage slots: one slot number for the process, one value per thread.
 #pragma once
+
+#ifndef DERO_HOST_EXTRAS
+#error "the stand-in's own header: plug-ins build against the real Windows interface"
+#endif
 #include "platform/win/last_error.h"
 #include "platform/win/win_types.h"
 

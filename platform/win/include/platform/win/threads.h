@@ -59,6 +59,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 // Waits on the process clock (clock.h); on the virtual clock it moves the clock instead.
 void Sleep(DWORD milliseconds);
 
+#ifdef DERO_HOST_EXTRAS
 namespace platform::win {
 
 // Closes a thread or event handle; false (last error untouched) when the handle is neither.
@@ -88,3 +89,4 @@ HANDLE OpenParkedWorker(unsigned realMilliseconds);
 unsigned SafePointsPassed(HANDLE thread);
 
 }  // namespace platform::win
+#endif
