@@ -21,7 +21,9 @@ endif()
 # Our host and its stand-ins carry extras of their own (accessors and helpers a real host lacks),
 # declared only where DERO_HOST_EXTRAS is defined: in the stand-ins' own code, the programs, the
 # installer, tests and benches, but never in plug-in code, which must build against a real host.
-# scripts/check-host-interface says the same for names the compiler cannot see.
+# Their headers are the one list of what is real: what a plug-in sees without DERO_HOST_EXTRAS
+# (virtual extras are private to it, see DERO_HOST_ONLY, and headers of the stand-ins' own refuse
+# it). testing/host_fence shows planted extras refused; scripts/check-host-interface cross-checks.
 set(DERO_PLUGIN_FOLDERS drawingutil geometry cadastral gisexchange browser)
 
 function(dero_host_extras name)
