@@ -314,6 +314,9 @@ TEST_F(ParcelIntegrity, ParcelHousesAnswerAsTheHostsGrownWindowOrLeaveItToTheHos
     EXPECT_EQ(answers(square(0)), -1) << "one across the parcel's line";
     EXPECT_EQ(answers(square(40)), -1) << "on the grown side";
     EXPECT_EQ(answers(square(12, 34)), -1) << "two inside: the host's order";
+    AcGePoint2dArray twice = square(12, 8);
+    twice.append(square(12, 8));
+    EXPECT_EQ(answers(twice), 0) << "the parcel traced twice holds nothing";
 }
 
 // Two parcels checked in one run share the points and labels of their common side: each parcel

@@ -175,6 +175,31 @@ TEST_F(AnnotationCoderTest, TwoHousesInAParcelAreNumberedInTheOrderTheHostSelect
     EXPECT_EQ(Value(north, "FWDM"), "4401010010020123456003");
 }
 
+// A parcel traced twice holds nothing to the host's count of crossings: its house is not numbered,
+// whether or not a second house stands in it.
+TEST_F(AnnotationCoderTest, HousesAreNumberedAsTheHostSelectsInParcelsTracedTwice) {
+    District(Box(-5, -5, 65, 25), kDistrict, "甲");
+    auto twice = [](std::vector<AcGePoint2d> ring) {
+        const std::size_t n = ring.size();
+        for (std::size_t i = 0; i < n; ++i) ring.push_back(ring[i]);
+        return ring;
+    };
+    CodedParcel(twice(Box(0, 0, 10, 10)), "0010010123456");
+    const AcDbObjectId alone = House(2, 2, 4, 4);
+    CodedParcel(twice(Box(20, 0, 30, 10)), "0010010123457");
+    const AcDbObjectId first = House(22, 2, 24, 4), second = House(26, 2, 28, 4);
+    CodedParcel(Box(40, 0, 50, 10), "0010010123458");
+    const AcDbObjectId plain = House(42, 2, 44, 4);
+    {
+        AnnotationCoder coder;
+        ASSERT_TRUE(coder.Run());
+    }
+    EXPECT_EQ(Value(alone, "FWBH"), "");
+    EXPECT_EQ(Value(first, "FWBH"), "");
+    EXPECT_EQ(Value(second, "FWBH"), "");
+    EXPECT_EQ(Value(plain, "FWBH"), "001");
+}
+
 TEST_F(AnnotationCoderTest, OutsideFeaturesGoToThePickedDistrictAndShortCodesStayLong) {
     District(Box(0, 0, 10, 10), kDistrict, "甲");
     District(Box(20, 0, 30, 10), "440101003004", "乙");

@@ -179,6 +179,9 @@ TEST_F(OutlineGridTest, HousesAnswerAsTheHostsWindowPolygonOrLeaveItToTheHost) {
     EXPECT_EQ(answers(List({{20, 0}, {30, 0}, {30, 10}, {20, 10}}), -0.1), 0) << "no house near";
     EXPECT_EQ(answers(List({{40, 0}, {44, 0}, {44, 4}, {40, 4}}), 0), 0) << "hidden";
     EXPECT_EQ(answers(List({{50, -1}, {56, -1}, {56, 4}, {50, 4}}), 0), 1) << "an arc, inside by its box";
+    // Inside a window gone round twice the host's count of crossings finds nothing.
+    EXPECT_EQ(answers(List({{6, 0}, {10, 0}, {10, 4}, {6, 4}, {6, 0}, {10, 0}, {10, 4}, {6, 4}}), 0), 0)
+        << "one house, the window traced twice";
 
     // Two or more taken, a house across a side or on it, a polygon beyond the view: the host decides.
     EXPECT_EQ(answers(parcel, -0.1), -1) << "four houses, in the host's order";

@@ -25,21 +25,20 @@ bool SideNearBox(const AcGePoint2dArray& polygon, const AcGePoint2d& low, const 
     return false;
 }
 
-// Whether the point lies inside the polygon, by the polygon's winding number around it. The
-// caller asks only for points well away from every side, where no rounding can tip the count.
-bool WoundAround(const AcGePoint2d& point, const AcGePoint2dArray& polygon) {
-    int winding = 0;
+// Whether the point lies inside the polygon as the host's selection decides it: by the parity of
+// the sides a ray to the right crosses (even-odd), so that inside a ring gone round twice lies
+// nothing. The caller asks only for points well away from every side, where no rounding can tip
+// the count.
+bool CrossedOddly(const AcGePoint2d& point, const AcGePoint2dArray& polygon) {
+    bool inside = false;
     const int n = polygon.length();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0, j = n - 1; i < n; j = i++) {
         const AcGePoint2d& a = polygon[i];
-        const AcGePoint2d& b = polygon[(i + 1) % n];
-        const double side = (b.x - a.x) * (point.y - a.y) - (point.x - a.x) * (b.y - a.y);
-        if (a.y <= point.y && b.y > point.y && side > 0)
-            ++winding;
-        else if (a.y > point.y && b.y <= point.y && side < 0)
-            --winding;
+        const AcGePoint2d& b = polygon[j];
+        if ((a.y > point.y) != (b.y > point.y) && point.x < (b.x - a.x) * (point.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
     }
-    return winding != 0;
+    return inside;
 }
 
 // Where a box lies against the polygon, when the polygon's sides keep clear of it: inside when a
@@ -50,7 +49,7 @@ BoxPlace PlaceOfBox(const AcGePoint2d& low, const AcGePoint2d& high, const AcGeP
                     double margin) {
     if (SideNearBox(polygon, low, high, margin))
         return BoxPlace::Unclear;
-    if (WoundAround(low, polygon))
+    if (CrossedOddly(low, polygon))
         return BoxPlace::Inside;
     // With no side near it, the polygon lies wholly in the box or wholly out of it.
     const AcGePoint2d& corner = polygon[0];
