@@ -9,25 +9,15 @@ import sys
 
 import ezdxf
 
+import dxf_records
+
 
 def records(path):
-    """The file as a list of records, each a list of (code, value) pairs from its 0 group on."""
-    lines = open(path, encoding="cp1252").read().split("\n")
-    out = []
-    for i in range(0, len(lines) - 1, 2):
-        pair = (lines[i].strip(), lines[i + 1])
-        if pair[0] == "0":
-            out.append([pair])
-        else:
-            out[-1].append(pair)
-    return out
+    return dxf_records.read(path, "cp1252")
 
 
 def save(recs, path):
-    with open(path, "w", encoding="cp1252", newline="\n") as f:
-        for rec in recs:
-            for code, value in rec:
-                f.write("%3s\n%s\n" % (code, value))
+    dxf_records.write(recs, path, "cp1252")
 
 
 def value(rec, code):

@@ -12,6 +12,8 @@ import ezdxf
 from ezdxf.acis import api as acis
 from ezdxf.render import forms
 
+import dxf_records
+
 # The same files each time the script runs: no dates or new GUIDs. ezdxf writes its GUIDs as
 # zeros then, and makes new ones for zeros on reading: they are given fixed values instead.
 ezdxf.options.write_fixed_meta_data_for_testing = True
@@ -20,23 +22,11 @@ GUIDS = {"$FINGERPRINTGUID": "{8C2B1F0E-3A4D-4B5C-9D6E-7F8091A2B3C4}",
 
 
 def records(path):
-    """The file as a list of records, each a list of (code, value) pairs from its 0 group on."""
-    lines = open(path, encoding="utf-8").read().split("\n")
-    out = []
-    for i in range(0, len(lines) - 1, 2):
-        pair = (lines[i].strip(), lines[i + 1])
-        if pair[0] == "0":
-            out.append([pair])
-        else:
-            out[-1].append(pair)
-    return out
+    return dxf_records.read(path, "utf-8")
 
 
 def save(recs, path):
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        for rec in recs:
-            for code, value in rec:
-                f.write("%3s\n%s\n" % (code, value))
+    dxf_records.write(recs, path, "utf-8")
 
 
 def saveas(doc, path, mend=None):
