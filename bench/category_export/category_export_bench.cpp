@@ -5,9 +5,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <string>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "gisexchange/category_export.h"
 #include "gisexchange/config_tables.h"
@@ -23,8 +23,7 @@ namespace {
 
 // The machine of the run: a root with the templates on the search path.
 struct Machine {
-    Machine()
-    {
+    Machine() {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench_category_export_XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr)
             root = pattern;
@@ -39,8 +38,7 @@ struct Machine {
         gisexchange::LoadTemplateData();
         answers = platform::ui::UseAnswerQueue();
     }
-    ~Machine()
-    {
+    ~Machine() {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
@@ -48,8 +46,7 @@ struct Machine {
     std::shared_ptr<platform::ui::AnswerQueue> answers;
 };
 
-AcDbDatabase* TownOf(int parcels)
-{
+AcDbDatabase* TownOf(int parcels) {
     static std::map<int, std::unique_ptr<AcDbDatabase>> towns;
     auto& db = towns[parcels];
     if (!db) {
@@ -65,8 +62,7 @@ AcDbDatabase* TownOf(int parcels)
     return db.get();
 }
 
-void BM_ExportByCategory(benchmark::State& state)
-{
+void BM_ExportByCategory(benchmark::State& state) {
     static Machine machine;
     TownOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {

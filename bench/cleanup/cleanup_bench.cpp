@@ -22,8 +22,7 @@ namespace {
 
 // A fresh town as the working drawing for one run of the command.
 template <typename Command>
-void RunOnTown(benchmark::State& state, Command command)
-{
+void RunOnTown(benchmark::State& state, Command command) {
     platform::cad::SetSupportPath({DERO_SOURCE_DIR "/samples/support"});
     cadastral::LoadConfigTables();
     makedrawing::Options options;
@@ -49,19 +48,16 @@ void RunOnTown(benchmark::State& state, Command command)
     }
 }
 
-void BM_DeleteRepeatedVertices(benchmark::State& state)
-{
+void BM_DeleteRepeatedVertices(benchmark::State& state) {
     // Unanswered, the threshold prompt keeps its default.
     RunOnTown(state, [] { cadastral::DELELELASTSAMEPT(); });
 }
 
-void BM_ResetPrecision(benchmark::State& state)
-{
+void BM_ResetPrecision(benchmark::State& state) {
     RunOnTown(state, [] { cadastral::PrecisionCorrector(3, 2).CorrectDrawingPrecision(); });
 }
 
-void BM_ConvertHouseNotes(benchmark::State& state)
-{
+void BM_ConvertHouseNotes(benchmark::State& state) {
     RunOnTown(state, [] {
         auto answers = platform::ui::UseAnswerQueue();
         answers->Push(platform::ui::PromptAnswer(""));

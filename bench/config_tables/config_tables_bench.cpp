@@ -11,8 +11,7 @@
 
 namespace {
 
-void BM_ParseWorkLines(benchmark::State& state)
-{
+void BM_ParseWorkLines(benchmark::State& state) {
     const int works = static_cast<int>(state.range(0));
     const int classes = static_cast<int>(state.range(1));
     std::vector<std::string> classLines;
@@ -37,8 +36,7 @@ BENCHMARK(BM_ParseWorkLines)->Args({2200, 3400})->Args({22000, 34000})->Unit(ben
 
 // range(0) lines, range(1) 1 for codes in descending order; every tenth line repeats the code
 // before it.
-void BM_GeoportWorkTable(benchmark::State& state)
-{
+void BM_GeoportWorkTable(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const bool descending = state.range(1) != 0;
     std::vector<std::string> lines;
@@ -51,7 +49,11 @@ void BM_GeoportWorkTable(benchmark::State& state)
         benchmark::DoNotOptimize(gisexchange::ParseWork(lines).data());
     state.counters["lines"] = count;
 }
-BENCHMARK(BM_GeoportWorkTable)->Args({40000, 0})->Args({40000, 1})->Args({200000, 0})->Args({200000, 1})
+BENCHMARK(BM_GeoportWorkTable)
+    ->Args({40000, 0})
+    ->Args({40000, 1})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

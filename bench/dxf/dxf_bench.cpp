@@ -56,8 +56,7 @@ std::unique_ptr<AcDbDatabase> BigDrawing() {
         platform::cad::XDataApp data;
         data.app = "MIRET";
         data.items = {platform::cad::DxfTag::String(1000, "141101" + std::to_string(i)),
-                      platform::cad::DxfTag::Integer(1070, i % 7),
-                      platform::cad::DxfTag::Real(1040, x * 0.5)};
+                      platform::cad::DxfTag::Integer(1070, i % 7), platform::cad::DxfTag::Real(1040, x * 0.5)};
         entity->setXDataApps({data});
         ms->appendAcDbEntity(entity);
         entity->close();
@@ -134,8 +133,7 @@ BENCHMARK(BM_ReadDictionary)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecon
 class DrawingFile {
 public:
     DrawingFile()
-        : path_(std::filesystem::temp_directory_path() / ("bench_dxf_" + std::to_string(::getpid()) + ".dxf"))
-    {
+        : path_(std::filesystem::temp_directory_path() / ("bench_dxf_" + std::to_string(::getpid()) + ".dxf")) {
         std::ofstream(path_, std::ios::binary) << platform::cad::WriteDxf(Drawing());
     }
     ~DrawingFile() { std::filesystem::remove(path_); }
@@ -145,8 +143,7 @@ private:
     std::filesystem::path path_;
 };
 
-const std::string& DrawingPath()
-{
+const std::string& DrawingPath() {
     static DrawingFile file;
     static const std::string path = file.path();
     return path;
@@ -154,8 +151,7 @@ const std::string& DrawingPath()
 
 // GDAL reads every entity to count them: "-noextent" keeps it to one pass, as ours is. Returns the
 // count ogrinfo gives, or -1.
-long GdalFeatureCount(const std::string& path)
-{
+long GdalFeatureCount(const std::string& path) {
     const std::string command = "ogrinfo -ro -al -so -noextent '" + path + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -172,8 +168,7 @@ long GdalFeatureCount(const std::string& path)
 
 // <chrono> cannot be compiled for the GBK execution character set (its "µs" literal): seconds from
 // the monotonic clock instead.
-double Seconds(clockid_t clock = CLOCK_MONOTONIC)
-{
+double Seconds(clockid_t clock = CLOCK_MONOTONIC) {
     timespec now;
     ::clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
@@ -181,16 +176,16 @@ double Seconds(clockid_t clock = CLOCK_MONOTONIC)
 
 // Processor time of the programs this one ran and waited for: ogrinfo's own work, whatever else
 // the machine is doing.
-double ChildSeconds()
-{
+double ChildSeconds() {
     rusage usage;
     ::getrusage(RUSAGE_CHILDREN, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void BM_ReadDxfFileBesideGdal(benchmark::State& state)
-{
+void BM_ReadDxfFileBesideGdal(benchmark::State& state) {
     const std::string& path = DrawingPath();
     double ours = 0, gdal = 0, oursCpu = 0, gdalCpu = 0;
     for (auto _ : state) {

@@ -12,16 +12,16 @@
 #include "bench_towns.h"
 #include "cadastral/annotation_coder.h"
 #include "cadastral/config_tables.h"
+#include "cadastral/entity_selection.h"
 #include "cadastral/exchange_package.h"
 #include "cadastral/relation_tables.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/selection_set.h"
-#include "cadastral/entity_selection.h"
-#include "platform/cad/db_text.h"
 #include "makedrawing/town_drawing.h"
 #include "makedrawing/town_plan.h"
 #include "platform/cad/command_processor.h"
+#include "platform/cad/db_text.h"
 #include "platform/cad/documents.h"
 #include "platform/cad/file_search.h"
 #include "platform/cad/prompts.h"
@@ -67,8 +67,12 @@ void BM_ExchangePackage(benchmark::State& state) {
         packed = fs::exists(root / "d" / "out" / "bench.zip") || !fs::is_empty(root / "d" / "out");
     }
     state.counters["packed"] = packed ? 1 : 0;
-    if (!packed) state.SkipWithError(platform::text::GbkToUtf8(platform::cad::CommandLineText().substr(
-                                         platform::cad::CommandLineText().size() > 400 ? platform::cad::CommandLineText().size() - 400 : 0)).c_str());
+    if (!packed)
+        state.SkipWithError(
+            platform::text::GbkToUtf8(
+                platform::cad::CommandLineText().substr(
+                    platform::cad::CommandLineText().size() > 400 ? platform::cad::CommandLineText().size() - 400 : 0))
+                .c_str());
     acDocManager->closeAll();
     platform::cad::ClearCommandLine();
     platform::win::SetRoot("");
@@ -104,39 +108,45 @@ void BM_RelationTables(benchmark::State& state) {
 
     using Writer = cadastral::TableOutcome (*)(cadastral::CRelationExport&, const cadastral::BoundaryPointIndex&);
     const std::pair<const char*, Writer> writers[] = {
-        {"jzx_re_gd", cadastral::WriteJzxReGd}, {"zd_re_jzx", cadastral::WriteZdReJzx},
-        {"jzx_re_jzd", cadastral::WriteJzxReJzd}, {"zd_re_zj", cadastral::WriteZdReZj},
-        {"jzd_re_zj", cadastral::WriteJzdReZj}, {"jzx_re_zj", cadastral::WriteJzxReZj},
+        {"jzx_re_gd", cadastral::WriteJzxReGd},       {"zd_re_jzx", cadastral::WriteZdReJzx},
+        {"jzx_re_jzd", cadastral::WriteJzxReJzd},     {"zd_re_zj", cadastral::WriteZdReZj},
+        {"jzd_re_zj", cadastral::WriteJzdReZj},       {"jzx_re_zj", cadastral::WriteJzxReZj},
         {"fw_re_zj (whole)", cadastral::WriteFwReZj}, {"fw_re_zj (per parcel)", cadastral::WriteFwReZj}};
     for (auto _ : state) {
         cadastral::CRelationExport context;
         context.packageFolder = "D:\\out\\bench\\";
         context.wholeDrawing = true;
         drawingutil::SelectionSet parcels, points, labels;
-        if (!cadastral::SelectByFilterAndCode(parcels.Fill(), "polyline,JZD", "300000")) parcels.Drop();
+        if (!cadastral::SelectByFilterAndCode(parcels.Fill(), "polyline,JZD", "300000"))
+            parcels.Drop();
         for (int i = 0; i < parcels.Length(); ++i) {
             ads_name entity;
             AcDbObjectId id;
             std::string area, number;
-            if (!parcels.At(i, entity, id)) continue;
+            if (!parcels.At(i, entity, id))
+                continue;
             ReadEntityXData(id, "QHDM", area, kXDataString, 0, true, false);
             ReadEntityXData(id, "MIRET", number, kXDataString, 1, true, false);
             context.parcels.push_back({id, area + number});
         }
         std::stable_sort(context.parcels.begin(), context.parcels.end(),
                          [](const auto& a, const auto& b) { return a.code < b.code; });
-        if (!cadastral::SelectByFilterAndCode(points.Fill(), "circle,JZP", "301000")) points.Drop();
+        if (!cadastral::SelectByFilterAndCode(points.Fill(), "circle,JZP", "301000"))
+            points.Drop();
         for (int i = 0; i < points.Length(); ++i) {
             ads_name entity;
             AcDbObjectId id;
-            if (points.At(i, entity, id)) context.boundaryPoints.append(id);
+            if (points.At(i, entity, id))
+                context.boundaryPoints.append(id);
         }
-        if (!cadastral::SelectByFilterAndCode(labels.Fill(), "text,JZP", "301001")) labels.Drop();
+        if (!cadastral::SelectByFilterAndCode(labels.Fill(), "text,JZP", "301001"))
+            labels.Drop();
         for (int i = 0; i < labels.Length(); ++i) {
             ads_name entity;
             AcDbObjectId id;
             AcDbText* text = nullptr;
-            if (!labels.At(i, entity, id) || acdbOpenObject(text, id, AcDb::kForRead) != Acad::eOk) continue;
+            if (!labels.At(i, entity, id) || acdbOpenObject(text, id, AcDb::kForRead) != Acad::eOk)
+                continue;
             context.notes.push_back({text->textStringConst(), id});
             text->close();
         }
@@ -150,9 +160,11 @@ void BM_RelationTables(benchmark::State& state) {
             const double start = Now();
             const cadastral::TableOutcome outcome = write(context, index);
             const double seconds = Now() - start;
-            if (outcome != cadastral::TableOutcome::Written) state.SkipWithError(name);
+            if (outcome != cadastral::TableOutcome::Written)
+                state.SkipWithError(name);
             times.emplace_back(name, seconds);
-            if (std::string(name) != "fw_re_zj (per parcel)") total += seconds;
+            if (std::string(name) != "fw_re_zj (per parcel)")
+                total += seconds;
         }
         for (const auto& [name, seconds] : times) {
             state.counters[name + " s"] = seconds;

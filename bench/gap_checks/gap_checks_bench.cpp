@@ -36,21 +36,33 @@ struct Town {
 // One iteration each: the town is made before it, and the fusion changes the drawing.
 void BM_CheckGaps(benchmark::State& state) {
     Town town(static_cast<int>(state.range(0)));
-    for (auto _ : state) cadastral::CheckGaps("*polyline,jzd", "300000", "界址点", 0.1, 0);
+    for (auto _ : state)
+        cadastral::CheckGaps("*polyline,jzd", "300000", "界址点", 0.1, 0);
     state.counters["faults"] = static_cast<double>(town.faults.size());
     platform::cad::ClearCommandLine();
 }
-BENCHMARK(BM_CheckGaps)->Name("CheckGaps")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_CheckGaps)
+    ->Name("CheckGaps")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 void BM_FuseBoundaryPointGaps(benchmark::State& state) {
     Town town(static_cast<int>(state.range(0)));
     AcDbObjectIdArray modified;
-    for (auto _ : state) cadastral::FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, 0.1);
+    for (auto _ : state)
+        cadastral::FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, 0.1);
     state.counters["modified"] = static_cast<double>(modified.length());
     platform::cad::ClearCommandLine();
 }
-BENCHMARK(BM_FuseBoundaryPointGaps)->Name("FuseBoundaryPointGaps")->Arg(1000)->Arg(10000)->Arg(100000)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FuseBoundaryPointGaps)
+    ->Name("FuseBoundaryPointGaps")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -38,9 +38,8 @@ inline Coverage MakeCoverage(int side) {
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const int i = 2 * x, j = 2 * y;
-            PointList ring{at(i, j),         at(i + 1, j),     at(i + 2, j),     at(i + 2, j + 1),
-                           at(i + 2, j + 2), at(i + 1, j + 2), at(i, j + 2),     at(i, j + 1),
-                           at(i, j)};
+            PointList ring{at(i, j),         at(i + 1, j), at(i + 2, j), at(i + 2, j + 1), at(i + 2, j + 2),
+                           at(i + 1, j + 2), at(i, j + 2), at(i, j + 1), at(i, j)};
             coverage.bulges.push_back(DoubleList(ring.size(), 0.0));
             coverage.rings.push_back(std::move(ring));
         }

@@ -25,7 +25,8 @@ PointList LongRing(int n, bool teeth) {
     for (int k = 0; k < n; ++k) {
         const double a = 2 * 3.141592653589793 * k / n;
         double r = 1000.0 + 30.0 * std::sin(97.0 * a);
-        if (teeth && k % 10 == 0) r += (k / 10) % 2 == 0 ? 0.05 : -0.05;
+        if (teeth && k % 10 == 0)
+            r += (k / 10) % 2 == 0 ? 0.05 : -0.05;
         ring.push_back({500000.0 + r * std::cos(a), 3000000.0 + r * std::sin(a)});
     }
     return ring;
@@ -49,7 +50,8 @@ BENCHMARK(BM_RelationOfLongRings)->Args({10000, 0})->Args({10000, 1})->Unit(benc
 // Each pair of parcels whose boxes touch, once (the lower index asks).
 std::vector<std::pair<uint32_t, uint32_t>> TouchingPairs(const bench::Coverage& coverage) {
     std::vector<geometry::Extents> boxes;
-    for (const PointList& ring : coverage.rings) boxes.push_back(geometry::PointsExtents(ring));
+    for (const PointList& ring : coverage.rings)
+        boxes.push_back(geometry::PointsExtents(ring));
     const geometry::BoxIndex index(boxes);
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
     std::vector<uint32_t> found;
@@ -57,7 +59,8 @@ std::vector<std::pair<uint32_t, uint32_t>> TouchingPairs(const bench::Coverage& 
         found.clear();
         index.Query(boxes[i], found);
         for (uint32_t j : found)
-            if (j > i) pairs.emplace_back(i, j);
+            if (j > i)
+                pairs.emplace_back(i, j);
     }
     return pairs;
 }
@@ -82,7 +85,8 @@ void BM_GeosCoverageRelations(benchmark::State& state) {
     std::vector<GEOSGeometry*> polygons;
     for (const PointList& ring : coverage.rings) {
         GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size()), 2);
-        for (unsigned k = 0; k < ring.size(); ++k) GEOSCoordSeq_setXY_r(h, seq, k, ring[k].x, ring[k].y);
+        for (unsigned k = 0; k < ring.size(); ++k)
+            GEOSCoordSeq_setXY_r(h, seq, k, ring[k].x, ring[k].y);
         polygons.push_back(GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0));
     }
     for (auto _ : state) {
@@ -94,7 +98,8 @@ void BM_GeosCoverageRelations(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(touching);
     }
-    for (GEOSGeometry* g : polygons) GEOSGeom_destroy_r(h, g);
+    for (GEOSGeometry* g : polygons)
+        GEOSGeom_destroy_r(h, g);
     GEOS_finish_r(h);
     state.counters["pairs"] = static_cast<double>(pairs.size());
 }

@@ -12,12 +12,12 @@
 
 namespace {
 
-using geometry::DoubleList;
-using geometry::Point2d;
-using geometry::PointList;
 using bench::Coverage;
 using bench::MakeCoverage;
 using bench::SideFor;
+using geometry::DoubleList;
+using geometry::Point2d;
+using geometry::PointList;
 
 void Ours(benchmark::State& state, bool outline) {
     const Coverage coverage = MakeCoverage(SideFor(state.range(0)));
@@ -42,7 +42,8 @@ public:
 
     GEOSCoordSequence* Sequence(const PointList& ring) const {
         GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h_, static_cast<unsigned>(ring.size()), 2);
-        for (unsigned i = 0; i < ring.size(); ++i) GEOSCoordSeq_setXY_r(h_, seq, i, ring[i].x, ring[i].y);
+        for (unsigned i = 0; i < ring.size(); ++i)
+            GEOSCoordSeq_setXY_r(h_, seq, i, ring[i].x, ring[i].y);
         return seq;
     }
     GEOSGeometry* Polygons(const Coverage& coverage) const {
@@ -54,7 +55,8 @@ public:
     }
     GEOSGeometry* Lines(const Coverage& coverage) const {
         std::vector<GEOSGeometry*> parts;
-        for (const PointList& ring : coverage.rings) parts.push_back(GEOSGeom_createLineString_r(h_, Sequence(ring)));
+        for (const PointList& ring : coverage.rings)
+            parts.push_back(GEOSGeom_createLineString_r(h_, Sequence(ring)));
         return GEOSGeom_createCollection_r(h_, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
     }
 
@@ -136,7 +138,8 @@ BENCHMARK(BM_LongRing)->Arg(20000)->Unit(benchmark::kMillisecond);
 void BM_LongSelfCrossingRingCut(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     PointList ring;
-    for (int k = 0; k <= n; ++k) ring.push_back({double(k), k % 2 == 0 ? 0.0 : 2.0});
+    for (int k = 0; k <= n; ++k)
+        ring.push_back({double(k), k % 2 == 0 ? 0.0 : 2.0});
     ring.push_back({double(n), 1});
     ring.push_back({0, 1});
     ring.push_back({0, 0});

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include <stdlib.h>
 #include "platform/gis/bas60.h"
 #include "platform/win/root.h"
-#include <stdlib.h>
 
 #include <filesystem>
 
@@ -17,8 +17,7 @@ struct MadeFile {
     short file = 0;
 };
 
-MadeFile MakeFile(short kind, long lines, long areas)
-{
+MadeFile MakeFile(short kind, long lines, long areas) {
     MadeFile made;
     made.workspace = GisNewWorkspace(0);
     const short slot = GisGetFileSlot(made.workspace, kind);
@@ -37,8 +36,7 @@ MadeFile MakeFile(short kind, long lines, long areas)
     return made;
 }
 
-void Run(benchmark::State& state, short kind, long lines, long areas, bool load)
-{
+void Run(benchmark::State& state, short kind, long lines, long areas, bool load) {
     std::string folder = (std::filesystem::temp_directory_path() / "dero-bench-gis-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) {
         state.SkipWithError("no temporary folder");
@@ -52,7 +50,8 @@ void Run(benchmark::State& state, short kind, long lines, long areas, bool load)
     const short slot = GisGetFileSlot(reader, kind);
     for (auto _ : state) {
         if (load) {
-            if (GisLoadFile(path, slot, 0, 0, 0) <= 0) state.SkipWithError("load failed");
+            if (GisLoadFile(path, slot, 0, 0, 0) <= 0)
+                state.SkipWithError("load failed");
         } else if (GisSaveFile(made.file, path, GIS_SAVE_MODE, 0, 0, 0) <= 0) {
             state.SkipWithError("write failed");
         }

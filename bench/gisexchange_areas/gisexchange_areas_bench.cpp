@@ -33,8 +33,7 @@ namespace {
 using namespace gisexchange;
 
 // Seconds on the monotonic clock (<chrono> does not build with the GBK execution character set).
-double Now()
-{
+double Now() {
     timespec at{};
     clock_gettime(CLOCK_MONOTONIC, &at);
     return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
@@ -47,8 +46,7 @@ struct Town {
     std::vector<AcGePoint2dArray> rings;  // of the parcels
 };
 
-std::vector<AcDbObjectId> Members(ads_name ss)
-{
+std::vector<AcDbObjectId> Members(ads_name ss) {
     std::vector<AcDbObjectId> ids;
     Adesk::Int32 n = 0;
     acedSSLength(ss, &n);
@@ -70,8 +68,7 @@ struct Name {
 };
 
 // One town per size, drawn once and kept as the working drawing.
-Town& TownOf(int parcels)
-{
+Town& TownOf(int parcels) {
     static std::map<int, Town> towns;
     Town& town = towns[parcels];
     if (!town.db) {
@@ -104,8 +101,7 @@ Town& TownOf(int parcels)
 
 std::map<int, double> geosSeconds;
 
-void BM_GeosNodeBoundaries(benchmark::State& state)
-{
+void BM_GeosNodeBoundaries(benchmark::State& state) {
     const Town& town = TownOf(static_cast<int>(state.range(0)));
     GEOSContextHandle_t h = GEOS_init_r();
     double total = 0;
@@ -119,8 +115,8 @@ void BM_GeosNodeBoundaries(benchmark::State& state)
                 GEOSCoordSeq_setXY_r(h, seq, i, ring[static_cast<int>(i % n)].x, ring[static_cast<int>(i % n)].y);
             lines.push_back(GEOSGeom_createLineString_r(h, seq));
         }
-        GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, lines.data(),
-                                                        static_cast<unsigned>(lines.size()));
+        GEOSGeometry* all =
+            GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
         GEOSGeometry* noded = GEOSNode_r(h, all);
         benchmark::DoNotOptimize(noded);
         GEOSGeom_destroy_r(h, noded);
@@ -131,8 +127,7 @@ void BM_GeosNodeBoundaries(benchmark::State& state)
     GEOS_finish_r(h);
 }
 
-void BM_CutParcelsIntoSharedLines(benchmark::State& state)
-{
+void BM_CutParcelsIntoSharedLines(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     const Town& town = TownOf(size);
     const SortedIdSet category = BuildSortedIdSet(town.parcels);
@@ -155,8 +150,7 @@ void BM_CutParcelsIntoSharedLines(benchmark::State& state)
         state.counters["x_geos"] = total / static_cast<double>(state.iterations()) / geos->second;
 }
 
-void BM_OverlapOfHousesAcrossParcels(benchmark::State& state)
-{
+void BM_OverlapOfHousesAcrossParcels(benchmark::State& state) {
     const Town& town = TownOf(static_cast<int>(state.range(0)));
     // The pairs, found once: houses crossing a parcel's outline without lying inside it.
     std::vector<std::pair<AcDbObjectId, AcDbObjectId>> pairs;

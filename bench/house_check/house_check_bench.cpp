@@ -15,8 +15,7 @@
 
 namespace {
 
-void BM_CheckFWClosed(benchmark::State& state)
-{
+void BM_CheckFWClosed(benchmark::State& state) {
     platform::cad::SetSupportPath({DERO_SOURCE_DIR "/samples/support"});
     cadastral::LoadConfigTables();
     makedrawing::Options options;

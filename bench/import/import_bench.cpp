@@ -94,8 +94,7 @@ struct Machine {
             const std::array<D_DOT, 4> ring = {{{x, y}, {x + 20, y}, {x + 20, y + 15}, {x, y + 15}}};
             areas.lines.push_back({{ring[0], ring[1], ring[2], ring[3], ring[0]}, {}, {"0", "", "", "0"}});
             const LONG line = static_cast<LONG>(areas.lines.size());
-            areas.areas.push_back(
-                {{1, line}, {}, {"0", "3000", "320102001001" + std::to_string(10000 + i), group}});
+            areas.areas.push_back({{1, line}, {}, {"0", "3000", "320102001001" + std::to_string(10000 + i), group}});
             for (int k = 0; k < 4; ++k)
                 sides.lines.push_back({{ring[k], ring[(k + 1) % 4]}, {}, {"0", "3030", "1", group}});
             if (i % 10 == 0) {

@@ -34,7 +34,8 @@ const std::string& Root() {
         std::string path;
         Folder() {
             std::string pattern = (fs::temp_directory_path() / "dero-install-bench_XXXXXX").string();
-            if (mkdtemp(pattern.data())) path = pattern;
+            if (mkdtemp(pattern.data()))
+                path = pattern;
             platform::win::SetRoot(path);
             platform::win::UseVirtualClock(true);  // the pause before registering passes at once
             platform::win::SetFreeDiskSpaceOverride(std::uint64_t{1} << 40);
@@ -52,7 +53,8 @@ const std::string& Root() {
 // system's allocator for a while (ext4 without a journal), which would be timed as the run's own.
 void Discard(const std::string& path) {
     static int discarded = 0;
-    if (!fs::exists(path)) return;
+    if (!fs::exists(path))
+        return;
     fs::create_directories(Root() + "/discarded");
     fs::rename(path, Root() + "/discarded/" + std::to_string(discarded++));
 }
@@ -73,19 +75,23 @@ void WriteFiles(const std::string& base, long files, char fill) {
 // "C:\Setup<n>\data.cab"; false when gcab failed.
 bool Package(long files) {
     static std::map<long, bool> made;
-    if (auto it = made.find(files); it != made.end()) return it->second;
+    if (auto it = made.find(files); it != made.end())
+        return it->second;
     const std::string src = Root() + "/src" + std::to_string(files);
     WriteFiles(src + "/" + kCommon, files, 'n');
     const std::string folder = Root() + "/c/Setup" + std::to_string(files);
     fs::create_directories(folder);
     // One gcab call for all names: xargs must not split them (a second call would replace the cabinet).
-    bool ok = std::system(("cd " + src + " && find . -type f | sed 's|^./||' | xargs -x -s 1900000 gcab -c -z " + folder +
-                           "/data.cab").c_str()) == 0;
+    bool ok = std::system(("cd " + src + " && find . -type f | sed 's|^./||' | xargs -x -s 1900000 gcab -c -z " +
+                           folder + "/data.cab")
+                              .c_str()) == 0;
     Discard(src);
     Settle();
     std::uint32_t size = 0, second = 0, count = 0;
     const std::string cabinet = folder.substr(Root().size() + 3) + "/data.cab";
-    ok = ok && Cabinet::QueryCabinetInfo(u"C:\\" + std::u16string(cabinet.begin(), cabinet.end()), &size, &second, &count, "") &&
+    ok = ok &&
+         Cabinet::QueryCabinetInfo(u"C:\\" + std::u16string(cabinet.begin(), cabinet.end()), &size, &second, &count,
+                                   "") &&
          count == static_cast<std::uint32_t>(files);
     return made[files] = ok;
 }
@@ -118,7 +124,8 @@ Setup::InstallEngine Engine(long files) {
 
 void BM_InstallOverInstalledCopy(benchmark::State& state) {
     const long files = state.range(0);
-    if (!Package(files)) return state.SkipWithError("gcab failed");
+    if (!Package(files))
+        return state.SkipWithError("gcab failed");
     for (auto _ : state) {
         state.PauseTiming();
         Discard(Root() + "/c/Dero");
@@ -129,7 +136,8 @@ void BM_InstallOverInstalledCopy(benchmark::State& state) {
         Setup::InstallEngine engine = Engine(files);
         engine.RunInstall(Description(files));
         state.PauseTiming();
-        if (FirstInstalledByte() != 'n') return state.SkipWithError("the install did not copy");
+        if (FirstInstalledByte() != 'n')
+            return state.SkipWithError("the install did not copy");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * files);
@@ -138,10 +146,12 @@ void BM_InstallOverInstalledCopy(benchmark::State& state) {
 // The peer of the install in the same run: cabextract unpacking the same package's cabinet.
 void BM_CabextractPackage(benchmark::State& state) {
     const long files = state.range(0);
-    if (!Package(files)) return state.SkipWithError("gcab failed");
+    if (!Package(files))
+        return state.SkipWithError("gcab failed");
     const std::string command = "cabextract -q -d " + Root() + "/ref " + CabinetFile(files);
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) return state.SkipWithError("cabextract failed");
+        if (std::system(command.c_str()) != 0)
+            return state.SkipWithError("cabextract failed");
         state.PauseTiming();
         Discard(Root() + "/ref");
         state.ResumeTiming();
@@ -153,21 +163,24 @@ void BM_CabextractPackage(benchmark::State& state) {
 // over an installed copy by cp.
 void BM_CopyTreeOverInstalledCopy(benchmark::State& state) {
     const long files = state.range(0);
-    if (!Package(files)) return state.SkipWithError("gcab failed");
+    if (!Package(files))
+        return state.SkipWithError("gcab failed");
     const std::string tree = Root() + "/tree" + std::to_string(files);
-    if (!fs::exists(tree) &&
-        std::system(("cabextract -q -d " + tree + " " + CabinetFile(files)).c_str()) != 0)
+    if (!fs::exists(tree) && std::system(("cabextract -q -d " + tree + " " + CabinetFile(files)).c_str()) != 0)
         return state.SkipWithError("cabextract failed");
-    const std::string command = "cp -R --preserve=mode,timestamps '" + tree + "/" + kCommon + "/.' " + Root() + "/c/Dero";
+    const std::string command =
+        "cp -R --preserve=mode,timestamps '" + tree + "/" + kCommon + "/.' " + Root() + "/c/Dero";
     for (auto _ : state) {
         state.PauseTiming();
         Discard(Root() + "/c/Dero");
         WriteFiles(Root() + "/c/Dero", files, 'o');
         Settle();
         state.ResumeTiming();
-        if (std::system(command.c_str()) != 0) return state.SkipWithError("cp failed");
+        if (std::system(command.c_str()) != 0)
+            return state.SkipWithError("cp failed");
         state.PauseTiming();
-        if (FirstInstalledByte() != 'n') return state.SkipWithError("cp did not copy");
+        if (FirstInstalledByte() != 'n')
+            return state.SkipWithError("cp did not copy");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * files);
@@ -175,7 +188,8 @@ void BM_CopyTreeOverInstalledCopy(benchmark::State& state) {
 
 void BM_RollbackStoppedInstall(benchmark::State& state) {
     const long files = state.range(0);
-    if (!Package(files)) return state.SkipWithError("gcab failed");
+    if (!Package(files))
+        return state.SkipWithError("gcab failed");
     for (auto _ : state) {
         state.PauseTiming();
         Discard(Root() + "/c/Dero");
@@ -198,16 +212,41 @@ void BM_RollbackStoppedInstall(benchmark::State& state) {
         Setup::InstallEngine rollback;
         rollback.RollbackInstall();
         state.PauseTiming();
-        if (FirstInstalledByte() != 'o' || Setup::g_installBackups.Entries().size() != 0 || fs::exists(Root() + "/c/Temp/insrecovery"))
+        if (FirstInstalledByte() != 'o' || Setup::g_installBackups.Entries().size() != 0 ||
+            fs::exists(Root() + "/c/Temp/insrecovery"))
             return state.SkipWithError("the rollback left the copy changed");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * files);
 }
 
-BENCHMARK(BM_InstallOverInstalledCopy)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_CabextractPackage)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_CopyTreeOverInstalledCopy)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_RollbackStoppedInstall)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_InstallOverInstalledCopy)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_CabextractPackage)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_CopyTreeOverInstalledCopy)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_RollbackStoppedInstall)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

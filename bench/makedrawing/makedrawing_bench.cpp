@@ -11,8 +11,7 @@
 
 namespace {
 
-void BM_MakeTown(benchmark::State& state)
-{
+void BM_MakeTown(benchmark::State& state) {
     makedrawing::Options options;
     options.parcels = static_cast<int>(state.range(0));
     options.rates = {0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02};

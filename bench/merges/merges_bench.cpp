@@ -64,8 +64,13 @@ void BM_DrawParcelEdgeLengths(benchmark::State& state) {
     }
     platform::cad::ClearCommandLine();
 }
-BENCHMARK(BM_DrawParcelEdgeLengths)->Name("drawzdlen")->Arg(1000)->Arg(10000)->Arg(100000)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DrawParcelEdgeLengths)
+    ->Name("drawzdlen")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_CombineZD(benchmark::State& state) {
     double fusion = 0.0;
@@ -89,7 +94,12 @@ void BM_CombineZD(benchmark::State& state) {
     state.counters["fusion_share"] = whole > 0 ? fusion / whole : 0.0;
     platform::cad::ClearCommandLine();
 }
-BENCHMARK(BM_CombineZD)->Name("CombineZD")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_CombineZD)
+    ->Name("CombineZD")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 }  // namespace

@@ -112,8 +112,7 @@ void Merges(int parcels, platform::ui::AnswerQueue& answers) {
     cadastral::LoadConfigTables();
     acDocManager->appContextNewDocument(nullptr);
     SetReal("USERR1", 500);
-    makedrawing::DrawTown(
-        makedrawing::PlanTown(bench_towns::MergesTown(parcels), bench_towns::kHouseCodesOfOneClass));
+    makedrawing::DrawTown(makedrawing::PlanTown(bench_towns::MergesTown(parcels), bench_towns::kHouseCodesOfOneClass));
     acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
     answers.Push(platform::ui::PromptAnswer("1"));
     cadastral::drawzdlen();
@@ -144,8 +143,7 @@ void CategoryExport(int parcels, platform::ui::AnswerQueue& answers) {
 void GapChecks(int parcels) {
     cadastral::LoadConfigTables();
     acDocManager->appContextNewDocument(nullptr);
-    makedrawing::DrawTown(
-        makedrawing::PlanTown(bench_towns::GapsTown(parcels), bench_towns::kHouseCodesOfOneClass));
+    makedrawing::DrawTown(makedrawing::PlanTown(bench_towns::GapsTown(parcels), bench_towns::kHouseCodesOfOneClass));
     acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
     cadastral::CheckGaps("*polyline,jzd", "300000", "界址点", 0.1, 0);
     AcDbObjectIdArray modified;

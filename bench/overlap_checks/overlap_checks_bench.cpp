@@ -17,10 +17,10 @@
 #include "geometry/ring_relation.h"
 #include "makedrawing/town_drawing.h"
 #include "makedrawing/town_plan.h"
+#include "platform/cad/command_processor.h"
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_polyline.h"
-#include "platform/cad/command_processor.h"
 #include "platform/cad/documents.h"
 #include "platform/cad/file_search.h"
 #include "platform/cad/prompts.h"
@@ -63,14 +63,34 @@ void BM_Command(benchmark::State& state) {
     }
     state.counters["faults"] = static_cast<double>(town.faults.size());
 }
-BENCHMARK(BM_Command<cadastral::CheckFW_Intersect_ZD>)->Name("CheckFW_Intersect_ZD")->Arg(1000)->Arg(10000)->Arg(100000)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Command<cadastral::FW_Intersect_FW>)->Name("FW_Intersect_FW")->Arg(1000)->Arg(10000)->Arg(100000)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Command<cadastral::TB_Intersect_TB>)->Name("TB_Intersect_TB")->Arg(1000)->Arg(10000)->Arg(100000)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Command<cadastral::FindIllegalTBs>)->Name("FindIllegalTBs")->Arg(1000)->Arg(10000)->Arg(100000)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Command<cadastral::CheckFW_Intersect_ZD>)
+    ->Name("CheckFW_Intersect_ZD")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Command<cadastral::FW_Intersect_FW>)
+    ->Name("FW_Intersect_FW")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Command<cadastral::TB_Intersect_TB>)
+    ->Name("TB_Intersect_TB")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Command<cadastral::FindIllegalTBs>)
+    ->Name("FindIllegalTBs")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Each house with the parcel it was planned in, drawn as lightweight polylines (the parcels with
 // their arcs): pushed houses cross a side of it, the others lie inside.
@@ -82,7 +102,8 @@ struct PlannedPairs {
         for (const makedrawing::Parcel& parcel : plan.parcels) {
             const AcDbObjectId p = Draw(parcel.ring, parcel.bulges);
             for (const makedrawing::House& house : parcel.houses) {
-                if (!house.closed) continue;
+                if (!house.closed)
+                    continue;
                 ids.emplace_back(p, Draw(house.ring, {}));
                 rings.emplace_back(Ring(parcel.ring), Ring(house.ring));
             }
@@ -92,7 +113,8 @@ struct PlannedPairs {
 
     static geometry::PointList Ring(const std::vector<makedrawing::Point2>& points) {
         geometry::PointList ring;
-        for (const auto& p : points) ring.push_back({p.x, p.y});
+        for (const auto& p : points)
+            ring.push_back({p.x, p.y});
         return ring;
     }
     AcDbObjectId Draw(const std::vector<makedrawing::Point2>& points, const std::vector<double>& bulges) {
@@ -139,7 +161,8 @@ BENCHMARK(BM_CurveBooleanOfPairs)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 struct GeosPolygons {
     explicit GeosPolygons(const PlannedPairs& pairs) : h(GEOS_init_r()) {
-        for (const auto& [a, b] : pairs.rings) polygons.emplace_back(Polygon(a), Polygon(b));
+        for (const auto& [a, b] : pairs.rings)
+            polygons.emplace_back(Polygon(a), Polygon(b));
     }
     ~GeosPolygons() {
         for (auto& [a, b] : polygons) {
@@ -182,7 +205,8 @@ void BM_RingRelationOfPairs(benchmark::State& state) {
     for (auto _ : state) {
         int sum = 0;
         for (const auto& [a, b] : pairs.rings)
-            sum += geometry::RingRelation(a, geometry::DoubleList(a.size(), 0.0), b, geometry::DoubleList(b.size(), 0.0));
+            sum +=
+                geometry::RingRelation(a, geometry::DoubleList(a.size(), 0.0), b, geometry::DoubleList(b.size(), 0.0));
         benchmark::DoNotOptimize(sum);
     }
     state.counters["pairs"] = static_cast<double>(pairs.rings.size());

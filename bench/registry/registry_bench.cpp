@@ -17,7 +17,8 @@ class Root {
 public:
     Root() {
         std::string pattern = (fs::temp_directory_path() / "dero-registry-bench_XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
         platform::win::SetRoot(path_);
     }
     ~Root() {
@@ -35,7 +36,8 @@ private:
 
 std::string ManyValues(long n) {
     std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Dero\\Many]\n";
-    for (long i = 0; i < n; ++i) text += "\"value" + std::to_string(i) + "\"=\"data " + std::to_string(i) + "\"\n";
+    for (long i = 0; i < n; ++i)
+        text += "\"value" + std::to_string(i) + "\"=\"data " + std::to_string(i) + "\"\n";
     return text;
 }
 
@@ -44,7 +46,8 @@ void BM_ImportOneKeyWithManyValues(benchmark::State& state) {
     for (auto _ : state) {
         Root root;
         std::string error;
-        if (!platform::win::ImportRegText(text, &error)) state.SkipWithError(error.c_str());
+        if (!platform::win::ImportRegText(text, &error))
+            state.SkipWithError(error.c_str());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -53,7 +56,8 @@ BENCHMARK(BM_ImportOneKeyWithManyValues)->Arg(6000)->Arg(60000)->Unit(benchmark:
 void BM_DumpOneKeyWithManyValues(benchmark::State& state) {
     Root root;
     std::string error;
-    if (!platform::win::ImportRegText(ManyValues(state.range(0)), &error)) state.SkipWithError(error.c_str());
+    if (!platform::win::ImportRegText(ManyValues(state.range(0)), &error))
+        state.SkipWithError(error.c_str());
     for (auto _ : state) {
         platform::win::SetRoot(root.path());  // forgets the loaded hive: the dump loads the file
         benchmark::DoNotOptimize(platform::win::DumpHive(platform::win::Hive::LocalMachine));

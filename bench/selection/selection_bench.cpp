@@ -18,8 +18,7 @@ namespace {
 
 constexpr int kEntities = 100000;
 
-AcDbDatabase* Drawing()
-{
+AcDbDatabase* Drawing() {
     static std::unique_ptr<AcDbDatabase> db = [] {
         auto d = std::make_unique<AcDbDatabase>();
         acdbHostApplicationServices()->setWorkingDatabase(d.get());
@@ -31,17 +30,21 @@ AcDbDatabase* Drawing()
             double x = pos(rng), y = pos(rng), s = size(rng);
             AcDbEntity* e = nullptr;
             switch (i % 3) {
-            case 0: e = new AcDbLine(AcGePoint3d(x, y, 0), AcGePoint3d(x + s, y + s / 2, 0)); break;
-            case 1: e = new AcDbCircle(AcGePoint3d(x, y, 0), AcGeVector3d(0, 0, 1), s / 2); break;
-            default: {
-                auto* pl = new AcDbPolyline;
-                pl->addVertexAt(0, AcGePoint2d(x, y));
-                pl->addVertexAt(1, AcGePoint2d(x + s, y));
-                pl->addVertexAt(2, AcGePoint2d(x + s, y + s), 0.3);
-                pl->addVertexAt(3, AcGePoint2d(x, y + s));
-                pl->setClosed(true);
-                e = pl;
-            }
+                case 0:
+                    e = new AcDbLine(AcGePoint3d(x, y, 0), AcGePoint3d(x + s, y + s / 2, 0));
+                    break;
+                case 1:
+                    e = new AcDbCircle(AcGePoint3d(x, y, 0), AcGeVector3d(0, 0, 1), s / 2);
+                    break;
+                default: {
+                    auto* pl = new AcDbPolyline;
+                    pl->addVertexAt(0, AcGePoint2d(x, y));
+                    pl->addVertexAt(1, AcGePoint2d(x + s, y));
+                    pl->addVertexAt(2, AcGePoint2d(x + s, y + s), 0.3);
+                    pl->addVertexAt(3, AcGePoint2d(x, y + s));
+                    pl->setClosed(true);
+                    e = pl;
+                }
             }
             ms->appendAcDbEntity(e);
             e->close();
@@ -54,8 +57,7 @@ AcDbDatabase* Drawing()
     return db.get();
 }
 
-void Window(benchmark::State& state, const char* mode)
-{
+void Window(benchmark::State& state, const char* mode) {
     Drawing();
     double half = static_cast<double>(state.range(0)) / 2;
     ads_point a{500 - half, 500 - half, 0}, b{500 + half, 500 + half, 0};
@@ -73,8 +75,7 @@ void Window(benchmark::State& state, const char* mode)
 }
 
 // A concave star of 16 points around the sheet's centre.
-void WindowPolygon(benchmark::State& state)
-{
+void WindowPolygon(benchmark::State& state) {
     Drawing();
     double r = static_cast<double>(state.range(0)) / 2;
     resbuf* head = nullptr;
@@ -106,8 +107,7 @@ void BM_WindowPolygon(benchmark::State& state) { WindowPolygon(state); }
 
 // Editing between selections: one entity moves, then a small crossing selection runs, as the
 // gap fusion does vertex after vertex.
-void BM_MoveThenCrossing(benchmark::State& state)
-{
+void BM_MoveThenCrossing(benchmark::State& state) {
     AcDbDatabase* db = Drawing();
     AcDbObjectId id(db->objects().At(db->objects().Size() - 1));
     ads_point a{495, 495, 0}, b{505, 505, 0};

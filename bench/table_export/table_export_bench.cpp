@@ -23,8 +23,7 @@
 namespace {
 
 struct Machine {
-    Machine()
-    {
+    Machine() {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench_table_export_XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr)
             root = pattern;
@@ -41,8 +40,7 @@ struct Machine {
         gisexchange::LoadExchangeTable();
         answers = platform::ui::UseAnswerQueue();
     }
-    ~Machine()
-    {
+    ~Machine() {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
@@ -50,8 +48,7 @@ struct Machine {
     std::shared_ptr<platform::ui::AnswerQueue> answers;
 };
 
-void SetText(const char* name, const std::string& value)
-{
+void SetText(const char* name, const std::string& value) {
     resbuf rb{};
     rb.restype = RTSTR;
     std::string text = value;
@@ -60,8 +57,7 @@ void SetText(const char* name, const std::string& value)
 }
 
 // The town as a drawing file, made once per size: D:\in\town<parcels>.dxf.
-std::string TownFile(int parcels)
-{
+std::string TownFile(int parcels) {
     static std::set<int> made;
     const std::string name = "D:\\in\\town" + std::to_string(parcels) + ".dxf";
     if (made.insert(parcels).second)
@@ -69,8 +65,7 @@ std::string TownFile(int parcels)
     return name;
 }
 
-void BM_UnattendedTableExport(benchmark::State& state)
-{
+void BM_UnattendedTableExport(benchmark::State& state) {
     static Machine machine;
     const std::string town = TownFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -92,6 +87,12 @@ void BM_UnattendedTableExport(benchmark::State& state)
     }
     state.counters["parcels"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_UnattendedTableExport)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UnattendedTableExport)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

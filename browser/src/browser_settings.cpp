@@ -39,7 +39,8 @@ class RegKey {
 public:
     RegKey() = default;
     ~RegKey() {
-        if (m_key != nullptr) RegCloseKey(m_key);
+        if (m_key != nullptr)
+            RegCloseKey(m_key);
     }
     RegKey(const RegKey&) = delete;
     RegKey& operator=(const RegKey&) = delete;
@@ -76,7 +77,8 @@ public:
         RegSetValueExA(m_key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     }
     void WriteString(const char* name, const char* text) {
-        RegSetValueExA(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text) + 1));
+        RegSetValueExA(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                       static_cast<DWORD>(std::strlen(text) + 1));
     }
 
 private:
@@ -97,7 +99,8 @@ int UsedFlashCount(const LinkSettings& settings) { return std::clamp(settings.ti
 BrowserSettings ReadBrowserSettings() {
     BrowserSettings settings;
     RegKey key;
-    if (!key.OpenForReading()) return settings;
+    if (!key.OpenForReading())
+        return settings;
     // Font values missing from the key are 0, the size field included.
     CHARFORMATA format;
     format.cbSize = 0;
@@ -112,21 +115,25 @@ BrowserSettings ReadBrowserSettings() {
     std::memcpy(format.szFaceName, face.c_str(), face.size() + 1);
     key.Read("Height", format.yHeight);
     key.Read("Offset", format.yOffset);
-    for (const LinkValue& value : kLinkValues) key.Read(value.name, settings.links.*value.group.*value.field);
+    for (const LinkValue& value : kLinkValues)
+        key.Read(value.name, settings.links.*value.group.*value.field);
     settings.charFormat = format;
     return settings;
 }
 
 bool WriteLinkSettings(const BrowserLinkSettings& links) {
     RegKey key;
-    if (!key.CreateForWriting()) return false;
-    for (const LinkValue& value : kLinkValues) key.Write(value.name, static_cast<DWORD>(links.*value.group.*value.field));
+    if (!key.CreateForWriting())
+        return false;
+    for (const LinkValue& value : kLinkValues)
+        key.Write(value.name, static_cast<DWORD>(links.*value.group.*value.field));
     return true;
 }
 
 bool WriteFontSettings(const CHARFORMATA& format) {
     RegKey key;
-    if (!key.CreateForWriting()) return false;
+    if (!key.CreateForWriting())
+        return false;
     key.Write("Font_CharSet", format.bCharSet);
     key.Write("Font_PitchAndFamily", format.bPitchAndFamily);
     key.Write("Font_Size", format.cbSize);
@@ -141,7 +148,8 @@ bool WriteFontSettings(const CHARFORMATA& format) {
 
 bool WriteBackgroundColor(COLORREF color) {
     RegKey key;
-    if (!key.CreateForWriting()) return false;
+    if (!key.CreateForWriting())
+        return false;
     key.Write("BgColor", color);
     return true;
 }

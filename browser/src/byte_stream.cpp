@@ -19,7 +19,8 @@ bool CByteStream::ReadWrite(void* bytes, std::size_t n) {
         m_failed = true;
         return false;
     }
-    if (n > 0) std::memcpy(bytes, m_readBuffer.data() + m_readPosition, n);
+    if (n > 0)
+        std::memcpy(bytes, m_readBuffer.data() + m_readPosition, n);
     m_readPosition += n;
     return true;
 }
@@ -38,13 +39,15 @@ bool CByteStream::ReadWriteString(std::string& text) {
     }
     text.clear();
     std::uint32_t length = 0;
-    if (!ReadCount(length, 1)) return false;
+    if (!ReadCount(length, 1))
+        return false;
     text.resize(length);
     return ReadWrite(text.data(), length);
 }
 
 bool CByteStream::ReadCount(std::uint32_t& count, std::size_t minElementBytes) {
-    if (!ReadWriteU32(count)) return false;
+    if (!ReadWriteU32(count))
+        return false;
     if (minElementBytes > 0 && count > Remaining() / minElementBytes) {
         m_failed = true;
         return false;

@@ -40,7 +40,8 @@ void CIconButton::SetHover(bool hover) {
 void CIconButton::OnMouseMove(UINT flags, CPoint point) {
     CButton::OnMouseMove(flags, point);
     const bool leftDown = (flags & MK_LBUTTON) != 0;
-    if (!m_flat || (leftDown && !m_hover)) return;
+    if (!m_flat || (leftDown && !m_hover))
+        return;
     if (::GetCapture() != m_hWnd) {
         // Holding the capture is how the button learns that the pointer has left it.
         SetCapture();
@@ -49,15 +50,18 @@ void CIconButton::OnMouseMove(UINT flags, CPoint point) {
     }
     CRect client;
     GetClientRect(&client);
-    if (client.PtInRect(point)) return;
+    if (client.PtInRect(point))
+        return;
     SetHover(false);
-    if (!leftDown) ::ReleaseCapture();
+    if (!leftDown)
+        ::ReleaseCapture();
 }
 
 void CIconButton::OnCaptureChanged(CWnd* wnd) {
     if (m_hover) {
         m_hover = false;
-        if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+        if (::GetCapture() == m_hWnd)
+            ::ReleaseCapture();
         Invalidate();
     }
     CButton::OnCaptureChanged(wnd);
@@ -65,12 +69,14 @@ void CIconButton::OnCaptureChanged(CWnd* wnd) {
 
 void CIconButton::OnKillFocus(CWnd* next) {
     CButton::OnKillFocus(next);
-    if (m_hover) SetHover(false);
+    if (m_hover)
+        SetHover(false);
 }
 
 void CIconButton::DrawItem(LPDRAWITEMSTRUCT item) {
     CDC* target = CDC::FromHandle(item->hDC);
-    if (target == nullptr) return;
+    if (target == nullptr)
+        return;
     CRect area(item->rcItem);
     const bool pressed = (item->itemState & ODS_SELECTED) != 0;
     const bool disabled = (item->itemState & ODS_DISABLED) != 0;
@@ -110,7 +116,8 @@ void CIconButton::DrawIconAndCaption(CDC& dc, const CRect& area, bool pressed, b
                      disabled ? DSS_DISABLED : DSS_NORMAL);
         captionLeft = x + m_iconWidth;
     }
-    if (caption.IsEmpty()) return;
+    if (caption.IsEmpty())
+        return;
     CRect text(captionLeft + shift, area.top + shift, area.right + shift, area.bottom + shift);
     dc.SelectObject(GetFont());
     dc.SetBkMode(TRANSPARENT);

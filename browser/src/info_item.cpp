@@ -25,20 +25,26 @@ bool SerializePoint(CByteStream& stream, InfoPoint& point) {
 
 bool SerializePoints(CByteStream& stream, InfoPointList& points) {
     std::size_t count = points.size();
-    if (!SerializeCount(stream, count, kPointBytes)) return false;
-    if (!stream.IsWriting()) points.resize(count);
+    if (!SerializeCount(stream, count, kPointBytes))
+        return false;
+    if (!stream.IsWriting())
+        points.resize(count);
     for (InfoPoint& point : points) {
-        if (!SerializePoint(stream, point)) return false;
+        if (!SerializePoint(stream, point))
+            return false;
     }
     return true;
 }
 
 bool SerializeInts(CByteStream& stream, std::vector<std::int32_t>& values) {
     std::size_t count = values.size();
-    if (!SerializeCount(stream, count, sizeof(std::int32_t))) return false;
-    if (!stream.IsWriting()) values.resize(count);
+    if (!SerializeCount(stream, count, sizeof(std::int32_t)))
+        return false;
+    if (!stream.IsWriting())
+        values.resize(count);
     for (std::int32_t& value : values) {
-        if (!stream.ReadWriteI32(value)) return false;
+        if (!stream.ReadWriteI32(value))
+            return false;
     }
     return true;
 }
@@ -47,10 +53,13 @@ bool SerializeInts(CByteStream& stream, std::vector<std::int32_t>& values) {
 template <typename T, typename Each>
 bool SerializeLists(CByteStream& stream, std::vector<T>& lists, std::size_t minElementBytes, Each each) {
     std::size_t count = lists.size();
-    if (!SerializeCount(stream, count, minElementBytes)) return false;
-    if (!stream.IsWriting()) lists.resize(count);
+    if (!SerializeCount(stream, count, minElementBytes))
+        return false;
+    if (!stream.IsWriting())
+        lists.resize(count);
     for (T& list : lists) {
-        if (!each(stream, list)) return false;
+        if (!each(stream, list))
+            return false;
     }
     return true;
 }
@@ -84,7 +93,8 @@ bool SpannedTextLength(const std::vector<std::int32_t>& positions, std::int64_t&
     length = 0;
     for (std::size_t k = 1; k < positions.size(); ++k) {
         const std::int64_t span = std::int64_t{positions[k]} - positions[k - 1];
-        if (span < 2) return false;
+        if (span < 2)
+            return false;
         length += length == 0 ? span - 2 : span;
     }
     return true;
@@ -94,7 +104,8 @@ bool SpannedTextLength(const std::vector<std::int32_t>& positions, std::int64_t&
 
 void CInfoItem::AppendItemText(const std::string& text) {
     m_kinds.push_back(kText);
-    if (m_textPositions.empty()) m_textPositions.push_back(0);
+    if (m_textPositions.empty())
+        m_textPositions.push_back(0);
     m_textPositions.push_back(m_textPositions.back() + static_cast<std::int32_t>(text.size()) + 2);
     m_handleLists.emplace_back();
     m_lineStarts.emplace_back();
@@ -111,32 +122,37 @@ void CInfoItem::AppendItemText(const std::string& text) {
 }
 
 void CInfoItem::AddObjectLinks(const std::vector<std::string>& handles) {
-    if (m_handleLists.empty()) return;
+    if (m_handleLists.empty())
+        return;
     m_handleLists.back() = handles;
     m_kinds.back() = kObjects;
 }
 
 void CInfoItem::AddLineLink(const InfoPoint& start, const InfoPoint& end) {
-    if (m_lineStarts.empty()) return;
+    if (m_lineStarts.empty())
+        return;
     m_lineStarts.back() = start;
     m_lineEnds.back() = end;
     m_kinds.back() = kLine;
 }
 
 void CInfoItem::AddPointLink(const InfoPoint& point) {
-    if (m_points.empty()) return;
+    if (m_points.empty())
+        return;
     m_points.back() = point;
     m_kinds.back() = kPoint;
 }
 
 void CInfoItem::AddPolylineLink(const InfoPointList& points) {
-    if (m_polylines.empty()) return;
+    if (m_polylines.empty())
+        return;
     m_polylines.back() = points;
     m_kinds.back() = kPolyline;
 }
 
 void CInfoItem::AddRegionLink(const std::vector<InfoPointList>& rings) {
-    if (m_regions.empty()) return;
+    if (m_regions.empty())
+        return;
     m_regions.back() = rings;
     m_kinds.back() = kRegion;
 }
@@ -168,15 +184,18 @@ bool CInfoItem::IsConsistent() const {
         m_polylines.size() != n || m_regions.size() != n) {
         return false;
     }
-    if (m_textPositions.size() != (n == 0 ? 0 : n + 1)) return false;
+    if (m_textPositions.size() != (n == 0 ? 0 : n + 1))
+        return false;
     // Link lookup walks the positions in order; they start at 0, every entry takes at least its
     // line break, and no entry lies past the end of the text.
-    if (n > 0 && m_textPositions.front() != 0) return false;
+    if (n > 0 && m_textPositions.front() != 0)
+        return false;
     std::int64_t spanned = 0;
     if (!SpannedTextLength(m_textPositions, spanned) || spanned > static_cast<std::int64_t>(m_text.size())) {
         return false;
     }
-    if (!std::all_of(m_kinds.begin(), m_kinds.end(), [](std::int32_t kind) { return kind >= kText && kind <= kRegion; })) {
+    if (!std::all_of(m_kinds.begin(), m_kinds.end(),
+                     [](std::int32_t kind) { return kind >= kText && kind <= kRegion; })) {
         return false;
     }
     return AllFinite(m_lineStarts) && AllFinite(m_lineEnds) && AllFinite(m_points) && AllFinite(m_polylines) &&
@@ -184,7 +203,8 @@ bool CInfoItem::IsConsistent() const {
 }
 
 bool CInfoItem::InfoItemSerialize(CByteStream& stream) {
-    if (stream.IsWriting()) return ReadWriteFields(stream);
+    if (stream.IsWriting())
+        return ReadWriteFields(stream);
     CInfoItem read;
     if (!read.ReadWriteFields(stream) || !read.IsConsistent()) {
         stream.Fail();
@@ -210,7 +230,8 @@ bool WriteInfoItems(CByteStream& stream, const std::vector<CInfoItem>& items) {
     std::size_t count = items.size();
     SerializeCount(stream, count, 0);
     for (const CInfoItem& item : items) {
-        if (!item.Write(stream)) return false;
+        if (!item.Write(stream))
+            return false;
     }
     return true;
 }
@@ -218,10 +239,12 @@ bool WriteInfoItems(CByteStream& stream, const std::vector<CInfoItem>& items) {
 bool ReadInfoItems(CByteStream& stream, std::vector<CInfoItem>& items) {
     std::size_t count = 0;
     // An item takes at least ten counts or lengths.
-    if (!SerializeCount(stream, count, 10 * kCountBytes)) return false;
+    if (!SerializeCount(stream, count, 10 * kCountBytes))
+        return false;
     std::vector<CInfoItem> read(count);
     for (CInfoItem& item : read) {
-        if (!item.InfoItemSerialize(stream)) return false;
+        if (!item.InfoItemSerialize(stream))
+            return false;
     }
     // Nothing follows the last item: bytes left over mean a count or a length that was damaged.
     if (!stream.AtEnd()) {

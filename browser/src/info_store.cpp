@@ -33,21 +33,23 @@ bool WriteWholeFile(const std::string& gbkPath, const std::vector<std::uint8_t>&
         return false;
     }
     DWORD written = 0;
-    bool ok = WriteFile(file, image.data(), static_cast<DWORD>(image.size()), &written, nullptr) &&
-              written == image.size();
+    bool ok =
+        WriteFile(file, image.data(), static_cast<DWORD>(image.size()), &written, nullptr) && written == image.size();
     ok = CloseHandle(file) && ok;
-    if (!ok) DeleteFileA(gbkPath.c_str());
+    if (!ok)
+        DeleteFileA(gbkPath.c_str());
     return ok;
 }
 
 // The whole file; empty for a missing file; nothing (after a message) for one that exists but
 // cannot be read.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& gbkPath) {
-    const HANDLE file =
-        CreateFileA(gbkPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileA(gbkPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::vector<std::uint8_t>{};
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return std::vector<std::uint8_t>{};
         AfxMessageBox("无法打开文件!");
         return std::nullopt;
     }
@@ -83,7 +85,8 @@ bool ReplaceItemsFrom(CByteStream& stream) {
 
 void SaveInfoFile() {
     CFileDialog dialog(FALSE, kDefaultExtension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kFilter);
-    if (dialog.DoModal() != IDOK) return;
+    if (dialog.DoModal() != IDOK)
+        return;
     CByteStream stream;
     std::uint32_t magic = kInfoFileMagic;
     stream.ReadWriteU32(magic);
@@ -94,21 +97,26 @@ void SaveInfoFile() {
 
 bool OpenInfoFile() {
     CFileDialog dialog(TRUE, kDefaultExtension, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kFilter);
-    if (dialog.DoModal() != IDOK) return false;
-    std::optional<std::vector<std::uint8_t>> image = ReadWholeFile(std::string(static_cast<const char*>(dialog.GetPathName())));
-    if (!image || image->empty()) return false;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    std::optional<std::vector<std::uint8_t>> image =
+        ReadWholeFile(std::string(static_cast<const char*>(dialog.GetPathName())));
+    if (!image || image->empty())
+        return false;
     CByteStream stream(std::move(*image));
     std::uint32_t magic = 0;
     if (!stream.ReadWriteU32(magic) || magic != kInfoFileMagic) {
         AfxMessageBox("文件格式不正确");
         return false;
     }
-    if (AfxMessageBox("是否清除并将当前文件中的信息更新到信息窗中?", MB_YESNO) != IDYES) return false;
+    if (AfxMessageBox("是否清除并将当前文件中的信息更新到信息窗中?", MB_YESNO) != IDYES)
+        return false;
     return ReplaceItemsFrom(stream);
 }
 
 void ExportItemsToDrawing() {
-    if (AfxMessageBox("将信息导出到当前图形中？", MB_OKCANCEL) != IDOK) return;
+    if (AfxMessageBox("将信息导出到当前图形中？", MB_OKCANCEL) != IDOK)
+        return;
     drawingutil::DocumentLock lock;
     CByteStream stream;
     WriteInfoItems(stream, BrowserItems());
@@ -129,7 +137,8 @@ bool ImportItemsFromDrawing() {
         AfxMessageBox("当前图中没有保存信息窗内容");
         return false;
     }
-    if (AfxMessageBox("是否清除并将当前图形中的信息更新到信息窗中?", MB_YESNO) != IDYES) return false;
+    if (AfxMessageBox("是否清除并将当前图形中的信息更新到信息窗中?", MB_YESNO) != IDYES)
+        return false;
     CByteStream stream(std::move(*image));
     return ReplaceItemsFrom(stream);
 }

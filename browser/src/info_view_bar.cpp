@@ -21,7 +21,7 @@ END_MESSAGE_MAP()
 BOOL CInfoViewBar::Create(CWnd* parent, LPCSTR title) {
     LPCSTR windowClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW));
     if (!CAcUiDockControlBar::Create(windowClass, title, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, CRect(0, 0, 250, 200),
-                                 parent, 0))
+                                     parent, 0))
         return FALSE;
     CLSID toolId = kToolId;
     SetToolID(&toolId);
@@ -29,20 +29,24 @@ BOOL CInfoViewBar::Create(CWnd* parent, LPCSTR title) {
 }
 
 int CInfoViewBar::OnCreate(LPCREATESTRUCT cs) {
-    if (CAcUiDockControlBar::OnCreate(cs) == -1) return -1;
+    if (CAcUiDockControlBar::OnCreate(cs) == -1)
+        return -1;
     CAcModuleResourceOverride resources;
-    if (!m_dialog.Create(IDD_INFO_VIEW, this)) return -1;
+    if (!m_dialog.Create(IDD_INFO_VIEW, this))
+        return -1;
     m_dialog.ShowWindow(SW_SHOW);
     return 0;
 }
 
 BOOL CInfoViewBar::DestroyWindow() {
-    if (m_dialog.m_hWnd != nullptr) m_dialog.DestroyWindow();
+    if (m_dialog.m_hWnd != nullptr)
+        m_dialog.DestroyWindow();
     return CAcUiDockControlBar::DestroyWindow();
 }
 
 void CInfoViewBar::OnBarResized(CRect* rect) {
-    if (m_dialog.m_hWnd == nullptr) return;
+    if (m_dialog.m_hWnd == nullptr)
+        return;
     m_dialog.MoveWindow(rect->left, rect->top + 2, rect->Width(), rect->Height() - 2);
     m_dialog.Invalidate();
 }
@@ -52,11 +56,13 @@ CInfoViewBar* BrowserBar() { return g_bar.get(); }
 void ShowBrowserBar() {
     CFrameWnd* frame = acedGetAcadFrame();
     if (g_bar != nullptr && g_bar->m_hWnd != nullptr) {
-        if (!g_bar->IsWindowVisible()) frame->ShowControlBar(g_bar.get(), TRUE);
+        if (!g_bar->IsWindowVisible())
+            frame->ShowControlBar(g_bar.get(), TRUE);
         return;
     }
     auto bar = std::make_unique<CInfoViewBar>();
-    if (!bar->Create(frame, "信息浏览器")) return;
+    if (!bar->Create(frame, "信息浏览器"))
+        return;
     bar->EnableDocking(CBRS_ALIGN_ANY);
     CRect dock;
     frame->GetWindowRect(&dock);
@@ -68,11 +74,14 @@ void ShowBrowserBar() {
 }
 
 void DropBrowserBar() {
-    if (g_bar == nullptr) return;
+    if (g_bar == nullptr)
+        return;
     SetItemListView(nullptr);
-    if (g_bar->m_hWnd != nullptr) g_bar->DestroyWindow();
+    if (g_bar->m_hWnd != nullptr)
+        g_bar->DestroyWindow();
     // The frame forgets a bar whose window is gone only when it next lays its bars out; that must
     // happen while the bar object still exists.
-    if (CFrameWnd* frame = g_bar->GetDockingFrame()) frame->RecalcLayout();
+    if (CFrameWnd* frame = g_bar->GetDockingFrame())
+        frame->RecalcLayout();
     g_bar.reset();
 }

@@ -27,9 +27,15 @@ struct ButtonIcon {
 
 // In the order of the dialog's button members.
 constexpr ButtonIcon kButtonIcons[9] = {
-    {IDC_INFO_BACKGROUND, IDI_BACKGROUND, 16}, {IDC_INFO_FONT, IDI_FONT, 16}, {IDC_INFO_EXPORT, IDI_EXPORT, 16},
-    {IDC_INFO_MENU, IDI_MENU, 32},             {IDC_INFO_HELP, IDI_HELP, 16}, {IDC_INFO_SETTINGS, IDI_SETTINGS, 16},
-    {IDC_INFO_IMPORT, IDI_IMPORT, 16},         {IDC_INFO_OPEN, IDI_OPEN, 16}, {IDC_INFO_SAVE, IDI_SAVE, 16},
+    {IDC_INFO_BACKGROUND, IDI_BACKGROUND, 16},
+    {IDC_INFO_FONT, IDI_FONT, 16},
+    {IDC_INFO_EXPORT, IDI_EXPORT, 16},
+    {IDC_INFO_MENU, IDI_MENU, 32},
+    {IDC_INFO_HELP, IDI_HELP, 16},
+    {IDC_INFO_SETTINGS, IDI_SETTINGS, 16},
+    {IDC_INFO_IMPORT, IDI_IMPORT, 16},
+    {IDC_INFO_OPEN, IDI_OPEN, 16},
+    {IDC_INFO_SAVE, IDI_SAVE, 16},
 };
 
 constexpr const char* kHelpText =
@@ -69,7 +75,8 @@ CInfoViewDialog::CInfoViewDialog() : CDialog(IDD_INFO_VIEW) {}
 
 CInfoViewDialog::~CInfoViewDialog() {
     for (HICON icon : m_icons)
-        if (icon != nullptr) DestroyIcon(icon);
+        if (icon != nullptr)
+            DestroyIcon(icon);
 }
 
 void CInfoViewDialog::DoDataExchange(CDataExchange* dx) {
@@ -90,7 +97,8 @@ BOOL CInfoViewDialog::OnInitDialog() {
         g_settingsLoaded = true;
         BrowserSettings settings = ReadBrowserSettings();
         ActiveLinkSettings() = settings.links;
-        if (settings.charFormat) m_text.SetDefaultCharFormat(*settings.charFormat);
+        if (settings.charFormat)
+            m_text.SetDefaultCharFormat(*settings.charFormat);
         m_text.SetBackgroundColor(FALSE, settings.background);
     }
     return TRUE;
@@ -99,7 +107,8 @@ BOOL CInfoViewDialog::OnInitDialog() {
 void CInfoViewDialog::SetUpButtons() {
     for (std::size_t i = 0; i < std::size(kButtonIcons); ++i) {
         const ButtonIcon& b = kButtonIcons[i];
-        if (m_buttons[i].m_hWnd == nullptr && !m_buttons[i].SubclassDlgItem(b.button, this)) continue;
+        if (m_buttons[i].m_hWnd == nullptr && !m_buttons[i].SubclassDlgItem(b.button, this))
+            continue;
         m_buttons[i].SetUp();
         if (m_icons[i] == nullptr)
             m_icons[i] = static_cast<HICON>(
@@ -110,7 +119,8 @@ void CInfoViewDialog::SetUpButtons() {
 
 void CInfoViewDialog::SetUpToolTips() {
     EnableToolTips(TRUE);
-    if (m_toolTips.m_hWnd == nullptr && !m_toolTips.Create(this)) return;
+    if (m_toolTips.m_hWnd == nullptr && !m_toolTips.Create(this))
+        return;
     m_toolTips.Activate(TRUE);
     // The save button writes a file; it is the export button that keeps the items in the drawing.
     m_toolTips.AddTool(GetDlgItem(IDC_INFO_SAVE), "将信息保存到文件");
@@ -125,7 +135,8 @@ void CInfoViewDialog::PushText(std::string text) {
 void CInfoViewDialog::RebuildTabs() {
     m_tabs.DeleteAllItems();
     const std::vector<CInfoItem>& items = BrowserItems();
-    for (std::size_t i = 0; i < items.size(); ++i) m_tabs.InsertItem(static_cast<int>(i), items[i].Title().c_str());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        m_tabs.InsertItem(static_cast<int>(i), items[i].Title().c_str());
     if (items.empty()) {
         PushText({});
         return;
@@ -154,7 +165,8 @@ void CInfoViewDialog::OnTextSelectionChanged(NMHDR*, LRESULT* result) {
 }
 
 void CInfoViewDialog::OnSize(UINT, int, int) {
-    if (m_text.m_hWnd == nullptr || m_tabs.m_hWnd == nullptr) return;
+    if (m_text.m_hWnd == nullptr || m_tabs.m_hWnd == nullptr)
+        return;
     CRect area;
     GetWindowRect(&area);
     ScreenToClient(&area);
@@ -166,19 +178,22 @@ void CInfoViewDialog::OnSize(UINT, int, int) {
 
 BOOL CInfoViewDialog::PreTranslateMessage(MSG* msg) {
     // Escape would end the dialog and leave an empty bar.
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
+        return TRUE;
     if (msg->message == WM_LBUTTONDBLCLK && msg->hwnd == m_tabs.m_hWnd) {
         RemoveChosenTab();
         return TRUE;
     }
-    if (m_toolTips.m_hWnd != nullptr) m_toolTips.RelayEvent(msg);
+    if (m_toolTips.m_hWnd != nullptr)
+        m_toolTips.RelayEvent(msg);
     return CDialog::PreTranslateMessage(msg);
 }
 
 void CInfoViewDialog::RemoveChosenTab() {
     const int chosen = m_tabs.GetCurSel();
     std::vector<CInfoItem>& items = BrowserItems();
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= items.size()) return;
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= items.size())
+        return;
     items.erase(items.begin() + chosen);
     ShowAfterRemoval(static_cast<std::size_t>(chosen));
 }
@@ -199,7 +214,8 @@ void CInfoViewDialog::SelectTab(std::size_t index) {
 }
 
 void CInfoViewDialog::ItemTextAdded(std::size_t index, bool newItem) {
-    if (newItem) m_tabs.InsertItem(static_cast<int>(index), BrowserItems()[index].Title().c_str());
+    if (newItem)
+        m_tabs.InsertItem(static_cast<int>(index), BrowserItems()[index].Title().c_str());
     SelectTab(index);
     PushText(BrowserItems()[index].Text());
     // The newest lines are the ones to read.
@@ -216,36 +232,43 @@ void CInfoViewDialog::ItemRemoved(std::size_t index) { ShowAfterRemoval(index); 
 void CInfoViewDialog::OnSave() { SaveInfoFile(); }
 
 void CInfoViewDialog::OnOpen() {
-    if (OpenInfoFile()) RebuildTabs();
+    if (OpenInfoFile())
+        RebuildTabs();
 }
 
 void CInfoViewDialog::OnExport() { ExportItemsToDrawing(); }
 
 void CInfoViewDialog::OnImport() {
-    if (ImportItemsFromDrawing()) RebuildTabs();
+    if (ImportItemsFromDrawing())
+        RebuildTabs();
 }
 
 void CInfoViewDialog::OnSettings() {
     CAcModuleResourceOverride resources;
     BrowserLinkSettings links = ActiveLinkSettings();
-    if (EditLinkSettings(links, this) && WriteLinkSettings(links)) ActiveLinkSettings() = links;
+    if (EditLinkSettings(links, this) && WriteLinkSettings(links))
+        ActiveLinkSettings() = links;
 }
 
 void CInfoViewDialog::OnFont() {
     CHARFORMATA format;
     m_text.GetDefaultCharFormat(format);
     CFontDialog dialog(format, CF_SCREENFONTS, nullptr, this);
-    if (dialog.DoModal() != IDOK) return;
+    if (dialog.DoModal() != IDOK)
+        return;
     dialog.GetCharFormat(format);
     m_text.SetDefaultCharFormat(format);
-    if (WriteFontSettings(format)) Invalidate();
+    if (WriteFontSettings(format))
+        Invalidate();
 }
 
 void CInfoViewDialog::OnBackground() {
     CColorDialog dialog(0, 0, this);
-    if (dialog.DoModal() != IDOK) return;
+    if (dialog.DoModal() != IDOK)
+        return;
     // The colour is applied only when it can be kept, so what is shown is what the next run shows.
-    if (!WriteBackgroundColor(dialog.GetColor())) return;
+    if (!WriteBackgroundColor(dialog.GetColor()))
+        return;
     m_text.SetBackgroundColor(FALSE, dialog.GetColor());
     Invalidate();
 }
@@ -253,9 +276,11 @@ void CInfoViewDialog::OnBackground() {
 void CInfoViewDialog::OnMenuButton() {
     CAcModuleResourceOverride resources;
     CMenu menu;
-    if (!menu.LoadMenu(IDR_INFO_MENU)) return;
+    if (!menu.LoadMenu(IDR_INFO_MENU))
+        return;
     CMenu* popup = menu.GetSubMenu(0);
-    if (popup == nullptr) return;
+    if (popup == nullptr)
+        return;
     CRect button;
     GetDlgItem(IDC_INFO_MENU)->GetWindowRect(&button);
     popup->TrackPopupMenu(TPM_LEFTALIGN, button.left, button.bottom + 4, this);

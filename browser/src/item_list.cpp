@@ -2,8 +2,7 @@
 
 const char* const kDefaultItemTitle = "信息";
 
-std::vector<CInfoItem>& BrowserItems()
-{
+std::vector<CInfoItem>& BrowserItems() {
     static std::vector<CInfoItem> items;
     return items;
 }
@@ -14,8 +13,7 @@ ItemListView* g_view = nullptr;
 
 void SetItemListView(ItemListView* view) { g_view = view; }
 
-std::size_t FindItem(const std::string& title)
-{
+std::size_t FindItem(const std::string& title) {
     const std::vector<CInfoItem>& items = BrowserItems();
     std::size_t i = 0;
     while (i < items.size() && items[i].Title() != title)
@@ -23,8 +21,7 @@ std::size_t FindItem(const std::string& title)
     return i;
 }
 
-std::size_t FindOrAddItemTab(const std::string& title, const std::string& text)
-{
+std::size_t FindOrAddItemTab(const std::string& title, const std::string& text) {
     const std::string key = title.empty() ? std::string(kDefaultItemTitle) : title;
     std::vector<CInfoItem>& items = BrowserItems();
     std::size_t i = FindItem(key);
@@ -43,8 +40,7 @@ std::size_t FindOrAddItemTab(const std::string& title, const std::string& text)
     return i;
 }
 
-void ClearItem(const std::string& title)
-{
+void ClearItem(const std::string& title) {
     if (title.empty())
         return;
     std::size_t i = FindItem(title);
@@ -55,8 +51,7 @@ void ClearItem(const std::string& title)
         g_view->ItemCleared(i);
 }
 
-void RemoveItem(const std::string& title)
-{
+void RemoveItem(const std::string& title) {
     if (title.empty())
         return;
     std::vector<CInfoItem>& items = BrowserItems();

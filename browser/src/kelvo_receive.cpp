@@ -18,8 +18,7 @@ InfoPoint ToPoint(const resbuf* rb) { return {rb->resval.rpoint[0], rb->resval.r
 
 // Copies a string element, cut to the receiver's limit; false when the element is missing or is
 // not a string.
-bool ReadString(const resbuf* rb, std::size_t limit, std::string& out)
-{
+bool ReadString(const resbuf* rb, std::size_t limit, std::string& out) {
     if (rb == nullptr || rb->restype != RTSTR || rb->resval.rstring == nullptr)
         return false;
     out = platform::text::TruncateGbk(rb->resval.rstring, limit);
@@ -27,12 +26,14 @@ bool ReadString(const resbuf* rb, std::size_t limit, std::string& out)
 }
 
 // The geometry after the text, checked in full before the item list is touched.
-bool GeometryFits(int code, const resbuf* rb)
-{
+bool GeometryFits(int code, const resbuf* rb) {
     switch (code) {
-        case 1: return rb != nullptr && rb->restype == RTPICKS;
-        case 2: return IsPoint(rb) && IsPoint(rb->rbnext);
-        case 3: return IsPoint(rb);
+        case 1:
+            return rb != nullptr && rb->restype == RTPICKS;
+        case 2:
+            return IsPoint(rb) && IsPoint(rb->rbnext);
+        case 3:
+            return IsPoint(rb);
         case 4:
             for (; rb != nullptr; rb = rb->rbnext)
                 if (!IsPoint(rb))
@@ -43,16 +44,22 @@ bool GeometryFits(int code, const resbuf* rb)
                 if (!IsPoint(rb) && rb->restype != RTSHORT)
                     return false;
             return true;
-        default: return true;
+        default:
+            return true;
     }
 }
 
-void AddLink(CInfoItem& item, int code, const resbuf* rb, const std::vector<std::string>& handles)
-{
+void AddLink(CInfoItem& item, int code, const resbuf* rb, const std::vector<std::string>& handles) {
     switch (code) {
-        case 1: item.AddObjectLinks(handles); break;
-        case 2: item.AddLineLink(ToPoint(rb), ToPoint(rb->rbnext)); break;
-        case 3: item.AddPointLink(ToPoint(rb)); break;
+        case 1:
+            item.AddObjectLinks(handles);
+            break;
+        case 2:
+            item.AddLineLink(ToPoint(rb), ToPoint(rb->rbnext));
+            break;
+        case 3:
+            item.AddPointLink(ToPoint(rb));
+            break;
         case 4: {
             InfoPointList points;
             for (; rb != nullptr; rb = rb->rbnext)
@@ -75,22 +82,22 @@ void AddLink(CInfoItem& item, int code, const resbuf* rb, const std::vector<std:
             item.AddRegionLink(rings);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
 }  // namespace
 
-std::string EntityHandle(const ads_name entity)
-{
+std::string EntityHandle(const ads_name entity) {
     const drawingutil::Chain list(acdbEntGet(entity));
     for (const resbuf* rb = list.get(); rb != nullptr; rb = rb->rbnext)
-        if (rb->restype == 5 && rb->resval.rstring != nullptr) return rb->resval.rstring;
+        if (rb->restype == 5 && rb->resval.rstring != nullptr)
+            return rb->resval.rstring;
     return std::string();
 }
 
-void SelectionToHandles(const ads_name selection, std::vector<std::string>& handles)
-{
+void SelectionToHandles(const ads_name selection, std::vector<std::string>& handles) {
     Adesk::Int32 length = 0;
     if (acedSSLength(selection, &length) != RTNORM)
         return;
@@ -104,8 +111,7 @@ void SelectionToHandles(const ads_name selection, std::vector<std::string>& hand
     }
 }
 
-int ReceiveItemList(const resbuf* args)
-{
+int ReceiveItemList(const resbuf* args) {
     if (args == nullptr || args->restype != RTSHORT)
         return RTERROR;
     const int code = args->resval.rint;
@@ -140,8 +146,7 @@ int ReceiveItemList(const resbuf* args)
     return RTNORM;
 }
 
-int kelvo_receive()
-{
+int kelvo_receive() {
     int rc = ReceiveItemList(acedGetArgs());
     if (rc == RTNORM)
         PumpMessages();

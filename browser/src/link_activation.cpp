@@ -14,10 +14,10 @@
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_entity.h"
 #include "platform/cad/documents.h"
-#include "platform/win/threads.h"
 #include "platform/cad/main_frame.h"
 #include "platform/cad/selection.h"
 #include "platform/ui/window_api.h"
+#include "platform/win/threads.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ int ColorIndexOf(const ads_name entity) {
 }
 
 void SetColor(const std::vector<std::array<long, 2>>& entities, int index) {
-    for (const auto& e : entities) SetEntityColorIndex(e.data(), index);
+    for (const auto& e : entities)
+        SetEntityColorIndex(e.data(), index);
 }
 
 void ActivateObjects(const std::vector<std::string>& handles) {
@@ -51,7 +52,8 @@ void ActivateObjects(const std::vector<std::string>& handles) {
     for (const std::string& handle : handles) {
         ads_name name;
         AcGePoint3d l, h;
-        if (handle.empty() || acdbHandEnt(handle.c_str(), name) != RTNORM || !EntityExtents(name, l, h, 0)) continue;
+        if (handle.empty() || acdbHandEnt(handle.c_str(), name) != RTNORM || !EntityExtents(name, l, h, 0))
+            continue;
         if (members.empty()) {
             low = l;
             high = h;
@@ -76,7 +78,8 @@ void ActivateObjects(const std::vector<std::string>& handles) {
     }
     DocumentLock lock;
     std::vector<int> colors;
-    for (const auto& e : members) colors.push_back(ColorIndexOf(e.data()));
+    for (const auto& e : members)
+        colors.push_back(ColorIndexOf(e.data()));
     acedSSSetFirst(nullptr, nullptr);
     for (int i = UsedFlashCount(settings); i > 0; --i) {
         SetColor(members, 7);
@@ -120,7 +123,8 @@ bool FindLinkAtPosition(const CInfoItem& item, long position, int& index) {
 }
 
 void ActivateLink(CRichEditCtrl& text, const CInfoItem* item) {
-    if (g_activating) return;
+    if (g_activating)
+        return;
     const DWORD now = GetTickCount();
     long start = 0, end = 0;
     text.GetSel(start, end);
@@ -133,12 +137,15 @@ void ActivateLink(CRichEditCtrl& text, const CInfoItem* item) {
         if (k >= 0) {
             const long from = static_cast<long>(text.SendMessage(EM_LINEINDEX, static_cast<WPARAM>(k)));
             long to = static_cast<long>(text.SendMessage(EM_LINEINDEX, static_cast<WPARAM>(k + 1)));
-            if (to < 0) to = text.GetTextLength();
+            if (to < 0)
+                to = text.GetTextLength();
             text.SetSel(from, to);
         }
         if (k >= 0 && static_cast<std::size_t>(k) < copy.EntryCount()) {
             switch (copy.Kinds()[k]) {
-                case CInfoItem::kObjects: ActivateObjects(copy.HandleLists()[k]); break;
+                case CInfoItem::kObjects:
+                    ActivateObjects(copy.HandleLists()[k]);
+                    break;
                 case CInfoItem::kLine: {
                     DocumentLock lock;
                     const InfoPoint& a = copy.LineStarts()[k];
@@ -161,7 +168,8 @@ void ActivateLink(CRichEditCtrl& text, const CInfoItem* item) {
                     g_pending.rings = copy.Regions()[k];
                     SendShowSlides();
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         g_activating = false;

@@ -38,12 +38,14 @@ CInfoSettingsDialog::CInfoSettingsDialog(const BrowserLinkSettings& links, CWnd*
 
 CInfoSettingsDialog::~CInfoSettingsDialog() {
     for (HICON icon : {m_okIcon, m_cancelIcon})
-        if (icon != nullptr) DestroyIcon(icon);
+        if (icon != nullptr)
+            DestroyIcon(icon);
 }
 
 // OK and Cancel look like the browser's own buttons: flat, with a 16 x 16 icon beside the caption.
 void CInfoSettingsDialog::SetUpIconButton(CIconButton& button, int id, HICON& icon, UINT iconId) {
-    if (button.m_hWnd == nullptr && !button.SubclassDlgItem(id, this)) return;
+    if (button.m_hWnd == nullptr && !button.SubclassDlgItem(id, this))
+        return;
     button.SetUp();
     if (icon == nullptr)
         icon = static_cast<HICON>(
@@ -87,7 +89,8 @@ void CInfoSettingsDialog::DoDataExchange(CDataExchange* dx) {
 
 bool EditLinkSettings(BrowserLinkSettings& links, CWnd* parent) {
     CInfoSettingsDialog dialog(links, parent);
-    if (dialog.DoModal() != IDOK) return false;
+    if (dialog.DoModal() != IDOK)
+        return false;
     links = dialog.Links();
     return true;
 }

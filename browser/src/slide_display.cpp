@@ -18,10 +18,10 @@
 #include "platform/cad/db_point.h"
 #include "platform/cad/db_polyline.h"
 #include "platform/cad/db_region.h"
-#include "platform/win/threads.h"
 #include "platform/cad/system_variables.h"
 #include "platform/win/files.h"
 #include "platform/win/folders.h"
+#include "platform/win/threads.h"
 
 namespace {
 
@@ -34,14 +34,16 @@ std::string SlidePath(const char* name) {
     char folder[MAX_PATH] = {};
     const DWORD length = GetTempPathA(MAX_PATH, folder);
     std::string path = length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string("C:\\Temp\\");
-    if (path.back() != '\\') path += '\\';
+    if (path.back() != '\\')
+        path += '\\';
     return path + name;
 }
 
 void Recolor(const std::vector<AcDbObjectId>& ids, int index) {
     for (AcDbObjectId id : ids) {
         ads_name name;
-        if (!id.isNull() && acdbGetAdsName(name, id) == Acad::eOk) SetEntityColorIndex(name, index);
+        if (!id.isNull() && acdbGetAdsName(name, id) == Acad::eOk)
+            SetEntityColorIndex(name, index);
     }
 }
 
@@ -89,9 +91,11 @@ private:
 
 void ShowPointSlide(const InfoPoint& p) {
     const LinkSettings& settings = ActiveLinkSettings().point;
-    if (settings.redraw != 0) ZoomToWindow(AcGePoint3d(p.x - 20, p.y - 20, 0), AcGePoint3d(p.x + 20, p.y + 20, 0));
+    if (settings.redraw != 0)
+        ZoomToWindow(AcGePoint3d(p.x - 20, p.y - 20, 0), AcGePoint3d(p.x + 20, p.y + 20, 0));
     AcGePoint3d low, high;
-    if (!GetViewWindow(low, high)) return;
+    if (!GetViewWindow(low, high))
+        return;
     const double s = std::min(high.x - low.x, high.y - low.y) * UsedZoomScale(settings) * 0.0025;
     SlideFrame frame(SlidePath("Kelvo_Point.SLD"));
     std::vector<AcDbObjectId> ids;
@@ -107,7 +111,8 @@ void ShowPointSlide(const InfoPoint& p) {
     const double dirs[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
     for (const auto& d : dirs)
         ids.push_back(CreateCodedLine(AcGePoint3d(p.x + d[0] * 0.5 * s, p.y + d[1] * 0.5 * s, 0),
-                                      AcGePoint3d(p.x + d[0] * 2.5 * s, p.y + d[1] * 2.5 * s, 0), "", nullptr, nullptr));
+                                      AcGePoint3d(p.x + d[0] * 2.5 * s, p.y + d[1] * 2.5 * s, 0), "", nullptr,
+                                      nullptr));
     Recolor(ids, 1);
     acedCommand(RTSTR, "redraw", RTNONE);
     for (int i = UsedFlashCount(settings); i > 0; --i) {
@@ -121,7 +126,8 @@ void ShowPointSlide(const InfoPoint& p) {
 
 AcGePoint2dArray Vertices(const InfoPointList& points) {
     AcGePoint2dArray vertices;
-    for (const InfoPoint& p : points) vertices.append(AcGePoint2d(p.x, p.y));
+    for (const InfoPoint& p : points)
+        vertices.append(AcGePoint2d(p.x, p.y));
     return vertices;
 }
 
@@ -129,7 +135,8 @@ AcGePoint2dArray Vertices(const InfoPointList& points) {
 // on every side by a share of their size. False for an empty list.
 bool ZoomAroundPoints(const AcGePoint2dArray& vertices, bool zoom, double& w, double& h) {
     AcGePoint3d low, high;
-    if (!GetPointsExtents(vertices, low, high, 0)) return false;
+    if (!GetPointsExtents(vertices, low, high, 0))
+        return false;
     w = high.x - low.x;
     h = high.y - low.y;
     if (zoom)
@@ -141,7 +148,8 @@ bool ZoomAroundPoints(const AcGePoint2dArray& vertices, bool zoom, double& w, do
 void ShowLineSlide(const InfoPointList& points) {
     const AcGePoint2dArray vertices = Vertices(points);
     double w = 0, h = 0;
-    if (!ZoomAroundPoints(vertices, ActiveLinkSettings().line.redraw != 0, w, h)) return;
+    if (!ZoomAroundPoints(vertices, ActiveLinkSettings().line.redraw != 0, w, h))
+        return;
     SlideFrame frame(SlidePath("Kelvo_Line.SLD"));
     AcDbObjectId line = CreateCodedPolyline(vertices, 0, 0, "", (w + h) * 0.01, kLightweightPolyline, nullptr);
     Flash({line});
@@ -155,15 +163,18 @@ AcDbObjectId CreateRingRegion(const InfoPointList& ring) {
     AcDbVoidPtrArray curves, regions;
     {
         drawingutil::Opened<AcDbPolyline> outline;
-        if (outlineId.isNull() || outline.openObject(outlineId, AcDb::kForWrite) != Acad::eOk) return AcDbObjectId();
+        if (outlineId.isNull() || outline.openObject(outlineId, AcDb::kForWrite) != Acad::eOk)
+            return AcDbObjectId();
         curves.append(outline.get());
         AcDbRegion::createFromCurves(curves, regions);
         outline->erase();
     }
     // The first region the host makes is the one used.
-    for (int i = 1; i < regions.length(); ++i) delete static_cast<AcDbRegion*>(regions[i]);
+    for (int i = 1; i < regions.length(); ++i)
+        delete static_cast<AcDbRegion*>(regions[i]);
     AcDbObjectId regionId;
-    if (regions.isEmpty()) return regionId;
+    if (regions.isEmpty())
+        return regionId;
     auto* region = static_cast<AcDbRegion*>(regions[0]);
     region->setDatabaseDefaults(acdbHostApplicationServices()->workingDatabase());
     if (!AppendToModelSpace(region, regionId)) {
@@ -179,10 +190,12 @@ AcDbObjectId CreateRingRegion(const InfoPointList& ring) {
 // Takes each later region out of the first, so that inner rings become holes.
 void SubtractRegions(AcDbObjectId first, const std::vector<AcDbObjectId>& others) {
     drawingutil::Opened<AcDbRegion> target;
-    if (first.isNull() || target.openObject(first, AcDb::kForWrite) != Acad::eOk) return;
+    if (first.isNull() || target.openObject(first, AcDb::kForWrite) != Acad::eOk)
+        return;
     for (AcDbObjectId id : others) {
         drawingutil::Opened<AcDbRegion> hole;
-        if (id.isNull() || hole.openObject(id, AcDb::kForWrite) != Acad::eOk) continue;
+        if (id.isNull() || hole.openObject(id, AcDb::kForWrite) != Acad::eOk)
+            continue;
         target->booleanOper(AcDb::kBoolSubtract, hole.get());
     }
 }
@@ -190,26 +203,31 @@ void SubtractRegions(AcDbObjectId first, const std::vector<AcDbObjectId>& others
 AcDbObjectId LastEntity() {
     ads_name last;
     AcDbObjectId id;
-    if (acdbEntLast(last) == RTNORM) acdbGetObjectId(id, last);
+    if (acdbEntLast(last) == RTNORM)
+        acdbGetObjectId(id, last);
     return id;
 }
 
 void ShowRegionSlide(const std::vector<InfoPointList>& rings) {
-    if (rings.empty()) return;
+    if (rings.empty())
+        return;
     double w = 0, h = 0;
     ZoomAroundPoints(Vertices(rings.front()), ActiveLinkSettings().region.redraw != 0, w, h);
     SlideFrame frame(SlidePath("Kelvo_Reg.SLD"));
     std::vector<AcDbObjectId> regions;
-    for (const InfoPointList& ring : rings) regions.push_back(CreateRingRegion(ring));
+    for (const InfoPointList& ring : rings)
+        regions.push_back(CreateRingRegion(ring));
     const AcDbObjectId region = regions.front();
-    if (region.isNull()) return;
+    if (region.isNull())
+        return;
     SubtractRegions(region, std::vector<AcDbObjectId>(regions.begin() + 1, regions.end()));
     const AcDbObjectId before = LastEntity();
     ads_name name;
     acdbGetAdsName(name, region);
     acedCommand(RTSTR, "hatch", RTSTR, "s", RTENAME, name, RTSTR, "", RTNONE);
     const AcDbObjectId hatch = LastEntity();
-    if (!hatch.isNull() && hatch != before) Flash({hatch});
+    if (!hatch.isNull() && hatch != before)
+        Flash({hatch});
     // Without a hatch the slide still shows the region's outline.
     frame.Record();
 }
@@ -219,9 +237,16 @@ void ShowRegionSlide(const std::vector<InfoPointList>& rings) {
 void ShowSlidesCommand() {
     const PendingSlide& pending = CurrentPendingSlide();
     switch (pending.mode) {
-        case 3: ShowPointSlide(pending.point); break;
-        case 4: ShowLineSlide(pending.points); break;
-        case 5: ShowRegionSlide(pending.rings); break;
-        default: break;
+        case 3:
+            ShowPointSlide(pending.point);
+            break;
+        case 4:
+            ShowLineSlide(pending.points);
+            break;
+        case 5:
+            ShowRegionSlide(pending.rings);
+            break;
+        default:
+            break;
     }
 }

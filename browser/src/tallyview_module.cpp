@@ -31,31 +31,25 @@ constexpr std::array<drawingutil::CommandEntry, 4> kCommands = {{
 
 constexpr std::array<const char*, 2> kCommandGroups = {"QVKELVO", "QVTEST"};
 
-void OnLoad() {
-    drawingutil::AddCommands(kCommands);
-}
+void OnLoad() { drawingutil::AddCommands(kCommands); }
 
 void OnUnload() {
     drawingutil::RemoveCommandGroups(kCommandGroups);
     DropBrowserBar();
 }
 
-std::span<const drawingutil::LispFunctionEntry> LispFunctions() {
-    return kLispFunctions;
-}
+std::span<const drawingutil::LispFunctionEntry> LispFunctions() { return kLispFunctions; }
 
 constexpr drawingutil::ModuleEntry kModule = {OnLoad, OnUnload, LispFunctions};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId)
-{
+extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
     return drawingutil::AnswerHostMessage(kModule, msg, appId);
 }
 
 // The system's loader hands the module its instance handle, under which its resources are found.
-extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
+extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH)
         theArxDLL.AttachInstance(instance);
     else if (reason == DLL_PROCESS_DETACH)

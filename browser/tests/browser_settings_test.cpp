@@ -16,30 +16,28 @@ namespace {
 
 class BrowserSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(root.empty());
         platform::win::SetRoot(root);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         platform::win::ClearFaults();
         platform::win::SetRoot("");
     }
-    static void SetString(const char* name, const char* text)
-    {
+    static void SetString(const char* name, const char* text) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kBrowserSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text) + 1));
+        ASSERT_EQ(
+            RegCreateKeyExA(HKEY_CURRENT_USER, kBrowserSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                       static_cast<DWORD>(std::strlen(text) + 1));
         RegCloseKey(key);
     }
     dero::testing::TempFolder folder{"browser-settings"};
     const std::string& root = folder.path();
 };
 
-TEST_F(BrowserSettingsTest, DefaultsRoundTripAndUnwritableKey)
-{
+TEST_F(BrowserSettingsTest, DefaultsRoundTripAndUnwritableKey) {
     // No key: the defaults and no character format.
     BrowserSettings fresh = ReadBrowserSettings();
     EXPECT_EQ(fresh.links.entity, (LinkSettings{1, 30, 0}));
@@ -91,8 +89,7 @@ TEST_F(BrowserSettingsTest, DefaultsRoundTripAndUnwritableKey)
     EXPECT_EQ(ReadBrowserSettings().links, links);
 }
 
-TEST(LinkSettingsUse, ClampedToTheDialogRanges)
-{
+TEST(LinkSettingsUse, ClampedToTheDialogRanges) {
     EXPECT_EQ(UsedZoomScale({1, 250, 0}), 100);
     EXPECT_EQ(UsedZoomScale({1, 0, 0}), 1);
     EXPECT_EQ(UsedZoomScale({1, 45, 0}), 45);

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "browser/byte_stream.h"
-#include "browser/info_item.h"
 #include "browser/index_xrecord.h"
+#include "browser/info_item.h"
 #include "browser/item_list.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_dictionary.h"
@@ -31,8 +31,7 @@ namespace {
 namespace ui = platform::ui;
 using Bytes = std::vector<std::uint8_t>;
 
-std::vector<CInfoItem> SampleItems()
-{
+std::vector<CInfoItem> SampleItems() {
     CInfoItem a;
     a.SetTitle("宗地检查");
     a.AppendItemText("界址点重合");
@@ -45,20 +44,18 @@ std::vector<CInfoItem> SampleItems()
     return {a, b};
 }
 
-Bytes ReadFile(const std::string& path)
-{
+Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // Whether a message box with exactly this text was shown since the transcript was last cleared.
-bool Shown(const std::string& text)
-{
+bool Shown(const std::string& text) {
     for (const std::string& line : ui::TranscriptLines()) {
         if (line.rfind("box ", 0) == 0 && line.find("\"" + text + "\"") != std::string::npos)
             return true;
@@ -67,8 +64,7 @@ bool Shown(const std::string& text)
 }
 
 // The record under "QV_INDEX"/"Tallyview" of the working drawing, closed again (the test only reads it).
-AcDbXrecord* Record()
-{
+AcDbXrecord* Record() {
     AcDbDictionary* named = nullptr;
     acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(named, AcDb::kForRead);
     AcDbObject* sub = nullptr;
@@ -82,8 +78,7 @@ AcDbXrecord* Record()
 }
 
 // Replaces the data of that record with the chain, which it frees.
-void Overwrite(resbuf* chain)
-{
+void Overwrite(resbuf* chain) {
     AcDbDictionary* named = nullptr;
     acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(named, AcDb::kForRead);
     AcDbObject* sub = nullptr;
@@ -99,8 +94,7 @@ void Overwrite(resbuf* chain)
 
 class InfoStore : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(folder.path().empty());
         queue = ui::UseAnswerQueue();
         ui::ClearTranscript();
@@ -108,8 +102,7 @@ protected:
         acdbHostApplicationServices()->setWorkingDatabase(db.get());
         BrowserItems() = SampleItems();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         acdbHostApplicationServices()->setWorkingDatabase(nullptr);
         ui::SetAnswerDriver(nullptr);
         BrowserItems().clear();
@@ -121,8 +114,7 @@ protected:
     std::unique_ptr<AcDbDatabase> db;
 };
 
-TEST_F(InfoStore, FilesRoundTripAndDamagedFilesKeepTheItems)
-{
+TEST_F(InfoStore, FilesRoundTripAndDamagedFilesKeepTheItems) {
     // An empty list is the magic and a zero count.
     BrowserItems().clear();
     queue->Push(ui::SaveFileAnswer(Path("empty.info")));
@@ -188,8 +180,7 @@ TEST_F(InfoStore, FilesRoundTripAndDamagedFilesKeepTheItems)
 // A file of one item: title "A", text "x", one entry linked to the point (1.5, 2.5). Its bytes:
 // magic 0, count 4, title 8, text 13, kinds 18 (the kind at 22), positions 26 (30, 34),
 // handle lists 38, line starts 46, line ends 66, points 86 (x at 90), polylines 106, regions 114.
-Bytes OneItemFile()
-{
+Bytes OneItemFile() {
     CInfoItem item;
     item.SetTitle("A");
     item.AppendItemText("x");
@@ -202,14 +193,12 @@ Bytes OneItemFile()
 }
 
 template <typename T>
-Bytes Patched(Bytes bytes, std::size_t at, T value)
-{
+Bytes Patched(Bytes bytes, std::size_t at, T value) {
     std::memcpy(bytes.data() + at, &value, sizeof value);
     return bytes;
 }
 
-TEST_F(InfoStore, DamagedFilesAreRefusedWhole)
-{
+TEST_F(InfoStore, DamagedFilesAreRefusedWhole) {
     const Bytes good = OneItemFile();
     ASSERT_EQ(good.size(), 122u);
     Bytes junk = good;
@@ -254,8 +243,7 @@ TEST_F(InfoStore, DamagedFilesAreRefusedWhole)
     }
 }
 
-TEST_F(InfoStore, RecordChunksAndDamage)
-{
+TEST_F(InfoStore, RecordChunksAndDamage) {
     for (std::size_t length : {0u, 1u, 255u, 256u, 600u}) {
         Bytes image(length);
         for (std::size_t i = 0; i < length; ++i)
@@ -299,8 +287,7 @@ TEST_F(InfoStore, RecordChunksAndDamage)
     EraseIndexXrecord("NONE", "Tallyview");  // nothing to erase: nothing happens
 }
 
-TEST_F(InfoStore, DrawingStoreSurvivesSaveAndReopen)
-{
+TEST_F(InfoStore, DrawingStoreSurvivesSaveAndReopen) {
     ui::ClearTranscript();
     queue->Push(ui::BoxAnswer(IDOK));
     EXPECT_FALSE(ImportItemsFromDrawing());
@@ -357,8 +344,7 @@ TEST_F(InfoStore, DrawingStoreSurvivesSaveAndReopen)
     acdbHostApplicationServices()->setWorkingDatabase(db.get());
 }
 
-TEST_F(InfoStore, FailedWritesAndReadsAreReportedAndLeaveNoFile)
-{
+TEST_F(InfoStore, FailedWritesAndReadsAreReportedAndLeaveNoFile) {
     using platform::win::FaultKind;
     platform::win::ScopedFaults faults;
     platform::win::InjectFault(FaultKind::Write, u"*\\full.info", ERROR_DISK_FULL);

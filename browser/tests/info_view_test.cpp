@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +24,7 @@ namespace {
 
 namespace ui = platform::ui;
 
-CInfoItem Item(const char* title, const char* text)
-{
+CInfoItem Item(const char* title, const char* text) {
     CInfoItem item;
     item.SetTitle(title);
     item.AppendItemText(text);
@@ -35,8 +34,7 @@ CInfoItem Item(const char* title, const char* text)
 // Answers from a queue and keeps the entries of every menu asked about.
 class MenuRecorder : public ui::AnswerQueue {
 public:
-    std::optional<ui::Answer> Next(const ui::Request& request) override
-    {
+    std::optional<ui::Answer> Next(const ui::Request& request) override {
         if (request.kind == ui::RequestKind::Menu)
             menus.push_back(request.choices);
         return ui::AnswerQueue::Next(request);
@@ -47,17 +45,13 @@ public:
 // The module's resource script, attached for the whole program as the host's loader would.
 class ModuleScript : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        dero::testing::AttachModuleScript(theArxDLL, DERO_SOURCE_DIR "/browser/res/Tallyview.rc");
-    }
+    void SetUp() override { dero::testing::AttachModuleScript(theArxDLL, DERO_SOURCE_DIR "/browser/res/Tallyview.rc"); }
 };
 [[maybe_unused]] ::testing::Environment* const kModuleScript = ::testing::AddGlobalTestEnvironment(new ModuleScript);
 
 class InfoView : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(root.empty());
         platform::win::SetRoot(root);
         queue = std::make_shared<MenuRecorder>();
@@ -65,15 +59,13 @@ protected:
         ui::ClearTranscript();
         BrowserItems() = {Item("A", "a1"), Item("B", "b1"), Item("C", "c1")};
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         DropBrowserBar();
         ui::SetAnswerDriver(nullptr);
         BrowserItems().clear();
         platform::win::SetRoot("");
     }
-    static CRect Rect(HWND hwnd)
-    {
+    static CRect Rect(HWND hwnd) {
         CRect rect;
         ::GetWindowRect(hwnd, &rect);
         return rect;
@@ -83,8 +75,7 @@ protected:
     std::shared_ptr<MenuRecorder> queue;
 };
 
-TEST_F(InfoView, ShowsOnceDocksAtTheBottomAndKeepsItsLayout)
-{
+TEST_F(InfoView, ShowsOnceDocksAtTheBottomAndKeepsItsLayout) {
     ShowBrowserBar();
     CInfoViewBar* bar = BrowserBar();
     ASSERT_NE(bar, nullptr);
@@ -132,8 +123,7 @@ TEST_F(InfoView, ShowsOnceDocksAtTheBottomAndKeepsItsLayout)
     EXPECT_EQ(d.Text(202), "");
 }
 
-TEST_F(InfoView, MenuAndSettingsDialogWithItsDefaultsAndRanges)
-{
+TEST_F(InfoView, MenuAndSettingsDialogWithItsDefaultsAndRanges) {
     ShowBrowserBar();
     CInfoViewBar* bar = BrowserBar();
     ASSERT_NE(bar, nullptr);
@@ -153,7 +143,8 @@ TEST_F(InfoView, MenuAndSettingsDialogWithItsDefaultsAndRanges)
             ::RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
             std::string icon = dynamic_cast<CIconButton*>(CWnd::FromHandlePermanent(button)) ? "icon button" : "plain";
             for (const std::string& line : ui::LastPaintOf(button))
-                if (line.find("icon ") != std::string::npos) icon += line.substr(line.find("icon ") + 4, 4);
+                if (line.find("icon ") != std::string::npos)
+                    icon += line.substr(line.find("icon ") + 4, 4);
             buttons.push_back(icon);
         }
         s.SetText(224, "250");  // typed past the range: kept as typed
@@ -186,8 +177,7 @@ TEST_F(InfoView, MenuAndSettingsDialogWithItsDefaultsAndRanges)
     EXPECT_EQ(queue->Pending(), 0u);
 }
 
-TEST_F(InfoView, SaveAndOpenThroughTheButtonsRebuildTheTabs)
-{
+TEST_F(InfoView, SaveAndOpenThroughTheButtonsRebuildTheTabs) {
     ShowBrowserBar();
     CInfoViewBar* bar = BrowserBar();
     ASSERT_NE(bar, nullptr);
@@ -217,16 +207,14 @@ TEST_F(InfoView, SaveAndOpenThroughTheButtonsRebuildTheTabs)
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines)
-{
+std::string Joined(const std::vector<std::string>& lines) {
     std::string all;
     for (const std::string& line : lines)
         all += line + "\n";
     return all;
 }
 
-TEST_F(InfoView, IconButtonsLightUpWhileHoveredAndSinkWhilePressed)
-{
+TEST_F(InfoView, IconButtonsLightUpWhileHoveredAndSinkWhilePressed) {
     ShowBrowserBar();
     CInfoViewBar* bar = BrowserBar();
     ASSERT_NE(bar, nullptr);
@@ -234,13 +222,17 @@ TEST_F(InfoView, IconButtonsLightUpWhileHoveredAndSinkWhilePressed)
     d.Pump();
     HWND save = d.Item(203);
     const std::string caption = "  back-mode transparent\n  text-color 000000\n  text 19 0 31 18 centre \"保存\"\n";
-    EXPECT_EQ(Joined(ui::LastPaintOf(save)), "copy 0 0 50 18 from 0 0\n  bitmap 50 18\n  fill 0 0 50 18 f0f0f0\n"
-                                             "  icon 201 3 1 16 16\n" + caption);
+    EXPECT_EQ(Joined(ui::LastPaintOf(save)),
+              "copy 0 0 50 18 from 0 0\n  bitmap 50 18\n  fill 0 0 50 18 f0f0f0\n"
+              "  icon 201 3 1 16 16\n" +
+                  caption);
 
     // Hovered: a raised frame; the button holds the capture to learn when the pointer leaves.
     ASSERT_TRUE(d.Hover(203));
-    EXPECT_EQ(Joined(ui::LastPaintOf(save)), "copy 0 0 50 18 from 0 0\n  bitmap 50 18\n  fill 0 0 50 18 f0f0f0\n"
-                                             "  frame 0 0 50 18 ffffff a0a0a0\n  icon 201 3 1 16 16\n" + caption);
+    EXPECT_EQ(Joined(ui::LastPaintOf(save)),
+              "copy 0 0 50 18 from 0 0\n  bitmap 50 18\n  fill 0 0 50 18 f0f0f0\n"
+              "  frame 0 0 50 18 ffffff a0a0a0\n  icon 201 3 1 16 16\n" +
+                  caption);
     EXPECT_EQ(::GetCapture(), save);
 
     // Pressed: a sunken frame, icon and caption one pixel to the right and down.
@@ -266,8 +258,10 @@ TEST_F(InfoView, IconButtonsLightUpWhileHoveredAndSinkWhilePressed)
     ASSERT_TRUE(d.Hover(203));
     ASSERT_TRUE(d.Hover(210));
     EXPECT_FALSE(button->IsHovered());
-    EXPECT_EQ(Joined(ui::LastPaintOf(save)), "copy 0 0 50 18 from 0 0\n  bitmap 50 18\n  fill 0 0 50 18 f0f0f0\n"
-                                             "  icon 201 3 1 16 16\n" + caption);
+    EXPECT_EQ(Joined(ui::LastPaintOf(save)),
+              "copy 0 0 50 18 from 0 0\n  bitmap 50 18\n  fill 0 0 50 18 f0f0f0\n"
+              "  icon 201 3 1 16 16\n" +
+                  caption);
     HWND font = d.Item(210);
     EXPECT_EQ(::GetCapture(), font);
     // No caption: the icon is centred.
@@ -285,8 +279,7 @@ TEST_F(InfoView, IconButtonsLightUpWhileHoveredAndSinkWhilePressed)
     EXPECT_NE(std::find(greyed.begin(), greyed.end(), "  text-color 6d6d6d"), greyed.end()) << Joined(greyed);
 }
 
-TEST_F(InfoView, ToolTipsSayWhereTheButtonsKeepTheItems)
-{
+TEST_F(InfoView, ToolTipsSayWhereTheButtonsKeepTheItems) {
     ShowBrowserBar();
     CInfoViewBar* bar = BrowserBar();
     ASSERT_NE(bar, nullptr);
@@ -309,8 +302,7 @@ TEST_F(InfoView, ToolTipsSayWhereTheButtonsKeepTheItems)
     EXPECT_EQ(BrowserBar()->Dialog().ToolTips().GetToolCount(), 2);
 }
 
-TEST_F(InfoView, HelpButtonExplainsTheBrowser)
-{
+TEST_F(InfoView, HelpButtonExplainsTheBrowser) {
     ShowBrowserBar();
     CInfoViewBar* bar = BrowserBar();
     ASSERT_NE(bar, nullptr);

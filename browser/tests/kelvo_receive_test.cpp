@@ -17,8 +17,7 @@ namespace {
 
 // Applies a list built from (type, value) pairs and frees it.
 template <typename... Args>
-int Receive(Args... args)
-{
+int Receive(Args... args) {
     resbuf* list = acutBuildList(args..., RTNONE);
     EXPECT_NE(list, nullptr);
     int rc = ReceiveItemList(list);
@@ -26,16 +25,14 @@ int Receive(Args... args)
     return rc;
 }
 
-std::vector<std::string> Titles()
-{
+std::vector<std::string> Titles() {
     std::vector<std::string> titles;
     for (const CInfoItem& item : BrowserItems())
         titles.push_back(item.Title());
     return titles;
 }
 
-std::string Repeat(const std::string& text, int times)
-{
+std::string Repeat(const std::string& text, int times) {
     std::string out;
     for (int i = 0; i < times; ++i)
         out += text;
@@ -48,8 +45,7 @@ protected:
     void TearDown() override { BrowserItems().clear(); }
 };
 
-TEST_F(KelvoReceive, TextEntriesTitlesAndLimits)
-{
+TEST_F(KelvoReceive, TextEntriesTitlesAndLimits) {
     EXPECT_EQ(Receive(RTSHORT, 0, RTSTR, "A", RTSTR, "x"), RTNORM);
     EXPECT_EQ(Receive(RTSHORT, 0, RTSTR, "B", RTSTR, "100%s %d"), RTNORM);
     EXPECT_EQ(Receive(RTSHORT, 0, RTSTR, "A", RTSTR, "y"), RTNORM);
@@ -85,8 +81,7 @@ TEST_F(KelvoReceive, TextEntriesTitlesAndLimits)
     EXPECT_EQ(BrowserItems().back().EntryCount(), 2u);
 }
 
-TEST_F(KelvoReceive, GeometryLinksAndRemoval)
-{
+TEST_F(KelvoReceive, GeometryLinksAndRemoval) {
     ads_point p1 = {1, 2, 0}, p2 = {3, 4, 0}, p3 = {5, 6, 7}, p4 = {8, 9, 0}, p5 = {10, 11, 0}, p6 = {12, 13, 0};
     EXPECT_EQ(Receive(RTSHORT, 2, RTSTR, "G", RTSTR, "line", RTPOINT, p1, RT3DPOINT, p2), RTNORM);
     EXPECT_EQ(Receive(RTSHORT, 3, RTSTR, "G", RTSTR, "point", RT3DPOINT, p3), RTNORM);
@@ -114,8 +109,7 @@ TEST_F(KelvoReceive, GeometryLinksAndRemoval)
     EXPECT_EQ(Titles(), (std::vector<std::string>{"H", "I"}));
 }
 
-TEST_F(KelvoReceive, ShortOrMistypedListsAreRefusedAndChangeNothing)
-{
+TEST_F(KelvoReceive, ShortOrMistypedListsAreRefusedAndChangeNothing) {
     ASSERT_EQ(Receive(RTSHORT, 0, RTSTR, "A", RTSTR, "x"), RTNORM);
     const std::vector<CInfoItem> before = BrowserItems();
     ads_point p = {1, 2, 3};
@@ -140,8 +134,7 @@ TEST_F(KelvoReceive, ShortOrMistypedListsAreRefusedAndChangeNothing)
 }
 
 // The handles of a code-1 set, read from the entities' definitions.
-TEST_F(KelvoReceive, SelectionBecomesHandles)
-{
+TEST_F(KelvoReceive, SelectionBecomesHandles) {
     auto db = std::make_unique<AcDbDatabase>();
     acdbHostApplicationServices()->setWorkingDatabase(db.get());
     std::vector<std::string> handles;

@@ -31,8 +31,7 @@ namespace {
 
 namespace ui = platform::ui;
 
-AcDbObjectId AddLine(double x0, double y0, double x1, double y1)
-{
+AcDbObjectId AddLine(double x0, double y0, double x1, double y1) {
     AcDbBlockTableRecord* ms = nullptr;
     EXPECT_EQ(acdbOpenObject(ms, curDoc()->database()->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
     AcDbObjectId id;
@@ -44,8 +43,7 @@ AcDbObjectId AddLine(double x0, double y0, double x1, double y1)
     return id;
 }
 
-int ColorOf(AcDbObjectId id)
-{
+int ColorOf(AcDbObjectId id) {
     AcDbEntity* e = nullptr;
     EXPECT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
     int index = e->colorIndex();
@@ -53,8 +51,7 @@ int ColorOf(AcDbObjectId id)
     return index;
 }
 
-int EntityCount()
-{
+int EntityCount() {
     ads_name all;
     if (acedSSGet("X", nullptr, nullptr, nullptr, all) != RTNORM)
         return 0;
@@ -66,15 +63,13 @@ int EntityCount()
 
 class LinkActivation : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ui::SetAnswerDriver(nullptr);
         platform::cad::UseVirtualClock(true);
         ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
         ActiveLinkSettings() = {};
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         DropBrowserBar();
         BrowserItems().clear();
         acDocManager->closeAll();
@@ -84,8 +79,7 @@ protected:
     using Ids = std::vector<AcDbObjectId>;
 };
 
-TEST(FindLinkAtPosition, ExactHitsAndLinesBetween)
-{
+TEST(FindLinkAtPosition, ExactHitsAndLinesBetween) {
     CInfoItem item;
     item.AppendItemText("ab");
     item.AppendItemText("cde");
@@ -100,8 +94,7 @@ TEST(FindLinkAtPosition, ExactHitsAndLinesBetween)
     EXPECT_EQ(k, -1);
 }
 
-TEST_F(LinkActivation, DoubleClickZoomsFlashesAndSelects)
-{
+TEST_F(LinkActivation, DoubleClickZoomsFlashesAndSelects) {
     AcDbObjectId a = AddLine(0, 0, 10, 0);
     AcDbObjectId b = AddLine(0, 0, 0, 5);
     CInfoItem item;
@@ -173,7 +166,8 @@ TEST_F(LinkActivation, DoubleClickZoomsFlashesAndSelects)
     // A region link: the outer ring with an inner ring as its hole, hatched in red. The slide
     // shows the region's eight sides and the hatch; the drawing and the temp folder keep nothing.
     const std::size_t g = FindOrAddItemTab("G", "region");
-    BrowserItems()[g].AddRegionLink({{{20, 20}, {30, 20}, {30, 30}, {20, 30}}, {{24, 24}, {26, 24}, {26, 26}, {24, 26}}});
+    BrowserItems()[g].AddRegionLink(
+        {{{20, 20}, {30, 20}, {30, 30}, {20, 30}}, {{24, 24}, {26, 24}, {26, 26}, {24, 26}}});
     // (The caret already stands at the start of the new text, so the click goes a little in.)
     ASSERT_TRUE(d.DoubleClickTextAt(202, 2));
     EXPECT_EQ(CurrentPendingSlide().mode, 5);

@@ -13,12 +13,12 @@
 #include "platform/cad/documents.h"
 #include "platform/cad/host_exit.h"
 #include "platform/cad/lisp_functions.h"
+#include "platform/cad/main_frame.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/rx_dictionary.h"
 #include "platform/cad/rx_dynamic_linker.h"
 #include "platform/cad/selection.h"
 #include "platform/text/encoding.h"
-#include "platform/cad/main_frame.h"
 #include "platform/ui/answer_source.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/ui_driver.h"
@@ -32,8 +32,7 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
 
-    static void Reset()
-    {
+    static void Reset() {
         platform::ui::SetAnswerDriver(nullptr);
         acDocManager->closeAll();
         platform::cad::UnloadAllModules();
@@ -43,8 +42,7 @@ protected:
     }
 
     // Adds a line to the current drawing and gives its handle.
-    static std::string AddLine(double x, AcDbObjectId* idOut = nullptr)
-    {
+    static std::string AddLine(double x, AcDbObjectId* idOut = nullptr) {
         AcDbDatabase* db = curDoc()->database();
         AcDbBlockTableRecord* ms = nullptr;
         EXPECT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
@@ -58,8 +56,7 @@ protected:
         return id.handle().text();
     }
 
-    static std::string Run(const std::string& command, const char* answer = nullptr)
-    {
+    static std::string Run(const std::string& command, const char* answer = nullptr) {
         platform::cad::ClearCommandLine();
         if (answer != nullptr)
             acedCommand(RTSTR, command.c_str(), RTSTR, answer, RTNONE);
@@ -68,8 +65,7 @@ protected:
         return platform::cad::CommandLineText();
     }
 
-    static std::vector<std::string> GroupCommands(const char* group)
-    {
+    static std::vector<std::string> GroupCommands(const char* group) {
         std::vector<std::string> names;
         for (const AcEdCommand* c : acedRegCmds->groupCommands(group))
             names.push_back(c->commandGlobalName());
@@ -78,8 +74,7 @@ protected:
 
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-    static std::vector<std::string> TabTitles(const platform::ui::UiDriver& ui)
-    {
+    static std::vector<std::string> TabTitles(const platform::ui::UiDriver& ui) {
         std::vector<std::string> titles;
         HWND tabs = ui.Item(201);
         const int count = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
@@ -96,13 +91,13 @@ protected:
     }
 };
 
-TEST_F(TallyviewModuleTest, EveryCodeThroughTheHostAndTheModuleLifecycle)
-{
+TEST_F(TallyviewModuleTest, EveryCodeThroughTheHostAndTheModuleLifecycle) {
     ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
     ASSERT_TRUE(acrxDynamicLinker->loadModule(TALLYVIEW_MODULE, false)) << platform::cad::LastModuleError();
     ASSERT_TRUE(acrxDynamicLinker->loadModule(SENDER_MODULE, false)) << platform::cad::LastModuleError();
 
-    EXPECT_EQ(GroupCommands("QVKELVO"), (std::vector<std::string>{"KELVO_SHOW", "KELVO_SHOWPOINT", "KELVO_SHOWSLIDES"}));
+    EXPECT_EQ(GroupCommands("QVKELVO"),
+              (std::vector<std::string>{"KELVO_SHOW", "KELVO_SHOWPOINT", "KELVO_SHOWSLIDES"}));
     EXPECT_EQ(GroupCommands("QVTEST"), (std::vector<std::string>{"TT"}));
     EXPECT_EQ(acedRegCmds->lookupCmd("kelvo_show")->commandFlags(), ACRX_CMD_USEPICKSET | ACRX_CMD_REDRAW);
     EXPECT_EQ(platform::cad::DefinedFunctions(), (std::vector<std::string>{"kelvo_receive"}));
@@ -163,8 +158,7 @@ namespace {
 
 // The real program finds Tallyview beside its build by default; the sender is loaded by name.
 // What it printed, output and errors.
-std::string RunCadhost(const std::string& args)
-{
+std::string RunCadhost(const std::string& args) {
     dero::testing::TempFolder folder("tallyview_cadhost");
     EXPECT_FALSE(folder.path().empty());
     const dero::testing::CadhostRun run =
@@ -173,8 +167,7 @@ std::string RunCadhost(const std::string& args)
     return run.out + run.err;
 }
 
-TEST(TallyviewInCadhost, ReceivesFromAnotherModuleAndIsMissedQuietly)
-{
+TEST(TallyviewInCadhost, ReceivesFromAnotherModuleAndIsMissedQuietly) {
     std::string out = RunCadhost("-c QVS_RAW");
     EXPECT_NE(out.find("raw: 5100 5100 5100 5100 5100 -5001"), std::string::npos) << out;
     // The bar's texts as cadhost shows them when it appears.

@@ -12,16 +12,14 @@ using namespace drawingutil;
 
 namespace {
 
-bool HasBlock(AcDbDatabase* db, const char* name)
-{
+bool HasBlock(AcDbDatabase* db, const char* name) {
     Opened<AcDbBlockTable> table(db->blockTableId(), AcDb::kForRead);
     return table && table->has(name);
 }
 
 }  // namespace
 
-bool InsertBlockFromFile(const char* blockName)
-{
+bool InsertBlockFromFile(const char* blockName) {
     if (blockName == nullptr || *blockName == '\0')
         return false;
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();

@@ -11,14 +11,12 @@
 using namespace drawingutil;
 
 bool CreateCodedBlockReference(const AcGePoint3d& position, const char* blockName, const char* code, double scale,
-                               double rotation, AcDbGroup* group, const char* layer)
-{
+                               double rotation, AcDbGroup* group, const char* layer) {
     if (!InsertBlockFromFile(blockName))
         return false;
     AcDbObjectId blockId;
     {
-        Opened<AcDbBlockTable> table(acdbHostApplicationServices()->workingDatabase()->blockTableId(),
-                                     AcDb::kForRead);
+        Opened<AcDbBlockTable> table(acdbHostApplicationServices()->workingDatabase()->blockTableId(), AcDb::kForRead);
         if (!table || table->getAt(blockName, blockId) != Acad::eOk)
             return false;
     }

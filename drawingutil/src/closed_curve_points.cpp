@@ -22,8 +22,7 @@ constexpr double kAlongEnds = 1e-4;
 
 bool FacesUp(const AcGeVector3d& normal) { return normal.x == 0 && normal.y == 0 && normal.z == 1; }
 
-double DistanceToSide(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b)
-{
+double DistanceToSide(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length2 = dx * dx + dy * dy;
     double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
@@ -33,8 +32,7 @@ double DistanceToSide(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoin
 
 }  // namespace
 
-ClosedCurvePoints::ClosedCurvePoints(const ads_name curve)
-{
+ClosedCurvePoints::ClosedCurvePoints(const ads_name curve) {
     std::memcpy(curve_, curve, sizeof curve_);
     Opened<AcDbEntity> entity(curve, AcDb::kForRead);
     AcDbPolyline* polyline = entity ? AsPolyline(entity.get()) : nullptr;
@@ -51,8 +49,7 @@ ClosedCurvePoints::ClosedCurvePoints(const ads_name curve)
     }
 }
 
-bool ClosedCurvePoints::Counted(const AcGePoint2d& point, int& answer) const
-{
+bool ClosedCurvePoints::Counted(const AcGePoint2d& point, int& answer) const {
     if (ring_.empty() || !std::isfinite(point.x) || !std::isfinite(point.y))
         return false;
     std::vector<double> crossings;
@@ -82,8 +79,7 @@ bool ClosedCurvePoints::Counted(const AcGePoint2d& point, int& answer) const
     return true;
 }
 
-int ClosedCurvePoints::Test(const AcGePoint2d& point) const
-{
+int ClosedCurvePoints::Test(const AcGePoint2d& point) const {
     int answer = 0;
     return Counted(point, answer) ? answer : PointInClosedCurve(curve_, point);
 }

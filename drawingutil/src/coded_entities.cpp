@@ -11,14 +11,13 @@
 
 #include "drawingutil/blocks.h"
 #include "drawingutil/feature_codes.h"
-#include "drawingutil/layers.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/layers.h"
 #include "drawingutil/xdata_items.h"
 
 namespace drawingutil {
 
-void AttachFeatureCode(AcDbEntity* entity, const char* code)
-{
+void AttachFeatureCode(AcDbEntity* entity, const char* code) {
     if (entity == nullptr || code == nullptr || *code == '\0')
         return;
     if (!EnsureRegisteredApp(acdbHostApplicationServices()->workingDatabase(), kFeatureCodeApp))
@@ -28,8 +27,7 @@ void AttachFeatureCode(AcDbEntity* entity, const char* code)
         entity->setXData(chain.get());
 }
 
-AcDbObjectId FinishCodedEntity(AcDbEntity* entity, const char* code, const char* layer, AcDbGroup* group)
-{
+AcDbObjectId FinishCodedEntity(AcDbEntity* entity, const char* code, const char* layer, AcDbGroup* group) {
     std::unique_ptr<AcDbEntity> owned(entity);
     if (!owned)
         return {};
@@ -49,14 +47,12 @@ AcDbObjectId FinishCodedEntity(AcDbEntity* entity, const char* code, const char*
 using namespace drawingutil;
 
 AcDbObjectId CreateCodedLine(const AcGePoint3d& start, const AcGePoint3d& end, const char* code, AcDbGroup* group,
-                             const char* layer)
-{
+                             const char* layer) {
     return FinishCodedEntity(new AcDbLine(start, end), code, layer, group);
 }
 
 AcDbObjectId CreateCodedCircle(const AcGePoint3d& centre, double radius, const char* code, AcDbGroup* group,
-                               const char* layer)
-{
+                               const char* layer) {
     auto circle = std::make_unique<AcDbCircle>(AcGePoint3d(centre.x, centre.y, 0), AcGeVector3d(0, 0, 1), 1.0);
     if (circle->setRadius(radius) != Acad::eOk)
         return {};
@@ -65,14 +61,12 @@ AcDbObjectId CreateCodedCircle(const AcGePoint3d& centre, double radius, const c
 
 namespace {
 
-double BulgeAt(const AcGeDoubleArray* bulges, int index)
-{
+double BulgeAt(const AcGeDoubleArray* bulges, int index) {
     return bulges != nullptr && index < bulges->length() ? (*bulges)[index] : 0.0;
 }
 
 AcDbEntity* NewLightweightPolyline(const AcGePoint2dArray& points, double elevation, bool closed, double width,
-                                   const AcGeDoubleArray* bulges)
-{
+                                   const AcGeDoubleArray* bulges) {
     auto polyline = std::make_unique<AcDbPolyline>(static_cast<unsigned>(points.length()));
     for (int i = 0; i < points.length(); ++i) {
         auto index = static_cast<unsigned>(i);
@@ -87,8 +81,7 @@ AcDbEntity* NewLightweightPolyline(const AcGePoint2dArray& points, double elevat
 }
 
 AcDbEntity* New2dPolyline(AcDb::Poly2dType kind, const AcGePoint2dArray& points, double elevation, bool closed,
-                          double width, const AcGeDoubleArray* bulges)
-{
+                          double width, const AcGeDoubleArray* bulges) {
     AcGePoint3dArray vertices;
     AcGeDoubleArray vertexBulges;
     for (int i = 0; i < points.length(); ++i) {
@@ -105,22 +98,22 @@ AcDbEntity* New2dPolyline(AcDb::Poly2dType kind, const AcGePoint2dArray& points,
 
 AcDbObjectId CreateCodedPolyline(const AcGePoint2dArray& points, double elevation, int closed, const char* code,
                                  double width, int type, const char* layer, const AcGeDoubleArray* bulges,
-                                 AcDbGroup* group)
-{
+                                 AcDbGroup* group) {
     bool isClosed = closed == 1;
     switch (type) {
-    case kLightweightPolyline:
-        return FinishCodedEntity(NewLightweightPolyline(points, elevation, isClosed, width, bulges), code, layer, group);
-    case kFitCurvePolyline:
-        return FinishCodedEntity(New2dPolyline(AcDb::k2dFitCurvePoly, points, elevation, isClosed, width, bulges),
-                                 code, layer, group);
-    case kQuadSplinePolyline:
-        return FinishCodedEntity(New2dPolyline(AcDb::k2dQuadSplinePoly, points, elevation, isClosed, width, bulges),
-                                 code, layer, group);
-    case kSimple2dPolyline:
-        return FinishCodedEntity(New2dPolyline(AcDb::k2dSimplePoly, points, elevation, isClosed, width, bulges),
-                                 code, layer, group);
-    default:
-        return {};
+        case kLightweightPolyline:
+            return FinishCodedEntity(NewLightweightPolyline(points, elevation, isClosed, width, bulges), code, layer,
+                                     group);
+        case kFitCurvePolyline:
+            return FinishCodedEntity(New2dPolyline(AcDb::k2dFitCurvePoly, points, elevation, isClosed, width, bulges),
+                                     code, layer, group);
+        case kQuadSplinePolyline:
+            return FinishCodedEntity(New2dPolyline(AcDb::k2dQuadSplinePoly, points, elevation, isClosed, width, bulges),
+                                     code, layer, group);
+        case kSimple2dPolyline:
+            return FinishCodedEntity(New2dPolyline(AcDb::k2dSimplePoly, points, elevation, isClosed, width, bulges),
+                                     code, layer, group);
+        default:
+            return {};
     }
 }

@@ -7,8 +7,7 @@
 
 using namespace drawingutil;
 
-void SetEntityColorIndex(const ads_name entity, int colorIndex)
-{
+void SetEntityColorIndex(const ads_name entity, int colorIndex) {
     AcDbObjectId id;
     if (colorIndex < 0 || colorIndex > 256 || !IdOfName(entity, id))
         return;
@@ -17,8 +16,7 @@ void SetEntityColorIndex(const ads_name entity, int colorIndex)
         object->setColorIndex(static_cast<Adesk::UInt16>(colorIndex), true);
 }
 
-long ColorIndexToRgb(int colorIndex, int& red, int& green, int& blue)
-{
+long ColorIndexToRgb(int colorIndex, int& red, int& green, int& blue) {
     if (colorIndex < 0 || colorIndex > 255)
         return 0;
     std::uint32_t color = acedGetRGB(colorIndex);

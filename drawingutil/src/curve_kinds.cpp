@@ -13,8 +13,7 @@ using namespace drawingutil;
 
 namespace {
 
-int KindOfOpen(AcDbEntity* entity)
-{
+int KindOfOpen(AcDbEntity* entity) {
     if (AsPolyline(entity) != nullptr)
         return kCurveLightweight;
     if (IsKindOfClass(entity, AcDbArc::desc()))
@@ -25,10 +24,14 @@ int KindOfOpen(AcDbEntity* entity)
         return kCurveLine;
     if (const AcDb2dPolyline* poly = As2dPolyline(entity)) {
         switch (poly->polyType()) {
-        case AcDb::k2dSimplePoly: return kCurveSimple2d;
-        case AcDb::k2dFitCurvePoly: return kCurveFit2d;
-        case AcDb::k2dQuadSplinePoly: return kCurveQuadSpline2d;
-        case AcDb::k2dCubicSplinePoly: return kCurveCubicSpline2d;
+            case AcDb::k2dSimplePoly:
+                return kCurveSimple2d;
+            case AcDb::k2dFitCurvePoly:
+                return kCurveFit2d;
+            case AcDb::k2dQuadSplinePoly:
+                return kCurveQuadSpline2d;
+            case AcDb::k2dCubicSplinePoly:
+                return kCurveCubicSpline2d;
         }
     }
     return kCurveOther;
@@ -36,8 +39,7 @@ int KindOfOpen(AcDbEntity* entity)
 
 // The closed bit as the definition list shows it (group 70 bit 1), read from the object: listing
 // a long polyline only for its flags costs a copy of every vertex.
-bool SaysClosed(AcDbEntity* entity)
-{
+bool SaysClosed(AcDbEntity* entity) {
     if (const AcDbPolyline* poly = AsPolyline(entity))
         return poly->isClosed();
     if (const AcDb2dPolyline* poly = As2dPolyline(entity))
@@ -47,8 +49,7 @@ bool SaysClosed(AcDbEntity* entity)
 
 }  // namespace
 
-int GetCurveKind(const ads_name entity, int closure)
-{
+int GetCurveKind(const ads_name entity, int closure) {
     AcDbObjectId id;
     if (!IdOfName(entity, id))
         return kCurveOther;

@@ -11,8 +11,7 @@
 
 using namespace drawingutil;
 
-bool CurveElevation(const ads_name entity, double& elevation)
-{
+bool CurveElevation(const ads_name entity, double& elevation) {
     Opened<AcDbEntity> object(entity, AcDb::kForRead);
     if (!object)
         return false;
@@ -35,8 +34,7 @@ bool CurveElevation(const ads_name entity, double& elevation)
     return false;
 }
 
-void SetCurveElevation(const ads_name entity, double elevation)
-{
+void SetCurveElevation(const ads_name entity, double elevation) {
     AcDbObjectId id;
     if (!IdOfName(entity, id))
         return;
@@ -50,8 +48,7 @@ void SetCurveElevation(const ads_name entity, double elevation)
         static_cast<AcDb2dPolyline*>(object.get())->setElevation(elevation);
 }
 
-bool GetCurveArea(const ads_name entity, double& area)
-{
+bool GetCurveArea(const ads_name entity, double& area) {
     area = 0;
     Opened<AcDbCurve> curve(entity, AcDb::kForRead);
     if (!curve || !curve->isClosed())
@@ -63,8 +60,7 @@ bool GetCurveArea(const ads_name entity, double& area)
     return true;
 }
 
-bool GetCurveAreaOnce(const ads_name entity, double& area)
-{
+bool GetCurveAreaOnce(const ads_name entity, double& area) {
     if (!GetCurveArea(entity, area))
         return false;
     const int rounds = CurveRingRounds(entity).rounds;
@@ -76,8 +72,7 @@ bool GetCurveAreaOnce(const ads_name entity, double& area)
     return true;
 }
 
-bool CurveLength(const ads_name entity, double& length)
-{
+bool CurveLength(const ads_name entity, double& length) {
     length = 0;
     Opened<AcDbCurve> curve(entity, AcDb::kForRead);
     if (!curve)
@@ -89,8 +84,7 @@ bool CurveLength(const ads_name entity, double& length)
     return true;
 }
 
-bool GetPolylineWidth(const ads_name entity, double& width)
-{
+bool GetPolylineWidth(const ads_name entity, double& width) {
     if (GetCurveKind(entity, 0) < 0)
         return false;
     Chain list(acdbEntGet(entity));

@@ -12,8 +12,7 @@ constexpr double kSmallestScale = 3.0;
 
 }  // namespace
 
-void GetDrawingScale(double& scale)
-{
+void GetDrawingScale(double& scale) {
     resbuf value{};
     scale = acedGetVar("userr1", &value) == RTNORM && value.restype == RTREAL ? value.resval.rreal : 0.0;
     if (scale >= kSmallestScale)

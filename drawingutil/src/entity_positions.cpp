@@ -18,15 +18,13 @@ namespace {
 // Below this a text counts as unrotated and is measured as it stands.
 constexpr double kRotationTolerance = 0.01;
 
-AcGePoint3d Moved(const AcGePoint3d& from, double angle, double distance)
-{
+AcGePoint3d Moved(const AcGePoint3d& from, double angle, double distance) {
     return AcGePoint3d(from.x + distance * std::cos(angle), from.y + distance * std::sin(angle), from.z);
 }
 
 }  // namespace
 
-void GetTextString(const ads_name entity, std::string& text)
-{
+void GetTextString(const ads_name entity, std::string& text) {
     text.clear();
     AcDbObjectId id;
     if (!IdOfName(entity, id))
@@ -36,11 +34,10 @@ void GetTextString(const ads_name entity, std::string& text)
         text = t->textStringConst();
 }
 
-bool GetTextBoxCorners(const ads_name entity, AcGePoint3d& c1, AcGePoint3d& c2, AcGePoint3d& c3, AcGePoint3d& c4)
-{
+bool GetTextBoxCorners(const ads_name entity, AcGePoint3d& c1, AcGePoint3d& c2, AcGePoint3d& c3, AcGePoint3d& c4) {
     std::string type;
-    if (!GetEntityTypeName(entity, type) ||
-        !(platform::text::GbkEqualNoCase(type.c_str(), "TEXT") || platform::text::GbkEqualNoCase(type.c_str(), "ATTRIB")))
+    if (!GetEntityTypeName(entity, type) || !(platform::text::GbkEqualNoCase(type.c_str(), "TEXT") ||
+                                              platform::text::GbkEqualNoCase(type.c_str(), "ATTRIB")))
         return false;
     AcDbObjectId id;
     if (!IdOfName(entity, id))
@@ -71,8 +68,7 @@ bool GetTextBoxCorners(const ads_name entity, AcGePoint3d& c1, AcGePoint3d& c2, 
     return true;
 }
 
-bool GetBlockPosition(const ads_name entity, AcGePoint3d& point)
-{
+bool GetBlockPosition(const ads_name entity, AcGePoint3d& point) {
     Opened<AcDbBlockReference> reference(entity, AcDb::kForRead);
     if (!reference)
         return false;
@@ -80,8 +76,7 @@ bool GetBlockPosition(const ads_name entity, AcGePoint3d& point)
     return true;
 }
 
-bool GetCircleCenter(const ads_name entity, AcGePoint3d& point)
-{
+bool GetCircleCenter(const ads_name entity, AcGePoint3d& point) {
     AcDbObjectId id;
     if (!IdOfName(entity, id))
         return false;

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "platform/cad/ads_entity.h"
-#include "platform/cad/db_block_reference.h"
-#include "platform/cad/db_curve.h"
 #include "platform/cad/db_2d_polyline.h"
-#include "platform/cad/db_line.h"
+#include "platform/cad/db_block_reference.h"
 #include "platform/cad/db_circle.h"
+#include "platform/cad/db_curve.h"
+#include "platform/cad/db_line.h"
 #include "platform/cad/db_polyline.h"
 #include "platform/cad/db_spline.h"
 #include "platform/cad/db_text.h"
@@ -21,21 +21,19 @@ using namespace drawingutil;
 namespace {
 
 template <typename T>
-T* AsClass(AcRxObject* object)
-{
+T* AsClass(AcRxObject* object) {
     return IsKindOfClass(object, T::desc()) ? static_cast<T*>(object) : nullptr;
 }
 
 // Host class names in the order of their codes 1 to 11.
 constexpr std::array<const char*, 11> kClassNames = {
-    "AcDbPoint", "AcDbBlockReference", "AcDbLine",  "AcDbPolyline", "AcDb2dPolyline",       "AcDb3dPolyline",
-    "AcDbText",  "AcDbEllipse",        "AcDbCircle", "AcDbArc",     "AcDbAlignedDimension",
+    "AcDbPoint", "AcDbBlockReference", "AcDbLine",   "AcDbPolyline", "AcDb2dPolyline",       "AcDb3dPolyline",
+    "AcDbText",  "AcDbEllipse",        "AcDbCircle", "AcDbArc",      "AcDbAlignedDimension",
 };
 
 }  // namespace
 
-bool GetEntityTypeName(const ads_name entity, std::string& typeName)
-{
+bool GetEntityTypeName(const ads_name entity, std::string& typeName) {
     typeName.clear();
     if (entity == nullptr)
         return false;
@@ -59,8 +57,7 @@ bool GetEntityTypeName(const ads_name entity, std::string& typeName)
     return false;
 }
 
-bool IsKindOfClass(const AcRxObject* object, const AcRxClass* cls)
-{
+bool IsKindOfClass(const AcRxObject* object, const AcRxClass* cls) {
     return object != nullptr && object->isKindOf(cls);
 }
 
@@ -73,13 +70,11 @@ AcDb2dVertex* As2dVertex(AcRxObject* object) { return AsClass<AcDb2dVertex>(obje
 AcDbSpline* AsSpline(AcRxObject* object) { return AsClass<AcDbSpline>(object); }
 AcDbText* AsEntityText(AcRxObject* object) { return AsClass<AcDbText>(object); }
 
-Acad::ErrorStatus OpenBlockReference(AcDbBlockReference*& reference, AcDbObjectId id, AcDb::OpenMode mode)
-{
+Acad::ErrorStatus OpenBlockReference(AcDbBlockReference*& reference, AcDbObjectId id, AcDb::OpenMode mode) {
     return acdbOpenObject(reference, id, mode);
 }
 
-bool IsCurve(const ads_name entity)
-{
+bool IsCurve(const ads_name entity) {
     AcDbObjectId id;
     if (!IdOfName(entity, id))
         return false;
@@ -87,8 +82,7 @@ bool IsCurve(const ads_name entity)
     return IsKindOfClass(object.get(), AcDbCurve::desc());
 }
 
-int ClassifyEntityClass(const ads_name entity)
-{
+int ClassifyEntityClass(const ads_name entity) {
     AcDbObjectId id;
     if (!IdOfName(entity, id))
         return kClassOther;

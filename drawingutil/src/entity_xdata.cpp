@@ -14,19 +14,16 @@ using platform::text::Format;
 
 namespace {
 
-bool ValidArguments(const char* application, int kind)
-{
+bool ValidArguments(const char* application, int kind) {
     return application != nullptr && *application != '\0' && kind >= 0 && kind <= 4;
 }
 
-AcDbDatabase* DatabaseOf(const AcDbObject* object)
-{
+AcDbDatabase* DatabaseOf(const AcDbObject* object) {
     return object->database() != nullptr ? object->database() : acdbHostApplicationServices()->workingDatabase();
 }
 
 // The object's chain under the application, or null.
-Chain ReadChain(AcDbObjectId id, const char* application)
-{
+Chain ReadChain(AcDbObjectId id, const char* application) {
     Opened<AcDbObject> object(id, AcDb::kForRead);
     if (!object)
         return nullptr;
@@ -35,8 +32,7 @@ Chain ReadChain(AcDbObjectId id, const char* application)
 
 // Item `index` of a chain counted from 0 after the head; for -1 the last element (the head when
 // there are no items); null past the end.
-const resbuf* ItemAt(const resbuf* head, int index)
-{
+const resbuf* ItemAt(const resbuf* head, int index) {
     const resbuf* item = head->rbnext;
     const resbuf* last = head;
     for (int i = 0; item != nullptr; ++i, item = item->rbnext) {
@@ -49,8 +45,7 @@ const resbuf* ItemAt(const resbuf* head, int index)
 
 // Writes a chain to the object; an application the drawing has not registered yet is registered,
 // and the chain written again (most writes find it registered, so it is not looked up first).
-bool SetXDataRegistering(AcDbObject* object, const resbuf* chain, const char* application)
-{
+bool SetXDataRegistering(AcDbObject* object, const resbuf* chain, const char* application) {
     Acad::ErrorStatus es = object->setXData(chain);
     if (es == Acad::eRegappIdNotFound && EnsureRegisteredApp(DatabaseOf(object), application))
         es = object->setXData(chain);
@@ -58,8 +53,7 @@ bool SetXDataRegistering(AcDbObject* object, const resbuf* chain, const char* ap
 }
 
 // Writes a one-item chain to the entity named.
-bool ReplaceChain(const ads_name entity, const char* application, int kind, const char* value)
-{
+bool ReplaceChain(const ads_name entity, const char* application, int kind, const char* value) {
     if (application == nullptr || *application == '\0')
         return false;
     Opened<AcDbObject> object(entity, AcDb::kForWrite);
@@ -73,8 +67,7 @@ bool ReplaceChain(const ads_name entity, const char* application, int kind, cons
 
 }  // namespace
 
-bool GetXDataAsText(const ads_name entity, const char* application, int kind, std::string& text)
-{
+bool GetXDataAsText(const ads_name entity, const char* application, int kind, std::string& text) {
     text.clear();
     AcDbObjectId id;
     int group = GroupOfKind(kind);
@@ -92,8 +85,7 @@ bool GetXDataAsText(const ads_name entity, const char* application, int kind, st
     return false;
 }
 
-bool GetXDataLong(const ads_name entity, const char* application, long& value)
-{
+bool GetXDataLong(const ads_name entity, const char* application, long& value) {
     std::string text;
     if (!GetXDataAsText(entity, application, kXDataLong, text))
         return false;
@@ -101,18 +93,15 @@ bool GetXDataLong(const ads_name entity, const char* application, long& value)
     return true;
 }
 
-bool SetXData(const ads_name entity, const char* application, int kind, const char* value)
-{
+bool SetXData(const ads_name entity, const char* application, int kind, const char* value) {
     return ReplaceChain(entity, application, kind, value);
 }
 
-bool SetXDataLong(const ads_name entity, const char* application, long value)
-{
+bool SetXDataLong(const ads_name entity, const char* application, long value) {
     return SetXData(entity, application, kXDataLong, std::to_string(value).c_str());
 }
 
-bool ClearXData(const ads_name entity, const char* application)
-{
+bool ClearXData(const ads_name entity, const char* application) {
     if (application == nullptr || *application == '\0')
         return false;
     Opened<AcDbObject> object(entity, AcDb::kForWrite);
@@ -126,8 +115,7 @@ bool ClearXData(const ads_name entity, const char* application)
     return object->setXData(chain.get()) == Acad::eOk;
 }
 
-int CountXDataItems(const ads_name entity, const char* application)
-{
+int CountXDataItems(const ads_name entity, const char* application) {
     AcDbObjectId id;
     if (application == nullptr || *application == '\0' || !IdOfName(entity, id))
         return -1;
@@ -140,9 +128,8 @@ int CountXDataItems(const ads_name entity, const char* application)
     return count;
 }
 
-bool ReadEntityXData(AcDbObjectId id, const char* application, std::string& text, int kind, int index,
-                     bool force, bool verbose)
-{
+bool ReadEntityXData(AcDbObjectId id, const char* application, std::string& text, int kind, int index, bool force,
+                     bool verbose) {
     if (!ValidArguments(application, kind)) {
         if (verbose)
             PrintOnCommandLine("AppName,或者szData为空，或者nType不对");
@@ -165,9 +152,8 @@ bool ReadEntityXData(AcDbObjectId id, const char* application, std::string& text
     return true;
 }
 
-bool WriteEntityXData(AcDbObjectId id, const char* application, const char* value, int kind, int index,
-                      bool insert, bool force, bool verbose)
-{
+bool WriteEntityXData(AcDbObjectId id, const char* application, const char* value, int kind, int index, bool insert,
+                      bool force, bool verbose) {
     if (!ValidArguments(application, kind) || value == nullptr) {
         if (verbose)
             PrintOnCommandLine("AppName,或者csData为空，或者nType不对");

@@ -7,8 +7,7 @@
 
 using namespace drawingutil;
 
-resbuf* GetCodeXData(const ads_name entity)
-{
+resbuf* GetCodeXData(const ads_name entity) {
     AcDbObjectId id;
     if (!IdOfName(entity, id))
         return nullptr;
@@ -16,8 +15,7 @@ resbuf* GetCodeXData(const ads_name entity)
     return object ? object->xData(kFeatureCodeApp) : nullptr;
 }
 
-void GetEntityCode(const ads_name entity, std::string& code)
-{
+void GetEntityCode(const ads_name entity, std::string& code) {
     code.clear();
     Chain chain(GetCodeXData(entity));
     if (!chain)
@@ -30,8 +28,7 @@ void GetEntityCode(const ads_name entity, std::string& code)
     }
 }
 
-void SetEntityCode(const ads_name entity, const char* code)
-{
+void SetEntityCode(const ads_name entity, const char* code) {
     // Through the definition list first, as the host's own editing does; a drawing that has not
     // registered the application yet refuses that, and the direct route registers it.
     if (entity != nullptr) {

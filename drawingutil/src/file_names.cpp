@@ -6,8 +6,7 @@
 
 namespace drawingutil {
 
-bool IsUsableFileName(std::string_view name)
-{
+bool IsUsableFileName(std::string_view name) {
     if (name.empty() || name == "." || name == "..")
         return false;
     std::size_t last = 0;

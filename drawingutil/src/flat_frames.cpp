@@ -11,9 +11,7 @@
 namespace drawingutil {
 namespace {
 
-bool FacesUp(const AcGeVector3d& normal) {
-    return normal.x == 0 && normal.y == 0 && normal.z == 1;
-}
+bool FacesUp(const AcGeVector3d& normal) { return normal.x == 0 && normal.y == 0 && normal.z == 1; }
 
 }  // namespace
 

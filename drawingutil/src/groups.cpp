@@ -13,8 +13,7 @@
 
 using namespace drawingutil;
 
-bool FindEntityGroup(const ads_name entity, AcDbObjectId& group)
-{
+bool FindEntityGroup(const ads_name entity, AcDbObjectId& group) {
     AcDbObjectId id;
     if (!IdOfName(entity, id))
         return false;
@@ -56,8 +55,7 @@ bool FindEntityGroup(const ads_name entity, AcDbObjectId& group)
     return false;
 }
 
-bool CreateEntityGroup(const ads_name entity, AcDbObjectId& group)
-{
+bool CreateEntityGroup(const ads_name entity, AcDbObjectId& group) {
     if (FindEntityGroup(entity, group))
         return true;
     AcDbObjectId id;

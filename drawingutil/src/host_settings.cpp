@@ -5,16 +5,14 @@
 namespace {
 
 // The value of a 16-bit system variable; 0 when the host cannot give it.
-int ReadShort(const char* name)
-{
+int ReadShort(const char* name) {
     resbuf value{};
     if (acedGetVar(name, &value) != RTNORM || value.restype != RTSHORT)
         return 0;
     return value.resval.rint;
 }
 
-void WriteShortIfChanged(const char* name, int current, int wanted)
-{
+void WriteShortIfChanged(const char* name, int current, int wanted) {
     if (current == wanted)
         return;
     resbuf value{};
@@ -25,8 +23,7 @@ void WriteShortIfChanged(const char* name, int current, int wanted)
 
 }  // namespace
 
-int SetOsnapMode(int mode)
-{
+int SetOsnapMode(int mode) {
     int current = ReadShort("osmode");
     WriteShortIfChanged("osmode", current, mode);
     return current;
@@ -34,15 +31,13 @@ int SetOsnapMode(int mode)
 
 void RestoreOsnapMode(int mode) { WriteShortIfChanged("osmode", ReadShort("osmode"), mode); }
 
-int DisablePickStyle()
-{
+int DisablePickStyle() {
     int current = ReadShort("pickstyle");
     WriteShortIfChanged("pickstyle", current, 0);
     return current;
 }
 
-void RestorePickStyle(int style)
-{
+void RestorePickStyle(int style) {
     if (style != 0)
         WriteShortIfChanged("pickstyle", ReadShort("pickstyle"), style);
 }

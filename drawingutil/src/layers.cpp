@@ -11,8 +11,7 @@
 
 using namespace drawingutil;
 
-Acad::ErrorStatus EnsureLayerRecord(AcDbDatabase* db, const char* layer)
-{
+Acad::ErrorStatus EnsureLayerRecord(AcDbDatabase* db, const char* layer) {
     if (layer == nullptr || *layer == '\0')
         return Acad::eOk;
     if (db == nullptr)
@@ -35,21 +34,19 @@ Acad::ErrorStatus EnsureLayerRecord(AcDbDatabase* db, const char* layer)
     return es;
 }
 
-Acad::ErrorStatus EnsureLayer(AcDbEntity* entity, const char* layer)
-{
+Acad::ErrorStatus EnsureLayer(AcDbEntity* entity, const char* layer) {
     if (layer == nullptr || *layer == '\0')
         return Acad::eOk;
     if (entity == nullptr)
         return Acad::eNullEntityPointer;
-    AcDbDatabase* db = entity->database() != nullptr ? entity->database()
-                                                      : acdbHostApplicationServices()->workingDatabase();
+    AcDbDatabase* db =
+        entity->database() != nullptr ? entity->database() : acdbHostApplicationServices()->workingDatabase();
     if (const Acad::ErrorStatus es = EnsureLayerRecord(db, layer); es != Acad::eOk)
         return es;
     return entity->setLayer(layer, true);
 }
 
-void SetEntityLayer(const ads_name entity, const char* layer)
-{
+void SetEntityLayer(const ads_name entity, const char* layer) {
     AcDbObjectId id;
     if (layer == nullptr || *layer == '\0' || !IdOfName(entity, id))
         return;
@@ -58,8 +55,7 @@ void SetEntityLayer(const ads_name entity, const char* layer)
         EnsureLayer(object.get(), layer);
 }
 
-std::string LayerNameOf(const AcDbEntity* entity)
-{
+std::string LayerNameOf(const AcDbEntity* entity) {
     if (entity == nullptr)
         return std::string();
     char* name = entity->layer();
@@ -70,8 +66,7 @@ std::string LayerNameOf(const AcDbEntity* entity)
 
 namespace drawingutil {
 
-UnlockedLayers::UnlockedLayers(AcDbDatabase* db)
-{
+UnlockedLayers::UnlockedLayers(AcDbDatabase* db) {
     if (db == nullptr)
         db = acdbHostApplicationServices()->workingDatabase();
     AcDbLayerTable* table = nullptr;
@@ -97,8 +92,7 @@ UnlockedLayers::UnlockedLayers(AcDbDatabase* db)
     }
 }
 
-UnlockedLayers::~UnlockedLayers()
-{
+UnlockedLayers::~UnlockedLayers() {
     for (AcDbObjectId id : unlocked_) {
         Opened<AcDbLayerTableRecord> layer(id, AcDb::kForWrite);
         if (layer)

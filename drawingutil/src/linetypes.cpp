@@ -12,8 +12,7 @@ using namespace drawingutil;
 namespace {
 
 // The linetype's id in the database, loading it from the host's linetype file when missing.
-AcDbObjectId FindOrLoadLinetype(AcDbDatabase* db, const char* linetype)
-{
+AcDbObjectId FindOrLoadLinetype(AcDbDatabase* db, const char* linetype) {
     AcDbObjectId id;
     {
         Opened<AcDbLinetypeTable> table(db->linetypeTableId(), AcDb::kForRead);
@@ -33,8 +32,7 @@ AcDbObjectId FindOrLoadLinetype(AcDbDatabase* db, const char* linetype)
 
 }  // namespace
 
-void EnsureLinetype(const ads_name entity, const char* linetype)
-{
+void EnsureLinetype(const ads_name entity, const char* linetype) {
     AcDbObjectId id;
     if (linetype == nullptr || *linetype == '\0' || !IdOfName(entity, id))
         return;

@@ -3,8 +3,7 @@
 #include "platform/ui/afx_thread.h"
 #include "platform/ui/window_api.h"
 
-void PumpMessages()
-{
+void PumpMessages() {
     CWinThread* thread = AfxGetThread();
     MSG msg{};
     if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

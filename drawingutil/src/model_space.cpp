@@ -4,8 +4,7 @@
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_symbol_table.h"
 
-bool AppendToModelSpace(AcDbEntity* entity, AcDbObjectId& id)
-{
+bool AppendToModelSpace(AcDbEntity* entity, AcDbObjectId& id) {
     if (entity == nullptr)
         return false;
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();

@@ -11,8 +11,7 @@
 
 namespace drawingutil {
 
-bool CheckOutlinePolyline(const ads_name entity, int alert, OutlineCodeRule rule)
-{
+bool CheckOutlinePolyline(const ads_name entity, int alert, OutlineCodeRule rule) {
     auto fail = [alert](const char* message) {
         if (alert == 1)
             acedAlert(message);
@@ -42,12 +41,10 @@ bool IsParcelClassCode(std::string_view code) { return code.starts_with("30000")
 
 }  // namespace
 
-bool CheckParcelPolyline(const ads_name entity, int alert)
-{
+bool CheckParcelPolyline(const ads_name entity, int alert) {
     return drawingutil::CheckOutlinePolyline(entity, alert, IsParcelCode);
 }
 
-bool CheckBoundaryPolyline(const ads_name entity, int alert)
-{
+bool CheckBoundaryPolyline(const ads_name entity, int alert) {
     return drawingutil::CheckOutlinePolyline(entity, alert, IsParcelClassCode);
 }

@@ -13,23 +13,21 @@ using namespace drawingutil;
 
 namespace {
 
-constexpr double kOnCurve = 0.0001;    // an intersection this close to the curve counts
-constexpr double kOnLine = 0.001;      // an intersection this close to the test line is on it
-constexpr double kSamePoint = 0.0001;  // ordered points closer than this are one
-constexpr double kParamStep = 0.00001; // how far to look along the curve on either side
+constexpr double kOnCurve = 0.0001;     // an intersection this close to the curve counts
+constexpr double kOnLine = 0.001;       // an intersection this close to the test line is on it
+constexpr double kSamePoint = 0.0001;   // ordered points closer than this are one
+constexpr double kParamStep = 0.00001;  // how far to look along the curve on either side
 
 struct Pieces {
     AcDbVoidPtrArray curves;
-    ~Pieces()
-    {
+    ~Pieces() {
         for (int i = 0; i < curves.length(); ++i)
             delete static_cast<AcDbEntity*>(curves[i]);
     }
     const AcDbCurve* at(int i) const { return static_cast<const AcDbCurve*>(curves[i]); }
 };
 
-bool Contains(const AcDbCurve* curve, const AcGePoint3d& point, double* param = nullptr)
-{
+bool Contains(const AcDbCurve* curve, const AcGePoint3d& point, double* param = nullptr) {
     double t = 0;
     if (curve->getParamAtPoint(point, t) != Acad::eOk)
         return false;
@@ -40,8 +38,7 @@ bool Contains(const AcDbCurve* curve, const AcGePoint3d& point, double* param = 
 
 // A point near the parameter; a closed curve wraps past its ends, so that a crossing at the
 // curve's start looks at both of its sides.
-AcGePoint3d PointNear(const AcDbCurve* curve, double param)
-{
+AcGePoint3d PointNear(const AcDbCurve* curve, double param) {
     double start = 0, end = 0;
     curve->getStartParam(start);
     curve->getEndParam(end);
@@ -59,8 +56,7 @@ AcGePoint3d PointNear(const AcDbCurve* curve, double param)
 
 }  // namespace
 
-void OrderPointsAlongCurve(const AcDbCurve* line, const AcGePoint3dArray& points, AcGePoint3dArray& ordered)
-{
+void OrderPointsAlongCurve(const AcDbCurve* line, const AcGePoint3dArray& points, AcGePoint3dArray& ordered) {
     std::vector<std::pair<double, AcGePoint3d>> placed;
     for (int i = 0; i < points.length(); ++i) {
         const AcGePoint3d& p = points[i];
@@ -94,8 +90,7 @@ void OrderPointsAlongCurve(const AcDbCurve* line, const AcGePoint3dArray& points
         ordered.append(p);
 }
 
-int PointInCurveTest(const AcDbCurve* curve, const AcGePoint2d& point)
-{
+int PointInCurveTest(const AcDbCurve* curve, const AcGePoint2d& point) {
     if (curve == nullptr || !curve->isClosed())
         return -2;
     AcGePoint3d start;
@@ -178,8 +173,7 @@ int PointInCurveTest(const AcDbCurve* curve, const AcGePoint2d& point)
     return inside ? 1 : -1;
 }
 
-int PointInClosedCurve(const ads_name entity, const AcGePoint2d& point)
-{
+int PointInClosedCurve(const ads_name entity, const AcGePoint2d& point) {
     Opened<AcDbCurve> curve(entity, AcDb::kForRead);
     if (!curve)
         return -2;

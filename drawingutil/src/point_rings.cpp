@@ -23,8 +23,7 @@ constexpr double kTwoPi = 2 * M_PI;
 // Vertices and bulges nearer than this are those of the same ring.
 constexpr double kSameVertex = 1e-6;
 
-AcGePoint2d Polar(const AcGePoint2d& from, double angle, double distance)
-{
+AcGePoint2d Polar(const AcGePoint2d& from, double angle, double distance) {
     return AcGePoint2d(from.x + distance * std::cos(angle), from.y + distance * std::sin(angle));
 }
 
@@ -32,8 +31,7 @@ double Direction(const AcGePoint2d& from, const AcGePoint2d& to) { return std::a
 
 // The points strictly between a and b on the arc of the bulge, evenly spaced, none farther apart
 // than the step.
-void AppendArcInterior(const AcGePoint2d& a, const AcGePoint2d& b, double bulge, double step, AcGePoint2dArray& out)
-{
+void AppendArcInterior(const AcGePoint2d& a, const AcGePoint2d& b, double bulge, double step, AcGePoint2dArray& out) {
     double c = a.distanceTo(b) / 2;
     double s = std::fabs(bulge) * c;
     if (!(c > 0))
@@ -60,16 +58,14 @@ void AppendArcInterior(const AcGePoint2d& a, const AcGePoint2d& b, double bulge,
 
 }  // namespace
 
-void AppendArcPoints(const AcGePoint2d& a, const AcGePoint2d& b, double bulge, double step, AcGePoint2dArray& points)
-{
+void AppendArcPoints(const AcGePoint2d& a, const AcGePoint2d& b, double bulge, double step, AcGePoint2dArray& points) {
     // A step of 0 would never leave the arc.
     if (!(step > 0) || !std::isfinite(step) || !(std::fabs(bulge) > kMinBulge))
         return;
     AppendArcInterior(a, b, bulge, step * kRadiansPerDegree, points);
 }
 
-bool ApproximateCurveArcs(const ads_name entity, AcGePoint2dArray& points, double step)
-{
+bool ApproximateCurveArcs(const ads_name entity, AcGePoint2dArray& points, double step) {
     // A step of 0 would never leave the first arc.
     if (!(step > 0) || !std::isfinite(step))
         return false;
@@ -93,8 +89,7 @@ bool ApproximateCurveArcs(const ads_name entity, AcGePoint2dArray& points, doubl
     return true;
 }
 
-bool OffsetPointRing(const AcGePoint2dArray& points, double distance, int closed, AcGePoint2dArray& result)
-{
+bool OffsetPointRing(const AcGePoint2dArray& points, double distance, int closed, AcGePoint2dArray& result) {
     if (points.length() < 2 || distance == 0)
         return false;
     if (points.length() == 2) {
@@ -122,8 +117,7 @@ bool OffsetPointRing(const AcGePoint2dArray& points, double distance, int closed
     return made;
 }
 
-bool IsRingClockwise(const AcGePoint2dArray& points)
-{
+bool IsRingClockwise(const AcGePoint2dArray& points) {
     double sum = 0;
     int n = points.length();
     for (int i = 0; i < n; ++i) {
@@ -157,15 +151,13 @@ constexpr double kTouch = 1e-7;
 
 bool Same(const AcGePoint2d& a, const AcGePoint2d& b) { return a.distanceTo(b) < kSameVertex; }
 
-double Cross(const AcGePoint2d& o, const AcGePoint2d& a, const AcGePoint2d& b)
-{
+double Cross(const AcGePoint2d& o, const AcGePoint2d& a, const AcGePoint2d& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
 // The ring's sides from vertex to vertex, arcs by their chords (roughly: a few, each with its rise),
 // about the first vertex: the questions below are then asked of small numbers.
-std::vector<Stretch> Stretches(const std::vector<AcGePoint2d>& corners, const std::vector<double>& bulges, bool rough)
-{
+std::vector<Stretch> Stretches(const std::vector<AcGePoint2d>& corners, const std::vector<double>& bulges, bool rough) {
     const AcGePoint2d origin = corners.front();
     std::vector<Stretch> stretches;
     const std::size_t n = corners.size();
@@ -197,8 +189,7 @@ std::vector<Stretch> Stretches(const std::vector<AcGePoint2d>& corners, const st
 }
 
 // Whether the point lies within the reach of the stretch.
-bool Reaches(const AcGePoint2d& p, const Stretch& s, double reach)
-{
+bool Reaches(const AcGePoint2d& p, const Stretch& s, double reach) {
     const AcGeVector2d along = s.b - s.a;
     const double length2 = along.x * along.x + along.y * along.y;
     double t = length2 > 0 ? ((p.x - s.a.x) * along.x + (p.y - s.a.y) * along.y) / length2 : 0;
@@ -209,8 +200,7 @@ bool Reaches(const AcGePoint2d& p, const Stretch& s, double reach)
 
 // Whether two stretches that are not neighbours on the ring meet (may meet, for rough ones); the
 // height of a point where they cross is added to the heights.
-bool Meet(const Stretch& p, const Stretch& q, std::vector<double>& heights)
-{
+bool Meet(const Stretch& p, const Stretch& q, std::vector<double>& heights) {
     const double d1 = Cross(p.a, p.b, q.a), d2 = Cross(p.a, p.b, q.b);
     const double d3 = Cross(q.a, q.b, p.a), d4 = Cross(q.a, q.b, p.b);
     const bool cross = (d1 > 0) != (d2 > 0) && (d3 > 0) != (d4 > 0) && d1 != 0 && d2 != 0 && d3 != 0 && d4 != 0;
@@ -225,8 +215,7 @@ bool Meet(const Stretch& p, const Stretch& q, std::vector<double>& heights)
 
 // Whether the stretches meet anywhere but where one runs on into the next (may meet, for rough
 // ones), with the heights of the points where they cross.
-bool MeetsItself(const std::vector<Stretch>& stretches, std::vector<double>& heights)
-{
+bool MeetsItself(const std::vector<Stretch>& stretches, std::vector<double>& heights) {
     const std::size_t n = stretches.size();
     // Each stretch by the left end of its reach.
     std::vector<std::pair<double, std::size_t>> byLeft(n);
@@ -252,7 +241,8 @@ bool MeetsItself(const std::vector<Stretch>& stretches, std::vector<double>& hei
                 const Stretch& second = follows ? q : p;
                 const AcGeVector2d u = first.a - first.b, v = second.b - second.a;
                 const double across = std::fabs(u.x * v.y - u.y * v.x);
-                const double bend = first.rise + second.rise > 0 ? 4 * (first.rise * v.length() + second.rise * u.length()) : 0;
+                const double bend =
+                    first.rise + second.rise > 0 ? 4 * (first.rise * v.length() + second.rise * u.length()) : 0;
                 meets = meets || (u.x * v.x + u.y * v.y > 0 && across <= bend) || (follows && precedes);
                 continue;
             }
@@ -265,8 +255,7 @@ bool MeetsItself(const std::vector<Stretch>& stretches, std::vector<double>& hei
 // The area the stretches enclose other than once in the ring's own sense (more than once, or the
 // other way round). Between two heights where stretches begin, end or cross, each part lies
 // between two stretches and is a trapezium: its width halfway up times its height is its area.
-double AreaEnclosedOtherThanOnce(const std::vector<Stretch>& stretches, std::vector<double> heights)
-{
+double AreaEnclosedOtherThanOnce(const std::vector<Stretch>& stretches, std::vector<double> heights) {
     // Level stretches lie along the heights and cross no part.
     std::vector<std::size_t> slanted;
     for (std::size_t i = 0; i < stretches.size(); ++i) {
@@ -316,8 +305,7 @@ double AreaEnclosedOtherThanOnce(const std::vector<Stretch>& stretches, std::vec
 }
 
 // Whether the ring encloses parts of the plane other than once, more than a sliver of them.
-bool OverlapsItself(const std::vector<AcGePoint2d>& corners, const std::vector<double>& bulges)
-{
+bool OverlapsItself(const std::vector<AcGePoint2d>& corners, const std::vector<double>& bulges) {
     // A ring that nowhere meets itself encloses everything once: most rings are seen to be such
     // with their arcs roughly followed.
     std::vector<double> heights;
@@ -334,8 +322,7 @@ bool OverlapsItself(const std::vector<AcGePoint2d>& corners, const std::vector<d
 }  // namespace
 
 RingRounds ReadRingRounds(const AcGePoint2dArray& points, const AcGeDoubleArray* bulges, bool closed,
-                          bool lookForOverlaps)
-{
+                          bool lookForOverlaps) {
     RingRounds result;
     const int n = points.length();
     const bool arcs = bulges != nullptr && bulges->length() == n;
@@ -384,8 +371,7 @@ namespace {
 
 // The rounds of the curve's vertices, read as points; overlaps are looked for in a curve drawn
 // along its vertices when asked.
-RingRounds RoundsOf(AcDbCurve* curve, const AcGePoint2dArray& points, bool lookForOverlaps)
-{
+RingRounds RoundsOf(AcDbCurve* curve, const AcGePoint2dArray& points, bool lookForOverlaps) {
     const bool lightweight = curve->isA() == AcDbPolyline::desc();
     AcDb2dPolyline* old = curve->isA() == AcDb2dPolyline::desc() ? static_cast<AcDb2dPolyline*>(curve) : nullptr;
     if (!lightweight && old == nullptr)
@@ -402,8 +388,7 @@ RingRounds RoundsOf(AcDbCurve* curve, const AcGePoint2dArray& points, bool lookF
 
 }  // namespace
 
-RingRounds CurveRingRounds(const ads_name entity, bool lookForOverlaps)
-{
+RingRounds CurveRingRounds(const ads_name entity, bool lookForOverlaps) {
     drawingutil::Opened<AcDbCurve> curve(entity, AcDb::kForRead);
     AcGePoint2dArray points;
     if (!curve || !GetOpenCurvePoints(curve.get(), points, 0))
@@ -411,8 +396,7 @@ RingRounds CurveRingRounds(const ads_name entity, bool lookForOverlaps)
     return RoundsOf(curve.get(), points, lookForOverlaps);
 }
 
-bool GetRingPoints(const ads_name entity, AcGePoint2dArray& points)
-{
+bool GetRingPoints(const ads_name entity, AcGePoint2dArray& points) {
     points.removeAll();
     drawingutil::Opened<AcDbEntity> object(entity, AcDb::kForRead);
     if (!object || !GetOpenCurvePoints(object.get(), points, 0))

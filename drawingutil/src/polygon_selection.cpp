@@ -5,11 +5,11 @@
 #include "platform/cad/selection.h"
 #include "platform/text/gbk.h"
 
+#include "drawingutil/host_objects.h"
 #include "drawingutil/host_settings.h"
 #include "drawingutil/point_rings.h"
 #include "drawingutil/view_window.h"
 #include "drawingutil/zoom.h"
-#include "drawingutil/host_objects.h"
 
 using namespace drawingutil;
 
@@ -22,8 +22,7 @@ constexpr double kMinOffset = 0.001;
 constexpr double kMinGap = 0.001;
 
 // The host's mode for one of ours; null for a mode we do not offer.
-const char* HostMode(const char* mode)
-{
+const char* HostMode(const char* mode) {
     using platform::text::GbkEqualNoCase;
     const char* text = TextOrEmpty(mode);
     for (const char* known : {"WP", "CP", "F"}) {
@@ -35,8 +34,7 @@ const char* HostMode(const char* mode)
 
 // Each vertex moved by the offset along the bisector of its two edges, which for a clockwise ring
 // points into it.
-AcGePoint2dArray BisectorRing(const AcGePoint2dArray& ring, double offset)
-{
+AcGePoint2dArray BisectorRing(const AcGePoint2dArray& ring, double offset) {
     AcGePoint2dArray moved;
     int n = ring.length();
     for (int i = 0; i < n; ++i) {
@@ -53,8 +51,7 @@ AcGePoint2dArray BisectorRing(const AcGePoint2dArray& ring, double offset)
     return moved;
 }
 
-AcGePoint2dArray InsetRing(AcGePoint2dArray ring, double offset)
-{
+AcGePoint2dArray InsetRing(AcGePoint2dArray ring, double offset) {
     if (!IsRingClockwise(ring))
         ring.reverse();
     AcGePoint2dArray inset;
@@ -78,8 +75,7 @@ AcGePoint2dArray WithoutRepeats(const AcGePoint2dArray& polygon) {
 }
 
 // The host's point list for the selection, z 0.
-Chain PointChain(const AcGePoint2dArray& polygon)
-{
+Chain PointChain(const AcGePoint2dArray& polygon) {
     Chain chain;
     resbuf* last = nullptr;
     for (int i = 0; i < polygon.length(); ++i) {
@@ -119,8 +115,8 @@ bool AroundSelection(const AcGePoint2dArray& points, const char* hostMode, doubl
 
 }  // namespace
 
-bool SelectByPolygon(AcGePoint2dArray points, ads_name selection, const char* mode, double offset,
-                     int restoreView, const resbuf* filter) {
+bool SelectByPolygon(AcGePoint2dArray points, ads_name selection, const char* mode, double offset, int restoreView,
+                     const resbuf* filter) {
     const char* hostMode = HostMode(mode);
     if (hostMode == nullptr)
         return false;

@@ -23,8 +23,7 @@ constexpr int kCircleSteps = 360;
 // A new vertex reuses an old one (bulge and widths) when it lies this close.
 constexpr double kSameVertex = 0.0001;
 
-bool Selected(AcDb::Vertex2dType type, int fit)
-{
+bool Selected(AcDb::Vertex2dType type, int fit) {
     if (type == AcDb::k2dVertex)
         return true;
     if (fit == 1)
@@ -35,8 +34,7 @@ bool Selected(AcDb::Vertex2dType type, int fit)
 // Calls `use` for each vertex the fit flag selects, opened for reading. False when a vertex
 // cannot be opened.
 template <typename F>
-bool ForEachSelectedVertex(const AcDb2dPolyline* poly, int fit, F&& use)
-{
+bool ForEachSelectedVertex(const AcDb2dPolyline* poly, int fit, F&& use) {
     std::unique_ptr<AcDbObjectIterator> it(poly->vertexIterator());
     for (it->start(); !it->done(); it->step()) {
         if (it->objectId().isNull()) {  // a polyline not yet in a drawing
@@ -58,8 +56,7 @@ bool ForEachSelectedVertex(const AcDb2dPolyline* poly, int fit, F&& use)
 
 // Moves the points from `first` on from the entity's own coordinate system into the user's; a
 // point the host cannot move keeps its value.
-void EcsToUcs(AcGePoint2dArray& points, int first, const AcGeVector3d& normal, double z)
-{
+void EcsToUcs(AcGePoint2dArray& points, int first, const AcGeVector3d& normal, double z) {
     if (normal.isEqualTo(AcGeVector3d::kZAxis))
         return;
     const ads_point n = {normal.x, normal.y, normal.z};
@@ -70,8 +67,7 @@ void EcsToUcs(AcGePoint2dArray& points, int first, const AcGeVector3d& normal, d
     }
 }
 
-void WcsToUcs(AcGePoint2dArray& points, int first)
-{
+void WcsToUcs(AcGePoint2dArray& points, int first) {
     for (int i = first; i < points.length(); ++i) {
         ads_point from = {points[i].x, points[i].y, 0}, to = {0, 0, 0};
         if (acdbWcs2Ucs(from, to, false) == RTNORM)
@@ -86,8 +82,7 @@ struct VertexCopy {
     bool used = false;
 };
 
-void SetLightweightVertices(AcDbPolyline* poly, const AcGePoint2dArray& points)
-{
+void SetLightweightVertices(AcDbPolyline* poly, const AcGePoint2dArray& points) {
     unsigned int n = static_cast<unsigned int>(points.length());
     unsigned int m = poly->numVerts();
     for (unsigned int j = 0; j < n && j < m; ++j)
@@ -100,8 +95,7 @@ void SetLightweightVertices(AcDbPolyline* poly, const AcGePoint2dArray& points)
 
 // The old vertices are put in front again where a point still lies on one, so that the arcs and
 // widths drawn there survive; then the old list behind the new one is erased.
-void Set2dVertices(AcDb2dPolyline* poly, const AcGePoint2dArray& points, double width)
-{
+void Set2dVertices(AcDb2dPolyline* poly, const AcGePoint2dArray& points, double width) {
     AcDb::Poly2dType type = poly->polyType();
     if (type != AcDb::k2dSimplePoly && poly->straighten() != Acad::eOk)
         return;
@@ -152,8 +146,7 @@ void Set2dVertices(AcDb2dPolyline* poly, const AcGePoint2dArray& points, double 
 
 }  // namespace
 
-bool GetOpenCurvePoints(AcDbEntity* entity, AcGePoint2dArray& points, int fit)
-{
+bool GetOpenCurvePoints(AcDbEntity* entity, AcGePoint2dArray& points, int fit) {
     if (entity == nullptr)
         return false;
     const AcRxClass* cls = entity->isA();
@@ -168,9 +161,8 @@ bool GetOpenCurvePoints(AcDbEntity* entity, AcGePoint2dArray& points, int fit)
     }
     if (cls == AcDb2dPolyline::desc()) {
         auto* poly = static_cast<AcDb2dPolyline*>(entity);
-        bool read = ForEachSelectedVertex(poly, fit, [&](const AcDb2dVertex& v) {
-            points.append(AcGePoint2d(v.position().x, v.position().y));
-        });
+        bool read = ForEachSelectedVertex(
+            poly, fit, [&](const AcDb2dVertex& v) { points.append(AcGePoint2d(v.position().x, v.position().y)); });
         if (!read)
             return false;
         EcsToUcs(points, first, poly->normal(), poly->elevation());
@@ -198,8 +190,7 @@ bool GetOpenCurvePoints(AcDbEntity* entity, AcGePoint2dArray& points, int fit)
     return false;
 }
 
-bool GetCurvePoints(const ads_name entity, AcGePoint2dArray& points, int fit)
-{
+bool GetCurvePoints(const ads_name entity, AcGePoint2dArray& points, int fit) {
     AcDbObjectId id;
     if (!IdOfName(entity, id))
         return false;
@@ -207,8 +198,7 @@ bool GetCurvePoints(const ads_name entity, AcGePoint2dArray& points, int fit)
     return object && GetOpenCurvePoints(object.get(), points, fit);
 }
 
-bool GetPolylineBulges(AcDbEntity* entity, AcGeDoubleArray& bulges, int fit)
-{
+bool GetPolylineBulges(AcDbEntity* entity, AcGeDoubleArray& bulges, int fit) {
     if (entity == nullptr)
         return false;
     const AcRxClass* cls = entity->isA();
@@ -232,8 +222,7 @@ bool GetPolylineBulges(AcDbEntity* entity, AcGeDoubleArray& bulges, int fit)
     return false;
 }
 
-bool GetCurveBulges(const ads_name entity, AcGeDoubleArray& bulges, int fit)
-{
+bool GetCurveBulges(const ads_name entity, AcGeDoubleArray& bulges, int fit) {
     AcDbObjectId id;
     if (!IdOfName(entity, id))
         return false;
@@ -241,8 +230,7 @@ bool GetCurveBulges(const ads_name entity, AcGeDoubleArray& bulges, int fit)
     return object && GetPolylineBulges(object.get(), bulges, fit);
 }
 
-void SetPolylineVertices(const ads_name entity, const AcGePoint2dArray& points)
-{
+void SetPolylineVertices(const ads_name entity, const AcGePoint2dArray& points) {
     double width = 0;
     if (points.length() < 2 || !GetPolylineWidth(entity, width))
         return;
@@ -256,8 +244,7 @@ void SetPolylineVertices(const ads_name entity, const AcGePoint2dArray& points)
         Set2dVertices(poly, points, width);
 }
 
-bool ConvertTo2dPolyline(ads_name entity)
-{
+bool ConvertTo2dPolyline(ads_name entity) {
     int kind = GetCurveKind(entity, 0);
     if (kind < 0)
         return false;

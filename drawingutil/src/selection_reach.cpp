@@ -10,7 +10,7 @@
 namespace drawingutil {
 
 double ClearMargin(double magnitude) {
-    constexpr double kLeast = 1e-6;        // in drawing units
+    constexpr double kLeast = 1e-6;          // in drawing units
     constexpr double kOfTolerance = 1000.0;  // times the drawing's point tolerance
     constexpr double kOfMagnitude = 1e-9;    // times the largest coordinate
     return std::max({kLeast, kOfTolerance * AcGeContext::gTol.equalPoint(), kOfMagnitude * std::fabs(magnitude)});

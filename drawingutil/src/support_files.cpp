@@ -16,8 +16,7 @@ struct CloseFile {
 
 }  // namespace
 
-SupportFileRead ReadSupportFile(const char* bareName, std::string& content)
-{
+SupportFileRead ReadSupportFile(const char* bareName, std::string& content) {
     content.clear();
     char found[260] = {};
     if (acedFindFile(bareName, found) != RTNORM)

@@ -10,8 +10,8 @@
 #include "platform/text/gbk.h"
 
 #include "drawingutil/coded_entities.h"
-#include "drawingutil/layers.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/layers.h"
 
 using namespace drawingutil;
 
@@ -36,8 +36,7 @@ constexpr std::array<Justification, 10> kJustifications = {{
     {"R", AcDb::kTextRight, AcDb::kTextBottom},
 }};
 
-const Justification* FindJustification(const char* code, bool centreCode)
-{
+const Justification* FindJustification(const char* code, bool centreCode) {
     static constexpr Justification kCentre = {"C", AcDb::kTextCenter, AcDb::kTextBase};
     const char* text = TextOrEmpty(code);
     if (centreCode && platform::text::GbkEqualNoCase(text, kCentre.code))
@@ -52,8 +51,7 @@ const Justification* FindJustification(const char* code, bool centreCode)
 // The text style named after the font, made when the drawing lacks it: font file "FONRS", the
 // font as typeface, GB2312 character set. Reusing it keeps the style table from growing with
 // every text. The null id when the host refuses the name.
-AcDbObjectId FontStyle(AcDbDatabase* db, const char* fontName)
-{
+AcDbObjectId FontStyle(AcDbDatabase* db, const char* fontName) {
     AcDbTextStyleTable* table = nullptr;
     if (db->getTextStyleTable(table, AcDb::kForWrite) != Acad::eOk)
         return {};
@@ -75,9 +73,8 @@ AcDbObjectId FontStyle(AcDbDatabase* db, const char* fontName)
 }  // namespace
 
 AcDbObjectId CreateText(const AcGePoint3d& position, const char* text, const char* justification, const char* code,
-                        double height, const char* layer, double rotation, double widthFactor,
-                        const char* fontName, const TextOptions& options)
-{
+                        double height, const char* layer, double rotation, double widthFactor, const char* fontName,
+                        const TextOptions& options) {
     if (widthFactor <= 0)
         widthFactor = options.defaultWidthFactor > 0 ? options.defaultWidthFactor : 0.8;
     if (text == nullptr || *text == '\0' || !(height > 0))

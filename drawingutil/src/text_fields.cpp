@@ -9,8 +9,7 @@
 
 using drawingutil::TextOrEmpty;
 
-int CountCommas(const char* text)
-{
+int CountCommas(const char* text) {
     std::string_view view = TextOrEmpty(text);
     int count = 0;
     for (std::size_t pos = platform::text::GbkFind(view, ','); pos != std::string_view::npos;
@@ -19,8 +18,7 @@ int CountCommas(const char* text)
     return count;
 }
 
-void CopyFirstField(const char* line, std::string& field)
-{
+void CopyFirstField(const char* line, std::string& field) {
     std::string_view view = TextOrEmpty(line);
     std::size_t start = 0;
     while (start < view.size() && view[start] == ' ')
@@ -31,8 +29,7 @@ void CopyFirstField(const char* line, std::string& field)
     field.assign(view.substr(start, end - start));
 }
 
-bool StringEquals(const char* text, const char* element)
-{
+bool StringEquals(const char* text, const char* element) {
     return std::strcmp(TextOrEmpty(text), TextOrEmpty(element)) == 0;
 }
 

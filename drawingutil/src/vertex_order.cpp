@@ -12,8 +12,7 @@
 
 namespace drawingutil {
 
-std::vector<int> VertexSequence(int count, int start, bool reverse, bool closed)
-{
+std::vector<int> VertexSequence(int count, int start, bool reverse, bool closed) {
     std::vector<int> sequence;
     if (count <= 0)
         return sequence;
@@ -31,8 +30,7 @@ std::vector<int> VertexSequence(int count, int start, bool reverse, bool closed)
     return sequence;
 }
 
-std::vector<SegmentSource> SegmentSources(const std::vector<int>& sequence, bool reverse, bool closed)
-{
+std::vector<SegmentSource> SegmentSources(const std::vector<int>& sequence, bool reverse, bool closed) {
     const int n = static_cast<int>(sequence.size());
     auto exists = [&](int k) { return closed || k < n - 1; };
     std::vector<SegmentSource> sources(sequence.size());
@@ -64,8 +62,7 @@ struct SegmentData {
     double endWidth = 0;
 };
 
-SegmentData SegmentFor(const SegmentSource& source, const std::vector<SegmentData>& old)
-{
+SegmentData SegmentFor(const SegmentSource& source, const std::vector<SegmentData>& old) {
     if (source.old < 0)
         return {};
     const SegmentData& s = old[static_cast<std::size_t>(source.old)];
@@ -75,8 +72,7 @@ SegmentData SegmentFor(const SegmentSource& source, const std::vector<SegmentDat
     return {s.bulge == 0 ? 0.0 : -s.bulge, s.endWidth, s.startWidth};
 }
 
-bool ReorderLightweight(AcDbPolyline* poly, int start, bool reverse)
-{
+bool ReorderLightweight(AcDbPolyline* poly, int start, bool reverse) {
     const int n = static_cast<int>(poly->numVerts());
     if (n < 2 || start < 0 || start >= n)
         return false;
@@ -114,8 +110,7 @@ struct FrameVertex {
 
 bool IsFrameVertex(AcDb::Vertex2dType type) { return type == AcDb::k2dVertex || type == AcDb::k2dSplineCtlVertex; }
 
-std::vector<std::string> AppsOf(const resbuf* data)
-{
+std::vector<std::string> AppsOf(const resbuf* data) {
     std::vector<std::string> apps;
     for (const resbuf* rb = data; rb != nullptr; rb = rb->rbnext)
         if (rb->restype == 1001 && rb->resval.rstring != nullptr)
@@ -126,8 +121,7 @@ std::vector<std::string> AppsOf(const resbuf* data)
 // The extended data a vertex takes over, followed by an empty entry for every application the
 // vertex held that the data does not name, so that nothing of its old data stays.
 Chain DataReplacing(Chain incoming, const std::vector<std::string>& incomingApps,
-                    const std::vector<std::string>& currentApps)
-{
+                    const std::vector<std::string>& currentApps) {
     resbuf* tail = incoming.get();
     while (tail != nullptr && tail->rbnext != nullptr)
         tail = tail->rbnext;
@@ -149,8 +143,7 @@ Chain DataReplacing(Chain incoming, const std::vector<std::string>& incomingApps
     return incoming;
 }
 
-bool Reorder2d(AcDb2dPolyline* poly, int start, bool reverse)
-{
+bool Reorder2d(AcDb2dPolyline* poly, int start, bool reverse) {
     std::vector<FrameVertex> frame;
     std::vector<SegmentData> segments;
     {
@@ -212,8 +205,7 @@ bool Reorder2d(AcDb2dPolyline* poly, int start, bool reverse)
 
 }  // namespace
 
-bool ReorderPolylineVertices(const ads_name entity, int start, bool reverse)
-{
+bool ReorderPolylineVertices(const ads_name entity, int start, bool reverse) {
     AcDbObjectId id;
     if (!IdOfName(entity, id))
         return false;
@@ -231,8 +223,7 @@ bool ReorderPolylineVertices(const ads_name entity, int start, bool reverse)
     return false;
 }
 
-bool ReversePolylineVertices(const ads_name entity)
-{
+bool ReversePolylineVertices(const ads_name entity) {
     AcDbObjectId id;
     if (!IdOfName(entity, id))
         return false;

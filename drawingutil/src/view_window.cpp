@@ -14,8 +14,7 @@ using namespace drawingutil;
 
 namespace {
 
-bool ReadPoint(const char* name, AcGePoint3d& point)
-{
+bool ReadPoint(const char* name, AcGePoint3d& point) {
     resbuf value{};
     if (acedGetVar(name, &value) != RTNORM || (value.restype != RTPOINT && value.restype != RT3DPOINT))
         return false;
@@ -23,8 +22,7 @@ bool ReadPoint(const char* name, AcGePoint3d& point)
     return true;
 }
 
-bool ReadReal(const char* name, double& real)
-{
+bool ReadReal(const char* name, double& real) {
     resbuf value{};
     if (acedGetVar(name, &value) != RTNORM || value.restype != RTREAL)
         return false;
@@ -32,8 +30,7 @@ bool ReadReal(const char* name, double& real)
     return true;
 }
 
-int ReadShort(const char* name)
-{
+int ReadShort(const char* name) {
     resbuf value{};
     if (acedGetVar(name, &value) != RTNORM || value.restype != RTSHORT)
         return 0;
@@ -43,8 +40,7 @@ int ReadShort(const char* name)
 // User coordinates into world ones; a point (or, with `vector`, a direction) the host cannot
 // move keeps its value. This host shows plan views only, whose display coordinates are the
 // world's, so this also takes user coordinates to display ones.
-AcGePoint3d UserToWorld(const AcGePoint3d& point, bool vector)
-{
+AcGePoint3d UserToWorld(const AcGePoint3d& point, bool vector) {
     ads_point from = {point.x, point.y, point.z}, to = {0, 0, 0};
     if (acdbUcs2Wcs(from, to, vector) != RTNORM)
         return point;
@@ -53,8 +49,7 @@ AcGePoint3d UserToWorld(const AcGePoint3d& point, bool vector)
 
 }  // namespace
 
-bool GetViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight)
-{
+bool GetViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight) {
     AcGePoint3d screen, centre;
     double height = 0;
     if (!ReadPoint("SCREENSIZE", screen) || !ReadPoint("VIEWCTR", centre) || !ReadReal("VIEWSIZE", height) ||
@@ -66,8 +61,7 @@ bool GetViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight)
     return true;
 }
 
-bool SaveViewState(AcDbViewTableRecord& view)
-{
+bool SaveViewState(AcDbViewTableRecord& view) {
     int mode = ReadShort("VIEWMODE");
     view.setPerspectiveEnabled((mode & 1) != 0);
     view.setFrontClipEnabled((mode & 2) != 0);
@@ -104,8 +98,7 @@ bool SaveViewState(AcDbViewTableRecord& view)
     return true;
 }
 
-bool GetPointsExtents(const AcGePoint2dArray& points, AcGePoint3d& lowerLeft, AcGePoint3d& upperRight, double margin)
-{
+bool GetPointsExtents(const AcGePoint2dArray& points, AcGePoint3d& lowerLeft, AcGePoint3d& upperRight, double margin) {
     if (points.isEmpty())
         return false;
     double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
@@ -121,8 +114,7 @@ bool GetPointsExtents(const AcGePoint2dArray& points, AcGePoint3d& lowerLeft, Ac
     return true;
 }
 
-bool EntityExtents(const ads_name entity, AcGePoint3d& lowerLeft, AcGePoint3d& upperRight, double margin)
-{
+bool EntityExtents(const ads_name entity, AcGePoint3d& lowerLeft, AcGePoint3d& upperRight, double margin) {
     AcDbObjectId id;
     if (!IdOfName(entity, id))
         return false;

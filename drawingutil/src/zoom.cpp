@@ -8,8 +8,7 @@
 #include "drawingutil/message_pump.h"
 #include "drawingutil/view_window.h"
 
-bool ZoomToWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2)
-{
+bool ZoomToWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2) {
     double width = std::fabs(corner1.x - corner2.x), height = std::fabs(corner1.y - corner2.y);
     // On this host's plan views the display coordinates are the world's.
     AcGePoint2d centre((corner1.x + corner2.x) / 2, (corner1.y + corner2.y) / 2);
@@ -38,8 +37,7 @@ bool ZoomToWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2)
     return acedSetCurrentView(&view, nullptr) == Acad::eOk;
 }
 
-bool EnsurePointsVisible(const AcGePoint2dArray& points, double margin)
-{
+bool EnsurePointsVisible(const AcGePoint2dArray& points, double margin) {
     AcGePoint3d boxLow, boxHigh, viewLow, viewHigh;
     if (!GetPointsExtents(points, boxLow, boxHigh, margin) || !GetViewWindow(viewLow, viewHigh))
         return false;

@@ -24,14 +24,12 @@ namespace {
 
 class CodedEntitiesTest : public DrawingTest {
 protected:
-    std::string Code(AcDbObjectId id)
-    {
+    std::string Code(AcDbObjectId id) {
         std::string code;
         GetEntityCode(NameOf(id), code);
         return code;
     }
-    std::string Layer(AcDbObjectId id)
-    {
+    std::string Layer(AcDbObjectId id) {
         AcDbEntity* entity = nullptr;
         EXPECT_EQ(acdbOpenObject(entity, id, AcDb::kForRead), Acad::eOk);
         std::string name = entity->layerName();
@@ -39,16 +37,14 @@ protected:
         return name;
     }
     template <typename T, typename F>
-    void With(AcDbObjectId id, F&& check)
-    {
+    void With(AcDbObjectId id, F&& check) {
         T* object = nullptr;
         ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk);
         check(object);
         object->close();
     }
     // A new group filed in the group dictionary, open for write.
-    AcDbGroup* NewGroup(AcDbObjectId& id)
-    {
+    AcDbGroup* NewGroup(AcDbObjectId& id) {
         AcDbDictionary* groups = nullptr;
         EXPECT_EQ(acdbOpenObject(groups, db()->groupDictionaryId(), AcDb::kForWrite), Acad::eOk);
         auto* group = new AcDbGroup("", true);
@@ -56,16 +52,14 @@ protected:
         groups->close();
         return group;
     }
-    int TextStyleCount()
-    {
+    int TextStyleCount() {
         AcDbTextStyleTable* table = nullptr;
         EXPECT_EQ(db()->getTextStyleTable(table, AcDb::kForRead), Acad::eOk);
         int count = table->recordIds().length();
         table->close();
         return count;
     }
-    AcGePoint2dArray Square()
-    {
+    AcGePoint2dArray Square() {
         AcGePoint2dArray points;
         points.append(AcGePoint2d(0, 0));
         points.append(AcGePoint2d(10, 0));
@@ -74,8 +68,7 @@ protected:
     }
 };
 
-TEST_F(CodedEntitiesTest, LinesAndCirclesTakeCodeLayerAndGroup)
-{
+TEST_F(CodedEntitiesTest, LinesAndCirclesTakeCodeLayerAndGroup) {
     AcDbObjectId plain = CreateCodedLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), "", nullptr, "");
     ASSERT_FALSE(plain.isNull());
     EXPECT_EQ(Code(plain), "");
@@ -109,8 +102,7 @@ TEST_F(CodedEntitiesTest, LinesAndCirclesTakeCodeLayerAndGroup)
     EXPECT_TRUE(CreateCodedCircle(AcGePoint3d(0, 0, 0), 0, "301000", nullptr, "JZP").isNull());
 }
 
-TEST_F(CodedEntitiesTest, PolylineTypesWidthsAndBulges)
-{
+TEST_F(CodedEntitiesTest, PolylineTypesWidthsAndBulges) {
     AcDbObjectId lw = CreateCodedPolyline(Square(), 3.0, 1, "300000", 0, 0, "JZD");
     With<AcDbPolyline>(lw, [](AcDbPolyline* p) {
         EXPECT_EQ(p->numVerts(), 3u);
@@ -156,8 +148,7 @@ TEST_F(CodedEntitiesTest, PolylineTypesWidthsAndBulges)
     EXPECT_FALSE(CreateCodedPolyline(AcGePoint2dArray(), 0, 0, "", 0, 0, "").isNull());
 }
 
-TEST_F(CodedEntitiesTest, TextJustificationWidthAndFontStyle)
-{
+TEST_F(CodedEntitiesTest, TextJustificationWidthAndFontStyle) {
     AcGePoint3d at(1, 2, 0);
     struct Case {
         const char* code;
@@ -166,12 +157,12 @@ TEST_F(CodedEntitiesTest, TextJustificationWidthAndFontStyle)
         bool centreCode;
     };
     const Case cases[] = {
-        {"M", AcDb::kTextMid, AcDb::kTextBase, false},     {"tl", AcDb::kTextLeft, AcDb::kTextTop, false},
-        {"TC", AcDb::kTextCenter, AcDb::kTextTop, false},  {"TR", AcDb::kTextRight, AcDb::kTextTop, false},
+        {"M", AcDb::kTextMid, AcDb::kTextBase, false},      {"tl", AcDb::kTextLeft, AcDb::kTextTop, false},
+        {"TC", AcDb::kTextCenter, AcDb::kTextTop, false},   {"TR", AcDb::kTextRight, AcDb::kTextTop, false},
         {"ML", AcDb::kTextLeft, AcDb::kTextVertMid, false}, {"MR", AcDb::kTextRight, AcDb::kTextVertMid, false},
-        {"BL", AcDb::kTextLeft, AcDb::kTextBottom, false}, {"BC", AcDb::kTextCenter, AcDb::kTextBottom, false},
+        {"BL", AcDb::kTextLeft, AcDb::kTextBottom, false},  {"BC", AcDb::kTextCenter, AcDb::kTextBottom, false},
         {"BR", AcDb::kTextRight, AcDb::kTextBottom, false}, {"r", AcDb::kTextRight, AcDb::kTextBottom, false},
-        {"C", AcDb::kTextLeft, AcDb::kTextBase, false},    {"c", AcDb::kTextCenter, AcDb::kTextBase, true},
+        {"C", AcDb::kTextLeft, AcDb::kTextBase, false},     {"c", AcDb::kTextCenter, AcDb::kTextBase, true},
         {"", AcDb::kTextLeft, AcDb::kTextBase, false},
     };
     for (const Case& c : cases) {
@@ -217,8 +208,7 @@ TEST_F(CodedEntitiesTest, TextJustificationWidthAndFontStyle)
     });
 }
 
-TEST_F(CodedEntitiesTest, GroupsLayersAndColoursByName)
-{
+TEST_F(CodedEntitiesTest, GroupsLayersAndColoursByName) {
     AcDbObjectId line = CreateCodedLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), "", nullptr, "");
     AcDbObjectId none;
     EXPECT_FALSE(FindEntityGroup(NameOf(line), none));

@@ -21,8 +21,7 @@ namespace {
 
 class CurveReadersTest : public DrawingTest {
 protected:
-    AcDbObjectId Lightweight(std::initializer_list<AcGePoint2d> points, bool closed, double bulge = 0) const
-    {
+    AcDbObjectId Lightweight(std::initializer_list<AcGePoint2d> points, bool closed, double bulge = 0) const {
         auto* poly = new AcDbPolyline;
         unsigned int i = 0;
         for (const AcGePoint2d& p : points)
@@ -31,8 +30,7 @@ protected:
         return Add(poly);
     }
     AcDbObjectId Square(bool closed) const { return Lightweight({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, closed); }
-    AcDbObjectId Polyline2d(AcDb::Poly2dType type, std::initializer_list<AcGePoint3d> points, bool closed) const
-    {
+    AcDbObjectId Polyline2d(AcDb::Poly2dType type, std::initializer_list<AcGePoint3d> points, bool closed) const {
         AcGePoint3dArray pts;
         for (const AcGePoint3d& p : points)
             pts.append(p);
@@ -40,8 +38,7 @@ protected:
     }
 };
 
-TEST_F(CurveReadersTest, KindsAndClosedFlag)
-{
+TEST_F(CurveReadersTest, KindsAndClosedFlag) {
     AcDbObjectId closed = Square(true), open = Square(false);
     AcDbObjectId circle = Add(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1));
     AcDbObjectId arc = Add(new AcDbArc(AcGePoint3d(0, 0, 0), 1, 0, 1));
@@ -63,8 +60,7 @@ TEST_F(CurveReadersTest, KindsAndClosedFlag)
     EXPECT_EQ(GetCurveKind(unknown, 1), -100);
 }
 
-TEST_F(CurveReadersTest, PointsAndBulgesByVertexKind)
-{
+TEST_F(CurveReadersTest, PointsAndBulgesByVertexKind) {
     AcGePoint2dArray points;
     AcGeDoubleArray bulges;
     AcDbObjectId circle = Add(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1));
@@ -124,8 +120,7 @@ TEST_F(CurveReadersTest, PointsAndBulgesByVertexKind)
     EXPECT_TRUE(none.isEmpty());
 }
 
-TEST_F(CurveReadersTest, MeasuresOfCurves)
-{
+TEST_F(CurveReadersTest, MeasuresOfCurves) {
     AcDbObjectId closed = Square(true), open = Square(false);
     double area = -1, length = -1, elevation = -1, width = -1;
     ASSERT_TRUE(GetCurveArea(NameOf(closed), area));
@@ -155,8 +150,7 @@ TEST_F(CurveReadersTest, MeasuresOfCurves)
     EXPECT_FALSE(GetPolylineWidth(NameOf(circle), width));
 }
 
-TEST_F(CurveReadersTest, SetVerticesOnBothPolylineKinds)
-{
+TEST_F(CurveReadersTest, SetVerticesOnBothPolylineKinds) {
     AcDbObjectId lw = Lightweight({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, false, 0.25);
     AcGePoint2dArray one, three, five, read;
     one.append(AcGePoint2d(9, 9));
@@ -221,8 +215,7 @@ TEST_F(CurveReadersTest, SetVerticesOnBothPolylineKinds)
     EXPECT_EQ(elevation, 2);
 }
 
-TEST_F(CurveReadersTest, ConversionKeepsTheId)
-{
+TEST_F(CurveReadersTest, ConversionKeepsTheId) {
     AcDbObjectId lw = Lightweight({{0, 0}, {4, 0}, {4, 3}}, true, 0.1);
     DrawingTest::Name name = NameOf(lw);
     ASSERT_TRUE(ConvertTo2dPolyline(name.value));
@@ -238,8 +231,7 @@ TEST_F(CurveReadersTest, ConversionKeepsTheId)
     EXPECT_FALSE(ConvertTo2dPolyline(NameOf(circle).value));
 }
 
-TEST_F(CurveReadersTest, TextBoxKeepsTheRotation)
-{
+TEST_F(CurveReadersTest, TextBoxKeepsTheRotation) {
     const double rotation = M_PI / 6;
     AcDbObjectId text = Add(new AcDbText(AcGePoint3d(10, 20, 0), "ABCD", AcDbObjectId::kNull, 2.0, rotation));
     AcDbObjectId flat = Add(new AcDbText(AcGePoint3d(0, 0, 0), "ABCD", AcDbObjectId::kNull, 2.0, 0));

@@ -12,21 +12,18 @@
 
 class DrawingTest : public ::testing::Test {
 protected:
-    DrawingTest() : db_(std::make_unique<AcDbDatabase>())
-    {
+    DrawingTest() : db_(std::make_unique<AcDbDatabase>()) {
         previous_ = acdbHostApplicationServices()->workingDatabase();
         acdbHostApplicationServices()->setWorkingDatabase(db_.get());
     }
-    ~DrawingTest() override
-    {
+    ~DrawingTest() override {
         acdbHostApplicationServices()->setWorkingDatabase(previous_ == db_.get() ? nullptr : previous_);
     }
 
     AcDbDatabase* db() const { return db_.get(); }
 
     // Appends to model space and closes.
-    AcDbObjectId Add(AcDbEntity* entity) const
-    {
+    AcDbObjectId Add(AcDbEntity* entity) const {
         AcDbBlockTableRecord* ms = nullptr;
         AcDbObjectId id;
         EXPECT_EQ(acdbOpenObject(ms, db_->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
@@ -40,16 +37,14 @@ protected:
         ads_name value{};
         operator const std::int64_t*() const { return value; }
     };
-    static Name NameOf(AcDbObjectId id)
-    {
+    static Name NameOf(AcDbObjectId id) {
         Name name;
         EXPECT_EQ(acdbGetAdsName(name.value, id), Acad::eOk);
         return name;
     }
 
     // Registers the application and sets the entity's data under it to the chain's items.
-    void SetChain(AcDbObjectId id, const char* app, resbuf* items) const
-    {
+    void SetChain(AcDbObjectId id, const char* app, resbuf* items) const {
         acdbRegApp(app);
         resbuf* head = acutBuildList(1001, app, 0);
         head->rbnext = items;
@@ -61,8 +56,7 @@ protected:
     }
 
     // The group codes of the items under the application (head left out); empty without data.
-    static std::vector<int> Groups(AcDbObjectId id, const char* app)
-    {
+    static std::vector<int> Groups(AcDbObjectId id, const char* app) {
         std::vector<int> groups;
         AcDbObject* object = nullptr;
         if (acdbOpenAcDbObject(object, id, AcDb::kForRead) != Acad::eOk)

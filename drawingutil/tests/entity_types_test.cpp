@@ -21,8 +21,7 @@ namespace {
 
 class EntityTypesTest : public DrawingTest {};
 
-TEST_F(EntityTypesTest, ClassKindsByExactClassName)
-{
+TEST_F(EntityTypesTest, ClassKindsByExactClassName) {
     AcGePoint3d o(0, 0, 0), x(10, 0, 0);
     AcGePoint3dArray pts;
     pts.append(o);
@@ -71,8 +70,7 @@ TEST_F(EntityTypesTest, ClassKindsByExactClassName)
     EXPECT_FALSE(IsCurve(missing));
 }
 
-TEST_F(EntityTypesTest, CastsAndCurveTestFollowDerivation)
-{
+TEST_F(EntityTypesTest, CastsAndCurveTestFollowDerivation) {
     AcDbObjectId line = Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
     AcDbObjectId text = Add(new AcDbText(AcGePoint3d(0, 0, 0), "a", AcDbObjectId::kNull, 1.0));
     EXPECT_TRUE(IsCurve(NameOf(line)));

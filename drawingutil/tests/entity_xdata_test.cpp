@@ -17,8 +17,7 @@ namespace {
 class EntityXDataTest : public DrawingTest {
 protected:
     AcDbObjectId NewLine() { return Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0))); }
-    std::string Read(AcDbObjectId id, const char* app, int kind, int index, bool force = false)
-    {
+    std::string Read(AcDbObjectId id, const char* app, int kind, int index, bool force = false) {
         std::string text = "stale";
         if (!ReadEntityXData(id, app, text, kind, index, force, false))
             return "<false>";
@@ -26,8 +25,7 @@ protected:
     }
 };
 
-TEST_F(EntityXDataTest, FeatureCodeIsTheFirstStringUnderEitherSpelling)
-{
+TEST_F(EntityXDataTest, FeatureCodeIsTheFirstStringUnderEitherSpelling) {
     AcDbObjectId id = NewLine();
     std::string code = "stale";
     GetEntityCode(NameOf(id), code);
@@ -51,8 +49,7 @@ TEST_F(EntityXDataTest, FeatureCodeIsTheFirstStringUnderEitherSpelling)
     EXPECT_EQ(Read(id, "ZDDM", 0, 0), "kept");
 }
 
-TEST_F(EntityXDataTest, SetEntityCodeRegistersTheApplication)
-{
+TEST_F(EntityXDataTest, SetEntityCodeRegistersTheApplication) {
     AcDbObjectId id = NewLine();
     SetEntityCode(NameOf(id), "444400");
     std::string code;
@@ -60,8 +57,7 @@ TEST_F(EntityXDataTest, SetEntityCodeRegistersTheApplication)
     EXPECT_EQ(code, "444400");
 }
 
-TEST_F(EntityXDataTest, ReadEntityXDataByKindIndexAndForce)
-{
+TEST_F(EntityXDataTest, ReadEntityXDataByKindIndexAndForce) {
     AcDbObjectId id = NewLine();
     SetChain(id, "APP", acutBuildList(1000, "12", 1070, 7, 1071, 70000L, 1040, 12.34567, 0));
     EXPECT_EQ(Read(id, "APP", 0, 0), "12");
@@ -93,8 +89,7 @@ TEST_F(EntityXDataTest, ReadEntityXDataByKindIndexAndForce)
     EXPECT_EQ(Read(id, "EMPTY", 0, 0), "<false>");
 }
 
-TEST_F(EntityXDataTest, GetXDataAsTextFindsTheFirstItemOfTheKind)
-{
+TEST_F(EntityXDataTest, GetXDataAsTextFindsTheFirstItemOfTheKind) {
     AcDbObjectId id = NewLine();
     SetChain(id, "APP", acutBuildList(1070, 3, 1040, 12.34567, 1000, "a", 1071, -5L, 1000, "b", 0));
     std::string text;
@@ -116,8 +111,7 @@ TEST_F(EntityXDataTest, GetXDataAsTextFindsTheFirstItemOfTheKind)
     EXPECT_EQ(value, 99);
 }
 
-TEST_F(EntityXDataTest, SetClearAndCountReplaceWholeData)
-{
+TEST_F(EntityXDataTest, SetClearAndCountReplaceWholeData) {
     AcDbObjectId id = NewLine();
     EXPECT_EQ(CountXDataItems(NameOf(id), "FWJG"), -1);
     SetXData(NameOf(id), "FWJG", 4, "砖混");
@@ -143,8 +137,7 @@ TEST_F(EntityXDataTest, SetClearAndCountReplaceWholeData)
 // An entity on a locked layer refuses changes, and the writes say so; while the layers are held
 // unlocked it takes them, and the layers come back as they were, one that could not be unlocked
 // (its record open elsewhere) included.
-TEST_F(EntityXDataTest, LockedLayersRefuseChangesUntilHeldUnlocked)
-{
+TEST_F(EntityXDataTest, LockedLayersRefuseChangesUntilHeldUnlocked) {
     auto layer = [&](const char* name, bool locked) {
         EXPECT_EQ(EnsureLayerRecord(db(), name), Acad::eOk);
         AcDbLayerTable* table = nullptr;
@@ -185,8 +178,7 @@ TEST_F(EntityXDataTest, LockedLayersRefuseChangesUntilHeldUnlocked)
     EXPECT_EQ(Read(onLocked, "MBBSM", 2, 0), "7");
 }
 
-TEST_F(EntityXDataTest, WriteEntityXDataPlacesAndRetypesItems)
-{
+TEST_F(EntityXDataTest, WriteEntityXDataPlacesAndRetypesItems) {
     AcDbObjectId id = NewLine();
     // No data yet: registered and started.
     EXPECT_TRUE(WriteEntityXData(id, "NEWAPP", "a", 0, 0, false, false, false));
@@ -222,8 +214,7 @@ TEST_F(EntityXDataTest, WriteEntityXDataPlacesAndRetypesItems)
     EXPECT_FALSE(WriteEntityXData(id, "BAD NAME?", "x", 0, 0, false, false, false));
 }
 
-TEST_F(EntityXDataTest, LongStringsAreCutTo255BytesOnACharacterBoundary)
-{
+TEST_F(EntityXDataTest, LongStringsAreCutTo255BytesOnACharacterBoundary) {
     AcDbObjectId id = NewLine();
     std::string exact(255, 'a');
     EXPECT_TRUE(WriteEntityXData(id, "APP", exact.c_str(), 0, -1, false, false, false));

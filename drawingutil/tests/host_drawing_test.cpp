@@ -25,8 +25,7 @@ protected:
     AcDbObjectId NewLine() { return Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0))); }
 
     // Writes a drawing holding one circle into the support folder.
-    void WriteBlockDrawing(const std::string& utf8Name)
-    {
+    void WriteBlockDrawing(const std::string& utf8Name) {
         AcDbDatabase block;
         AcDbBlockTableRecord* ms = nullptr;
         ASSERT_EQ(acdbOpenObject(ms, block.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
@@ -37,8 +36,7 @@ protected:
         std::string path = (SupportFolder() / utf8Name).string();
         ASSERT_EQ(block.saveAs(platform::text::Utf8ToGbk(path).c_str()), Acad::eOk);
     }
-    bool HasBlock(const char* name)
-    {
+    bool HasBlock(const char* name) {
         AcDbBlockTable* table = nullptr;
         EXPECT_EQ(db()->getBlockTable(table, AcDb::kForRead), Acad::eOk);
         bool has = table->has(name);
@@ -47,8 +45,7 @@ protected:
     }
 };
 
-TEST_F(HostDrawingTest, VerboseMessagesGoToTheCommandLine)
-{
+TEST_F(HostDrawingTest, VerboseMessagesGoToTheCommandLine) {
     AcDbObjectId id = NewLine();
     std::string text;
     EXPECT_FALSE(ReadEntityXData(id, "", text, 0, 0, false, false));
@@ -75,8 +72,7 @@ TEST_F(HostDrawingTest, VerboseMessagesGoToTheCommandLine)
     EXPECT_EQ(text, "%s%n");
 }
 
-TEST_F(HostDrawingTest, BlocksFromDrawingFilesOnTheSearchPath)
-{
+TEST_F(HostDrawingTest, BlocksFromDrawingFilesOnTheSearchPath) {
     EXPECT_FALSE(InsertBlockFromFile("JZD_MARK"));
     EXPECT_FALSE(InsertBlockFromFile(""));
     EXPECT_FALSE(CreateCodedBlockReference(AcGePoint3d(0, 0, 0), "JZD_MARK", "301000", 1, 0, nullptr, "JZP"));
@@ -111,8 +107,7 @@ TEST_F(HostDrawingTest, BlocksFromDrawingFilesOnTheSearchPath)
     EXPECT_FALSE(HasBlock("BROKEN"));
 }
 
-TEST_F(HostDrawingTest, LinetypesLoadedWhenMissing)
-{
+TEST_F(HostDrawingTest, LinetypesLoadedWhenMissing) {
     AcDbObjectId line = NewLine();
     ads_name name;
     ASSERT_EQ(acdbGetAdsName(name, line), Acad::eOk);
@@ -131,8 +126,7 @@ TEST_F(HostDrawingTest, LinetypesLoadedWhenMissing)
 }
 
 // The file search answers in Windows form; the loader must find the file all the same.
-TEST_F(HostDrawingTest, LinetypeLoadedFromTheSearchPath)
-{
+TEST_F(HostDrawingTest, LinetypeLoadedFromTheSearchPath) {
     AcDbObjectId line = NewLine();
     ads_name name;
     ASSERT_EQ(acdbGetAdsName(name, line), Acad::eOk);
@@ -144,8 +138,7 @@ TEST_F(HostDrawingTest, LinetypeLoadedFromTheSearchPath)
     entity->close();
 }
 
-TEST_F(HostDrawingTest, FolderBrowserAddsOneBackslash)
-{
+TEST_F(HostDrawingTest, FolderBrowserAddsOneBackslash) {
     std::filesystem::create_directories(SupportFolder() / "out");
     std::string path = "untouched";
     auto queue = platform::ui::UseAnswerQueue();

@@ -16,8 +16,7 @@
 
 class HostTest : public DrawingTest {
 protected:
-    HostTest()
-    {
+    HostTest() {
         if (root_.empty())
             ADD_FAILURE() << "no temporary folder";
         std::filesystem::create_directories(root_ / "c" / "support");
@@ -26,8 +25,7 @@ protected:
         answers_ = platform::ui::UseAnswerQueue();
         platform::cad::ClearCommandLine();
     }
-    ~HostTest() override
-    {
+    ~HostTest() override {
         platform::cad::SetSupportPath({});
         platform::ui::SetAnswerDriver(nullptr);
         platform::win::SetRoot("");

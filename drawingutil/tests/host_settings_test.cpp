@@ -12,30 +12,26 @@
 
 namespace {
 
-double RealVar(const char* name)
-{
+double RealVar(const char* name) {
     resbuf value{};
     EXPECT_EQ(acedGetVar(name, &value), RTNORM);
     return value.resval.rreal;
 }
 
-void SetRealVar(const char* name, double real)
-{
+void SetRealVar(const char* name, double real) {
     resbuf value{};
     value.restype = RTREAL;
     value.resval.rreal = real;
     ASSERT_EQ(acedSetVar(name, &value), RTNORM);
 }
 
-int ShortVar(const char* name)
-{
+int ShortVar(const char* name) {
     resbuf value{};
     EXPECT_EQ(acedGetVar(name, &value), RTNORM);
     return value.resval.rint;
 }
 
-std::size_t Count(const std::string& text, const std::string& part)
-{
+std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
         ++count;
@@ -46,16 +42,14 @@ class HostSettingsTest : public HostTest {
 protected:
     // The scale goes through the host's own LTSCALE command, as on a real host.
     HostSettingsTest() { SetRealVar("LTSCALE", 1.0); }
-    double Scale()
-    {
+    double Scale() {
         double scale = -1;
         GetDrawingScale(scale);
         return scale;
     }
 };
 
-TEST_F(HostSettingsTest, DrawingScalePromptLoop)
-{
+TEST_F(HostSettingsTest, DrawingScalePromptLoop) {
     const std::string prompt = "\n绘图比例尺 1:<500> ";
 
     SetRealVar("userr1", 1000);
@@ -94,8 +88,7 @@ TEST_F(HostSettingsTest, DrawingScalePromptLoop)
     EXPECT_EQ(Scale(), 500);
 }
 
-TEST_F(HostSettingsTest, OsnapAndPickStyleSaveAndRestore)
-{
+TEST_F(HostSettingsTest, OsnapAndPickStyleSaveAndRestore) {
     // Count the writes the host sees, keeping the variables' own behaviour.
     int writes = 0;
     for (const char* name : {"OSMODE", "PICKSTYLE"}) {

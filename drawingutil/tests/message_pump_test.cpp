@@ -9,8 +9,7 @@ namespace {
 constexpr UINT kPing = WM_USER + 7;
 int pings = 0;
 
-LRESULT CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == kPing) {
         ++pings;
         return 0;
@@ -18,8 +17,7 @@ LRESULT CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-TEST(MessagePumpTest, HandlesOneMessagePerPassAndKeepsQuit)
-{
+TEST(MessagePumpTest, HandlesOneMessagePerPassAndKeepsQuit) {
     WNDCLASSA wc;
     wc.lpfnWndProc = CountingProc;
     wc.lpszClassName = "DrawingUtilPumpTest";

@@ -28,15 +28,11 @@ protected:
         acedRegCmds->removeGroup("PLUMBING");
         acDocManager->closeAll();
     }
-    static bool Said(const char* text) {
-        return platform::cad::CommandLineText().find(text) != std::string::npos;
-    }
+    static bool Said(const char* text) { return platform::cad::CommandLineText().find(text) != std::string::npos; }
 };
 
 void Quiet() {}
-void Throwing() {
-    throw std::runtime_error("broken");
-}
+void Throwing() { throw std::runtime_error("broken"); }
 
 TEST_F(ModulePlumbingTest, CommandsAreAddedPastARefusedOneGuardedAndRemovedByGroup) {
     ASSERT_EQ(acedRegCmds->addCommand("PLUMBING", "P_TWO", "P_TWO", 0, Quiet), Acad::eOk);
@@ -164,8 +160,8 @@ TEST_F(ModulePlumbingTest, LispFunctionsAreDefinedDispatchedByCodeAndUndefined) 
     EXPECT_EQ(platform::cad::DefinedFunctions(), std::vector<std::string>{"plumbing_c"});
 
     // A definition the host refuses ends the definitions.
-    const std::array<drawingutil::LispFunctionEntry, 2> refused = {{{"", CountingRoutine, false},
-                                                                    {"plumbing_late", CountingRoutine, false}}};
+    const std::array<drawingutil::LispFunctionEntry, 2> refused = {
+        {{"", CountingRoutine, false}, {"plumbing_late", CountingRoutine, false}}};
     EXPECT_EQ(drawingutil::DefineLispFunctions(refused), RTERROR);
     const std::array<drawingutil::LispFunctionEntry, 1> unnamed = {{{nullptr, CountingRoutine, false}}};
     EXPECT_EQ(drawingutil::DefineLispFunctions(unnamed), RTERROR);
@@ -173,15 +169,9 @@ TEST_F(ModulePlumbingTest, LispFunctionsAreDefinedDispatchedByCodeAndUndefined) 
 }
 
 int g_loads = 0;
-void CountLoad() {
-    ++g_loads;
-}
-void ThrowOnUnload() {
-    throw std::bad_alloc();
-}
-std::span<const drawingutil::LispFunctionEntry> Functions() {
-    return kTable;
-}
+void CountLoad() { ++g_loads; }
+void ThrowOnUnload() { throw std::bad_alloc(); }
+std::span<const drawingutil::LispFunctionEntry> Functions() { return kTable; }
 
 TEST_F(ModulePlumbingTest, HostMessagesAreAnsweredAndNothingThrownLeavesTheModule) {
     const drawingutil::ModuleEntry module = {CountLoad, ThrowOnUnload, Functions};

@@ -19,8 +19,7 @@ namespace {
 class PointRingsTest : public DrawingTest {
 protected:
     AcDbObjectId Lightweight(std::initializer_list<AcGePoint2d> points, bool closed,
-                             std::initializer_list<double> bulges = {}) const
-    {
+                             std::initializer_list<double> bulges = {}) const {
         auto* poly = new AcDbPolyline;
         unsigned int i = 0;
         auto b = bulges.begin();
@@ -29,21 +28,18 @@ protected:
         poly->setClosed(closed);
         return Add(poly);
     }
-    static AcGePoint2dArray Ring(std::initializer_list<AcGePoint2d> points)
-    {
+    static AcGePoint2dArray Ring(std::initializer_list<AcGePoint2d> points) {
         AcGePoint2dArray ring;
         for (const AcGePoint2d& p : points)
             ring.append(p);
         return ring;
     }
-    static std::vector<AcGePoint2d> Listed(const AcGePoint2dArray& points)
-    {
+    static std::vector<AcGePoint2d> Listed(const AcGePoint2dArray& points) {
         return std::vector<AcGePoint2d>(points.asArrayPtr(), points.asArrayPtr() + points.length());
     }
 };
 
-TEST_F(PointRingsTest, ArcsApproximatedByPoints)
-{
+TEST_F(PointRingsTest, ArcsApproximatedByPoints) {
     AcDbObjectId half = Lightweight({{0, 0}, {2, 0}}, false, {1});
     AcGePoint2dArray points;
     ASSERT_TRUE(ApproximateCurveArcs(NameOf(half), points, 40));
@@ -82,8 +78,7 @@ TEST_F(PointRingsTest, ArcsApproximatedByPoints)
     EXPECT_EQ(none.length(), 360);
 }
 
-TEST_F(PointRingsTest, OffsetsAndOrientation)
-{
+TEST_F(PointRingsTest, OffsetsAndOrientation) {
     AcGePoint2dArray two = Ring({{0, 0}, {10, 0}}), moved;
     ASSERT_TRUE(OffsetPointRing(two, 1, 0, moved));
     ASSERT_EQ(moved.length(), 2);
@@ -105,8 +100,7 @@ TEST_F(PointRingsTest, OffsetsAndOrientation)
     EXPECT_TRUE(IsRingClockwise(AcGePoint2dArray()));
 }
 
-TEST_F(PointRingsTest, PointInClosedCurveOnVerticesEdgesAndArcs)
-{
+TEST_F(PointRingsTest, PointInClosedCurveOnVerticesEdgesAndArcs) {
     AcDbObjectId square = Lightweight({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
     EXPECT_EQ(PointInClosedCurve(NameOf(square), AcGePoint2d(5, 5)), 1);
     EXPECT_EQ(PointInClosedCurve(NameOf(square), AcGePoint2d(10, 10)), 0);
@@ -142,14 +136,14 @@ TEST_F(PointRingsTest, PointInClosedCurveOnVerticesEdgesAndArcs)
 
 // Points counted against a flat polyline's vertices get the walk's own answer, on a grid that
 // runs through vertices, along sides and across a bow tie's crossing; the rest go to the walk.
-TEST_F(PointRingsTest, CountedPointsInClosedCurveAreThoseOfTheWalk)
-{
+TEST_F(PointRingsTest, CountedPointsInClosedCurveAreThoseOfTheWalk) {
     const double far = 3400000;  // coordinates of the size a real drawing's have
     const std::vector<AcDbObjectId> curves = {
         Lightweight({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true),
         Lightweight({{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}}, true),
         Lightweight({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true),
-        Lightweight({{5, 0}, {6.5, 3.5}, {10, 4}, {7, 6.5}, {8, 10}, {5, 8}, {2, 10}, {3, 6.5}, {0, 4}, {3.5, 3.5}}, true),
+        Lightweight({{5, 0}, {6.5, 3.5}, {10, 4}, {7, 6.5}, {8, 10}, {5, 8}, {2, 10}, {3, 6.5}, {0, 4}, {3.5, 3.5}},
+                    true),
         Lightweight({{far, far}, {far + 10, far + 1}, {far + 9, far + 11}, {far - 1, far + 10}}, true),
     };
     int counted = 0, asked = 0;
@@ -177,8 +171,7 @@ TEST_F(PointRingsTest, CountedPointsInClosedCurveAreThoseOfTheWalk)
     EXPECT_EQ(open.Test(AcGePoint2d(8, 2)), -2);
 }
 
-TEST_F(PointRingsTest, PointsOrderedAlongALine)
-{
+TEST_F(PointRingsTest, PointsOrderedAlongALine) {
     AcDbLine line(AcGePoint3d(5, 0, 0), AcGePoint3d(5, 10, 0));
     AcGePoint3dArray points, ordered;
     for (auto p : {AcGePoint3d(5.0005, 8, 0), AcGePoint3d(5, 2, 0), AcGePoint3d(7, 5, 0), AcGePoint3d(5, 2.00005, 0),
@@ -202,8 +195,7 @@ TEST_F(PointRingsTest, PointsOrderedAlongALine)
 // A ring listed over again is the ring once, in its area and its points, however its rounds meet
 // (the first vertex again at the end, closed or open, or a vertex repeated where a round ends);
 // listed once it is as the host has it; an open polyline that does not come back is no ring.
-TEST_F(PointRingsTest, RingsListedMoreThanOnceCountOnce)
-{
+TEST_F(PointRingsTest, RingsListedMoreThanOnceCountOnce) {
     const AcGePoint2d a(0, 0), b(2, 0), c(2, 2), d(0, 2);
     const AcDbObjectId thrice = Lightweight({a, b, c, d, a, b, c, d, a, b, c, d}, true);
     const AcDbObjectId closing = Lightweight({a, b, c, d, a, b, c, d, a}, true);

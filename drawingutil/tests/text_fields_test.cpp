@@ -8,15 +8,13 @@
 
 namespace {
 
-std::string First(const char* line)
-{
+std::string First(const char* line) {
     std::string field = "stale";
     CopyFirstField(line, field);
     return field;
 }
 
-TEST(TextFieldsTest, FirstFieldAndCommaCount)
-{
+TEST(TextFieldsTest, FirstFieldAndCommaCount) {
     EXPECT_EQ(First("  AB X,Y"), "AB");
     EXPECT_EQ(First("XY,Z"), "XY");
     EXPECT_EQ(First(",XY"), "");
@@ -36,16 +34,14 @@ TEST(TextFieldsTest, FirstFieldAndCommaCount)
     EXPECT_TRUE(StringDiffers("JZD", "jzd"));
 }
 
-TEST(TextFieldsTest, PlaneDistancesIgnoreHeight)
-{
+TEST(TextFieldsTest, PlaneDistancesIgnoreHeight) {
     EXPECT_DOUBLE_EQ(Distance2d(AcGePoint2d(0, 0), AcGePoint2d(3, 4)), 5.0);
     EXPECT_DOUBLE_EQ(PointDistance(AcGePoint3d(0, 0, 100), AcGePoint3d(3, 4, -7)), 5.0);
     EXPECT_DOUBLE_EQ(PointDistanceXY(AcGePoint2d(1, 1), 4, 5), 5.0);
 }
 
 // A name from a setting or a table stays a name of its own inside the folder it is put in.
-TEST(FileNamesTest, RefusesWhatCannotNameAFileOfItsOwnInAFolder)
-{
+TEST(FileNamesTest, RefusesWhatCannotNameAFileOfItsOwnInAFolder) {
     for (const char* bad : {"", ".", "..", "..\\..\\EVILZD", "..\\x", "a/b", "G:1", "a*", "a?", "a\"b", "a<b", "a>b",
                             "a|b", "tab\tname", "dot.", "blank ", "\x7F"})
         EXPECT_FALSE(drawingutil::IsUsableFileName(bad)) << bad;

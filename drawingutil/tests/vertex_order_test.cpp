@@ -34,8 +34,7 @@ using Segment = std::tuple<double, double, double, double, double, double, doubl
 // The drawn segments without regard to direction: each from its lower end, the bulge and widths
 // turned with it.
 std::vector<Segment> Segments(const AcGePoint2dArray& p, const std::vector<double>& bulge,
-                              const std::vector<double>& sw, const std::vector<double>& ew, bool closed)
-{
+                              const std::vector<double>& sw, const std::vector<double>& ew, bool closed) {
     std::vector<Segment> out;
     int n = p.length();
     for (int i = 0; i < (closed ? n : n - 1); ++i) {
@@ -53,16 +52,14 @@ std::vector<Segment> Segments(const AcGePoint2dArray& p, const std::vector<doubl
 
 class VertexOrderTest : public DrawingTest {
 protected:
-    AcDbObjectId Lightweight(const std::vector<AcGePoint2d>& points, const std::vector<double>& bulges, bool closed)
-    {
+    AcDbObjectId Lightweight(const std::vector<AcGePoint2d>& points, const std::vector<double>& bulges, bool closed) {
         auto* poly = new AcDbPolyline;
         for (std::size_t i = 0; i < points.size(); ++i)
             poly->addVertexAt(static_cast<unsigned>(i), points[i], bulges[i], 0.1 * i, 0.1 * i + 0.05);
         poly->setClosed(closed);
         return Add(poly);
     }
-    std::vector<Segment> LightweightSegments(AcDbObjectId id, AcGePoint2dArray* order = nullptr)
-    {
+    std::vector<Segment> LightweightSegments(AcDbObjectId id, AcGePoint2dArray* order = nullptr) {
         AcDbPolyline* poly = nullptr;
         EXPECT_EQ(acdbOpenObject(poly, id, AcDb::kForRead), Acad::eOk);
         AcGePoint2dArray p;
@@ -86,8 +83,7 @@ protected:
     }
     // A 2D polyline whose frame vertices carry a code each under "JZXDM".
     AcDbObjectId Coded2d(AcDb::Poly2dType type, const std::vector<AcGePoint3d>& points,
-                         const std::vector<double>& bulges, bool closed)
-    {
+                         const std::vector<double>& bulges, bool closed) {
         AcGePoint3dArray pts;
         AcGeDoubleArray b;
         for (std::size_t i = 0; i < points.size(); ++i) {
@@ -106,16 +102,14 @@ protected:
         return id;
     }
     static std::string Label(const AcGePoint3d& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
-    static AcGePoint3d Position(AcDbObjectId vertex)
-    {
+    static AcGePoint3d Position(AcDbObjectId vertex) {
         AcDb2dVertex* v = nullptr;
         EXPECT_EQ(acdbOpenObject(v, vertex, AcDb::kForRead), Acad::eOk);
         AcGePoint3d p = v->position();
         v->close();
         return p;
     }
-    static std::vector<AcDbObjectId> FrameIds(AcDbObjectId id)
-    {
+    static std::vector<AcDbObjectId> FrameIds(AcDbObjectId id) {
         std::vector<AcDbObjectId> ids;
         AcDb2dPolyline* poly = nullptr;
         EXPECT_EQ(acdbOpenObject(poly, id, AcDb::kForRead), Acad::eOk);
@@ -132,16 +126,14 @@ protected:
         return ids;
     }
     // Every frame vertex still carries the code written at its position.
-    static void ExpectCodesWithPositions(AcDbObjectId id)
-    {
+    static void ExpectCodesWithPositions(AcDbObjectId id) {
         for (AcDbObjectId v : FrameIds(id)) {
             std::string code;
             EXPECT_TRUE(ReadEntityXData(v, "JZXDM", code, kXDataString, 0, false, false));
             EXPECT_EQ(code, Label(Position(v)));
         }
     }
-    std::vector<Segment> FrameSegments(AcDbObjectId id, AcGePoint2dArray* order = nullptr)
-    {
+    std::vector<Segment> FrameSegments(AcDbObjectId id, AcGePoint2dArray* order = nullptr) {
         AcGePoint2dArray p;
         AcGeDoubleArray b;
         EXPECT_TRUE(GetCurvePoints(NameOf(id), p, 0));
@@ -155,8 +147,7 @@ protected:
 
 // The cases the drawn outlines below do not reach: a ring of two vertices, joined both ways, and
 // the ends of a turned open list.
-TEST(VertexSequence, SegmentSourcesOfTheOddCases)
-{
+TEST(VertexSequence, SegmentSourcesOfTheOddCases) {
     using drawingutil::SegmentSources;
     using drawingutil::VertexSequence;
     auto pair = SegmentSources(VertexSequence(2, 0, true, true), true, true);
@@ -170,8 +161,7 @@ TEST(VertexSequence, SegmentSourcesOfTheOddCases)
     EXPECT_EQ(open[3].old, -1);
 }
 
-TEST_F(VertexOrderTest, LightweightKeepsEverySegment)
-{
+TEST_F(VertexOrderTest, LightweightKeepsEverySegment) {
     // Arcs on two sides, one of them the closing segment.
     AcDbObjectId ring = Lightweight({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0.2, 0, -0.3, 0.4}, true);
     std::vector<Segment> before = LightweightSegments(ring);
@@ -221,8 +211,7 @@ TEST_F(VertexOrderTest, LightweightKeepsEverySegment)
     EXPECT_FALSE(ReversePolylineVertices(NameOf(circle)));
 }
 
-TEST_F(VertexOrderTest, OldStylePolylinesKeepSegmentsAndVertexData)
-{
+TEST_F(VertexOrderTest, OldStylePolylinesKeepSegmentsAndVertexData) {
     // A doubled vertex and arcs on both sides of it.
     AcDbObjectId simple = Coded2d(AcDb::k2dSimplePoly, {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
                                   {0.25, 0, -0.4, 0, 0.1}, true);
@@ -241,8 +230,8 @@ TEST_F(VertexOrderTest, OldStylePolylinesKeepSegmentsAndVertexData)
     ExpectCodesWithPositions(simple);
 
     // A fitted polyline is reordered on its frame and fitted again.
-    AcDbObjectId fitted = Coded2d(AcDb::k2dFitCurvePoly, {{0, 0, 0}, {10, 0, 0}, {12, 8, 0}, {0, 10, 0}},
-                                  {0, 0, 0, 0}, true);
+    AcDbObjectId fitted =
+        Coded2d(AcDb::k2dFitCurvePoly, {{0, 0, 0}, {10, 0, 0}, {12, 8, 0}, {0, 10, 0}}, {0, 0, 0, 0}, true);
     AcGePoint2dArray frameBefore;
     FrameSegments(fitted, &frameBefore);
     ASSERT_TRUE(ReorderPolylineVertices(NameOf(fitted), 2, true));
@@ -276,21 +265,18 @@ TEST_F(VertexOrderTest, OldStylePolylinesKeepSegmentsAndVertexData)
 class OutlineCheckTest : public dero::testing::HostMachineTest {
 protected:
     OutlineCheckTest() : HostMachineTest("outline") {}
-    void SetUp() override
-    {
+    void SetUp() override {
         HostMachineTest::SetUp();
         ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
     }
-    static EntityName Polyline(const char* code, std::vector<AcGePoint2d> points, bool closed)
-    {
+    static EntityName Polyline(const char* code, std::vector<AcGePoint2d> points, bool closed) {
         auto* poly = new AcDbPolyline;
         for (std::size_t i = 0; i < points.size(); ++i)
             poly->addVertexAt(static_cast<unsigned>(i), points[i]);
         poly->setClosed(closed);
         return Coded(poly, code);
     }
-    static EntityName Coded(AcDbEntity* entity, const char* code)
-    {
+    static EntityName Coded(AcDbEntity* entity, const char* code) {
         AcDbBlockTableRecord* ms = nullptr;
         AcDbObjectId id;
         EXPECT_EQ(acdbOpenObject(ms, acdbHostApplicationServices()->workingDatabase()->modelSpaceId(), AcDb::kForWrite),
@@ -306,8 +292,7 @@ protected:
     static int Alerts() { return static_cast<int>(platform::ui::TranscriptLines().size()); }
 };
 
-TEST_F(OutlineCheckTest, EachFailureAlertsOnlyWhenAsked)
-{
+TEST_F(OutlineCheckTest, EachFailureAlertsOnlyWhenAsked) {
     auto parcel = Polyline("300000", {{0, 0}, {10, 0}, {10, 10}}, true);
     auto other = Polyline("300001", {{0, 0}, {10, 0}, {10, 10}}, true);
     auto open = Polyline("300000", {{0, 0}, {10, 0}, {10, 10}}, false);

@@ -20,27 +20,23 @@ class ViewSelectionTest : public DrawingTest {
 protected:
     ViewSelectionTest() { Show(100, 50, 20); }
     // A screen of 800 x 400 pixels showing a window of the height around the centre.
-    static void Show(double x, double y, double height)
-    {
+    static void Show(double x, double y, double height) {
         auto& view = ViewOf();
         view.screenWidth = 800;
         view.screenHeight = 400;
         view.center = AcGePoint3d(x, y, 0);
         view.height = height;
     }
-    static AcGePoint2dArray Ring(std::initializer_list<AcGePoint2d> points)
-    {
+    static AcGePoint2dArray Ring(std::initializer_list<AcGePoint2d> points) {
         AcGePoint2dArray ring;
         for (const AcGePoint2d& p : points)
             ring.append(p);
         return ring;
     }
-    AcDbObjectId Circle(double x, double y, double r) const
-    {
+    AcDbObjectId Circle(double x, double y, double r) const {
         return Add(new AcDbCircle(AcGePoint3d(x, y, 0), AcGeVector3d::kZAxis, r));
     }
-    static std::vector<AcDbObjectId> Members(const ads_name ss)
-    {
+    static std::vector<AcDbObjectId> Members(const ads_name ss) {
         std::vector<AcDbObjectId> ids;
         Adesk::Int32 n = 0;
         acedSSLength(ss, &n);
@@ -54,8 +50,7 @@ protected:
         acedSSFree(ss);
         return ids;
     }
-    static void ExpectWindow(double x1, double y1, double x2, double y2)
-    {
+    static void ExpectWindow(double x1, double y1, double x2, double y2) {
         AcGePoint3d lo, hi;
         ASSERT_TRUE(GetViewWindow(lo, hi));
         EXPECT_NEAR(lo.x, x1, 1e-9);
@@ -65,8 +60,7 @@ protected:
     }
 };
 
-TEST_F(ViewSelectionTest, ViewWindowAndSavedView)
-{
+TEST_F(ViewSelectionTest, ViewWindowAndSavedView) {
     ExpectWindow(80, 40, 120, 60);
     ViewOf().viewMode = 2 | 16;
     ViewOf().twist = 0.25;
@@ -87,8 +81,7 @@ TEST_F(ViewSelectionTest, ViewWindowAndSavedView)
     EXPECT_EQ(ViewOf().viewMode, 2 | 16);
 }
 
-TEST_F(ViewSelectionTest, ZoomToWindowNeverMakesAnEmptyView)
-{
+TEST_F(ViewSelectionTest, ZoomToWindowNeverMakesAnEmptyView) {
     ASSERT_TRUE(ZoomToWindow(AcGePoint3d(40, 10, 0), AcGePoint3d(0, 0, 0)));
     ExpectWindow(0, -5, 40, 15);  // wider than the screen: the height grows
     ASSERT_TRUE(ZoomToWindow(AcGePoint3d(5, 5, 0), AcGePoint3d(5, 5, 0)));
@@ -103,8 +96,7 @@ TEST_F(ViewSelectionTest, ZoomToWindowNeverMakesAnEmptyView)
     EXPECT_EQ(ViewOf().height, kMinZoomHeight);
 }
 
-TEST_F(ViewSelectionTest, ExtentsAndEnsurePointsVisible)
-{
+TEST_F(ViewSelectionTest, ExtentsAndEnsurePointsVisible) {
     AcGePoint3d lo(7, 7, 7), hi(7, 7, 7);
     EXPECT_FALSE(GetPointsExtents(AcGePoint2dArray(), lo, hi, 1));
     EXPECT_EQ(lo, AcGePoint3d(7, 7, 7));
@@ -129,14 +121,13 @@ TEST_F(ViewSelectionTest, ExtentsAndEnsurePointsVisible)
     EXPECT_GE(viewHi.y, 60);
 }
 
-TEST_F(ViewSelectionTest, PolygonSelectionWidensTheViewFirst)
-{
+TEST_F(ViewSelectionTest, PolygonSelectionWidensTheViewFirst) {
     AcDbObjectId far = Circle(1000, 1000, 1);
     AcDbObjectId near = Circle(1000, 1004, 0.8);  // 0.2 below the polygon's top edge
     const AcGePoint2dArray square = Ring({{995, 995}, {1005, 995}, {1005, 1005}, {995, 1005}});
     ads_point corners[4] = {{995, 995, 0}, {1005, 995, 0}, {1005, 1005, 0}, {995, 1005, 0}};
-    resbuf* chain = acutBuildList(RTPOINT, corners[0], RTPOINT, corners[1], RTPOINT, corners[2], RTPOINT,
-                                  corners[3], 0);
+    resbuf* chain =
+        acutBuildList(RTPOINT, corners[0], RTPOINT, corners[1], RTPOINT, corners[2], RTPOINT, corners[3], 0);
     ads_name ss;
     EXPECT_EQ(acedSSGet("WP", chain, nullptr, nullptr, ss), RTERROR);  // off the screen
     acutRelRb(chain);

@@ -18,7 +18,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 void UnwrappedAngles(const Point2d& p, const Point2d& centre, double& start, double end, double& theta) {
     theta = SegmentAngle(centre.x, centre.y, p.x, p.y);
     if (start > end) {
-        if (theta > end + kEps) theta -= kTwoPi;
+        if (theta > end + kEps)
+            theta -= kTwoPi;
         start -= kTwoPi;
     }
 }
@@ -27,7 +28,8 @@ void UnwrappedAngles(const Point2d& p, const Point2d& centre, double& start, dou
 
 bool SegmentPolarGeometry(const Point2d& p1, const Point2d& p2, double bulge, Point2d& centre, double& radius,
                           double& startAngle, double& endAngle) {
-    if (bulge == 0.0 || !std::isfinite(bulge) || PointsCoincide(p1.x, p1.y, p2.x, p2.y)) return false;
+    if (bulge == 0.0 || !std::isfinite(bulge) || PointsCoincide(p1.x, p1.y, p2.x, p2.y))
+        return false;
     const ArcRecord arc = ArcFromBulgeSegment(p1, p2, bulge);
     centre = arc.centre;
     radius = arc.radius;
@@ -41,9 +43,11 @@ bool PointOnArcParameter(const Point2d& p, const Point2d& centre, double startAn
     double start = startAngle;
     double theta = 0.0;
     UnwrappedAngles(p, centre, start, endAngle, theta);
-    if (theta < start - kEps || theta > endAngle + kEps) return false;
+    if (theta < start - kEps || theta > endAngle + kEps)
+        return false;
     const Point2d q = PolarPoint(centre.x, centre.y, theta, radius);
-    if (!PointsWithin(q, p, kEps)) return false;
+    if (!PointsWithin(q, p, kEps))
+        return false;
     const double sweep = endAngle - start;
     t = sweep == 0.0 ? 0.0 : (theta - start) / sweep;
     return true;

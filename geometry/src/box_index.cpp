@@ -34,14 +34,16 @@ void PackOrder(std::vector<uint32_t>& order, BoxOf boxOf) {
 BoxIndex::BoxIndex(const std::vector<Extents>& boxes) : boxes_(boxes) {
     order_.reserve(boxes_.size());
     for (uint32_t i = 0; i < boxes_.size(); ++i) {
-        if (!boxes_[i].IsEmpty()) order_.push_back(i);
+        if (!boxes_[i].IsEmpty())
+            order_.push_back(i);
     }
-    if (order_.empty()) return;
+    if (order_.empty())
+        return;
     // NaN centres would break the sort's ordering; such boxes are never touched anyway.
-    std::erase_if(order_, [&](uint32_t i) {
-        return !std::isfinite(CentreX(boxes_[i])) || !std::isfinite(CentreY(boxes_[i]));
-    });
-    if (order_.empty()) return;
+    std::erase_if(order_,
+                  [&](uint32_t i) { return !std::isfinite(CentreX(boxes_[i])) || !std::isfinite(CentreY(boxes_[i])); });
+    if (order_.empty())
+        return;
     PackOrder(order_, [&](uint32_t i) -> const Extents& { return boxes_[i]; });
 
     std::vector<Node> level;
@@ -49,7 +51,8 @@ BoxIndex::BoxIndex(const std::vector<Extents>& boxes) : boxes_(boxes) {
         Node node;
         node.first = begin;
         node.count = std::min<uint32_t>(kFanOut, static_cast<uint32_t>(order_.size()) - begin);
-        for (uint32_t k = 0; k < node.count; ++k) node.box.Include(boxes_[order_[begin + k]]);
+        for (uint32_t k = 0; k < node.count; ++k)
+            node.box.Include(boxes_[order_[begin + k]]);
         level.push_back(node);
     }
     levels_.push_back(std::move(level));
@@ -57,12 +60,14 @@ BoxIndex::BoxIndex(const std::vector<Extents>& boxes) : boxes_(boxes) {
     while (levels_.back().size() > 1) {
         const std::vector<Node>& below = levels_.back();
         std::vector<uint32_t> nodeOrder(below.size());
-        for (uint32_t i = 0; i < nodeOrder.size(); ++i) nodeOrder[i] = i;
+        for (uint32_t i = 0; i < nodeOrder.size(); ++i)
+            nodeOrder[i] = i;
         PackOrder(nodeOrder, [&](uint32_t i) -> const Extents& { return below[i].box; });
         // Children of a parent must be consecutive, so reorder the level below by the packing.
         std::vector<Node> reordered;
         reordered.reserve(below.size());
-        for (uint32_t i : nodeOrder) reordered.push_back(below[i]);
+        for (uint32_t i : nodeOrder)
+            reordered.push_back(below[i]);
         levels_.back() = std::move(reordered);
 
         const std::vector<Node>& packed = levels_.back();
@@ -71,7 +76,8 @@ BoxIndex::BoxIndex(const std::vector<Extents>& boxes) : boxes_(boxes) {
             Node node;
             node.first = begin;
             node.count = std::min<uint32_t>(kFanOut, static_cast<uint32_t>(packed.size()) - begin);
-            for (uint32_t k = 0; k < node.count; ++k) node.box.Include(packed[begin + k].box);
+            for (uint32_t k = 0; k < node.count; ++k)
+                node.box.Include(packed[begin + k].box);
             upper.push_back(node);
         }
         levels_.push_back(std::move(upper));
@@ -79,7 +85,8 @@ BoxIndex::BoxIndex(const std::vector<Extents>& boxes) : boxes_(boxes) {
 }
 
 void BoxIndex::Query(const Extents& query, std::vector<uint32_t>& out) const {
-    if (levels_.empty() || query.IsEmpty()) return;
+    if (levels_.empty() || query.IsEmpty())
+        return;
     struct Entry {
         uint32_t level;
         uint32_t node;
@@ -90,14 +97,17 @@ void BoxIndex::Query(const Extents& query, std::vector<uint32_t>& out) const {
         const Entry entry = stack.back();
         stack.pop_back();
         const Node& node = levels_[entry.level][entry.node];
-        if (!ExtentsTouch(node.box, query)) continue;
+        if (!ExtentsTouch(node.box, query))
+            continue;
         if (entry.level == 0) {
             for (uint32_t k = 0; k < node.count; ++k) {
                 const uint32_t item = order_[node.first + k];
-                if (ExtentsTouch(boxes_[item], query)) out.push_back(item);
+                if (ExtentsTouch(boxes_[item], query))
+                    out.push_back(item);
             }
         } else {
-            for (uint32_t k = 0; k < node.count; ++k) stack.push_back({entry.level - 1, node.first + k});
+            for (uint32_t k = 0; k < node.count; ++k)
+                stack.push_back({entry.level - 1, node.first + k});
         }
     }
 }

@@ -11,7 +11,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 double Normalize(double angle) {
     angle = std::fmod(angle, kTwoPi);
-    if (angle < 0.0) angle += kTwoPi;
+    if (angle < 0.0)
+        angle += kTwoPi;
     return angle >= kTwoPi ? 0.0 : angle;
 }
 
@@ -42,11 +43,11 @@ void ArcCentreFromBulge(const Point2d& p1, const Point2d& p2, double bulge, Poin
     centre = {mid.x - dy * side, mid.y + dx * side};
 }
 
-double ArcParameter(const Point2d& p, const Point2d& centre, const Point2d& start, const Point2d& end,
-                    bool clockwise) {
+double ArcParameter(const Point2d& p, const Point2d& centre, const Point2d& start, const Point2d& end, bool clockwise) {
     const double sweep = Sweep(centre, start, end, clockwise);
     double angle = Sweep(centre, start, p, clockwise);
-    if (angle > 0.5 * sweep + std::numbers::pi) angle -= kTwoPi;
+    if (angle > 0.5 * sweep + std::numbers::pi)
+        angle -= kTwoPi;
     return angle / sweep;
 }
 

@@ -14,8 +14,10 @@ constexpr double kArcTolerance = 0.001;
 // 0 when p lies on the side; otherwise flips the flag for each crossing of the ray.
 int SideOf(const Point2d& p, const Point2d& s, const Point2d& e, double bulge, bool& flip) {
     if (!(std::fabs(bulge) >= kArcTolerance)) {
-        if (PointNearSegment(p, s, e)) return 0;
-        if (detail::StraightRayCrossing(p, s, e)) flip = !flip;
+        if (PointNearSegment(p, s, e))
+            return 0;
+        if (detail::StraightRayCrossing(p, s, e))
+            flip = !flip;
         return 1;
     }
     return detail::ArcRaySide(p, s, e, bulge, flip);
@@ -25,7 +27,8 @@ int SideOf(const Point2d& p, const Point2d& s, const Point2d& e, double bulge, b
 
 int PointInBulgePolygon(const PointList& points, const DoubleList& bulges, double x, double y) {
     const std::size_t n = points.size();
-    if (n < 3 || bulges.size() != n) return -2;
+    if (n < 3 || bulges.size() != n)
+        return -2;
     const Point2d p{x, y};
     bool flip = false;
     for (std::size_t k = 0; k < n; ++k) {
@@ -33,13 +36,15 @@ int PointInBulgePolygon(const PointList& points, const DoubleList& bulges, doubl
         const std::size_t i = k == 0 ? n - 1 : k - 1;
         const Point2d& s = points[i];
         const Point2d& e = points[(i + 1) % n];
-        if (SideOf(p, s, e, bulges[i], flip) == 0) return 0;
+        if (SideOf(p, s, e, bulges[i], flip) == 0)
+            return 0;
     }
     return flip ? 1 : -1;
 }
 
 PreparedBulgePolygon::PreparedBulgePolygon(const PointList& points, const DoubleList& bulges) {
-    if (points.size() < 3 || bulges.size() != points.size()) return;
+    if (points.size() < 3 || bulges.size() != points.size())
+        return;
     walk_ = points;
     walk_.push_back(points.front());
     bulges_ = bulges;
@@ -51,7 +56,8 @@ PreparedBulgePolygon::PreparedBulgePolygon(const PointList& points, const Double
 PreparedBulgePolygon::~PreparedBulgePolygon() = default;
 
 int PreparedBulgePolygon::Locate(double x, double y) const {
-    if (!valid_) return -2;
+    if (!valid_)
+        return -2;
     const Point2d p{x, y};
     // Only sides whose boxes reach the ray (or lie within the on-side distance of the point) can
     // hold the point or cross the ray; which of them holds it first does not change the answer.
@@ -63,7 +69,8 @@ int PreparedBulgePolygon::Locate(double x, double y) const {
     segments_->Candidates(ray, candidates);
     bool flip = false;
     for (uint32_t i : candidates)
-        if (SideOf(p, walk_[i], walk_[i + 1], bulges_[i], flip) == 0) return 0;
+        if (SideOf(p, walk_[i], walk_[i + 1], bulges_[i], flip) == 0)
+            return 0;
     return flip ? 1 : -1;
 }
 

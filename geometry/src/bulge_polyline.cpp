@@ -33,7 +33,8 @@ struct Walk {
 };
 
 bool MakeWalk(const PointList& points, const DoubleList& bulges, bool closed, Walk& walk) {
-    if (points.size() != bulges.size() || points.empty()) return false;
+    if (points.size() != bulges.size() || points.empty())
+        return false;
     walk = {&points, &bulges, closed};
     return true;
 }
@@ -88,8 +89,10 @@ void MeetSides(const Side& a, const Side& b, PointList& out) {
                          b.EndAngleOwned());
         return;
     }
-    if (n > 0) out.push_back(p1);
-    if (n > 1) out.push_back(p2);
+    if (n > 0)
+        out.push_back(p1);
+    if (n > 1)
+        out.push_back(p2);
 }
 
 }  // namespace
@@ -98,7 +101,8 @@ void IntersectBulgePolylines(const PointList& pointsA, const DoubleList& bulgesA
                              const DoubleList& bulgesB, bool closedA, bool closedB, double arcTolerance,
                              PointList& out) {
     Walk a, b;
-    if (!MakeWalk(pointsA, bulgesA, closedA, a) || !MakeWalk(pointsB, bulgesB, closedB, b)) return;
+    if (!MakeWalk(pointsA, bulgesA, closedA, a) || !MakeWalk(pointsB, bulgesB, closedB, b))
+        return;
     // Segment boxes in an index: a long ring meets only the segments of the other that lie near
     // each of its own, in the same order as comparing every pair.
     PointList pa, pb;
@@ -113,7 +117,8 @@ void IntersectBulgePolylines(const PointList& pointsA, const DoubleList& bulgesA
     for (std::size_t i = 0; i < lastA; ++i) {
         candidates.clear();
         segmentsB.Candidates(segmentsA.Box(i), candidates);
-        if (candidates.empty()) continue;
+        if (candidates.empty())
+            continue;
         const Side sideA = MakeSide(a, i, arcTolerance, !closedA && i + 1 == lastA);
         for (uint32_t j : candidates) {
             MeetSides(sideA, MakeSide(b, j, arcTolerance, !closedB && j + 1 == lastB), out);
@@ -128,7 +133,8 @@ bool PointParameterOnSegment(const Point2d& s, const Point2d& e, double bulge, c
     double radius = 0.0, a0 = 0.0, a1 = 0.0;
     if (IsArc(bulge, arcTolerance) && SegmentPolarGeometry(s, e, bulge, centre, radius, a0, a1)) {
         on = PointOnArcParameter(p, centre, a0, a1, radius, f);
-        if (bulge < 0.0) f = 1.0 - f;
+        if (bulge < 0.0)
+            f = 1.0 - f;
     } else if (PointsCoincide(s.x, s.y, e.x, e.y)) {
         on = PointsCoincide(p.x, p.y, s.x, s.y);
         f = 0.0;
@@ -136,14 +142,16 @@ bool PointParameterOnSegment(const Point2d& s, const Point2d& e, double bulge, c
         on = PointWithinSegment(p, s, e, f);
     }
     // The tests allow a little beyond each end; the fraction stays on the segment.
-    if (on) f = std::clamp(f, 0.0, 1.0);
+    if (on)
+        f = std::clamp(f, 0.0, 1.0);
     return on;
 }
 
 bool PointParameterOnPolyline(const PointList& points, const DoubleList& bulges, const Point2d& p, bool closed,
                               double arcTolerance, double& t) {
     Walk walk;
-    if (!MakeWalk(points, bulges, closed, walk)) return false;
+    if (!MakeWalk(points, bulges, closed, walk))
+        return false;
     for (std::size_t i = 0; i + 1 < walk.size(); ++i) {
         double f = 0.0;
         if (PointParameterOnSegment(walk.point(i), walk.point(i + 1), walk.bulge(i), p, arcTolerance, f)) {
@@ -157,9 +165,11 @@ bool PointParameterOnPolyline(const PointList& points, const DoubleList& bulges,
 bool PointAtPolylineParameter(const PointList& points, const DoubleList& bulges, double t, bool closed,
                               double arcTolerance, Point2d& point) {
     Walk walk;
-    if (!MakeWalk(points, bulges, closed, walk) || !std::isfinite(t) || t < 0.0) return false;
+    if (!MakeWalk(points, bulges, closed, walk) || !std::isfinite(t) || t < 0.0)
+        return false;
     const double last = static_cast<double>(walk.size() - 1);
-    if (t > last) return false;
+    if (t > last)
+        return false;
     const std::size_t i = static_cast<std::size_t>(t);
     const double f = t - static_cast<double>(i);
     if (f < 1e-6 || i + 1 >= walk.size()) {
@@ -173,7 +183,8 @@ bool PointAtPolylineParameter(const PointList& points, const DoubleList& bulges,
     double radius = 0.0, a0 = 0.0, a1 = 0.0;
     if (IsArc(bulge, arcTolerance) && SegmentPolarGeometry(s, e, bulge, centre, radius, a0, a1)) {
         double sweep = a1 - a0;
-        if (sweep < 0.0) sweep += kTwoPi;
+        if (sweep < 0.0)
+            sweep += kTwoPi;
         const double w = bulge > 0.0 ? f : 1.0 - f;
         const double angle = a0 + w * sweep;
         point = PolarPoint(centre.x, centre.y, angle, radius);
@@ -186,7 +197,8 @@ bool PointAtPolylineParameter(const PointList& points, const DoubleList& bulges,
 bool DistanceToBulgePolyline(const PointList& points, const DoubleList& bulges, bool closed, const Point2d& p,
                              double arcTolerance, double& distance, Point2d& nearest) {
     Walk walk;
-    if (!MakeWalk(points, bulges, closed, walk)) return false;
+    if (!MakeWalk(points, bulges, closed, walk))
+        return false;
     distance = std::sqrt(SquaredDistance(p, walk.point(0)));
     nearest = walk.point(0);
     for (std::size_t i = 0; i + 1 < walk.size() && distance >= 1e-6; ++i) {
@@ -212,10 +224,13 @@ bool DistanceToBulgePolyline(const PointList& points, const DoubleList& bulges, 
 
 double SubArcBulge(const Point2d& centre, double radius, const Point2d& from, const Point2d& to, bool clockwise) {
     const double h = std::sqrt(SquaredDistance(from, to)) / 2.0;
-    if (!(h > 0.0)) return 0.0;
-    if (radius <= h) return clockwise ? -1.0 : 1.0;
+    if (!(h > 0.0))
+        return 0.0;
+    if (radius <= h)
+        return clockwise ? -1.0 : 1.0;
     double turn = SegmentAngle(centre.x, centre.y, to.x, to.y) - SegmentAngle(centre.x, centre.y, from.x, from.y);
-    if (turn < 0.0) turn += kTwoPi;
+    if (turn < 0.0)
+        turn += kTwoPi;
     const double sweep = clockwise ? kTwoPi - turn : turn;
     const double d = std::sqrt(radius * radius - h * h);
     const double sagitta = sweep > kPi ? radius + d : radius - d;
@@ -224,10 +239,12 @@ double SubArcBulge(const Point2d& centre, double radius, const Point2d& from, co
 
 bool SplitSegmentBulges(const PointList& points, const DoubleList& bulges, std::size_t segment, const Point2d& p,
                         double arcTolerance, double& first, double& second) {
-    if (points.size() != bulges.size() || segment >= points.size()) return false;
+    if (points.size() != bulges.size() || segment >= points.size())
+        return false;
     const Point2d& s = points[segment];
     const Point2d& e = points[(segment + 1) % points.size()];
-    if (PointsCoincide(p.x, p.y, s.x, s.y) || PointsCoincide(p.x, p.y, e.x, e.y)) return false;
+    if (PointsCoincide(p.x, p.y, s.x, s.y) || PointsCoincide(p.x, p.y, e.x, e.y))
+        return false;
     const double bulge = bulges[segment];
     Point2d centre;
     double radius = 0.0, a0 = 0.0, a1 = 0.0;

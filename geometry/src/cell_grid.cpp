@@ -30,13 +30,9 @@ bool HasOwnCell(double v, double cell) {
 CellGrid::CellGrid(double cell, std::int64_t mostCells)
     : cell_(cell > 0 && std::isfinite(cell) ? cell : 1.0), mostCells_(mostCells) {}
 
-void CellGrid::Reserve(std::size_t entries) {
-    cells_.reserve(entries);
-}
+void CellGrid::Reserve(std::size_t entries) { cells_.reserve(entries); }
 
-std::int64_t CellGrid::CellOf(double v) const {
-    return CellIndex(v, cell_);
-}
+std::int64_t CellGrid::CellOf(double v) const { return CellIndex(v, cell_); }
 
 CellGrid::Span CellGrid::SpanOf(const Extents& box) const {
     return {CellOf(box.min.x), CellOf(box.max.x), CellOf(box.min.y), CellOf(box.max.y)};

@@ -65,10 +65,12 @@ void EmitCurveCopy(const AcDbCurve* curve) {
         const auto* circle = static_cast<const AcDbCircle*>(curve);
         copy = std::make_unique<AcDbCircle>(circle->center(), circle->normal(), circle->radius());
     } else if (IsLightweight(curve) || Is2d(curve)) {
-        if (AreaBelowTolerance(curve)) return;
+        if (AreaBelowTolerance(curve))
+            return;
         PointList points;
         DoubleList bulges;
-        if (!ReadCurveVertices(curve, points, bulges) || points.size() != bulges.size()) return;
+        if (!ReadCurveVertices(curve, points, bulges) || points.size() != bulges.size())
+            return;
         if (IsLightweight(curve)) {
             const auto* source = static_cast<const AcDbPolyline*>(curve);
             auto lw = std::make_unique<AcDbPolyline>(static_cast<unsigned>(points.size()));
@@ -113,14 +115,19 @@ enum class Kernel { kIntersection, kUnion, kDifference };
 // The opening every kernel shares: 0 to go on, or the kernel's result.
 int Open(Kernel kernel, const AcDbCurve* a, const AcDbCurve* b, AcDbExtents& ea, AcDbExtents& eb) {
     State().status = 0;
-    if (a == nullptr || b == nullptr) return -100;
-    if (!a->isClosed() || !b->isClosed()) return -101;
-    if (!drawingutil::GeomExtentsOf(*a, ea)) return -200;
-    if (!drawingutil::GeomExtentsOf(*b, eb)) return -300;
+    if (a == nullptr || b == nullptr)
+        return -100;
+    if (!a->isClosed() || !b->isClosed())
+        return -101;
+    if (!drawingutil::GeomExtentsOf(*a, ea))
+        return -200;
+    if (!drawingutil::GeomExtentsOf(*b, eb))
+        return -300;
     const AcGePoint3d &a0 = ea.minPoint(), &a1 = ea.maxPoint(), &b0 = eb.minPoint(), &b1 = eb.maxPoint();
     const bool apartX = ApartOnAxis(a0.x, a1.x, b0.x, b1.x);
     const bool apartY = !apartX && ApartOnAxis(a0.y, a1.y, b0.y, b1.y);
-    if (!apartX && !apartY) return 0;
+    if (!apartX && !apartY)
+        return 0;
     if (kernel == Kernel::kDifference)
         EmitCurveCopy(a);  // nothing of B reaches A
     else
@@ -130,10 +137,12 @@ int Open(Kernel kernel, const AcDbCurve* a, const AcDbCurve* b, AcDbExtents& ea,
 
 // The curve as the overlay cuts it; false for a type it does not handle or too few vertices.
 bool WorkingRing(const AcDbCurve* curve, BulgeRing& ring) {
-    if (!IsHandled(curve)) return false;
+    if (!IsHandled(curve))
+        return false;
     PointList points;
     DoubleList bulges;
-    if (!ReadCurveVertices(curve, points, bulges)) return false;
+    if (!ReadCurveVertices(curve, points, bulges))
+        return false;
     ring = OverlayWorkingRing(points, bulges);
     return ring.points.size() >= 3;
 }
@@ -148,11 +157,14 @@ bool Crossings(const AcDbCurve* a, const AcDbCurve* b, PointList& crossings) {
         IntersectBulgePolylines(ra.points, ra.bulges, rb.points, rb.bulges, true, true, kPointTolerance, found);
     } else {
         AcGePoint3dArray points;
-        if (a->intersectWith(b, AcDb::kOnBothOperands, AcGePlane::kXYPlane, points) != Acad::eOk) return false;
-        for (int i = 0; i < points.length(); ++i) found.push_back({points[i].x, points[i].y});
+        if (a->intersectWith(b, AcDb::kOnBothOperands, AcGePlane::kXYPlane, points) != Acad::eOk)
+            return false;
+        for (int i = 0; i < points.length(); ++i)
+            found.push_back({points[i].x, points[i].y});
     }
     for (const Point2d& p : found)
-        if (IndexOfPoint(crossings, p) < 0) crossings.push_back(p);
+        if (IndexOfPoint(crossings, p) < 0)
+            crossings.push_back(p);
     return true;
 }
 
@@ -165,9 +177,11 @@ bool ReachesBeyond(const AcDbExtents& ea, const AcDbExtents& eb) {
 bool SomeVertexInsideCurve(const AcDbCurve* inner, const AcDbCurve* outer) {
     PointList points;
     DoubleList bulges;
-    if (!ReadCurveVertices(inner, points, bulges)) return false;
+    if (!ReadCurveVertices(inner, points, bulges))
+        return false;
     for (const Point2d& p : points)
-        if (PointInCurve(outer, p) == 1) return true;
+        if (PointInCurve(outer, p) == 1)
+            return true;
     return false;
 }
 
@@ -178,13 +192,18 @@ int Overlay(OverlayOperation operation, const AcDbCurve* a, const AcDbCurve* b, 
         SayTypeNotHandled();
         return -1000;
     }
-    if (!WorkingRing(a, ra) || !WorkingRing(b, rb)) return -1000;
-    const OverlayOutcome outcome = OverlayCrossingRings(operation, std::move(ra), std::move(rb), crossings,
-                                                        State().tolerance);
-    if (outcome.copy == 1) EmitCurveCopy(a);
-    if (outcome.copy == 2) EmitCurveCopy(b);
-    for (const BulgeRing& ring : outcome.rings) EmitRing(ring);
-    if (operation != OverlayOperation::kDifference) State().status = outcome.status;
+    if (!WorkingRing(a, ra) || !WorkingRing(b, rb))
+        return -1000;
+    const OverlayOutcome outcome =
+        OverlayCrossingRings(operation, std::move(ra), std::move(rb), crossings, State().tolerance);
+    if (outcome.copy == 1)
+        EmitCurveCopy(a);
+    if (outcome.copy == 2)
+        EmitCurveCopy(b);
+    for (const BulgeRing& ring : outcome.rings)
+        EmitRing(ring);
+    if (operation != OverlayOperation::kDifference)
+        State().status = outcome.status;
     return outcome.result;
 }
 
@@ -194,7 +213,8 @@ int CurveBooleanStatus() { return State().status; }
 
 int CurveIntersection(const AcDbCurve* a, const AcDbCurve* b) {
     AcDbExtents ea, eb;
-    if (const int opened = Open(Kernel::kIntersection, a, b, ea, eb); opened != 0) return opened;
+    if (const int opened = Open(Kernel::kIntersection, a, b, ea, eb); opened != 0)
+        return opened;
     PointList crossings;
     if (!IsHandled(a) || !IsHandled(b) || !Crossings(a, b, crossings)) {
         SayTypeNotHandled();
@@ -206,9 +226,11 @@ int CurveIntersection(const AcDbCurve* a, const AcDbCurve* b) {
         BulgeRing outer;
         PointList points;
         DoubleList bulges;
-        if (!WorkingRing(second ? a : b, outer) || !ReadCurveVertices(inner, points, bulges)) return -1000;
+        if (!WorkingRing(second ? a : b, outer) || !ReadCurveVertices(inner, points, bulges))
+            return -1000;
         for (const Point2d& p : points) {
-            if (PointInBulgePolygon(outer.points, outer.bulges, p.x, p.y) != 1) continue;
+            if (PointInBulgePolygon(outer.points, outer.bulges, p.x, p.y) != 1)
+                continue;
             EmitCurveCopy(inner);
             State().status = second ? 2 : 1;
             return 1;
@@ -220,14 +242,17 @@ int CurveIntersection(const AcDbCurve* a, const AcDbCurve* b) {
 
 int CurveUnion(const AcDbCurve* a, const AcDbCurve* b) {
     AcDbExtents ea, eb;
-    if (const int opened = Open(Kernel::kUnion, a, b, ea, eb); opened != 0) return opened;
+    if (const int opened = Open(Kernel::kUnion, a, b, ea, eb); opened != 0)
+        return opened;
     PointList crossings;
-    if (!Crossings(a, b, crossings)) return -400;
+    if (!Crossings(a, b, crossings))
+        return -400;
     if (crossings.size() <= 1) {
         const bool second = ReachesBeyond(ea, eb);
         const AcDbCurve* inner = second ? b : a;
         const AcDbCurve* outer = second ? a : b;
-        if (!SomeVertexInsideCurve(inner, outer)) return -1000;
+        if (!SomeVertexInsideCurve(inner, outer))
+            return -1000;
         EmitCurveCopy(outer);
         State().status = second ? 2 : 1;
         return 1;
@@ -237,14 +262,18 @@ int CurveUnion(const AcDbCurve* a, const AcDbCurve* b) {
 
 int CurveDifference(const AcDbCurve* a, const AcDbCurve* b) {
     AcDbExtents ea, eb;
-    if (const int opened = Open(Kernel::kDifference, a, b, ea, eb); opened != 0) return opened;
+    if (const int opened = Open(Kernel::kDifference, a, b, ea, eb); opened != 0)
+        return opened;
     PointList crossings;
-    if (!Crossings(a, b, crossings)) return -400;
+    if (!Crossings(a, b, crossings))
+        return -400;
     if (crossings.empty()) {
         // B inside A would leave a hole, which one closed polyline cannot hold; A inside B leaves
         // nothing; apart, A stays whole.
-        if (SomeVertexInsideCurve(b, a)) return 2;
-        if (SomeVertexInsideCurve(a, b)) return 1;
+        if (SomeVertexInsideCurve(b, a))
+            return 2;
+        if (SomeVertexInsideCurve(a, b))
+            return 1;
         EmitCurveCopy(a);
         return 1;
     }
@@ -252,35 +281,52 @@ int CurveDifference(const AcDbCurve* a, const AcDbCurve* b) {
 }
 
 bool CurveBooleanDispatch(AcDbObjectId first, AcDbObjectId second, int operation) {
-    if (first == second) return false;
+    if (first == second)
+        return false;
     drawingutil::Opened<AcDbCurve> a(first, AcDb::kForRead);
-    if (!a) return false;
+    if (!a)
+        return false;
     drawingutil::Opened<AcDbCurve> b(second, AcDb::kForRead);
-    if (!b) return false;
+    if (!b)
+        return false;
     switch (operation) {
-        case 1: CurveIntersection(a.get(), b.get()); break;
-        case 2: CurveUnion(a.get(), b.get()); break;
-        case 3: CurveDifference(a.get(), b.get()); break;
-        default: CurveDifference(b.get(), a.get()); break;
+        case 1:
+            CurveIntersection(a.get(), b.get());
+            break;
+        case 2:
+            CurveUnion(a.get(), b.get());
+            break;
+        case 3:
+            CurveDifference(a.get(), b.get());
+            break;
+        default:
+            CurveDifference(b.get(), a.get());
+            break;
     }
     return true;
 }
 
 bool CurveBoolean(AcDbObjectId first, AcDbObjectId second, AcDbObjectIdArray& resultIds, int operation,
                   double tolerance) {
-    if (operation < 1 || operation > 4) operation = 1;
+    if (operation < 1 || operation > 4)
+        operation = 1;
     State().tolerance = tolerance;
     State().results.setLogicalLength(0);
-    if (!CurveBooleanDispatch(first, second, operation)) return false;
-    for (int i = 0; i < State().results.length(); ++i) resultIds.append(State().results[i]);
+    if (!CurveBooleanDispatch(first, second, operation))
+        return false;
+    for (int i = 0; i < State().results.length(); ++i)
+        resultIds.append(State().results[i]);
     return true;
 }
 
 int PointInCurve(const AcDbCurve* curve, const Point2d& p) {
-    if (curve == nullptr) return -100;
-    if (!curve->isClosed()) return -4;
+    if (curve == nullptr)
+        return -100;
+    if (!curve->isClosed())
+        return -4;
     AcDbExtents extents;
-    if (!drawingutil::GeomExtentsOf(*curve, extents)) return -300;
+    if (!drawingutil::GeomExtentsOf(*curve, extents))
+        return -300;
     const AcGePoint3d &lo = extents.minPoint(), &hi = extents.maxPoint();
     if (p.x < lo.x - kPointTolerance || p.x > hi.x + kPointTolerance || p.y < lo.y - kPointTolerance ||
         p.y > hi.y + kPointTolerance)
@@ -289,7 +335,8 @@ int PointInCurve(const AcDbCurve* curve, const Point2d& p) {
         const auto* circle = static_cast<const AcDbCircle*>(curve);
         const double d = std::hypot(p.x - circle->center().x, p.y - circle->center().y);
         const double r = circle->radius();
-        if (d < r - kPointTolerance) return 1;
+        if (d < r - kPointTolerance)
+            return 1;
         return std::fabs(d - r) <= kPointTolerance ? 2 : 0;
     }
     if (curve->isA() == AcDbEllipse::desc()) {
@@ -298,31 +345,38 @@ int PointInCurve(const AcDbCurve* curve, const Point2d& p) {
         const auto* ellipse = static_cast<const AcDbEllipse*>(curve);
         const AcGeVector3d major = ellipse->majorAxis();
         const double a = std::hypot(major.x, major.y);
-        if (!(a > 0.0)) return -300;
+        if (!(a > 0.0))
+            return -300;
         const double b = a * ellipse->radiusRatio();
         const double c = std::sqrt(std::max(0.0, a * a - b * b));
         const double ux = major.x / a, uy = major.y / a;
         const AcGePoint3d o = ellipse->center();
         const double sum = std::hypot(p.x - (o.x + c * ux), p.y - (o.y + c * uy)) +
                            std::hypot(p.x - (o.x - c * ux), p.y - (o.y - c * uy));
-        if (sum < 2.0 * a - kPointTolerance) return 1;
+        if (sum < 2.0 * a - kPointTolerance)
+            return 1;
         return std::fabs(sum - 2.0 * a) <= kPointTolerance ? 2 : 0;
     }
-    if (!IsLightweight(curve) && !Is2d(curve)) return -100;
+    if (!IsLightweight(curve) && !Is2d(curve))
+        return -100;
     PointList points;
     DoubleList bulges;
-    if (!ReadCurveVertices(curve, points, bulges)) return -7;
+    if (!ReadCurveVertices(curve, points, bulges))
+        return -7;
     const BulgeRing ring = OverlayWorkingRing(points, bulges);
-    if (ring.points.size() < 3) return -5;
+    if (ring.points.size() < 3)
+        return -5;
     double param = 0.0;
-    if (curve->getParamAtPoint(AcGePoint3d(p.x, p.y, 0.0), param) == Acad::eOk) return 2;
+    if (curve->getParamAtPoint(AcGePoint3d(p.x, p.y, 0.0), param) == Acad::eOk)
+        return 2;
     return PointInRing(ring, p);
 }
 
 int PointInPolyline(const AcDbCurve* curve, const Point2d& p) {
     PointList points;
     DoubleList bulges;
-    if (curve == nullptr || !ReadCurveVertices(curve, points, bulges)) return -4;
+    if (curve == nullptr || !ReadCurveVertices(curve, points, bulges))
+        return -4;
     return PointInArcRing(points, bulges, p);
 }
 

@@ -24,11 +24,14 @@ bool Finite(const Point2d& p) { return std::isfinite(p.x) && std::isfinite(p.y);
 // The vertex objects of a simple 2D polyline in the drawing, in order; false for a fitted one or
 // one whose vertices are not drawing objects.
 bool VertexIds(const AcDb2dPolyline* polyline, std::vector<AcDbObjectId>& ids) {
-    if (polyline->polyType() != AcDb::k2dSimplePoly) return false;
+    if (polyline->polyType() != AcDb::k2dSimplePoly)
+        return false;
     std::unique_ptr<AcDbObjectIterator> it(polyline->vertexIterator());
-    if (!it) return false;
+    if (!it)
+        return false;
     for (it->start(); !it->done(); it->step()) {
-        if (it->objectId().isNull()) return false;
+        if (it->objectId().isNull())
+            return false;
         ids.push_back(it->objectId());
     }
     return true;
@@ -36,10 +39,12 @@ bool VertexIds(const AcDb2dPolyline* polyline, std::vector<AcDbObjectId>& ids) {
 
 bool SetVertex2d(AcDbObjectId id, const Point2d* position, const double* bulge) {
     drawingutil::Opened<AcDb2dVertex> vertex(id, AcDb::kForWrite);
-    if (!vertex) return false;
+    if (!vertex)
+        return false;
     if (position != nullptr) {
         const AcGePoint3d old = vertex->position();
-        if (vertex->setPosition(AcGePoint3d(position->x, position->y, old.z)) != Acad::eOk) return false;
+        if (vertex->setPosition(AcGePoint3d(position->x, position->y, old.z)) != Acad::eOk)
+            return false;
     }
     return bulge == nullptr || vertex->setBulge(*bulge) == Acad::eOk;
 }
@@ -55,15 +60,19 @@ bool RemoveVertices(AcDbCurve* curve, const std::vector<std::size_t>& indexes) {
     if (curve->isA() == AcDbPolyline::desc()) {
         auto* lw = static_cast<AcDbPolyline*>(curve);
         for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
-            if (lw->removeVertexAt(static_cast<unsigned>(*it)) != Acad::eOk) return false;
+            if (lw->removeVertexAt(static_cast<unsigned>(*it)) != Acad::eOk)
+                return false;
         return true;
     }
     std::vector<AcDbObjectId> ids;
-    if (curve->isA() != AcDb2dPolyline::desc() || !VertexIds(static_cast<AcDb2dPolyline*>(curve), ids)) return false;
+    if (curve->isA() != AcDb2dPolyline::desc() || !VertexIds(static_cast<AcDb2dPolyline*>(curve), ids))
+        return false;
     for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
-        if (*it >= ids.size()) return false;
+        if (*it >= ids.size())
+            return false;
         drawingutil::Opened<AcDb2dVertex> vertex(ids[*it], AcDb::kForWrite);
-        if (!vertex || vertex->erase() != Acad::eOk) return false;
+        if (!vertex || vertex->erase() != Acad::eOk)
+            return false;
     }
     return true;
 }
@@ -74,9 +83,11 @@ template <typename Pick>
 int RemovePicked(AcDbCurve* curve, Pick pick) {
     PointList points;
     DoubleList bulges;
-    if (!IsHandled(curve) || !ReadCurveVertices(curve, points, bulges)) return -1;
+    if (!IsHandled(curve) || !ReadCurveVertices(curve, points, bulges))
+        return -1;
     const std::vector<std::size_t> indexes = pick(points, curve->isClosed());
-    if (indexes.empty()) return 0;
+    if (indexes.empty())
+        return 0;
     return RemoveVertices(curve, indexes) ? static_cast<int>(indexes.size()) : -1;
 }
 
@@ -84,22 +95,27 @@ int RemovePicked(AcDbCurve* curve, Pick pick) {
 
 int InsertVertexOnSegment(AcDbCurve* curve, const PointList& points, const DoubleList& bulges, int segment,
                           const Point2d& p) {
-    if (curve == nullptr || segment < 0 || !Finite(p) || !IsHandled(curve)) return -1;
+    if (curve == nullptr || segment < 0 || !Finite(p) || !IsHandled(curve))
+        return -1;
     const std::size_t i = static_cast<std::size_t>(segment);
     const std::size_t segments = curve->isClosed() ? points.size() : points.size() - 1;
-    if (points.empty() || i >= segments) return -1;
+    if (points.empty() || i >= segments)
+        return -1;
     double first = 0.0, second = 0.0;
-    if (!SplitSegmentBulges(points, bulges, i, p, kArcTolerance, first, second)) return -1;
+    if (!SplitSegmentBulges(points, bulges, i, p, kArcTolerance, first, second))
+        return -1;
     const unsigned at = static_cast<unsigned>(i + 1);
     if (curve->isA() == AcDbPolyline::desc()) {
         auto* lw = static_cast<AcDbPolyline*>(curve);
-        if (i >= lw->numVerts() || lw->addVertexAt(at, AcGePoint2d(p.x, p.y), second) != Acad::eOk) return -1;
+        if (i >= lw->numVerts() || lw->addVertexAt(at, AcGePoint2d(p.x, p.y), second) != Acad::eOk)
+            return -1;
         lw->setBulgeAt(static_cast<unsigned>(i), first);
         return static_cast<int>(at);
     }
     auto* polyline = static_cast<AcDb2dPolyline*>(curve);
     std::vector<AcDbObjectId> ids;
-    if (!VertexIds(polyline, ids) || i >= ids.size()) return -1;
+    if (!VertexIds(polyline, ids) || i >= ids.size())
+        return -1;
     AcDbObjectId newId;
     auto* vertex = new AcDb2dVertex(AcGePoint3d(p.x, p.y, polyline->elevation()), second);
     if (polyline->insertVertexAt(newId, ids[i], vertex) != Acad::eOk) {
@@ -107,13 +123,15 @@ int InsertVertexOnSegment(AcDbCurve* curve, const PointList& points, const Doubl
         return -1;
     }
     vertex->close();
-    if (!SetVertex2d(ids[i], nullptr, &first)) return -1;
+    if (!SetVertex2d(ids[i], nullptr, &first))
+        return -1;
     return static_cast<int>(at);
 }
 
 int InsertVertexAtPointOnCurve(AcDbObjectId id, const Point2d& p) {
     drawingutil::Opened<AcDbCurve> curve(id, AcDb::kForWrite);
-    if (!curve || !Finite(p)) return -1;
+    if (!curve || !Finite(p))
+        return -1;
     PointList points;
     DoubleList bulges;
     double t = 0.0;
@@ -124,9 +142,11 @@ int InsertVertexAtPointOnCurve(AcDbObjectId id, const Point2d& p) {
 }
 
 bool MoveCurveVertex(AcDbObjectId id, int index, const Point2d& p) {
-    if (index < 0 || !Finite(p)) return false;
+    if (index < 0 || !Finite(p))
+        return false;
     drawingutil::Opened<AcDbCurve> curve(id, AcDb::kForWrite);
-    if (!curve) return false;
+    if (!curve)
+        return false;
     if (curve->isA() == AcDbPolyline::desc()) {
         auto* lw = static_cast<AcDbPolyline*>(curve.get());
         return static_cast<unsigned>(index) < lw->numVerts() &&
@@ -134,7 +154,8 @@ bool MoveCurveVertex(AcDbObjectId id, int index, const Point2d& p) {
     }
     if (curve->isA() == AcDb2dPolyline::desc()) {
         std::vector<AcDbObjectId> ids;
-        return VertexIds(static_cast<AcDb2dPolyline*>(curve.get()), ids) && static_cast<std::size_t>(index) < ids.size() &&
+        return VertexIds(static_cast<AcDb2dPolyline*>(curve.get()), ids) &&
+               static_cast<std::size_t>(index) < ids.size() &&
                SetVertex2d(ids[static_cast<std::size_t>(index)], &p, nullptr);
     }
     if (curve->isA() == AcDbLine::desc()) {
@@ -148,11 +169,13 @@ bool MoveCurveVertex(AcDbObjectId id, int index, const Point2d& p) {
 
 bool RemoveCloseVertices(AcDbObjectId id, double tolerance, int* removed) {
     drawingutil::Opened<AcDbCurve> curve(id, AcDb::kForWrite);
-    if (!curve || !std::isfinite(tolerance)) return false;
+    if (!curve || !std::isfinite(tolerance))
+        return false;
     const int count = RemovePicked(curve.get(), [&](const PointList& points, bool closed) {
         return CloseVertexIndexes(points, closed, tolerance);
     });
-    if (removed != nullptr) *removed = count < 0 ? 0 : count;
+    if (removed != nullptr)
+        *removed = count < 0 ? 0 : count;
     return count >= 0;
 }
 
@@ -168,7 +191,8 @@ int RemoveDegenerateVertices(const ads_name name, double angleTolerance, double 
         !RemoveCloseVertices(id, distanceTolerance, &close))
         return -1;
     drawingutil::Opened<AcDbCurve> curve(id, AcDb::kForWrite);
-    if (!curve) return -1;
+    if (!curve)
+        return -1;
     const int spikes = RemovePicked(curve.get(), [&](const PointList& points, bool closed) {
         return DegenerateVertexIndexes(points, closed, angleTolerance, distanceTolerance, collinear);
     });
@@ -184,7 +208,8 @@ bool CurveIntersectionPoints(const AcDbCurve* first, const AcDbCurve* second, Ac
         return false;
     PointList meeting;
     IntersectBulgePolylines(p1, b1, p2, b2, first->isClosed(), second->isClosed(), arcTolerance, meeting);
-    for (const Point2d& p : meeting) points.append(AcGePoint3d(p.x, p.y, 0.0));
+    for (const Point2d& p : meeting)
+        points.append(AcGePoint3d(p.x, p.y, 0.0));
     return true;
 }
 

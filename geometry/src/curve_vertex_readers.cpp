@@ -17,17 +17,20 @@ namespace {
 template <typename Polyline, typename Visit>
 bool EachVertex(const Polyline* polyline, Visit visit) {
     std::unique_ptr<AcDbObjectIterator> it(polyline->vertexIterator());
-    if (!it) return false;
+    if (!it)
+        return false;
     for (it->start(); !it->done(); it->step()) {
         const AcDbObjectId id = it->objectId();
         if (id.isNull()) {
             // A polyline not yet in a drawing holds its vertices itself.
-            if (it->entity() == nullptr) return false;
+            if (it->entity() == nullptr)
+                return false;
             visit(it->entity());
             continue;
         }
         AcDbEntity* vertex = nullptr;
-        if (acdbOpenObject(vertex, id, AcDb::kForRead) != Acad::eOk) return false;
+        if (acdbOpenObject(vertex, id, AcDb::kForRead) != Acad::eOk)
+            return false;
         visit(vertex);
         vertex->close();
     }
@@ -38,29 +41,35 @@ bool ReadPolyline(const AcDbEntity* entity, PointList& vertices, DoubleList* bul
     if (entity->isA() == AcDbPolyline::desc()) {
         const auto* lw = static_cast<const AcDbPolyline*>(entity);
         vertices.resize(lw->numVerts());
-        if (bulges != nullptr) bulges->resize(lw->numVerts());
+        if (bulges != nullptr)
+            bulges->resize(lw->numVerts());
         for (unsigned i = 0; i < lw->numVerts(); ++i) {
             AcGePoint2d p;
             lw->getPointAt(i, p);
             vertices[i] = {p.x, p.y};
-            if (bulges != nullptr) lw->getBulgeAt(i, (*bulges)[i]);
+            if (bulges != nullptr)
+                lw->getBulgeAt(i, (*bulges)[i]);
         }
         return true;
     }
     if (entity->isA() == AcDb2dPolyline::desc()) {
         return EachVertex(static_cast<const AcDb2dPolyline*>(entity), [&](AcDbEntity* v) {
             const AcDb2dVertex* vertex = AcDb2dVertex::cast(v);
-            if (vertex == nullptr || vertex->vertexType() == AcDb::k2dSplineCtlVertex) return;
+            if (vertex == nullptr || vertex->vertexType() == AcDb::k2dSplineCtlVertex)
+                return;
             vertices.push_back({vertex->position().x, vertex->position().y});
-            if (bulges != nullptr) bulges->push_back(vertex->bulge());
+            if (bulges != nullptr)
+                bulges->push_back(vertex->bulge());
         });
     }
     if (entity->isA() == AcDb3dPolyline::desc()) {
         return EachVertex(As3dPolyline(entity), [&](AcDbEntity* v) {
             const AcDb3dPolylineVertex* vertex = AcDb3dPolylineVertex::cast(v);
-            if (vertex == nullptr || vertex->vertexType() == AcDb::k3dControlVertex) return;
+            if (vertex == nullptr || vertex->vertexType() == AcDb::k3dControlVertex)
+                return;
             vertices.push_back({vertex->position().x, vertex->position().y});
-            if (bulges != nullptr) bulges->push_back(0.0);
+            if (bulges != nullptr)
+                bulges->push_back(0.0);
         });
     }
     return false;
@@ -69,7 +78,8 @@ bool ReadPolyline(const AcDbEntity* entity, PointList& vertices, DoubleList* bul
 template <typename Read>
 bool WithEntity(AcDbObjectId id, Read read) {
     AcDbEntity* entity = nullptr;
-    if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) return false;
+    if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk)
+        return false;
     const bool ok = read(entity);
     entity->close();
     return ok;
@@ -81,7 +91,8 @@ AcDb3dPolyline* As3dPolyline(AcRxObject* object) { return AcDb3dPolyline::cast(o
 const AcDb3dPolyline* As3dPolyline(const AcRxObject* object) { return AcDb3dPolyline::cast(object); }
 
 bool ReadCurveVertices(const AcDbEntity* entity, PointList& vertices, DoubleList& bulges) {
-    if (entity == nullptr) return false;
+    if (entity == nullptr)
+        return false;
     if (entity->isA() == AcDbCircle::desc()) {
         const auto* circle = static_cast<const AcDbCircle*>(entity);
         const AcGePoint3d c = circle->center();

@@ -16,13 +16,15 @@ void Extents::Include(const Point2d& p) {
 }
 
 void Extents::Include(const Extents& other) {
-    if (other.IsEmpty()) return;
+    if (other.IsEmpty())
+        return;
     Include(other.min);
     Include(other.max);
 }
 
 void Extents::Expand(double margin) {
-    if (IsEmpty()) return;
+    if (IsEmpty())
+        return;
     min.x -= margin;
     min.y -= margin;
     max.x += margin;
@@ -31,9 +33,9 @@ void Extents::Expand(double margin) {
 
 Extents PointsExtents(const PointList& points) {
     Extents box;
-    for (const Point2d& p : points) box.Include(p);
+    for (const Point2d& p : points)
+        box.Include(p);
     return box;
 }
-
 
 }  // namespace geometry

@@ -21,14 +21,16 @@ bool PartsClockwise(size_t count, PartOf partOf) {
     double sum = 0.0;
     for (size_t i = 0; i < count; ++i) {
         for (const Point2d& p : partOf(i)) {
-            if (!origin) origin = &p;
+            if (!origin)
+                origin = &p;
             if (previous) {
                 sum += (p.x - previous->x) * ((p.y - origin->y) + (previous->y - origin->y));
             }
             previous = &p;
         }
     }
-    if (origin && previous) sum += (origin->x - previous->x) * (previous->y - origin->y);
+    if (origin && previous)
+        sum += (origin->x - previous->x) * (previous->y - origin->y);
     return sum >= 0.0;
 }
 
@@ -60,14 +62,18 @@ uint32_t FaceTracer::GetOrCreateNode(const Point2d& p) {
 
 void FaceTracer::AddEdge(PointList& points, bool forward) {
     size_t first = 0;
-    while (points.size() - first >= 2 && SquaredDistance(points[first], points[first + 1]) <= kRepeatedPoint) ++first;
-    if (points.size() - first < 2) return;
+    while (points.size() - first >= 2 && SquaredDistance(points[first], points[first + 1]) <= kRepeatedPoint)
+        ++first;
+    if (points.size() - first < 2)
+        return;
     points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(first));
     while (SquaredDistance(points[points.size() - 2], points.back()) <= kRepeatedPoint) {
-        if (points.size() - 1 < 2) return;
+        if (points.size() - 1 < 2)
+            return;
         points.pop_back();
     }
-    if (!forward) std::reverse(points.begin(), points.end());
+    if (!forward)
+        std::reverse(points.begin(), points.end());
 
     const size_t n = points.size();
     if (SquaredDistance(points.front(), points.back()) < kRepeatedPoint) {
@@ -107,14 +113,16 @@ void FaceTracer::InsertEdge(uint32_t node, TopoEdge edge, bool forward) {
     size_t i = 0;
     for (; i < edges.size(); ++i) {
         const double listed = edges[i].angle;
-        if ((beforeTies && std::fabs(listed - edge.angle) < kAngleTie) || listed < edge.angle) break;
+        if ((beforeTies && std::fabs(listed - edge.angle) < kAngleTie) || listed < edge.angle)
+            break;
     }
     edges.insert(edges.begin() + static_cast<std::ptrdiff_t>(i), std::move(edge));
 }
 
 void FaceTracer::PrepareNodes() {
     std::vector<uint32_t> byPoint(nodes_.size());
-    for (uint32_t i = 0; i < byPoint.size(); ++i) byPoint[i] = i;
+    for (uint32_t i = 0; i < byPoint.size(); ++i)
+        byPoint[i] = i;
     std::sort(byPoint.begin(), byPoint.end(), [&](uint32_t a, uint32_t b) { return clusters_.Before(a, b); });
 
     std::vector<uint32_t> ones;
@@ -122,9 +130,12 @@ void FaceTracer::PrepareNodes() {
     std::vector<uint32_t> more;
     for (uint32_t id : byPoint) {
         const size_t degree = nodes_[id].edges.size();
-        if (degree == 1) ones.push_back(id);
-        if (degree == 2) twos.push_back(id);
-        if (degree > 2) more.push_back(id);
+        if (degree == 1)
+            ones.push_back(id);
+        if (degree == 2)
+            twos.push_back(id);
+        if (degree > 2)
+            more.push_back(id);
     }
 
     // Chains of two-edge nodes become single long edges, so walks only stop where three or more
@@ -132,10 +143,12 @@ void FaceTracer::PrepareNodes() {
     // edge are then gathered once along its chain, because concatenating at every join would copy
     // a long chain once per node on it.
     std::vector<size_t> firstEdge(nodes_.size() + 1, 0);
-    for (size_t i = 0; i < nodes_.size(); ++i) firstEdge[i + 1] = firstEdge[i] + nodes_[i].edges.size();
+    for (size_t i = 0; i < nodes_.size(); ++i)
+        firstEdge[i + 1] = firstEdge[i] + nodes_[i].edges.size();
     std::vector<uint32_t> originalTo(firstEdge.back());
     for (size_t i = 0; i < nodes_.size(); ++i) {
-        for (size_t k = 0; k < nodes_[i].edges.size(); ++k) originalTo[firstEdge[i] + k] = nodes_[i].edges[k].toNode;
+        for (size_t k = 0; k < nodes_[i].edges.size(); ++k)
+            originalTo[firstEdge[i] + k] = nodes_[i].edges[k].toNode;
     }
     std::vector<char> joined(nodes_.size(), 0);
     std::vector<uint32_t> kept;
@@ -159,10 +172,12 @@ void FaceTracer::PrepareNodes() {
         joined[n] = 1;
     }
     for (uint32_t k = 0; k < nodes_.size(); ++k) {
-        if (joined[k]) continue;
+        if (joined[k])
+            continue;
         for (size_t i = 0; i < nodes_[k].edges.size(); ++i) {
             uint32_t next = originalTo[firstEdge[k] + i];
-            if (!joined[next]) continue;
+            if (!joined[next])
+                continue;
             // Each edge along the chain gives its points but the last, which the next one repeats.
             TopoEdge& edge = nodes_[k].edges[i];
             PointList points(edge.points.begin(), edge.points.end() - 1);
@@ -211,7 +226,8 @@ int FaceTracer::WalkFace(uint32_t start, size_t edgeIndex, int walk, bool counte
         const Point2d& back = incoming->points[incoming->points.size() - 2];
         const double alpha = VectorAngle(back.x - node.point.x, back.y - node.point.y);
         size_t first = 0;
-        while (first < node.edges.size() && !(node.edges[first].angle < alpha)) ++first;
+        while (first < node.edges.size() && !(node.edges[first].angle < alpha))
+            ++first;
         path.push_back({n, previous, incoming, first, 0, 0});
     };
 
@@ -219,9 +235,11 @@ int FaceTracer::WalkFace(uint32_t start, size_t edgeIndex, int walk, bool counte
     parts.push_back(startEdge);
     // An edge from the start node back to itself closes the walk at once.
     bool closed = startEdge->toNode == start;
-    if (!closed) enter(startEdge, start);
+    if (!closed)
+        enter(startEdge, start);
     while (!closed) {
-        if (path.empty()) return 2;
+        if (path.empty())
+            return 2;
         Step& step = path.back();
         const std::vector<TopoEdge>& edges = nodes_[step.node].edges;
         if (step.tried == edges.size()) {
@@ -234,8 +252,10 @@ int FaceTracer::WalkFace(uint32_t start, size_t edgeIndex, int walk, bool counte
         ++step.tried;
         const TopoEdge& candidate = edges[index];
         const Point2d& back = step.incoming->points[step.incoming->points.size() - 2];
-        if (candidate.toNode == step.previous && SquaredDistance(candidate.points[1], back) < kRetrace) continue;
-        if (candidate.toNode != start && nodes_[candidate.toNode].visitMark == walk) continue;
+        if (candidate.toNode == step.previous && SquaredDistance(candidate.points[1], back) < kRetrace)
+            continue;
+        if (candidate.toNode != start && nodes_[candidate.toNode].visitMark == walk)
+            continue;
         step.chosen = index;
         parts.push_back(&candidate);
         if (candidate.toNode == start) {
@@ -245,13 +265,14 @@ int FaceTracer::WalkFace(uint32_t start, size_t edgeIndex, int walk, bool counte
         }
     }
 
-    const bool clockwise =
-        PartsClockwise(parts.size(), [&](size_t i) -> const PointList& { return parts[i]->points; });
+    const bool clockwise = PartsClockwise(parts.size(), [&](size_t i) -> const PointList& { return parts[i]->points; });
     const int result = clockwise == counterClockwise ? 1 : 0;
     if (result == 0) {
         TopoFace face;
-        for (const TopoEdge* part : parts) face.points.insert(face.points.end(), part->points.begin(), part->points.end() - 1);
-        if (face.points.size() > 2) faces_.push_back(std::move(face));
+        for (const TopoEdge* part : parts)
+            face.points.insert(face.points.end(), part->points.begin(), part->points.end() - 1);
+        if (face.points.size() > 2)
+            faces_.push_back(std::move(face));
     }
 
     // Every edge of a closed walk is used up, the face kept or not.
@@ -265,7 +286,8 @@ int FaceTracer::WalkFace(uint32_t start, size_t edgeIndex, int walk, bool counte
 }
 
 void FaceTracer::TraceFaces(int flag) {
-    if (traced_) return;
+    if (traced_)
+        return;
     traced_ = true;
     PrepareNodes();
     const bool counterClockwise = flag != 1;
@@ -274,7 +296,8 @@ void FaceTracer::TraceFaces(int flag) {
         size_t k = 0;
         while (k < nodes_[n].edges.size()) {
             ++walk;
-            if (WalkFace(n, k, walk, counterClockwise) == 2) ++k;
+            if (WalkFace(n, k, walk, counterClockwise) == 2)
+                ++k;
         }
     }
 }

@@ -11,17 +11,21 @@ public:
     static constexpr uint32_t kNone = UINT32_MAX;
 
     uint32_t Find(uint64_t key) const {
-        if (slots_.empty()) return kNone;
+        if (slots_.empty())
+            return kNone;
         for (size_t i = Hash(key) & mask_;; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
-            if (slot.value == kNone) return kNone;
-            if (slot.key == key) return slot.value;
+            if (slot.value == kNone)
+                return kNone;
+            if (slot.key == key)
+                return slot.value;
         }
     }
 
     // Sets the value of the key, adding the key when it is new. kNone cannot be stored.
     void Set(uint64_t key, uint32_t value) {
-        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        if ((count_ + 1) * 2 > slots_.size())
+            Grow();
         for (size_t i = Hash(key) & mask_;; i = (i + 1) & mask_) {
             Slot& slot = slots_[i];
             if (slot.value == kNone) {
@@ -58,7 +62,8 @@ private:
         mask_ = slots_.size() - 1;
         count_ = 0;
         for (const Slot& slot : old) {
-            if (slot.value != kNone) Set(slot.key, slot.value);
+            if (slot.value != kNone)
+                Set(slot.key, slot.value);
         }
     }
 

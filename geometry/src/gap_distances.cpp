@@ -17,12 +17,14 @@ double SquaredDistance2d(const Point2d& a, const Point2d& b) {
 bool AnyPointWithin(const PointList& points, const Point2d& p, double d) {
     const double limit = d * d;
     for (const Point2d& q : points)
-        if (SquaredDistance2d(q, p) <= limit) return true;
+        if (SquaredDistance2d(q, p) <= limit)
+            return true;
     return false;
 }
 
 double NearestPointDistance(const PointList& points, const Point2d& p, Point2d& nearest) {
-    if (points.empty()) return 0.0;
+    if (points.empty())
+        return 0.0;
     double best = SquaredDistance2d(points[0], p);
     std::size_t bestIndex = 0;
     for (std::size_t i = 1; i < points.size(); ++i) {
@@ -37,8 +39,10 @@ double NearestPointDistance(const PointList& points, const Point2d& p, Point2d& 
 }
 
 double DistanceToPolyline(const PointList& points, const Point2d& p) {
-    if (points.empty()) return 0.0;
-    if (points.size() == 1) return std::sqrt(SquaredDistance2d(points[0], p));
+    if (points.empty())
+        return 0.0;
+    if (points.size() == 1)
+        return std::sqrt(SquaredDistance2d(points[0], p));
     Point2d foot;
     std::size_t segment = 0;
     double parameter = 0.0;
@@ -73,7 +77,8 @@ void PointGrid::Add(const Point2d& p) {
 }
 
 bool PointGrid::AnyWithin(const Point2d& p) const {
-    if (size_ == 0) return false;
+    if (size_ == 0)
+        return false;
     // The cells the square p ± d touches. Rounding keeps order, so the cells of p ± reach hold
     // every point within reach whatever the coordinates; the reach only covers a squared distance
     // that rounds to at most d² (or that underflows, for a tiny d). A margin growing with the
@@ -86,13 +91,15 @@ bool PointGrid::AnyWithin(const Point2d& p) const {
     const std::int64_t across = x1 - x0 + 1, up = y1 - y0 + 1;
     if (across > kMostCells || up > kMostCells / across) {
         for (const Point2d& q : points_)
-            if (SquaredDistance2d(q, p) <= limit) return true;
+            if (SquaredDistance2d(q, p) <= limit)
+                return true;
         return false;
     }
     for (std::int64_t x = x0; x <= x1; ++x)
         for (std::int64_t y = y0; y <= y1; ++y) {
             for (std::uint32_t i = heads_->Find(geometry::CellKey(x, y)); i != Cells::kNone; i = next_[i])
-                if (SquaredDistance2d(points_[i], p) <= limit) return true;
+                if (SquaredDistance2d(points_[i], p) <= limit)
+                    return true;
         }
     return false;
 }
@@ -102,7 +109,8 @@ bool PointGrid::Places(const Point2d& p) const {
 }
 
 bool PointGrid::TestAndAdd(const Point2d& p) {
-    if (AnyWithin(p)) return true;
+    if (AnyWithin(p))
+        return true;
     Add(p);
     return false;
 }

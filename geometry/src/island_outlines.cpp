@@ -13,7 +13,8 @@ namespace {
 class Groups {
 public:
     uint32_t Find(uint32_t i) {
-        while (parent_[i] != i) i = parent_[i] = parent_[parent_[i]];
+        while (parent_[i] != i)
+            i = parent_[i] = parent_[parent_[i]];
         return i;
     }
     void Join(uint32_t a, uint32_t b) { parent_[Find(a)] = Find(b); }
@@ -31,7 +32,8 @@ bool ContainedIn(const PointList& inner, const PointList& outer) {
     bool strictlyInside = false;
     for (const Point2d& p : inner) {
         const int where = LocatePointInRing(p, outer);
-        if (where < 0) return false;
+        if (where < 0)
+            return false;
         strictlyInside = strictlyInside || where > 0;
     }
     return strictlyInside;
@@ -56,18 +58,21 @@ int LocatePointInRing(const Point2d& p, const PointList& ring) {
         }
         if ((a.y > p.y) != (b.y > p.y)) {
             const double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
-            if (p.x < x) inside = !inside;
+            if (p.x < x)
+                inside = !inside;
         }
     }
     return inside ? 1 : -1;
 }
 
 void RemoveIslandOutlines(std::vector<PointList>& outlines, const std::vector<PointList>& edges) {
-    if (outlines.size() < 2) return;
+    if (outlines.size() < 2)
+        return;
     PointClusters clusters(kPointTolerance);
     Groups groups;
     for (const PointList& edge : edges) {
-        if (edge.size() < 2) continue;
+        if (edge.size() < 2)
+            continue;
         const uint32_t a = clusters.Insert(edge.front());
         const uint32_t b = clusters.Insert(edge.back());
         groups.Grow(clusters.Size());
@@ -83,12 +88,14 @@ void RemoveIslandOutlines(std::vector<PointList>& outlines, const std::vector<Po
     }
     // Outlines of one group are few; only they are compared, and only when their boxes nest.
     std::vector<std::vector<uint32_t>> members(clusters.Size());
-    for (uint32_t i = 0; i < outlines.size(); ++i) members[group[i]].push_back(i);
+    for (uint32_t i = 0; i < outlines.size(); ++i)
+        members[group[i]].push_back(i);
     std::vector<char> island(outlines.size(), 0);
     for (const std::vector<uint32_t>& same : members) {
         for (uint32_t i : same) {
             for (uint32_t j : same) {
-                if (i == j || island[j] || !BoxWithin(boxes[i], boxes[j])) continue;
+                if (i == j || island[j] || !BoxWithin(boxes[i], boxes[j]))
+                    continue;
                 if (ContainedIn(outlines[i], outlines[j])) {
                     island[i] = 1;
                     break;
@@ -98,8 +105,10 @@ void RemoveIslandOutlines(std::vector<PointList>& outlines, const std::vector<Po
     }
     size_t kept = 0;
     for (size_t i = 0; i < outlines.size(); ++i) {
-        if (island[i]) continue;
-        if (kept != i) outlines[kept] = std::move(outlines[i]);
+        if (island[i])
+            continue;
+        if (kept != i)
+            outlines[kept] = std::move(outlines[i]);
         ++kept;
     }
     outlines.resize(kept);

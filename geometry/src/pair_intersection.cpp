@@ -53,14 +53,13 @@ struct LocalArc {
     bool valid = false;
 
     LocalArc(const Point2d& p0, const Point2d& p1, double bulge) : start(p0), end(p1), clockwise(bulge < 0.0) {
-        if (SquaredDistance(p0, p1) < kZeroSquaredLength || bulge == 0.0) return;
+        if (SquaredDistance(p0, p1) < kZeroSquaredLength || bulge == 0.0)
+            return;
         ArcCentreFromBulge(p0, p1, bulge, centre, radius);
         length = ArcLength(centre, radius, start, end, clockwise);
         valid = std::isfinite(length) && length > 0.0;
     }
-    double DistanceAlong(const Point2d& p) const {
-        return ArcParameter(p, centre, start, end, clockwise) * length;
-    }
+    double DistanceAlong(const Point2d& p) const { return ArcParameter(p, centre, start, end, clockwise) * length; }
     double Parameter(const Point2d& p) const { return ArcParameter(p, centre, start, end, clockwise); }
 };
 
@@ -87,7 +86,8 @@ int LineCandidates(const LocalSegment& segment, const LocalArc& arc, Point2d can
 }  // namespace
 
 int IntervalOverlap(double a, double b, double c, double d, double out[2]) {
-    if (b < c || a > d) return 0;
+    if (b < c || a > d)
+        return 0;
     if (b == c) {
         out[0] = b;
         return 1;
@@ -114,22 +114,27 @@ int SegmentSegmentIntersection(const Point2d& p0, const Point2d& p1, const Point
     const double len1 = std::sqrt(l1);
 
     if (p0 == q0 && d0 == d1) {
-        if (WithinBounds(0.0, bounds1) && WithinBounds(0.0, bounds2)) sink.AddExact(p0, 0.0);
-        if (WithinBounds(len0, bounds1) && WithinBounds(len1, bounds2)) sink.AddExact(p1, 1.0);
+        if (WithinBounds(0.0, bounds1) && WithinBounds(0.0, bounds2))
+            sink.AddExact(p0, 0.0);
+        if (WithinBounds(len0, bounds1) && WithinBounds(len1, bounds2))
+            sink.AddExact(p1, 1.0);
         return sink.Count();
     }
-    if (l0 < kZeroSquaredLength || l1 < kZeroSquaredLength) return 0;
+    if (l0 < kZeroSquaredLength || l1 < kZeroSquaredLength)
+        return 0;
 
     const double cross = Cross(d0, d1);
     if (cross * cross > 1e-12 * l0 * l1) {
         const double s = Cross(e, d1) / cross;
         const double t = Cross(e, d0) / cross;
-        if (WithinBounds(s * len0, bounds1) && WithinBounds(t * len1, bounds2)) sink.Add({s * d0.x, s * d0.y}, s);
+        if (WithinBounds(s * len0, bounds1) && WithinBounds(t * len1, bounds2))
+            sink.Add({s * d0.x, s * d0.y}, s);
         return sink.Count();
     }
 
     const double offset = Cross(e, d0);
-    if (offset * offset > 1e-12 * Dot2(e.x, e.y, e.x, e.y) * l0 + 1e-20) return 0;
+    if (offset * offset > 1e-12 * Dot2(e.x, e.y, e.x, e.y) * l0 + 1e-20)
+        return 0;
     const double t0 = Dot2(e.x, e.y, d0.x, d0.y) / l0;
     const double t1 = Dot2(e.x + d1.x, e.y + d1.y, d0.x, d0.y) / l0;
     double overlap[2];
@@ -162,7 +167,8 @@ int SegmentArcIntersection(const Point2d& p0, const Point2d& p1, const Point2d& 
     Sink sink(p0, points, params);
     const LocalSegment segment({0.0, 0.0}, Minus(p1, p0));
     const LocalArc arc(Minus(q0, p0), Minus(q1, p0), bulge2);
-    if (!segment.valid || !arc.valid) return 0;
+    if (!segment.valid || !arc.valid)
+        return 0;
     Point2d candidates[2];
     const int n = LineCandidates(segment, arc, candidates);
     for (int k = 0; k < n; ++k) {
@@ -180,7 +186,8 @@ int ArcSegmentIntersection(const Point2d& p0, const Point2d& p1, double bulge1, 
     Sink sink(p0, points, params);
     const LocalArc arc({0.0, 0.0}, Minus(p1, p0), bulge1);
     const LocalSegment segment(Minus(q0, p0), Minus(q1, p0));
-    if (!segment.valid || !arc.valid) return 0;
+    if (!segment.valid || !arc.valid)
+        return 0;
     Point2d candidates[2];
     const int n = LineCandidates(segment, arc, candidates);
     for (int k = 0; k < n; ++k) {
@@ -199,7 +206,8 @@ int ArcArcIntersection(const Point2d& p0, const Point2d& p1, double bulge1, cons
     Sink sink(p0, points, params);
     const LocalArc first({0.0, 0.0}, Minus(p1, p0), bulge1);
     const LocalArc second(Minus(q0, p0), Minus(q1, p0), bulge2);
-    if (!first.valid || !second.valid) return 0;
+    if (!first.valid || !second.valid)
+        return 0;
     Point2d candidates[2];
     const int n = CircleCircleIntersection(first.centre, first.radius, second.centre, second.radius, candidates[0],
                                            candidates[1]);
@@ -214,8 +222,7 @@ int ArcArcIntersection(const Point2d& p0, const Point2d& p1, double bulge1, cons
         }
         const Point2d firstEnds[2] = {first.start, first.end};
         for (int k = 0; k < 2; ++k) {
-            if (WithinBounds(k * first.length, bounds1) &&
-                WithinBounds(second.DistanceAlong(firstEnds[k]), bounds2)) {
+            if (WithinBounds(k * first.length, bounds1) && WithinBounds(second.DistanceAlong(firstEnds[k]), bounds2)) {
                 sink.AddExact(k == 0 ? p0 : p1, k);
             }
         }

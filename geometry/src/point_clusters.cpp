@@ -18,7 +18,9 @@ constexpr double kCellLimit = 4e18;
 }  // namespace
 
 PointClusters::PointClusters(double tolerance)
-    : tolerance_(tolerance), cellSize_(tolerance * kCellsPerTolerance), cells_(std::make_unique<detail::FlatKeyMap>()) {}
+    : tolerance_(tolerance),
+      cellSize_(tolerance * kCellsPerTolerance),
+      cells_(std::make_unique<detail::FlatKeyMap>()) {}
 PointClusters::~PointClusters() = default;
 PointClusters::PointClusters(PointClusters&&) noexcept = default;
 PointClusters& PointClusters::operator=(PointClusters&&) noexcept = default;
@@ -27,16 +29,20 @@ int64_t PointClusters::Cell(double value) const {
     const double scaled = std::floor(value / cellSize_);
     // Coordinates beyond any drawing (and NaN) share the outermost cells; they still compare by
     // distance, so nothing is merged wrongly, only searched longer.
-    if (!(scaled > -kCellLimit)) return std::isnan(scaled) ? 0 : static_cast<int64_t>(-kCellLimit);
-    if (!(scaled < kCellLimit)) return static_cast<int64_t>(kCellLimit);
+    if (!(scaled > -kCellLimit))
+        return std::isnan(scaled) ? 0 : static_cast<int64_t>(-kCellLimit);
+    if (!(scaled < kCellLimit))
+        return static_cast<int64_t>(kCellLimit);
     return static_cast<int64_t>(scaled);
 }
 
 uint32_t PointClusters::FindInCell(int64_t cx, int64_t cy, const Point2d& p, uint32_t best) const {
     for (uint32_t id = cells_->Find(CellKey(cx, cy)); id != detail::FlatKeyMap::kNone; id = next_[id]) {
-        if (id >= best) continue;
+        if (id >= best)
+            continue;
         const Point2d& q = points_[id];
-        if (std::fabs(p.x - q.x) < tolerance_ && std::fabs(p.y - q.y) < tolerance_) best = id;
+        if (std::fabs(p.x - q.x) < tolerance_ && std::fabs(p.y - q.y) < tolerance_)
+            best = id;
     }
     return best;
 }
@@ -52,10 +58,13 @@ uint32_t PointClusters::Insert(const Point2d& p, bool* created) {
     const int y1 = fy > 1.0 - kBorder ? 1 : 0;
     uint32_t best = detail::FlatKeyMap::kNone;
     for (int dx = x0; dx <= x1; ++dx) {
-        for (int dy = y0; dy <= y1; ++dy) best = FindInCell(cx + dx, cy + dy, p, best);
+        for (int dy = y0; dy <= y1; ++dy)
+            best = FindInCell(cx + dx, cy + dy, p, best);
     }
-    if (created) *created = best == detail::FlatKeyMap::kNone;
-    if (best != detail::FlatKeyMap::kNone) return best;
+    if (created)
+        *created = best == detail::FlatKeyMap::kNone;
+    if (best != detail::FlatKeyMap::kNone)
+        return best;
 
     const uint32_t id = static_cast<uint32_t>(points_.size());
     points_.push_back(p);

@@ -14,8 +14,10 @@ constexpr double kLevel = 1e-6;
 }  // namespace
 
 bool PointOnSegment(const Point2d& p, const Point2d& a, const Point2d& b) {
-    if (p.x < std::min(a.x, b.x) || p.x > std::max(a.x, b.x)) return false;
-    if (p.y < std::min(a.y, b.y) || p.y > std::max(a.y, b.y)) return false;
+    if (p.x < std::min(a.x, b.x) || p.x > std::max(a.x, b.x))
+        return false;
+    if (p.y < std::min(a.y, b.y) || p.y > std::max(a.y, b.y))
+        return false;
     // The distance from the line, not a difference of slopes: slopes would widen "on" with the
     // side's length (centimetres on a long parcel side) and shrink it to nothing near vertical.
     const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -25,8 +27,10 @@ bool PointOnSegment(const Point2d& p, const Point2d& a, const Point2d& b) {
 
 int PointInArcRing(const PointList& points, const DoubleList& bulges, const Point2d& p) {
     const std::size_t n = points.size();
-    if (bulges.size() != n) return -3;
-    if (n < 3) return -2;
+    if (bulges.size() != n)
+        return -3;
+    if (n < 3)
+        return -2;
     bool flip = false;
     for (std::size_t k = 0; k < n; ++k) {
         // The closing side first, then the sides in order.
@@ -34,8 +38,10 @@ int PointInArcRing(const PointList& points, const DoubleList& bulges, const Poin
         const Point2d& s = points[i];
         const Point2d& e = points[(i + 1) % n];
         if (!(std::fabs(bulges[i]) >= kArcTolerance)) {
-            if (PointOnSegment(p, e, s)) return 0;
-            if (detail::StraightRayCrossing(p, s, e)) flip = !flip;
+            if (PointOnSegment(p, e, s))
+                return 0;
+            if (detail::StraightRayCrossing(p, s, e))
+                flip = !flip;
         } else if (detail::ArcRaySide(p, s, e, bulges[i], flip) == 0) {
             return 0;
         }

@@ -30,10 +30,13 @@ double DistanceToLine(const Point2d& p, const Point2d& s, const Point2d& e) {
 
 double AngleBetweenRays(const Point2d& p, const Point2d& q, const Point2d& r) {
     const double k = DotProduct3(q, r, p) / std::sqrt(SquaredDistance(q, p) * SquaredDistance(r, p));
-    if (k >= 1.0) return 0.0;
-    if (k <= -1.0) return std::numbers::pi;
+    if (k >= 1.0)
+        return 0.0;
+    if (k <= -1.0)
+        return std::numbers::pi;
     double angle = std::acos(k);
-    if (CrossProduct3(q, r, p) < 0.0) angle = -angle;
+    if (CrossProduct3(q, r, p) < 0.0)
+        angle = -angle;
     return angle < 0.0 ? angle + 2.0 * std::numbers::pi : angle;
 }
 
@@ -50,14 +53,18 @@ double NearestPointOnSegment(const Point2d& p, const Point2d& s, const Point2d& 
 }
 
 bool PointNearSegment(const Point2d& p, const Point2d& s, const Point2d& e) {
-    if (p.x < std::min(s.x, e.x) || p.x > std::max(s.x, e.x)) return false;
-    if (p.y < std::min(s.y, e.y) || p.y > std::max(s.y, e.y)) return false;
-    if (std::fabs(s.x - e.x) < 1e-6 || std::fabs(s.y - e.y) < 1e-6) return true;
+    if (p.x < std::min(s.x, e.x) || p.x > std::max(s.x, e.x))
+        return false;
+    if (p.y < std::min(s.y, e.y) || p.y > std::max(s.y, e.y))
+        return false;
+    if (std::fabs(s.x - e.x) < 1e-6 || std::fabs(s.y - e.y) < 1e-6)
+        return true;
     return DistanceToLine(p, s, e) < 0.001;
 }
 
 bool RemoveDuplicateVertices(PointList& points, DoubleList& bulges) {
-    if (points.size() != bulges.size()) return false;
+    if (points.size() != bulges.size())
+        return false;
     for (std::size_t i = 0; i + 1 < points.size();) {
         if (PointsWithin(points[i], points[i + 1], 1e-6)) {
             points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));

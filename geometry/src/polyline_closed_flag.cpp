@@ -8,7 +8,8 @@ namespace geometry {
 bool IsPolylineClosed(const ads_name entity) {
     const drawingutil::Chain list(acdbEntGet(entity));
     for (const resbuf* item = list.get(); item != nullptr; item = item->rbnext)
-        if (item->restype == 70) return (item->resval.rint & 1) != 0;
+        if (item->restype == 70)
+            return (item->resval.rint & 1) != 0;
     return false;
 }
 

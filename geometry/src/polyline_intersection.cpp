@@ -33,7 +33,8 @@ struct SegmentShape {
 SegmentShape ShapeOf(const Point2d& p0, const Point2d& p1, double bulge) {
     SegmentShape shape;
     const double chord = std::sqrt(SquaredDistance(p0, p1));
-    if (!(chord >= kZeroLength)) return shape;
+    if (!(chord >= kZeroLength))
+        return shape;
     shape.straight = std::fabs(bulge) < kZeroLength;
     shape.box.Include(p0);
     shape.box.Include(p1);
@@ -65,10 +66,12 @@ int IntersectPair(const Point2d& p0, const Point2d& p1, bool straight1, double b
     const Point2d& q1 = second.Points()[j + 1];
     const ParameterBounds bounds2{SignedSquare(-kEndTolerance), SignedSquare(second.Length(j) + kEndTolerance)};
     if (straight1) {
-        if (second.Straight(j)) return SegmentSegmentIntersection(p0, p1, q0, q1, bounds1, bounds2, points, params);
+        if (second.Straight(j))
+            return SegmentSegmentIntersection(p0, p1, q0, q1, bounds1, bounds2, points, params);
         return SegmentArcIntersection(p0, p1, q0, q1, second.Bulge(j), bounds1, bounds2, points, params);
     }
-    if (second.Straight(j)) return ArcSegmentIntersection(p0, p1, bulge1, q0, q1, bounds1, bounds2, points, params);
+    if (second.Straight(j))
+        return ArcSegmentIntersection(p0, p1, bulge1, q0, q1, bounds1, bounds2, points, params);
     return ArcArcIntersection(p0, p1, bulge1, q0, q1, second.Bulge(j), bounds1, bounds2, points, params);
 }
 
@@ -105,7 +108,8 @@ void RemoveRepeatedPoints(PointList& points, DoubleList& params, size_t from) {
                 }
             }
         }
-        if (repeated) continue;
+        if (repeated)
+            continue;
         points[kept] = points[i];
         params[kept] = t;
         const uint32_t slot = static_cast<uint32_t>(kept - from);
@@ -120,7 +124,8 @@ void RemoveRepeatedPoints(PointList& points, DoubleList& params, size_t from) {
 }  // namespace
 
 PolylineSegments::PolylineSegments(const PointList& points, const DoubleList& bulges) : points_(points) {
-    if (points.size() < 2) return;
+    if (points.size() < 2)
+        return;
     segments_.resize(points.size() - 1);
     std::vector<Extents> boxes(segments_.size());
     for (size_t j = 0; j < segments_.size(); ++j) {
@@ -130,7 +135,8 @@ PolylineSegments::PolylineSegments(const PointList& points, const DoubleList& bu
         boxes[j] = shape.box;
         bounds_.Include(shape.box);
     }
-    if (segments_.size() > kIndexThreshold) index_ = std::make_unique<BoxIndex>(boxes);
+    if (segments_.size() > kIndexThreshold)
+        index_ = std::make_unique<BoxIndex>(boxes);
 }
 
 PolylineSegments::~PolylineSegments() = default;
@@ -143,7 +149,8 @@ void PolylineSegments::Candidates(const Extents& box, std::vector<uint32_t>& out
         return;
     }
     for (uint32_t j = 0; j < segments_.size(); ++j) {
-        if (ExtentsTouch(segments_[j].box, box)) out.push_back(j);
+        if (ExtentsTouch(segments_[j].box, box))
+            out.push_back(j);
     }
 }
 
@@ -156,20 +163,21 @@ int SegmentPolylineIntersections(const Point2d& p0, const Point2d& p1, const Pol
 int ArcPolylineIntersections(const Point2d& p0, const Point2d& p1, double bulge, const PolylineSegments& polyline,
                              const ParameterBounds& bounds1, PointList& points, DoubleList& params) {
     std::vector<uint32_t> candidates;
-    return IntersectWithPolyline(p0, p1, bulge, ShapeOf(p0, p1, bulge), polyline, bounds1, points, params,
-                                 candidates);
+    return IntersectWithPolyline(p0, p1, bulge, ShapeOf(p0, p1, bulge), polyline, bounds1, points, params, candidates);
 }
 
 int AppendPolylineIntersections(const PolylineSegments& first, const PolylineSegments& second, PointList& points,
                                 DoubleList& params) {
     const size_t from = points.size();
-    if (first.Count() == 0 || second.Count() == 0) return 0;
+    if (first.Count() == 0 || second.Count() == 0)
+        return 0;
     const PointList& points1 = first.Points();
     const size_t last = first.Count() - 1;
     std::vector<uint32_t> candidates;
     for (size_t k = 0; k < first.Count(); ++k) {
         // Segments too short to have a direction have an empty box and touch nothing.
-        if (!ExtentsTouch(first.Box(k), second.Bounds())) continue;
+        if (!ExtentsTouch(first.Box(k), second.Bounds()))
+            continue;
         // A vertex belongs to the segment that starts there; only the last segment keeps its end.
         const double upper = first.Length(k) + (k == last ? kEndTolerance : -kEndTolerance);
         const ParameterBounds bounds1{SignedSquare(-kEndTolerance), SignedSquare(upper)};
@@ -180,7 +188,8 @@ int AppendPolylineIntersections(const PolylineSegments& first, const PolylineSeg
             IntersectPair(points1[k], points1[k + 1], first.Straight(k), first.Bulge(k), second, j, bounds1, points,
                           params);
         }
-        for (size_t i = before; i < params.size(); ++i) params[i] += static_cast<double>(k);
+        for (size_t i = before; i < params.size(); ++i)
+            params[i] += static_cast<double>(k);
     }
     RemoveRepeatedPoints(points, params, from);
     return static_cast<int>(points.size() - from);

@@ -23,7 +23,8 @@ bool IsSpikeTip(const Point2d& p, const Point2d& i, const Point2d& q, double bp,
     if (Straight(bp) && Straight(bi)) {
         const double dx = i.x - p.x, dy = i.y - p.y;
         const double length2 = dx * dx + dy * dy;
-        if (!(length2 > 0.0) || !(dx * (q.x - i.x) + dy * (q.y - i.y) < 0.0)) return false;
+        if (!(length2 > 0.0) || !(dx * (q.x - i.x) + dy * (q.y - i.y) < 0.0))
+            return false;
         const double cross = dx * (q.y - p.y) - dy * (q.x - p.x);
         return cross * cross <= tolerance * tolerance * length2;
     }
@@ -88,12 +89,14 @@ bool RemoveSpikes(PointList& points, DoubleList& bulges, double tolerance) {
 bool KeepOneRound(PointList& points, DoubleList& bulges, double tolerance) {
     const std::size_t n = points.size();
     for (std::size_t m = 2; 2 * m <= n; ++m) {
-        if (!Coincide(points[m], points[0], tolerance) || n % m != 0) continue;
+        if (!Coincide(points[m], points[0], tolerance) || n % m != 0)
+            continue;
         bool repeats = true;
         for (std::size_t k = m; k < n && repeats; ++k)
             repeats = Coincide(points[k], points[k - m], tolerance) &&
                       std::fabs(bulges[k] - bulges[k - m]) <= kBulgeTolerance;
-        if (!repeats) continue;
+        if (!repeats)
+            continue;
         points.resize(m);
         bulges.resize(m);
         return true;
@@ -105,7 +108,8 @@ bool KeepOneRound(PointList& points, DoubleList& bulges, double tolerance) {
 
 bool RemoveRetracing(PointList& points, DoubleList& bulges, double tolerance) {
     const std::size_t n = points.size();
-    if (n != bulges.size() || n < 2) return false;
+    if (n != bulges.size() || n < 2)
+        return false;
     // One pass answers for nearly every ring: no vertex turns back the way it came, and the first
     // vertex does not come round again.
     bool tip = false;

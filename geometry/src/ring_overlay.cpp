@@ -19,7 +19,8 @@ bool Near(const Point2d& a, const Point2d& b) { return SquaredDistance(a, b) <= 
 
 void Reverse(BulgeRing& ring) {
     const std::size_t n = ring.points.size();
-    if (n < 2) return;
+    if (n < 2)
+        return;
     BulgeRing reversed;
     reversed.points.reserve(n);
     reversed.bulges.reserve(n);
@@ -51,8 +52,10 @@ public:
             const BulgeRing& ring = rings_[source];
             std::vector<std::size_t> marks;
             for (std::size_t i = 0; i < ring.points.size(); ++i)
-                if (IndexOfPoint(crossings, ring.points[i]) >= 0) marks.push_back(i);
-            if (marks.empty()) return false;
+                if (IndexOfPoint(crossings, ring.points[i]) >= 0)
+                    marks.push_back(i);
+            if (marks.empty())
+                return false;
             for (std::size_t k = 0; k < marks.size(); ++k) {
                 Piece piece;
                 piece.source = source;
@@ -63,7 +66,8 @@ public:
                     return false;
                 piece.inFirst = PointInRing(rings_[0], piece.test);
                 piece.inSecond = PointInRing(rings_[1], piece.test);
-                if (piece.inFirst < 0 || piece.inSecond < 0) return false;
+                if (piece.inFirst < 0 || piece.inSecond < 0)
+                    return false;
                 pieces_.push_back(piece);
             }
         }
@@ -80,7 +84,8 @@ public:
     void Chain(Starts starts, Next next, OverlayOutcome& outcome) {
         used_.assign(pieces_.size(), false);
         for (std::size_t i = 0; i < pieces_.size(); ++i) {
-            if (used_[i] || !starts(pieces_[i])) continue;
+            if (used_[i] || !starts(pieces_[i]))
+                continue;
             std::vector<std::size_t> chain{i};
             used_[i] = true;
             const Point2d first = StartOf(pieces_[i]);
@@ -91,7 +96,8 @@ public:
                     break;
                 }
                 const std::size_t j = next(last);
-                if (j >= pieces_.size()) break;
+                if (j >= pieces_.size())
+                    break;
                 used_[j] = true;
                 chain.push_back(j);
             }
@@ -120,7 +126,8 @@ public:
     // The ring of the chained pieces, kept when its area reaches the tolerance.
     bool EmitPieceChain(const std::vector<std::size_t>& chain, OverlayOutcome& outcome) const {
         BulgeRing ring = RingOf(chain);
-        if (std::fabs(SignedRingArea(ring)) < tolerance_) return false;
+        if (std::fabs(SignedRingArea(ring)) < tolerance_)
+            return false;
         outcome.rings.push_back(std::move(ring));
         return true;
     }
@@ -135,7 +142,8 @@ private:
 // A vertex of `inner` that lies strictly inside `outer`.
 bool SomeVertexInside(const BulgeRing& inner, const BulgeRing& outer) {
     for (const Point2d& p : inner.points)
-        if (PointInRing(outer, p) == 1) return true;
+        if (PointInRing(outer, p) == 1)
+            return true;
     return false;
 }
 
@@ -144,7 +152,8 @@ OverlayOutcome Intersection(PieceChainer& cut) {
     const std::vector<Piece>& pieces = cut.Pieces();
     auto noneOutside = [&](int source) {
         for (const Piece& p : pieces)
-            if (p.source == source && (source == 0 ? p.inSecond : p.inFirst) == 0) return false;
+            if (p.source == source && (source == 0 ? p.inSecond : p.inFirst) == 0)
+                return false;
         return true;
     };
     if (noneOutside(0)) {
@@ -160,15 +169,18 @@ OverlayOutcome Intersection(PieceChainer& cut) {
         return outcome;
     }
     auto keeps = [](const Piece& p) { return p.inFirst >= 1 && p.inSecond >= 1; };
-    cut.Chain(keeps,
-              [&](std::size_t last) {
-                  const Point2d& end = cut.EndOf(pieces[last]);
-                  for (std::size_t j = 0; j < pieces.size(); ++j)
-                      if (!cut.Used(j) && keeps(pieces[j]) && Near(cut.StartOf(pieces[j]), end)) return j;
-                  return pieces.size();
-              },
-              outcome);
-    if (!outcome.rings.empty()) outcome.status = 4;
+    cut.Chain(
+        keeps,
+        [&](std::size_t last) {
+            const Point2d& end = cut.EndOf(pieces[last]);
+            for (std::size_t j = 0; j < pieces.size(); ++j)
+                if (!cut.Used(j) && keeps(pieces[j]) && Near(cut.StartOf(pieces[j]), end))
+                    return j;
+            return pieces.size();
+        },
+        outcome);
+    if (!outcome.rings.empty())
+        outcome.status = 4;
     outcome.result = 1;
     return outcome;
 }
@@ -178,7 +190,8 @@ OverlayOutcome Union(PieceChainer& cut) {
     const std::vector<Piece>& pieces = cut.Pieces();
     auto anyOutside = [&](int source) {
         for (const Piece& p : pieces)
-            if (p.source == source && (p.inFirst == 0 || p.inSecond == 0)) return true;
+            if (p.source == source && (p.inFirst == 0 || p.inSecond == 0))
+                return true;
         return false;
     };
     if (!anyOutside(0)) {
@@ -198,21 +211,26 @@ OverlayOutcome Union(PieceChainer& cut) {
         return p.inFirst == 0 || p.inSecond == 0 || (p.inFirst == 2 && p.inSecond == 2);
     };
     const std::size_t m = pieces.size();
-    cut.Chain(opens,
-              [&](std::size_t last) {
-                  const Point2d& end = cut.EndOf(pieces[last]);
-                  // The other ring's piece first; only when none continues, the same ring's.
-                  for (bool other : {true, false})
-                      for (std::size_t k = 1; k <= m; ++k) {
-                          const std::size_t j = (last + k) % m;
-                          if (cut.Used(j) || !continues(pieces[j])) continue;
-                          if ((pieces[j].source != pieces[last].source) != other) continue;
-                          if (Near(cut.StartOf(pieces[j]), end)) return j;
-                      }
-                  return m;
-              },
-              outcome);
-    if (!outcome.rings.empty()) outcome.status = 4;
+    cut.Chain(
+        opens,
+        [&](std::size_t last) {
+            const Point2d& end = cut.EndOf(pieces[last]);
+            // The other ring's piece first; only when none continues, the same ring's.
+            for (bool other : {true, false})
+                for (std::size_t k = 1; k <= m; ++k) {
+                    const std::size_t j = (last + k) % m;
+                    if (cut.Used(j) || !continues(pieces[j]))
+                        continue;
+                    if ((pieces[j].source != pieces[last].source) != other)
+                        continue;
+                    if (Near(cut.StartOf(pieces[j]), end))
+                        return j;
+                }
+            return m;
+        },
+        outcome);
+    if (!outcome.rings.empty())
+        outcome.status = 4;
     outcome.result = 1;
     return outcome;
 }
@@ -224,11 +242,13 @@ OverlayOutcome Difference(PieceChainer& cut) {
     // B, turned clockwise, runs along it the same way as A. A's piece stands for both.
     auto sameWayInSecond = [&](const Piece& p) {
         for (const Piece& q : pieces)
-            if (q.source == 1 && Near(cut.StartOf(q), cut.StartOf(p)) && Near(cut.EndOf(q), cut.EndOf(p))) return true;
+            if (q.source == 1 && Near(cut.StartOf(q), cut.StartOf(p)) && Near(cut.EndOf(q), cut.EndOf(p)))
+                return true;
         return false;
     };
     auto keeps = [&](const Piece& p) {
-        if (p.inFirst == 2 && p.inSecond == 2) return p.source == 0 && sameWayInSecond(p);
+        if (p.inFirst == 2 && p.inSecond == 2)
+            return p.source == 0 && sameWayInSecond(p);
         return p.inFirst >= 1 && p.inSecond != 1;
     };
     const std::size_t m = pieces.size();
@@ -237,7 +257,8 @@ OverlayOutcome Difference(PieceChainer& cut) {
                   const Point2d& end = cut.EndOf(pieces[last]);
                   for (std::size_t k = 1; k <= m; ++k) {
                       const std::size_t j = (last + k) % m;
-                      if (!cut.Used(j) && keeps(pieces[j]) && Near(cut.StartOf(pieces[j]), end)) return j;
+                      if (!cut.Used(j) && keeps(pieces[j]) && Near(cut.StartOf(pieces[j]), end))
+                          return j;
                   }
                   return m;
               },
@@ -250,7 +271,8 @@ OverlayOutcome Difference(PieceChainer& cut) {
 
 double SignedRingArea(const BulgeRing& ring) {
     const std::size_t n = ring.points.size();
-    if (n < 2 || ring.bulges.size() != n) return 0.0;
+    if (n < 2 || ring.bulges.size() != n)
+        return 0.0;
     // About the first vertex, so that survey coordinates keep their digits.
     const Point2d origin = ring.points[0];
     double twice = 0.0;
@@ -261,14 +283,16 @@ double SignedRingArea(const BulgeRing& ring) {
         const double sx = s.x - origin.x, sy = s.y - origin.y, ex = e.x - origin.x, ey = e.y - origin.y;
         twice += sx * ey - ex * sy;
         const double b = ring.bulges[i];
-        if (!(std::fabs(b) >= kArcTolerance)) continue;
+        if (!(std::fabs(b) >= kArcTolerance))
+            continue;
         // The circular segment between chord and arc: r^2 / 2 (theta - sin theta), theta the
         // included angle; a positive bulge lies to the right of the chord and adds on a
         // counter-clockwise ring.
         const double theta = 4.0 * std::atan(std::fabs(b));
         const double halfChord = std::sqrt(SquaredDistance(s, e)) / 2.0;
         const double sine = std::sin(theta / 2.0);
-        if (sine == 0.0) continue;
+        if (sine == 0.0)
+            continue;
         const double r = halfChord / sine;
         arcs += (b > 0 ? 1.0 : -1.0) * r * r / 2.0 * (theta - std::sin(theta));
     }
@@ -277,7 +301,8 @@ double SignedRingArea(const BulgeRing& ring) {
 
 BulgeRing OverlayWorkingRing(const PointList& points, const DoubleList& bulges) {
     BulgeRing ring;
-    if (points.size() != bulges.size()) return ring;
+    if (points.size() != bulges.size())
+        return ring;
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (!ring.points.empty() && Near(points[i], ring.points.back())) {
             // The side that leaves the dropped repeat is the one the kept vertex now starts.
@@ -309,20 +334,25 @@ BulgeRing OverlayWorkingRing(const PointList& points, const DoubleList& bulges) 
 }
 
 void MakeCounterclockwise(BulgeRing& ring) {
-    if (SignedRingArea(ring) < 0.0) Reverse(ring);
+    if (SignedRingArea(ring) < 0.0)
+        Reverse(ring);
 }
 
 void MakeClockwise(BulgeRing& ring) {
-    if (SignedRingArea(ring) > 0.0) Reverse(ring);
+    if (SignedRingArea(ring) > 0.0)
+        Reverse(ring);
 }
 
 bool AddCrossingVertex(BulgeRing& ring, const Point2d& p) {
-    if (IndexOfPoint(ring.points, p) >= 0) return false;
+    if (IndexOfPoint(ring.points, p) >= 0)
+        return false;
     double t = 0.0;
-    if (!PointParameterOnPolyline(ring.points, ring.bulges, p, true, kArcTolerance, t)) return false;
+    if (!PointParameterOnPolyline(ring.points, ring.bulges, p, true, kArcTolerance, t))
+        return false;
     const std::size_t k = static_cast<std::size_t>(t);
     double first = 0.0, second = 0.0;
-    if (!SplitSegmentBulges(ring.points, ring.bulges, k, p, kArcTolerance, first, second)) return false;
+    if (!SplitSegmentBulges(ring.points, ring.bulges, k, p, kArcTolerance, first, second))
+        return false;
     ring.bulges[k] = first;
     ring.points.insert(ring.points.begin() + static_cast<std::ptrdiff_t>(k + 1), p);
     ring.bulges.insert(ring.bulges.begin() + static_cast<std::ptrdiff_t>(k + 1), second);
@@ -331,23 +361,29 @@ bool AddCrossingVertex(BulgeRing& ring, const Point2d& p) {
 
 int IndexOfPoint(const PointList& points, const Point2d& p) {
     for (std::size_t i = 0; i < points.size(); ++i)
-        if (Near(points[i], p)) return static_cast<int>(i);
+        if (Near(points[i], p))
+            return static_cast<int>(i);
     return -1;
 }
 
 int PointInRing(const BulgeRing& ring, const Point2d& p) {
     switch (PointInArcRing(ring.points, ring.bulges, p)) {
-        case 1: return 1;
-        case 0: return 2;
-        case -1: return 0;
-        default: return -5;
+        case 1:
+            return 1;
+        case 0:
+            return 2;
+        case -1:
+            return 0;
+        default:
+            return -5;
     }
 }
 
 OverlayOutcome OverlayCrossingRings(OverlayOperation operation, BulgeRing first, BulgeRing second,
                                     const PointList& crossings, double areaTolerance) {
     OverlayOutcome outcome;
-    if (first.points.size() < 3 || second.points.size() < 3 || crossings.empty()) return outcome;
+    if (first.points.size() < 3 || second.points.size() < 3 || crossings.empty())
+        return outcome;
     MakeCounterclockwise(first);
     if (operation == OverlayOperation::kDifference)
         MakeClockwise(second);
@@ -361,7 +397,8 @@ OverlayOutcome OverlayCrossingRings(OverlayOperation operation, BulgeRing first,
         // Touching at one point: B cut out of A through it, or A gone inside B, or A untouched.
         const BulgeRing rings[2] = {first, second};
         PieceChainer cut(rings, areaTolerance);
-        if (!cut.Cut(crossings)) return outcome;
+        if (!cut.Cut(crossings))
+            return outcome;
         if (SomeVertexInside(second, first)) {
             cut.EmitPieceChain({0, 1}, outcome);
             outcome.result = 2;
@@ -375,11 +412,15 @@ OverlayOutcome OverlayCrossingRings(OverlayOperation operation, BulgeRing first,
     }
     const BulgeRing rings[2] = {std::move(first), std::move(second)};
     PieceChainer cut(rings, areaTolerance);
-    if (!cut.Cut(crossings)) return outcome;
+    if (!cut.Cut(crossings))
+        return outcome;
     switch (operation) {
-        case OverlayOperation::kIntersection: return Intersection(cut);
-        case OverlayOperation::kUnion: return Union(cut);
-        case OverlayOperation::kDifference: return Difference(cut);
+        case OverlayOperation::kIntersection:
+            return Intersection(cut);
+        case OverlayOperation::kUnion:
+            return Union(cut);
+        case OverlayOperation::kDifference:
+            return Difference(cut);
     }
     return outcome;
 }

@@ -23,11 +23,13 @@ constexpr double kVertexTolerance = 1e-6;
 // two-vertex ring with an arc a third vertex in the middle of its first arc, so that the point test
 // sees the round outline it is. False when no outline is left.
 bool PrepareRing(PointList& points, DoubleList& bulges) {
-    if (!RemoveDuplicateVertices(points, bulges)) return false;
+    if (!RemoveDuplicateVertices(points, bulges))
+        return false;
     RemoveRetracing(points, bulges, kVertexTolerance);
     if (points.size() == 2) {
         for (std::size_t i = 0; i < 2; ++i) {
-            if (!(std::fabs(bulges[i]) > kArcTolerance)) continue;
+            if (!(std::fabs(bulges[i]) > kArcTolerance))
+                continue;
             Point2d middle;
             double first = 0.0, second = 0.0;
             if (!PointAtPolylineParameter(points, bulges, static_cast<double>(i) + 0.5, true, kArcTolerance, middle) ||
@@ -99,10 +101,12 @@ PieceSides ClassifyPieces(const PreparedRing& ring, const PreparedRing& other, c
     for (const Point2d& p : meeting) {
         double t = 0.0;
         // A meeting point the ring cannot place gives no cut.
-        if (ring.Parameter(p, candidates, t)) params.push_back(t);
+        if (ring.Parameter(p, candidates, t))
+            params.push_back(t);
     }
     PieceSides sides;
-    if (params.empty()) return sides;
+    if (params.empty())
+        return sides;
     std::sort(params.begin(), params.end());
     // The same place found by several segment pairs cuts once.
     params.erase(std::unique(params.begin(), params.end(), [](double a, double b) { return b - a < 1e-9; }),
@@ -111,14 +115,20 @@ PieceSides ClassifyPieces(const PreparedRing& ring, const PreparedRing& other, c
     params.push_back(params.front() + n);
     for (std::size_t k = 0; k + 1 < params.size(); ++k) {
         double mid = 0.5 * (params[k] + params[k + 1]);
-        if (mid > n) mid -= n;
+        if (mid > n)
+            mid -= n;
         Point2d p;
-        if (!PointAtPolylineParameter(ring.Points(), ring.Bulges(), mid, true, kArcTolerance, p)) continue;
+        if (!PointAtPolylineParameter(ring.Points(), ring.Bulges(), mid, true, kArcTolerance, p))
+            continue;
         const int where = other.Locate(p);
-        if (where == 1) sides.in = true;
-        else if (where == -1) sides.out = true;
-        else if (where == 0) sides.on = true;
-        if (stopOnOverlap && sides.in && sides.out) break;
+        if (where == 1)
+            sides.in = true;
+        else if (where == -1)
+            sides.out = true;
+        else if (where == 0)
+            sides.on = true;
+        if (stopOnOverlap && sides.in && sides.out)
+            break;
     }
     return sides;
 }
@@ -126,8 +136,10 @@ PieceSides ClassifyPieces(const PreparedRing& ring, const PreparedRing& other, c
 }  // namespace
 
 int RingRelation(PointList points1, DoubleList bulges1, PointList points2, DoubleList bulges2) {
-    if (!PrepareRing(points1, bulges1)) return kRelationFirstUnreadable;
-    if (!PrepareRing(points2, bulges2)) return kRelationSecondUnreadable;
+    if (!PrepareRing(points1, bulges1))
+        return kRelationFirstUnreadable;
+    if (!PrepareRing(points2, bulges2))
+        return kRelationSecondUnreadable;
 
     PointList meeting;
     IntersectBulgePolylines(points1, bulges1, points2, bulges2, true, true, kArcTolerance, meeting);
@@ -135,19 +147,26 @@ int RingRelation(PointList points1, DoubleList bulges1, PointList points2, Doubl
     const PreparedRing ring2(points2, bulges2);
     if (meeting.empty()) {
         for (const Point2d& p : points1)
-            if (ring2.Locate(p) == 1) return kRelationFirstInside;
+            if (ring2.Locate(p) == 1)
+                return kRelationFirstInside;
         for (const Point2d& p : points2)
-            if (ring1.Locate(p) == 1) return kRelationSecondInside;
+            if (ring1.Locate(p) == 1)
+                return kRelationSecondInside;
         return kRelationApart;
     }
 
     const PieceSides first = ClassifyPieces(ring1, ring2, meeting, true);
-    if (first.in && first.out) return kRelationOverlap;
+    if (first.in && first.out)
+        return kRelationOverlap;
     const PieceSides second = ClassifyPieces(ring2, ring1, meeting, false);
-    if (first.in) return second.out ? kRelationFirstInsideTouching : kRelationTouch;
-    if (first.out) return second.out ? kRelationTouch : kRelationSecondInsideTouching;
-    if (second.out) return kRelationFirstInsideTouching;
-    if (second.in) return kRelationTouch;
+    if (first.in)
+        return second.out ? kRelationFirstInsideTouching : kRelationTouch;
+    if (first.out)
+        return second.out ? kRelationTouch : kRelationSecondInsideTouching;
+    if (second.out)
+        return kRelationFirstInsideTouching;
+    if (second.in)
+        return kRelationTouch;
     return kRelationEqual;
 }
 

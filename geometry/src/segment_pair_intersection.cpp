@@ -21,7 +21,8 @@ bool WithinSegment(double t, bool includeStart, bool includeEnd) {
 
 int IntersectSegmentPair(const Point2d& s1, const Point2d& e1, const Point2d& s2, const Point2d& e2, Point2d& p1,
                          Point2d& p2, bool flagS1, bool flagE1, bool flagS2, bool flagE2) {
-    if (PointsCoincide(s1.x, s1.y, e1.x, e1.y) || PointsCoincide(s2.x, s2.y, e2.x, e2.y)) return 0;
+    if (PointsCoincide(s1.x, s1.y, e1.x, e1.y) || PointsCoincide(s2.x, s2.y, e2.x, e2.y))
+        return 0;
 
     // Working about the points' centroid keeps the products small for survey coordinates.
     const Point2d o{(s1.x + e1.x + s2.x + e2.x) / 4.0, (s1.y + e1.y + s2.y + e2.y) / 4.0};
@@ -46,19 +47,24 @@ int IntersectSegmentPair(const Point2d& s1, const Point2d& e1, const Point2d& s2
 
     Point2d found[2];
     int n = 0;
-    if (flagS1 && WithinSegment(ProjectionParameter(a1, a2, b2), flagS2, flagE2)) found[n++] = a1;
-    if (flagE1 && WithinSegment(ProjectionParameter(b1, a2, b2), flagS2, flagE2)) found[n++] = b1;
+    if (flagS1 && WithinSegment(ProjectionParameter(a1, a2, b2), flagS2, flagE2))
+        found[n++] = a1;
+    if (flagE1 && WithinSegment(ProjectionParameter(b1, a2, b2), flagS2, flagE2))
+        found[n++] = b1;
     auto alreadyFound = [&](const Point2d& p) {
         for (int i = 0; i < n; ++i)
-            if (PointsCoincide(found[i].x, found[i].y, p.x, p.y)) return true;
+            if (PointsCoincide(found[i].x, found[i].y, p.x, p.y))
+                return true;
         return false;
     };
     if (n < 2 && flagS2 && WithinSegment(ProjectionParameter(a2, a1, b1), flagS1, flagE1) && !alreadyFound(a2))
         found[n++] = a2;
     if (n < 2 && flagE2 && WithinSegment(ProjectionParameter(b2, a1, b1), flagS1, flagE1) && !alreadyFound(b2))
         found[n++] = b2;
-    if (n > 0) p1 = Plus(found[0], o);
-    if (n > 1) p2 = Plus(found[1], o);
+    if (n > 0)
+        p1 = Plus(found[0], o);
+    if (n > 1)
+        p2 = Plus(found[1], o);
     return n;
 }
 

@@ -104,12 +104,15 @@ TEST(SegmentPairIntersection, CrossingTouchingAndCollinear) {
     ExpectPoint(p, 1, 0);
     ASSERT_EQ(IntersectSegmentPair({0, 0}, {1, 0}, {1, 0}, {1, 1}, p, q, false, false, false, false), 1);
     ExpectPoint(p, 1, 0);
-    EXPECT_EQ(IntersectSegmentPair({0, 0}, {1, 0}, {1.0000005, -1}, {1.0000005, 1}, p, q, false, false, false, false), 0);
-    EXPECT_EQ(IntersectSegmentPair({0, 0}, {1, 0}, {1.0000005, -1}, {1.0000005, 1}, p, q, false, true, false, false), 1);
+    EXPECT_EQ(IntersectSegmentPair({0, 0}, {1, 0}, {1.0000005, -1}, {1.0000005, 1}, p, q, false, false, false, false),
+              0);
+    EXPECT_EQ(IntersectSegmentPair({0, 0}, {1, 0}, {1.0000005, -1}, {1.0000005, 1}, p, q, false, true, false, false),
+              1);
     EXPECT_EQ(IntersectSegmentPair({0, 0}, {1, 1}, {2, 0}, {3, -5}, p, q, true, true, true, true), 0);
     // Survey-sized coordinates stay exact enough.
     ASSERT_EQ(IntersectSegmentPair({500000, 3000000}, {500002, 3000000}, {500001, 2999999}, {500001, 3000001}, p, q,
-                                   false, false, false, false), 1);
+                                   false, false, false, false),
+              1);
     ExpectPoint(p, 500001, 3000000);
 
     ASSERT_EQ(IntersectSegmentPair({0, 0}, {2, 0}, {1, 0}, {3, 0}, p, q, true, true, true, true), 2);

@@ -37,7 +37,8 @@ void Densify(Ring& ring) {
         ring.chords.push_back(s);
         Point2d c;
         double r = 0, a0 = 0, a1 = 0;
-        if (std::fabs(ring.bulges[i]) < 0.001 || !SegmentPolarGeometry(s, e, ring.bulges[i], c, r, a0, a1)) continue;
+        if (std::fabs(ring.bulges[i]) < 0.001 || !SegmentPolarGeometry(s, e, ring.bulges[i], c, r, a0, a1))
+            continue;
         const double sweep = 4 * std::atan(std::fabs(ring.bulges[i]));
         const double step = 2 * std::acos(1 - 1e-5 / r);
         const int count = 2 * static_cast<int>(std::ceil(sweep / step / 2));
@@ -46,7 +47,8 @@ void Densify(Ring& ring) {
         for (int k = 1; k < count; ++k) {
             const double angle = from + sign * sweep * k / count;
             ring.chords.push_back({c.x + r * std::cos(angle), c.y + r * std::sin(angle)});
-            if (2 * k == count) ring.arcMiddles.push_back(ring.chords.back());
+            if (2 * k == count)
+                ring.arcMiddles.push_back(ring.chords.back());
         }
     }
 }
@@ -61,23 +63,29 @@ Ring RandomRing(std::mt19937& random, bool arcs) {
         Ring ring;
         const int n = count(random);
         std::vector<double> angles;
-        for (int i = 0; i < n; ++i) angles.push_back(unit(random) * 2 * 3.141592653589793);
+        for (int i = 0; i < n; ++i)
+            angles.push_back(unit(random) * 2 * 3.141592653589793);
         std::sort(angles.begin(), angles.end());
         const double cx = std::floor(unit(random) * 6), cy = std::floor(unit(random) * 6);
         for (double a : angles) {
             const double radius = 2 + unit(random) * 6;
             const Point2d p{kX0 + cx + std::round(radius * std::cos(a)), kY0 + cy + std::round(radius * std::sin(a))};
-            if (ring.points.empty() || !(p == ring.points.back())) ring.points.push_back(p);
+            if (ring.points.empty() || !(p == ring.points.back()))
+                ring.points.push_back(p);
         }
-        if (ring.points.size() > 1 && ring.points.back() == ring.points.front()) ring.points.pop_back();
-        if (ring.points.size() < 3) continue;
+        if (ring.points.size() > 1 && ring.points.back() == ring.points.front())
+            ring.points.pop_back();
+        if (ring.points.size() < 3)
+            continue;
         ring.bulges.assign(ring.points.size(), 0.0);
         if (arcs) {
             for (double& b : ring.bulges)
-                if (unit(random) < 0.4) b = (unit(random) < 0.5 ? -1 : 1) * (0.1 + 0.5 * unit(random));
+                if (unit(random) < 0.4)
+                    b = (unit(random) < 0.5 ? -1 : 1) * (0.1 + 0.5 * unit(random));
         }
         Densify(ring);
-        if (Valid(ring.chords)) return ring;
+        if (Valid(ring.chords))
+            return ring;
     }
 }
 
@@ -89,7 +97,8 @@ TEST(BulgeGeosComparison, PointLocationOnGridRings) {
         const Ring ring = RandomRing(random, r % 2 == 1);
         PointList probes = ring.points;
         for (std::size_t i = 0; i < ring.points.size(); ++i) {
-            if (ring.bulges[i] != 0.0) continue;
+            if (ring.bulges[i] != 0.0)
+                continue;
             const Point2d& s = ring.points[i];
             const Point2d& e = ring.points[(i + 1) % ring.points.size()];
             probes.push_back({(s.x + e.x) / 2, (s.y + e.y) / 2});
@@ -100,7 +109,8 @@ TEST(BulgeGeosComparison, PointLocationOnGridRings) {
         // Off the boundary: steps of 1/8 put many probes level with vertices.
         for (int k = 0; k < 30; ++k) {
             const Point2d p{kX0 - 2 + eighth(random) / 8.0, kY0 - 2 + eighth(random) / 8.0};
-            if (testing::GeosBoundaryDistance(ring.chords, true, p) > 1e-3) probes.push_back(p);
+            if (testing::GeosBoundaryDistance(ring.chords, true, p) > 1e-3)
+                probes.push_back(p);
         }
         for (std::size_t k = 0; k < probes.size(); ++k) {
             const Point2d& p = probes[k];
@@ -125,7 +135,8 @@ TEST(BulgeGeosComparison, MeetingPointsAndDistances) {
         const Ring a = RandomRing(random, false);
         Ring b = RandomRing(random, false);
         const double dx = shift(random), dy = shift(random);
-        for (Point2d& p : b.points) p = {p.x + dx, p.y + dy};
+        for (Point2d& p : b.points)
+            p = {p.x + dx, p.y + dy};
         PointList ours;
         IntersectBulgePolylines(a.points, a.bulges, b.points, b.bulges, true, true, 0.001, ours);
         for (const Point2d& p : ours) {
@@ -134,10 +145,13 @@ TEST(BulgeGeosComparison, MeetingPointsAndDistances) {
         }
         const testing::GeosMeeting geos = testing::GeosBoundaryMeeting(a.points, b.points);
         auto found = [&](const Point2d& q) {
-            return std::any_of(ours.begin(), ours.end(), [&](const Point2d& p) { return SquaredDistance(p, q) < 1e-12; });
+            return std::any_of(ours.begin(), ours.end(),
+                               [&](const Point2d& p) { return SquaredDistance(p, q) < 1e-12; });
         };
-        for (const Point2d& q : geos.points) EXPECT_TRUE(found(q)) << r << " misses " << q.x - kX0 << " " << q.y - kY0;
-        for (const Point2d& q : geos.stretchEnds) EXPECT_TRUE(found(q)) << r << " misses an end";
+        for (const Point2d& q : geos.points)
+            EXPECT_TRUE(found(q)) << r << " misses " << q.x - kX0 << " " << q.y - kY0;
+        for (const Point2d& q : geos.stretchEnds)
+            EXPECT_TRUE(found(q)) << r << " misses an end";
     }
     for (int r = 0; r < 100; ++r) {
         const Ring ring = RandomRing(random, true);
@@ -149,10 +163,10 @@ TEST(BulgeGeosComparison, MeetingPointsAndDistances) {
             Point2d nearest;
             ASSERT_TRUE(DistanceToBulgePolyline(ring.points, ring.bulges, closed, p, 0.001, distance, nearest));
             // Open, the chords stop at the last vertex: the last side is left out of both.
-            const PointList geosLine = closed ? ring.chords
-                                              : PointList(ring.chords.begin(),
-                                                          std::find(ring.chords.begin(), ring.chords.end(),
-                                                                    ring.points.back()) + 1);
+            const PointList geosLine =
+                closed ? ring.chords
+                       : PointList(ring.chords.begin(),
+                                   std::find(ring.chords.begin(), ring.chords.end(), ring.points.back()) + 1);
             EXPECT_NEAR(distance, testing::GeosBoundaryDistance(geosLine, closed, p), 2e-5) << r;
             EXPECT_NEAR(std::sqrt(SquaredDistance(p, nearest)), distance, 1e-9);
         }
@@ -162,10 +176,14 @@ TEST(BulgeGeosComparison, MeetingPointsAndDistances) {
 PointList GridShape(std::mt19937& random, int low = 0, int high = 4) {
     std::uniform_int_distribution<int> coord(low, high);
     int x0 = coord(random), x1 = coord(random), y0 = coord(random), y1 = coord(random);
-    while (x0 == x1) x1 = coord(random);
-    while (y0 == y1) y1 = coord(random);
-    if (x0 > x1) std::swap(x0, x1);
-    if (y0 > y1) std::swap(y0, y1);
+    while (x0 == x1)
+        x1 = coord(random);
+    while (y0 == y1)
+        y1 = coord(random);
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
     PointList ring;
     if (random() % 3 == 0 && x1 - x0 > 1 && y1 - y0 > 1) {
         // An L: the rectangle less its top right corner.
@@ -177,8 +195,10 @@ PointList GridShape(std::mt19937& random, int low = 0, int high = 4) {
         ring = {{double(x0), double(y0)}, {double(x1), double(y0)}, {double(x1), double(y1)}, {double(x0), double(y1)}};
     }
     std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(random() % ring.size()), ring.end());
-    if (random() % 2 == 0) std::reverse(ring.begin(), ring.end());
-    for (Point2d& p : ring) p = {p.x + kX0, p.y + kY0};
+    if (random() % 2 == 0)
+        std::reverse(ring.begin(), ring.end());
+    for (Point2d& p : ring)
+        p = {p.x + kX0, p.y + kY0};
     return ring;
 }
 
@@ -191,7 +211,8 @@ TEST(BulgeGeosComparison, RingRelationOnGridPairs) {
             // Every fifth pair: a large shape and a smaller one that often lies inside it.
             a = r % 5 == 2 ? GridShape(random, 0, 8) : GridShape(random);
             b = r % 10 == 0 ? a : r % 5 == 2 ? GridShape(random, 2, 6) : GridShape(random);
-            if (r % 10 == 0) std::rotate(b.begin(), b.begin() + 1, b.end());
+            if (r % 10 == 0)
+                std::rotate(b.begin(), b.begin() + 1, b.end());
         } else {
             a = RandomRing(random, false).points;
             b = RandomRing(random, false).points;
@@ -202,7 +223,8 @@ TEST(BulgeGeosComparison, RingRelationOnGridPairs) {
         ++codes[ours == 100 ? 5 : ours < 0 ? ours + 2 : ours == 0 ? 2 : ours % 10 == 1 ? 3 : 4];
     }
     // Every kind of relation came up.
-    for (int c : codes) EXPECT_GT(c, 5);
+    for (int c : codes)
+        EXPECT_GT(c, 5);
 }
 
 // The same pairs with one or both rings drawn round twice or three times, or with spikes out of a
@@ -214,7 +236,8 @@ TEST(BulgeGeosComparison, RetracedRingsRelateAsTheirOutlines) {
     std::uniform_int_distribution<int> step(-3, 3);
     auto rounds = [](const PointList& ring, int times) {
         PointList all;
-        for (int k = 0; k < times; ++k) all.insert(all.end(), ring.begin(), ring.end());
+        for (int k = 0; k < times; ++k)
+            all.insert(all.end(), ring.begin(), ring.end());
         return all;
     };
     // A spike whose line closes no face with the ring's sides (GEOS would take such a face for
@@ -224,11 +247,13 @@ TEST(BulgeGeosComparison, RetracedRingsRelateAsTheirOutlines) {
             PointList with = ring;
             const std::size_t k = random() % ring.size();
             Point2d tip = ring[k];
-            while (tip == ring[k]) tip = {ring[k].x + step(random), ring[k].y + step(random)};
+            while (tip == ring[k])
+                tip = {ring[k].x + step(random), ring[k].y + step(random)};
             with.insert(with.begin() + static_cast<std::ptrdiff_t>(k) + 1, {tip, ring[k]});
             // Start the list anywhere: at the tip, at its foot, or elsewhere.
             std::rotate(with.begin(), with.begin() + static_cast<std::ptrdiff_t>(random() % with.size()), with.end());
-            if (testing::GeosRepairedRelation(with, ring).relation == 100) return with;
+            if (testing::GeosRepairedRelation(with, ring).relation == 100)
+                return with;
         }
     };
     std::set<int> codes;
@@ -236,10 +261,19 @@ TEST(BulgeGeosComparison, RetracedRingsRelateAsTheirOutlines) {
         PointList a = r % 5 == 2 ? GridShape(random, 0, 8) : GridShape(random);
         PointList b = r % 10 == 0 ? a : r % 5 == 2 ? GridShape(random, 2, 6) : GridShape(random);
         switch (r % 4) {
-            case 0: a = rounds(a, 2); break;
-            case 1: b = rounds(spiked(b), 3); break;
-            case 2: a = spiked(a); break;
-            default: a = rounds(a, 2); b = spiked(b); break;
+            case 0:
+                a = rounds(a, 2);
+                break;
+            case 1:
+                b = rounds(spiked(b), 3);
+                break;
+            case 2:
+                a = spiked(a);
+                break;
+            default:
+                a = rounds(a, 2);
+                b = spiked(b);
+                break;
         }
         const int ours = RingRelation(a, DoubleList(a.size(), 0.0), b, DoubleList(b.size(), 0.0));
         const testing::GeosRepairedResult geos = testing::GeosRepairedRelation(a, b);

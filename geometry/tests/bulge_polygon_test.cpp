@@ -15,7 +15,8 @@ constexpr double kPi = std::numbers::pi;
 const double kQuarter = std::sqrt(2.0) - 1.0;  // bulge of a quarter circle
 
 PointList Moved(PointList points, double dx, double dy) {
-    for (Point2d& p : points) p = {p.x + dx, p.y + dy};
+    for (Point2d& p : points)
+        p = {p.x + dx, p.y + dy};
     return points;
 }
 
@@ -79,9 +80,9 @@ TEST(PointInBulgePolygon, ArcSides) {
     // Survey coordinates: the middle of a shared arc is on it despite rounding.
     const PointList far = Moved(dome, 512345.678, 3401234.567);
     EXPECT_EQ(PointInBulgePolygon(far, domeBulges, 512350.678, 3401249.567), 0);
-    EXPECT_EQ(PointInBulgePolygon(far, domeBulges, 512345.678 + 5 - 5 * std::cos(1.0),
-                                  3401234.567 + 10 + 5 * std::sin(1.0)),
-              0);
+    EXPECT_EQ(
+        PointInBulgePolygon(far, domeBulges, 512345.678 + 5 - 5 * std::cos(1.0), 3401234.567 + 10 + 5 * std::sin(1.0)),
+        0);
 }
 
 TEST(BulgePolyline, ParametersPointsAndDistances) {
@@ -153,9 +154,11 @@ TEST(BulgePolyline, SplitArcsAndMeetingPoints) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_NEAR(out[0].x, 5 + std::sqrt(21.0), 1e-9);
     out.clear();
-    IntersectBulgePolylines(a, {0, 0, 0, 0}, {{10, 0}, {20, 0}, {20, 5}, {10, 5}}, {0, 0, 0, 0}, true, true, 0.001, out);
+    IntersectBulgePolylines(a, {0, 0, 0, 0}, {{10, 0}, {20, 0}, {20, 5}, {10, 5}}, {0, 0, 0, 0}, true, true, 0.001,
+                            out);
     EXPECT_FALSE(out.empty());
-    for (const Point2d& p : out) EXPECT_TRUE((p == Point2d{10, 0}) || (p == Point2d{10, 5})) << p.x << " " << p.y;
+    for (const Point2d& p : out)
+        EXPECT_TRUE((p == Point2d{10, 0}) || (p == Point2d{10, 5})) << p.x << " " << p.y;
     out.clear();
     IntersectBulgePolylines(a, {0, 0}, a, {0, 0, 0, 0}, true, true, 0.001, out);
     EXPECT_TRUE(out.empty());  // lists of different lengths
@@ -214,7 +217,8 @@ TEST(RingRelation, RetracedRingsAreTheirOutlines) {
     const DoubleList flat(4, 0.0);
     auto repeated = [](const PointList& ring, int times) {
         PointList all;
-        for (int k = 0; k < times; ++k) all.insert(all.end(), ring.begin(), ring.end());
+        for (int k = 0; k < times; ++k)
+            all.insert(all.end(), ring.begin(), ring.end());
         return all;
     };
     EXPECT_EQ(outline(repeated(square, 2), DoubleList(8, 0.0)), Outline(square, flat));
@@ -252,10 +256,10 @@ TEST(RingRelation, RetracedRingsAreTheirOutlines) {
     EXPECT_EQ(outline({{3, 1}, {-1, 1}, {3, 1}, {-1, 1}}, {1, 1, 1, 1}), circle);
     // Rings drawn once stay as they are: a straight run through a vertex, a thin wedge, a ring
     // through the same point twice, and two rounds that differ.
-    for (const PointList& once : {PointList{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}},
-                                  PointList{{0, 0}, {10, 0}, {0, 0.001}},
-                                  PointList{{0, 0}, {4, 0}, {4, 4}, {0, 0}, {-4, 0}, {-4, -4}},
-                                  PointList{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 11}, {0, 10}}}) {
+    for (const PointList& once :
+         {PointList{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, PointList{{0, 0}, {10, 0}, {0, 0.001}},
+          PointList{{0, 0}, {4, 0}, {4, 4}, {0, 0}, {-4, 0}, {-4, -4}},
+          PointList{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 11}, {0, 10}}}) {
         PointList points = once;
         DoubleList bulges(once.size(), 0.0);
         EXPECT_FALSE(RemoveRetracing(points, bulges, 1e-6)) << once.size();
@@ -265,9 +269,11 @@ TEST(RingRelation, RetracedRingsAreTheirOutlines) {
     EXPECT_TRUE(outline({{0, 0}, {10, 0}, {20, 0}, {10, 0}}, DoubleList(4, 0.0)).first.empty());
     EXPECT_TRUE(outline({{0, 0}, {10, 0}}, {0.5, -0.5}).first.empty());
     // Within the tolerance asked for.
-    EXPECT_EQ(outline({{0, 0}, {10, 0}, {10, 10}, {14, 14}, {10.0004, 10}, {0, 10}}, DoubleList(6, 0.0), 0.001).first.size(),
-              4u);
-    EXPECT_EQ(outline({{0, 0}, {10, 0}, {10, 10}, {14, 14}, {10.0004, 10}, {0, 10}}, DoubleList(6, 0.0)).first.size(), 6u);
+    EXPECT_EQ(
+        outline({{0, 0}, {10, 0}, {10, 10}, {14, 14}, {10.0004, 10}, {0, 10}}, DoubleList(6, 0.0), 0.001).first.size(),
+        4u);
+    EXPECT_EQ(outline({{0, 0}, {10, 0}, {10, 10}, {14, 14}, {10.0004, 10}, {0, 10}}, DoubleList(6, 0.0)).first.size(),
+              6u);
 }
 
 }  // namespace

@@ -14,9 +14,7 @@ namespace {
 
 using Values = std::vector<std::uint32_t>;
 
-Extents Box(double x0, double y0, double x1, double y1) {
-    return {{x0, y0}, {x1, y1}};
-}
+Extents Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y1}}; }
 
 Values Found(const CellGrid& grid, const Extents& box) {
     Values found{99};
@@ -26,11 +24,11 @@ Values Found(const CellGrid& grid, const Extents& box) {
 
 TEST(CellGrid, BoxesPointsAndWideBoxes) {
     CellGrid grid(10.0, 16);
-    grid.Add(Box(15, 15, 38, 38), 7);    // 3 x 3 cells
-    grid.Add(Point2d{-0.5, -0.5}, 5);    // cell (-1, -1), not (0, 0)
-    grid.Add(Box(-5, 0, 5, 9), 2);       // cells (-1, 0) and (0, 0)
-    grid.Add(Box(0, 0, 169, 9), 9);      // 17 cells: wide, handed to every question
-    grid.Add(Point2d{25, 25}, 2);        // a value filed twice is handed over once
+    grid.Add(Box(15, 15, 38, 38), 7);  // 3 x 3 cells
+    grid.Add(Point2d{-0.5, -0.5}, 5);  // cell (-1, -1), not (0, 0)
+    grid.Add(Box(-5, 0, 5, 9), 2);     // cells (-1, 0) and (0, 0)
+    grid.Add(Box(0, 0, 169, 9), 9);    // 17 cells: wide, handed to every question
+    grid.Add(Point2d{25, 25}, 2);      // a value filed twice is handed over once
     grid.Seal();
 
     EXPECT_EQ(Found(grid, Box(20, 20, 45, 45)), (Values{2, 7, 9}));  // ascending, each once

@@ -43,7 +43,8 @@ protected:
     AcDbObjectId Ring(const PointList& points, DoubleList bulges = {}) {
         bulges.resize(points.size(), 0.0);
         auto* lw = new AcDbPolyline;
-        for (unsigned i = 0; i < points.size(); ++i) lw->addVertexAt(i, AcGePoint2d(points[i].x, points[i].y), bulges[i]);
+        for (unsigned i = 0; i < points.size(); ++i)
+            lw->addVertexAt(i, AcGePoint2d(points[i].x, points[i].y), bulges[i]);
         lw->setClosed(true);
         return Add(lw);
     }
@@ -57,14 +58,16 @@ protected:
     static double Area(AcDbObjectId id) {
         AcDbCurve* curve = nullptr;
         double area = -1;
-        if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk) return -1;
+        if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk)
+            return -1;
         curve->getArea(area);
         curve->close();
         return area;
     }
     static double TotalArea(const AcDbObjectIdArray& ids) {
         double total = 0;
-        for (int i = 0; i < ids.length(); ++i) total += Area(ids[i]);
+        for (int i = 0; i < ids.length(); ++i)
+            total += Area(ids[i]);
         return total;
     }
     // Runs the overlay; the results' ids.
@@ -136,7 +139,8 @@ TEST_F(CurveBooleanTest, SquaresInEveryPosition) {
     // Only the results were added: the working copies never reach the drawing.
     const int drawn = Entities();
     int results = 0;
-    for (int operation : {1, 2, 3, 4}) results += Run(a, corner, operation).length();
+    for (int operation : {1, 2, 3, 4})
+        results += Run(a, corner, operation).length();
     EXPECT_EQ(results, 4);
     EXPECT_EQ(Entities(), drawn + results);
 }
@@ -189,7 +193,10 @@ TEST_F(CurveBooleanTest, ArcsCirclesAndRepeatedVertices) {
     // The half disc of radius 5 over (0..10, 40) from the arc leaving the repeat, cut by x in [4, 6].
     const double strip = [] {
         // The area under y = sqrt(25 - (x - 5)^2) for x in [4, 6].
-        auto f = [](double x) { const double u = x - 5; return 0.5 * (u * std::sqrt(25 - u * u) + 25 * std::asin(u / 5)); };
+        auto f = [](double x) {
+            const double u = x - 5;
+            return 0.5 * (u * std::sqrt(25 - u * u) + 25 * std::asin(u / 5));
+        };
         return f(6) - f(4);
     }();
     EXPECT_NEAR(TotalArea(Run(archy, across, 1)), strip, 1e-6);
@@ -308,7 +315,8 @@ TEST_F(CurveBooleanTest, RetracedOutlinesAgreeWithGeos) {
         PointList first = star(x0, y0);
         PointList second = star(x0 + 60 * (unit(random) - 0.5), y0 + 60 * (unit(random) - 0.5));
         const PointList once = first;
-        if (trial % 3 != 1) first.insert(first.end(), once.begin(), once.end());
+        if (trial % 3 != 1)
+            first.insert(first.end(), once.begin(), once.end());
         if (trial % 3 != 0) {
             // Out of a vertex and back, closing no face with the sides; the list may start at its tip.
             for (;;) {
@@ -317,8 +325,10 @@ TEST_F(CurveBooleanTest, RetracedOutlinesAgreeWithGeos) {
                 const double angle = 2 * kPi * unit(random), length = 5 + 20 * unit(random);
                 const Point2d tip{second[k].x + length * std::cos(angle), second[k].y + length * std::sin(angle)};
                 with.insert(with.begin() + static_cast<std::ptrdiff_t>(k) + 1, {tip, second[k]});
-                if (trial % 2 == 0) std::rotate(with.begin(), with.begin() + static_cast<std::ptrdiff_t>(k) + 1, with.end());
-                if (testing::GeosRepairedRelation(with, second).relation != 100) continue;
+                if (trial % 2 == 0)
+                    std::rotate(with.begin(), with.begin() + static_cast<std::ptrdiff_t>(k) + 1, with.end());
+                if (testing::GeosRepairedRelation(with, second).relation != 100)
+                    continue;
                 second = with;
                 break;
             }

@@ -36,7 +36,8 @@ protected:
     }
     AcDbObjectId Lightweight(const PointList& points, const DoubleList& bulges, bool closed) {
         auto* lw = new AcDbPolyline;
-        for (unsigned i = 0; i < points.size(); ++i) lw->addVertexAt(i, AcGePoint2d(points[i].x, points[i].y), bulges[i]);
+        for (unsigned i = 0; i < points.size(); ++i)
+            lw->addVertexAt(i, AcGePoint2d(points[i].x, points[i].y), bulges[i]);
         lw->setClosed(closed);
         const AcDbObjectId id = Add(lw);
         lw->close();
@@ -44,7 +45,8 @@ protected:
     }
     AcDbObjectId Old2d(const PointList& points, const DoubleList& bulges, bool closed) {
         auto* polyline = new AcDb2dPolyline;
-        if (closed) polyline->makeClosed();
+        if (closed)
+            polyline->makeClosed();
         const AcDbObjectId id = Add(polyline);
         for (std::size_t i = 0; i < points.size(); ++i) {
             auto* v = new AcDb2dVertex(AcGePoint3d(points[i].x, points[i].y, 0), bulges[i]);
@@ -142,7 +144,8 @@ TEST_F(CurveEditing, CloseAndDegenerateVertices) {
 
         // A spike folding back on itself goes, a right angle stays; collinear vertices on request.
         const PointList spiky{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {10, 15}, {10, 10.5}, {0, 10}};
-        const AcDbObjectId s = old ? Old2d(spiky, DoubleList(7, 0.0), true) : Lightweight(spiky, DoubleList(7, 0.0), true);
+        const AcDbObjectId s =
+            old ? Old2d(spiky, DoubleList(7, 0.0), true) : Lightweight(spiky, DoubleList(7, 0.0), true);
         ads_name name;
         ASSERT_EQ(acdbGetAdsName(name, s), Acad::eOk);
         EXPECT_EQ(RemoveDegenerateVertices(name, 0.01, 0.001, false), 1);

@@ -30,7 +30,8 @@ TEST(CurveVertexReaders, PolylinesCirclesAndOtherCurves) {
 
     auto* lw = new AcDbPolyline;
     const double corners[4][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
-    for (unsigned i = 0; i < 4; ++i) lw->addVertexAt(i, AcGePoint2d(corners[i][0], corners[i][1]), i == 3 ? 0.5 : 0);
+    for (unsigned i = 0; i < 4; ++i)
+        lw->addVertexAt(i, AcGePoint2d(corners[i][0], corners[i][1]), i == 3 ? 0.5 : 0);
     lw->setClosed(true);
     const AcDbObjectId lwId = Add(*db, lw);
     lw->close();
@@ -40,8 +41,11 @@ TEST(CurveVertexReaders, PolylinesCirclesAndOtherCurves) {
     const struct {
         double x;
         AcDb::Vertex2dType type;
-    } kinds[] = {{0, AcDb::k2dSplineCtlVertex}, {1, AcDb::k2dSplineFitVertex}, {2, AcDb::k2dSplineCtlVertex},
-                 {3, AcDb::k2dCurveFitVertex}, {4, AcDb::k2dVertex}};
+    } kinds[] = {{0, AcDb::k2dSplineCtlVertex},
+                 {1, AcDb::k2dSplineFitVertex},
+                 {2, AcDb::k2dSplineCtlVertex},
+                 {3, AcDb::k2dCurveFitVertex},
+                 {4, AcDb::k2dVertex}};
     for (const auto& k : kinds) {
         auto* v = new AcDb2dVertex(AcGePoint3d(k.x, 1, 0), k.x / 10);
         v->setVertexType(k.type);
@@ -54,7 +58,8 @@ TEST(CurveVertexReaders, PolylinesCirclesAndOtherCurves) {
     const AcDbObjectId poly3dId = Add(*db, poly3d);
     for (int i = 0; i < 3; ++i) {
         auto* v = new AcDb3dPolylineVertex(AcGePoint3d(i, 2, 7));
-        if (i == 1) v->setVertexType(AcDb::k3dControlVertex);
+        if (i == 1)
+            v->setVertexType(AcDb::k3dControlVertex);
         poly3d->appendVertex(v);
         v->close();
     }

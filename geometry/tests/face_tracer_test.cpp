@@ -76,7 +76,8 @@ TEST(FaceTracer, CellsAndOutlines) {
         const std::vector<TopoFace> faces = Trace(withTail, flag);
         ASSERT_EQ(faces.size(), 1u);
         EXPECT_EQ(faces[0].points.size(), 4u);
-        for (const Point2d& p : faces[0].points) EXPECT_LE(p.x, 1);
+        for (const Point2d& p : faces[0].points)
+            EXPECT_LE(p.x, 1);
     }
 
     // An arc and its chord, both given as chords, join the same two nodes and make no ring.
@@ -132,10 +133,12 @@ TEST(FaceTracer, FacesThroughOneNodeTwice) {
     // second visit and ends with one outline per square.
     const std::vector<TopoFace> outlines = Trace(CellEdges({{0, 0}, {1, 1}}), 1);
     ASSERT_EQ(outlines.size(), 2u);
-    for (const TopoFace& face : outlines) EXPECT_NEAR(SignedArea(face.points), -1, 1e-12);
+    for (const TopoFace& face : outlines)
+        EXPECT_NEAR(SignedArea(face.points), -1, 1e-12);
     const std::vector<TopoFace> cells = Trace(CellEdges({{0, 0}, {1, 1}}), 0);
     ASSERT_EQ(cells.size(), 2u);
-    for (const TopoFace& face : cells) EXPECT_NEAR(SignedArea(face.points), 1, 1e-12);
+    for (const TopoFace& face : cells)
+        EXPECT_NEAR(SignedArea(face.points), 1, 1e-12);
 }
 
 TEST(FaceTracer, LongChainsOfJunctionsNeedNoDeepRecursion) {
@@ -146,7 +149,8 @@ TEST(FaceTracer, LongChainsOfJunctionsNeedNoDeepRecursion) {
         edges.push_back({{double(x), 0}, {double(x + 1), 0}});
         edges.push_back({{double(x), 1}, {double(x + 1), 1}});
     }
-    for (int x = 0; x <= n; ++x) edges.push_back({{double(x), 0}, {double(x), 1}});
+    for (int x = 0; x <= n; ++x)
+        edges.push_back({{double(x), 0}, {double(x), 1}});
     const std::vector<TopoFace> outline = Trace(edges, 1);
     ASSERT_EQ(outline.size(), 1u);
     EXPECT_EQ(outline[0].points.size(), 2u * (n + 1));

@@ -45,26 +45,28 @@ TEST(GapDistances, GridAnswersAsThePlainSearch) {
     // x is past the last cell for the smallest d); points on a lattice of the grid's own spacing
     // (distances of exactly d between neighbours) and random points near them.
     for (const auto& [x0, y0] : {std::pair{512345.6, 3456789.1}, std::pair{-3.7e11, 2.1e10}})
-    for (const double d : {0.1, 0.0001, 1.0, 0.05}) {
-        std::mt19937 random(17);
-        std::uniform_real_distribution<double> jitter(-2 * d, 2 * d);
-        std::uniform_int_distribution<int> step(-20, 20);
-        PointGrid grid(d);
-        PointList added;
-        int covered = 0, free = 0;
-        for (int i = 0; i < 4000; ++i) {
-            Point2d p{x0 + step(random) * d, y0 + step(random) * d};
-            if (i % 2 == 1) p = {p.x + jitter(random), p.y + jitter(random)};
-            const bool expected = AnyPointWithin(added, p, d);
-            ASSERT_EQ(grid.AnyWithin(p), expected) << "x " << x0 << " d " << d << " point " << i;
-            ASSERT_EQ(grid.TestAndAdd(p), expected);
-            if (!expected) added.push_back(p);
-            (expected ? covered : free) += 1;
+        for (const double d : {0.1, 0.0001, 1.0, 0.05}) {
+            std::mt19937 random(17);
+            std::uniform_real_distribution<double> jitter(-2 * d, 2 * d);
+            std::uniform_int_distribution<int> step(-20, 20);
+            PointGrid grid(d);
+            PointList added;
+            int covered = 0, free = 0;
+            for (int i = 0; i < 4000; ++i) {
+                Point2d p{x0 + step(random) * d, y0 + step(random) * d};
+                if (i % 2 == 1)
+                    p = {p.x + jitter(random), p.y + jitter(random)};
+                const bool expected = AnyPointWithin(added, p, d);
+                ASSERT_EQ(grid.AnyWithin(p), expected) << "x " << x0 << " d " << d << " point " << i;
+                ASSERT_EQ(grid.TestAndAdd(p), expected);
+                if (!expected)
+                    added.push_back(p);
+                (expected ? covered : free) += 1;
+            }
+            EXPECT_EQ(grid.Size(), added.size());
+            EXPECT_GT(covered, 100);
+            EXPECT_GT(free, 100);
         }
-        EXPECT_EQ(grid.Size(), added.size());
-        EXPECT_GT(covered, 100);
-        EXPECT_GT(free, 100);
-    }
 
     // Negative and huge coordinates, and a point that is not a number.
     PointGrid grid(0.5);

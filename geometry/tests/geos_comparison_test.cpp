@@ -20,9 +20,11 @@ GridRing Normalize(const PointList& ring) {
     GridRing r;
     for (const Point2d& p : ring) {
         const std::pair<long, long> v{std::lround(p.x * 1e6), std::lround(p.y * 1e6)};
-        if (r.empty() || r.back() != v) r.push_back(v);
+        if (r.empty() || r.back() != v)
+            r.push_back(v);
     }
-    while (r.size() > 1 && r.front() == r.back()) r.pop_back();
+    while (r.size() > 1 && r.front() == r.back())
+        r.pop_back();
     auto cross = [](const auto& a, const auto& b, const auto& c) {
         return static_cast<double>(b.first - a.first) * static_cast<double>(c.second - a.second) -
                static_cast<double>(b.second - a.second) * static_cast<double>(c.first - a.first);
@@ -46,14 +48,16 @@ GridRing Normalize(const PointList& ring) {
         area += static_cast<double>(p.first) * static_cast<double>(q.second) -
                 static_cast<double>(q.first) * static_cast<double>(p.second);
     }
-    if (area < 0) std::reverse(r.begin(), r.end());
+    if (area < 0)
+        std::reverse(r.begin(), r.end());
     std::rotate(r.begin(), std::min_element(r.begin(), r.end()), r.end());
     return r;
 }
 
 std::vector<GridRing> NormalizeAll(const std::vector<PointList>& rings) {
     std::vector<GridRing> out;
-    for (const PointList& ring : rings) out.push_back(Normalize(ring));
+    for (const PointList& ring : rings)
+        out.push_back(Normalize(ring));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -62,7 +66,8 @@ std::string Describe(const std::vector<PointList>& rings) {
     std::ostringstream out;
     for (const PointList& ring : rings) {
         out << "{";
-        for (const Point2d& p : ring) out << "{" << p.x << "," << p.y << "},";
+        for (const Point2d& p : ring)
+            out << "{" << p.x << "," << p.y << "},";
         out << "}\n";
     }
     return out.str();
@@ -77,7 +82,8 @@ PointList RandomRing(std::mt19937& random) {
     PointList ring;
     if (std::bernoulli_distribution(0.3)(random)) {
         ring = {{x0, y0}, {x1, y0}, {double(coord(random)), y1}, {x0, y0}};
-        if (std::bernoulli_distribution(0.5)(random)) std::reverse(ring.begin(), ring.end());
+        if (std::bernoulli_distribution(0.5)(random))
+            std::reverse(ring.begin(), ring.end());
         return ring;
     }
     if (std::bernoulli_distribution(0.3)(random) && x1 - x0 > 1 && y1 - y0 > 1) {
@@ -86,7 +92,8 @@ PointList RandomRing(std::mt19937& random) {
     } else {
         ring = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     }
-    if (std::bernoulli_distribution(0.5)(random)) std::reverse(ring.begin(), ring.end());
+    if (std::bernoulli_distribution(0.5)(random))
+        std::reverse(ring.begin(), ring.end());
     return ring;
 }
 
@@ -107,12 +114,16 @@ TEST(GeosComparison, OutlinesAndCellsOfRandomGridRings) {
         // enclosed by the group included.
         ASSERT_TRUE(BuildRingFaces(rings, bulges, faces, faceBulges, true));
         EXPECT_EQ(NormalizeAll(faces), NormalizeAll(testing::GeosOutlinesPerGroup(rings)))
-            << "outlines of round " << round << "\n" << Describe(rings) << "ours:\n" << Describe(faces);
+            << "outlines of round " << round << "\n"
+            << Describe(rings) << "ours:\n"
+            << Describe(faces);
 
         // One cell per bounded face of the cut boundaries, holes not taken out.
         ASSERT_TRUE(BuildRingFaces(rings, bulges, faces, faceBulges, false));
         EXPECT_EQ(NormalizeAll(faces), NormalizeAll(testing::GeosPolygonizeShells(rings)))
-            << "cells of round " << round << "\n" << Describe(rings) << "ours:\n" << Describe(faces);
+            << "cells of round " << round << "\n"
+            << Describe(rings) << "ours:\n"
+            << Describe(faces);
     }
 }
 

@@ -82,8 +82,8 @@ TEST(LineKernel, LinesCirclesAndArcs) {
     EXPECT_NEAR(ArcParameter({1, 0.5}, centre, {0, 0}, {2, 0}, true), 0.5, kEps);
     // Slightly before the start counts as a small negative fraction, not as nearly a full turn.
     ArcCentreFromBulge({0, 0}, {2, 0}, 1, centre, radius);
-    EXPECT_LT(ArcParameter({std::cos(std::numbers::pi - 1e-3) + 1, std::sin(std::numbers::pi - 1e-3)}, centre,
-                           {0, 0}, {2, 0}, false),
+    EXPECT_LT(ArcParameter({std::cos(std::numbers::pi - 1e-3) + 1, std::sin(std::numbers::pi - 1e-3)}, centre, {0, 0},
+                           {2, 0}, false),
               0.0);
 }
 
@@ -109,9 +109,9 @@ TEST(LineKernel, PairIntersections) {
     const ParameterBounds shortOfEnd{SignedSquare(-1e-6), SignedSquare(2 - 1e-6)};
     EXPECT_EQ(SegmentSegmentIntersection({0, 0}, {2, 0}, {2, -1}, {2, 1}, shortOfEnd, kClosed, points, params), 0);
     // Short segments still meet: only lengths below 1e-10 have no direction.
-    EXPECT_EQ(SegmentSegmentIntersection({0, 0}, {1e-4, 0}, {5e-5, -1e-4}, {5e-5, 1e-4}, kClosed, kClosed, points,
-                                         params),
-              1);
+    EXPECT_EQ(
+        SegmentSegmentIntersection({0, 0}, {1e-4, 0}, {5e-5, -1e-4}, {5e-5, 1e-4}, kClosed, kClosed, points, params),
+        1);
 
     // A vertical segment through the lower half circle of bulge 1.
     points.clear();
@@ -203,7 +203,8 @@ TEST(LineKernel, IndexedPolylineGivesTheSameAsTestingEveryPair) {
         PointList expected;
         DoubleList expectedParams;
         auto lengthOf = [](const Point2d& p0, const Point2d& p1, double b) {
-            if (std::fabs(b) < 1e-10) return std::sqrt(SquaredDistance(p0, p1));
+            if (std::fabs(b) < 1e-10)
+                return std::sqrt(SquaredDistance(p0, p1));
             Point2d centre;
             double radius = 0;
             ArcCentreFromBulge(p0, p1, b, centre, radius);
@@ -215,21 +216,26 @@ TEST(LineKernel, IndexedPolylineGivesTheSameAsTestingEveryPair) {
             const ParameterBounds bounds1{SignedSquare(-1e-6), SignedSquare(len + (last ? 1e-6 : -1e-6))};
             const size_t before = expected.size();
             for (size_t j = 0; j + 1 < b.size(); ++j) {
-                const ParameterBounds bounds2{SignedSquare(-1e-6), SignedSquare(lengthOf(b[j], b[j + 1], bb[j]) + 1e-6)};
+                const ParameterBounds bounds2{SignedSquare(-1e-6),
+                                              SignedSquare(lengthOf(b[j], b[j + 1], bb[j]) + 1e-6)};
                 const bool straight1 = std::fabs(ab[k]) < 1e-10;
                 const bool straight2 = std::fabs(bb[j]) < 1e-10;
                 if (straight1 && straight2) {
-                    SegmentSegmentIntersection(a[k], a[k + 1], b[j], b[j + 1], bounds1, bounds2, expected, expectedParams);
+                    SegmentSegmentIntersection(a[k], a[k + 1], b[j], b[j + 1], bounds1, bounds2, expected,
+                                               expectedParams);
                 } else if (straight1) {
-                    SegmentArcIntersection(a[k], a[k + 1], b[j], b[j + 1], bb[j], bounds1, bounds2, expected, expectedParams);
+                    SegmentArcIntersection(a[k], a[k + 1], b[j], b[j + 1], bb[j], bounds1, bounds2, expected,
+                                           expectedParams);
                 } else if (straight2) {
-                    ArcSegmentIntersection(a[k], a[k + 1], ab[k], b[j], b[j + 1], bounds1, bounds2, expected, expectedParams);
+                    ArcSegmentIntersection(a[k], a[k + 1], ab[k], b[j], b[j + 1], bounds1, bounds2, expected,
+                                           expectedParams);
                 } else {
                     ArcArcIntersection(a[k], a[k + 1], ab[k], b[j], b[j + 1], bb[j], bounds1, bounds2, expected,
                                        expectedParams);
                 }
             }
-            for (size_t i = before; i < expectedParams.size(); ++i) expectedParams[i] += static_cast<double>(k);
+            for (size_t i = before; i < expectedParams.size(); ++i)
+                expectedParams[i] += static_cast<double>(k);
         }
         ASSERT_GE(points.size(), 20u);
         EXPECT_EQ(points.size(), expected.size());

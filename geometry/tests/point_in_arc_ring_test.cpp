@@ -52,7 +52,8 @@ TEST(PointInArcRing, ArcsAreMetExactly) {
     // hair inside the circle, and put a hair outside points inside.
     const double b = std::tan(kPi / 6);
     PointList circle;
-    for (int k = 0; k < 3; ++k) circle.push_back({10 * std::cos(2 * kPi * k / 3), 10 * std::sin(2 * kPi * k / 3)});
+    for (int k = 0; k < 3; ++k)
+        circle.push_back({10 * std::cos(2 * kPi * k / 3), 10 * std::sin(2 * kPi * k / 3)});
     const DoubleList arcs(3, b);
     for (double angle : {0.3, 1.0, 2.5, 3.3, 4.4, 5.9}) {
         const Point2d in{9.999 * std::cos(angle), 9.999 * std::sin(angle)};
@@ -78,7 +79,8 @@ TEST(PointInArcRing, ArcsAreMetExactly) {
     const DoubleList domeBulges{0, std::tan(kPi / 12), 0, 0};
     const double r = 10, cx = 5 - r * std::cos(kPi / 6);
     for (double angle : {-0.5, -0.1, 0.0, 0.2, 0.5}) {
-        EXPECT_EQ(PointInArcRing(dome, domeBulges, {cx + (r - 1e-3) * std::cos(angle), r * std::sin(angle)}), 1) << angle;
+        EXPECT_EQ(PointInArcRing(dome, domeBulges, {cx + (r - 1e-3) * std::cos(angle), r * std::sin(angle)}), 1)
+            << angle;
         EXPECT_EQ(PointInArcRing(dome, domeBulges, {cx + (r + 1e-3) * std::cos(angle), r * std::sin(angle)}), -1)
             << angle;
     }
@@ -105,10 +107,10 @@ TEST(PointInArcRing, AgreesWithTheBulgePolygonTestOffTheBoundary) {
         for (int k = 0; k < 60; ++k) {
             // Grid points share levels with the vertices now and then; random ones do not.
             const Point2d p = k % 2 == 0 ? Point2d{x0 - 45 + 90 * unit(random), y0 - 45 + 90 * unit(random)}
-                                         : Point2d{std::round(x0 - 45 + 90 * unit(random)),
-                                                   points[k % n].y};
+                                         : Point2d{std::round(x0 - 45 + 90 * unit(random)), points[k % n].y};
             const int reference = PointInBulgePolygon(points, bulges, p.x, p.y);
-            if (reference == 0) continue;
+            if (reference == 0)
+                continue;
             EXPECT_EQ(PointInArcRing(points, bulges, p), reference) << trial << " " << k;
             ++compared;
             inside += reference == 1;

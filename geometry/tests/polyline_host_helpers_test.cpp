@@ -54,9 +54,11 @@ TEST(PolylineHostHelpers, OffsetPointListMovesEitherRingInwards) {
         auto less = [](const Point2d& a, const Point2d& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
         std::sort(got.begin(), got.end(), less);
         std::sort(want.begin(), want.end(), less);
-        if (got.size() != want.size()) return false;
+        if (got.size() != want.size())
+            return false;
         for (std::size_t i = 0; i < got.size(); ++i)
-            if (std::abs(got[i].x - want[i].x) > 1e-9 || std::abs(got[i].y - want[i].y) > 1e-9) return false;
+            if (std::abs(got[i].x - want[i].x) > 1e-9 || std::abs(got[i].y - want[i].y) > 1e-9)
+                return false;
         return true;
     };
 

@@ -19,15 +19,15 @@ TEST(RingOverlay, OrientationWorkingCopiesAndCrossingVertices) {
     EXPECT_EQ(dome.points[1], (Point2d{5, 0.5}));
     EXPECT_NEAR(SignedRingArea(dome), 12.5 * kPi - 2.5, 1e-9);
     EXPECT_DOUBLE_EQ(dome.bulges[2], 1.0);  // the arc now runs from (10, 0) back to the start
-    MakeCounterclockwise(dome);  // already so: unchanged
+    MakeCounterclockwise(dome);             // already so: unchanged
     EXPECT_EQ(dome.points[1], (Point2d{5, 0.5}));
     MakeClockwise(dome);
     EXPECT_NEAR(SignedRingArea(dome), 2.5 - 12.5 * kPi, 1e-9);
 
     // Repeats within 0.001 go; the kept vertex carries on with the arc that left the repeat, and a
     // last vertex on the first goes too.
-    const BulgeRing copy = OverlayWorkingRing({{0, 0}, {10, 0}, {10, 0.0004}, {10, 10}, {0, 10}, {0.0003, 0}},
-                                              {0, 0, 0.5, 0, 0, 0});
+    const BulgeRing copy =
+        OverlayWorkingRing({{0, 0}, {10, 0}, {10, 0.0004}, {10, 10}, {0, 10}, {0.0003, 0}}, {0, 0, 0.5, 0, 0, 0});
     ASSERT_EQ(copy.points.size(), 4u);
     EXPECT_EQ(copy.bulges, (DoubleList{0, 0.5, 0, 0}));
     // A circle as two half circles gets a third vertex and keeps its area.

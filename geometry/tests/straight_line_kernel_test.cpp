@@ -63,7 +63,7 @@ TEST(StraightLineKernel, PointInPolygonSignsAndDegenerateRings) {
     EXPECT_EQ(PointInPolygon(square, 2, 2), -1);
     EXPECT_EQ(PointInPolygon(square, 5, 2), 1);
     EXPECT_EQ(PointInPolygon(square, 4, 4), 0);
-    EXPECT_EQ(PointInPolygon(square, 0, 2), 0);  // on the closing edge
+    EXPECT_EQ(PointInPolygon(square, 0, 2), 0);   // on the closing edge
     EXPECT_EQ(PointInPolygon(square, -1, 0), 1);  // the ray runs along an edge
     EXPECT_EQ(PointInPolygon({{0, 0}, {1, 1}}, 0, 0), -2);
     // A repeated vertex (an edge of length 0) changes nothing.
@@ -75,7 +75,8 @@ PointList RandomStarRing(std::mt19937& random) {
     std::uniform_int_distribution<int> coord(0, 8);
     std::uniform_int_distribution<int> count(3, 9);
     PointList ring;
-    for (int i = count(random); i > 0; --i) ring.push_back({double(coord(random)), double(coord(random))});
+    for (int i = count(random); i > 0; --i)
+        ring.push_back({double(coord(random)), double(coord(random))});
     const double cx = 4.37, cy = 4.61;
     std::sort(ring.begin(), ring.end(), [&](const Point2d& p, const Point2d& q) {
         return std::atan2(p.y - cy, p.x - cx) < std::atan2(q.y - cy, q.x - cx);
@@ -89,12 +90,14 @@ TEST(StraightLineKernel, PointInPolygonAgreesWithGeosOnGridRings) {
     int compared = 0;
     for (int round = 0; round < 300; ++round) {
         const PointList ring = RandomStarRing(random);
-        if (ring.size() < 3) continue;
+        if (ring.size() < 3)
+            continue;
         for (int x = -1; x <= 18; ++x) {
             for (int y = -1; y <= 18; ++y) {
                 const Point2d p{x / 2.0, y / 2.0};  // half steps reach edge midpoints too
                 const int expected = testing::GeosPointLocation(ring, p);
-                if (expected == 2) break;
+                if (expected == 2)
+                    break;
                 ASSERT_EQ(PointInPolygon(ring, p.x, p.y), expected) << "ring " << round << " at " << p.x << "," << p.y;
                 ++compared;
             }
@@ -108,13 +111,15 @@ TEST(StraightLineKernel, SegmentIntersectionsAgreeWithGeosOnGridSegments) {
     std::uniform_int_distribution<int> coord(0, 5);
     auto point = [&] { return Point2d{double(coord(random)), double(coord(random))}; };
     auto sorted = [](PointList p) {
-        std::sort(p.begin(), p.end(), [](const Point2d& u, const Point2d& v) { return u.x < v.x || (u.x == v.x && u.y < v.y); });
+        std::sort(p.begin(), p.end(),
+                  [](const Point2d& u, const Point2d& v) { return u.x < v.x || (u.x == v.x && u.y < v.y); });
         return p;
     };
     int meetings = 0;
     for (int round = 0; round < 20000; ++round) {
         const Point2d a = point(), b = point(), c = point(), d = point();
-        if (a == b || c == d) continue;
+        if (a == b || c == d)
+            continue;
         const ParameterBounds bounds1{SignedSquare(-1e-6), SignedSquare(std::sqrt(SquaredDistance(a, b)) + 1e-6)};
         const ParameterBounds bounds2{SignedSquare(-1e-6), SignedSquare(std::sqrt(SquaredDistance(c, d)) + 1e-6)};
         PointList ours;
@@ -123,8 +128,8 @@ TEST(StraightLineKernel, SegmentIntersectionsAgreeWithGeosOnGridSegments) {
         PointList theirs = testing::GeosSegmentIntersection(a, b, c, d);
         ours = sorted(ours);
         theirs = sorted(theirs);
-        ASSERT_EQ(ours.size(), theirs.size()) << a.x << "," << a.y << " " << b.x << "," << b.y << " / " << c.x << ","
-                                              << c.y << " " << d.x << "," << d.y;
+        ASSERT_EQ(ours.size(), theirs.size())
+            << a.x << "," << a.y << " " << b.x << "," << b.y << " / " << c.x << "," << c.y << " " << d.x << "," << d.y;
         for (std::size_t i = 0; i < ours.size(); ++i) {
             EXPECT_NEAR(ours[i].x, theirs[i].x, 1e-9);
             EXPECT_NEAR(ours[i].y, theirs[i].y, 1e-9);

@@ -12,15 +12,14 @@
 namespace geometry {
 namespace {
 
-PointList Box(double x0, double y0, double x1, double y1) {
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-}
+PointList Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}; }
 
 DoubleList Flat(const PointList& ring) { return DoubleList(ring.size(), 0.0); }
 
 std::vector<TopoSegment> Cut(const std::vector<PointList>& rings, const std::vector<DoubleList>& bulges) {
     TopologyBuilder builder;
-    for (size_t i = 0; i < rings.size(); ++i) builder.AddPolyline(rings[i], bulges[i]);
+    for (size_t i = 0; i < rings.size(); ++i)
+        builder.AddPolyline(rings[i], bulges[i]);
     builder.CutSegments();
     return builder.Pieces().Ordered();
 }
@@ -48,7 +47,8 @@ TEST(TopologyBuilder, CutsRingsIntoSharedPieces) {
     int atCrossings = 0;
     for (const TopoSegment& piece : pieces) {
         for (const Point2d& end : {piece.start, piece.end}) {
-            if (end == Point2d{1, 0.25} || end == Point2d{1, 0.75}) ++atCrossings;
+            if (end == Point2d{1, 0.25} || end == Point2d{1, 0.75})
+                ++atCrossings;
         }
     }
     EXPECT_EQ(atCrossings, 8);  // each crossing ends two pieces of each ring
@@ -60,7 +60,8 @@ TEST(TopologyBuilder, CutsRingsIntoSharedPieces) {
     const std::vector<TopoSegment> near = Cut({large, touching}, {Flat(large), Flat(touching)});
     auto hasPiece = [&](const Point2d& p, const Point2d& q) {
         for (const TopoSegment& piece : near) {
-            if ((piece.start == p && piece.end == q) || (piece.start == q && piece.end == p)) return true;
+            if ((piece.start == p && piece.end == q) || (piece.start == q && piece.end == p))
+                return true;
         }
         return false;
     };
@@ -79,7 +80,8 @@ TEST(TopologyBuilder, ArcsKeepTheirCurvature) {
     const std::vector<TopoSegment> pieces = Cut({arc, post}, {arcBulges, Flat(post)});
     int halves = 0;
     for (const TopoSegment& piece : pieces) {
-        if (std::fabs(piece.bulge) < 1e-12) continue;
+        if (std::fabs(piece.bulge) < 1e-12)
+            continue;
         ++halves;
         EXPECT_NEAR(std::fabs(piece.bulge), std::tan(std::atan(b) * 0.5), 1e-12);
         const double toMiddle = std::min(SquaredDistance(piece.start, middle), SquaredDistance(piece.end, middle));
@@ -117,7 +119,10 @@ public:
     void ShowProgressMeter(const char* label, int range) override {
         shown.push_back(std::string(label) + ":" + std::to_string(range));
     }
-    void SetProgressPosition(int position) override { last = position; ++positions; }
+    void SetProgressPosition(int position) override {
+        last = position;
+        ++positions;
+    }
     void RestoreStatusBar() override { ++restored; }
     void PumpMessages() override { pumpedAt.push_back(last); }
 
@@ -150,7 +155,8 @@ TEST(TopologyBuilder, ProgressAboveFourHundredRings) {
             EXPECT_EQ(progress.shown, std::vector<std::string>{"正在切割...:401"});
             EXPECT_EQ(progress.positions, 401);
             ASSERT_EQ(progress.pumpedAt.size(), 21u);
-            for (size_t k = 0; k < 21; ++k) EXPECT_EQ(progress.pumpedAt[k], static_cast<int>(k * 20));
+            for (size_t k = 0; k < 21; ++k)
+                EXPECT_EQ(progress.pumpedAt[k], static_cast<int>(k * 20));
             EXPECT_EQ(progress.restored, 1);
         }
     }
@@ -188,8 +194,8 @@ TEST(TopologyBuilder, BuildRingFaces) {
     const PointList frame = Box(0, 0, 6, 6);
     const PointList shelf = Box(0, 2, 3, 3);
     const PointList island = Box(3, 1, 4, 2);
-    ASSERT_TRUE(BuildRingFaces({frame, shelf, island}, {Flat(frame), Flat(shelf), Flat(island)}, faces, faceBulges,
-                               true));
+    ASSERT_TRUE(
+        BuildRingFaces({frame, shelf, island}, {Flat(frame), Flat(shelf), Flat(island)}, faces, faceBulges, true));
     ASSERT_EQ(faces.size(), 1u);
     EXPECT_DOUBLE_EQ(SignedArea(faces[0]), -36);
     // Beside each other rather than inside, two outlines of one group both stay.
@@ -219,7 +225,8 @@ TEST(TopologyBuilder, LongSelfCrossingRing) {
     // against itself through the segment index, it makes a triangle above and below each tooth.
     PointList ring;
     const int teeth = 400;
-    for (int k = 0; k <= 2 * teeth; ++k) ring.push_back({double(k), k % 2 == 0 ? 0.0 : 2.0});
+    for (int k = 0; k <= 2 * teeth; ++k)
+        ring.push_back({double(k), k % 2 == 0 ? 0.0 : 2.0});
     ring.push_back({double(2 * teeth), 1});
     ring.push_back({0, 1});
     ring.push_back({0, 0});

@@ -78,9 +78,9 @@ TEST(TopologyRecords, ClustersAndPieceSet) {
 
     PieceSet set;
     EXPECT_TRUE(set.Insert({{10, 0}, {0, 0}, 0.5}));
-    EXPECT_FALSE(set.Insert({{0, 0}, {10, 0}, -0.5}));         // the same piece reversed
+    EXPECT_FALSE(set.Insert({{0, 0}, {10, 0}, -0.5}));  // the same piece reversed
     EXPECT_FALSE(set.Insert({{0.000004, 0}, {10, 0}, -0.5000000}));
-    EXPECT_TRUE(set.Insert({{0, 0}, {10, 0}, 0.5}));           // the other arc on that chord
+    EXPECT_TRUE(set.Insert({{0, 0}, {10, 0}, 0.5}));  // the other arc on that chord
     EXPECT_TRUE(set.Insert({{0, 0}, {10, 0}, 0}));
     EXPECT_FALSE(set.Insert({{0, 0}, {10, 0}, 0.00000005}));
     EXPECT_TRUE(set.Insert({{-5, 3}, {0, 0}, 0}));
@@ -88,7 +88,7 @@ TEST(TopologyRecords, ClustersAndPieceSet) {
     ASSERT_EQ(ordered.size(), 4u);
     // Set order: canonical start, end, then bulge; stored pieces keep their first direction.
     EXPECT_EQ(ordered[0].start, (Point2d{-5, 3}));
-    EXPECT_EQ(ordered[1].bulge, 0.5);   // canonical -0.5
+    EXPECT_EQ(ordered[1].bulge, 0.5);  // canonical -0.5
     EXPECT_EQ(ordered[1].start, (Point2d{10, 0}));
     EXPECT_EQ(ordered[2].bulge, 0.0);
     EXPECT_EQ(ordered[3].bulge, 0.5);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cad/command_stack.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_entity.h"
@@ -12,7 +13,6 @@
 #include "platform/cad/db_symbol_records.h"
 #include "platform/cad/db_symbol_table.h"
 #include "platform/cad/db_xrecord.h"
-#include "platform/cad/command_stack.h"
 #include "platform/cad/documents.h"
 #include "platform/cad/file_search.h"
 #include "platform/cad/prompts.h"
@@ -34,9 +34,8 @@
 #include "platform/win/path_mapping.h"
 #endif
 
-long Probe(AcDbObjectId id, AcDbEntity* entity, AcDbXrecord* record, AcDb2dPolyline* polyline,
-           AcDbLayerTable* layers, AcDbLayerTableRecord* layer, const COleVariant& value, CWnd* window)
-{
+long Probe(AcDbObjectId id, AcDbEntity* entity, AcDbXrecord* record, AcDb2dPolyline* polyline, AcDbLayerTable* layers,
+           AcDbLayerTableRecord* layer, const COleVariant& value, CWnd* window) {
     long sum = 0;
     // The real forms.
     char text[133] = "";
@@ -64,21 +63,21 @@ long Probe(AcDbObjectId id, AcDbEntity* entity, AcDbXrecord* record, AcDb2dPolyl
     // The extras, one planted at a time.
 #if PLANT == 1  // the host's own command-line writer
     platform::cad::PrintToCommandLine("x");
-#elif PLANT == 2  // an object id's stub
+#elif PLANT == 2   // an object id's stub
     sum += id.stub() != nullptr;
-#elif PLANT == 3  // CString from std::string
+#elif PLANT == 3   // CString from std::string
     CString fromString = CString(std::string("x"));
-#elif PLANT == 4  // CString from std::string_view
+#elif PLANT == 4   // CString from std::string_view
     CString fromView = CString(std::string_view("x"));
-#elif PLANT == 5  // AcDbExtents::isEmpty
+#elif PLANT == 5   // AcDbExtents::isEmpty
     sum += extents.isEmpty();
-#elif PLANT == 6  // AcDbXrecord::clearData
+#elif PLANT == 6   // AcDbXrecord::clearData
     record->clearData();
-#elif PLANT == 7  // getIntoAsciiBuffer with a size
+#elif PLANT == 7   // getIntoAsciiBuffer with a size
     id.handle().getIntoAsciiBuffer(handle, sizeof handle);
-#elif PLANT == 8  // acedGetString with a size
+#elif PLANT == 8   // acedGetString with a size
     sum += acedGetString(1, "\nName: ", text, sizeof text);
-#elif PLANT == 9  // acedFindFile with a size
+#elif PLANT == 9   // acedFindFile with a size
     sum += acedFindFile("acad.lin", path, sizeof path);
 #elif PLANT == 10  // COleVariant::TextLength
     sum += value.TextLength();

@@ -26,10 +26,12 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) return Usage();
+    if (argc < 2 || argc > 3)
+        return Usage();
     const bool toUtf8 = std::strcmp(argv[1], "--to-utf8") == 0;
     const bool toGbk = std::strcmp(argv[1], "--to-gbk") == 0;
-    if (!toUtf8 && !toGbk) return Usage();
+    if (!toUtf8 && !toGbk)
+        return Usage();
 
     std::string input;
     if (argc == 3) {
@@ -46,10 +48,11 @@ int main(int argc, char** argv) {
     const std::string back = toUtf8 ? platform::text::Utf8ToGbk(output) : platform::text::GbkToUtf8(output);
     if (back != input) {
         std::size_t at = 0;
-        while (at < back.size() && at < input.size() && back[at] == input[at]) ++at;
-        std::fprintf(stderr, "gbkconv: %s at byte %zu; nothing written\n",
-                     toUtf8 ? "the input is not valid GBK" : "the input is not valid UTF-8 or has a character GBK lacks",
-                     at);
+        while (at < back.size() && at < input.size() && back[at] == input[at])
+            ++at;
+        std::fprintf(
+            stderr, "gbkconv: %s at byte %zu; nothing written\n",
+            toUtf8 ? "the input is not valid GBK" : "the input is not valid UTF-8 or has a character GBK lacks", at);
         return 1;
     }
     std::fwrite(output.data(), 1, output.size(), stdout);

@@ -29,7 +29,8 @@ int Usage() {
 
 bool ReadAll(const std::string& path, std::string* bytes) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::ostringstream text;
     text << in.rdbuf();
     *bytes = text.str();
@@ -38,13 +39,15 @@ bool ReadAll(const std::string& path, std::string* bytes) {
 
 void PutInt32(std::string& out, std::size_t at, std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
+    if (argc < 3)
+        return Usage();
     const std::string programPath = argv[1];
     const std::string outPath = argv[2];
     std::string program;
@@ -78,7 +81,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::uint64_t total = program.size();
-    for (const Entry& e : entries) total += e.bytes.size();
+    for (const Entry& e : entries)
+        total += e.bytes.size();
     if (total > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
         std::cerr << "mkpayload: the program and its files exceed 2 GB\n";
         return 1;
@@ -99,7 +103,8 @@ int main(int argc, char** argv) {
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << program;
-        for (const Entry& e : entries) out << e.bytes;
+        for (const Entry& e : entries)
+            out << e.bytes;
         out << directory;
         out.close();
         if (!out) {

@@ -8,14 +8,12 @@
 namespace cadhost {
 namespace {
 
-bool IsFile(const std::string& path)
-{
+bool IsFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string ProgramFolder()
-{
+std::string ProgramFolder() {
     char buffer[4096];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0)
@@ -26,13 +24,13 @@ std::string ProgramFolder()
 
 }  // namespace
 
-std::vector<std::string> DefaultModules()
-{
+std::vector<std::string> DefaultModules() {
     struct Plugin {
         const char* file;
         const char* buildFolder;
     };
-    const Plugin plugins[] = {{"Tallyview.so", "browser"}, {"DeroPelgar.so", "cadastral"}, {"Geoport.so", "gisexchange"}};
+    const Plugin plugins[] = {
+        {"Tallyview.so", "browser"}, {"DeroPelgar.so", "cadastral"}, {"Geoport.so", "gisexchange"}};
     std::vector<std::string> folders;
     if (const char* dir = std::getenv("DERO_PLUGIN_DIR"); dir != nullptr && *dir != '\0')
         folders.push_back(dir);

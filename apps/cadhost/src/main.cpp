@@ -34,8 +34,7 @@
 
 namespace {
 
-void Fail(const std::string& utf8)
-{
+void Fail(const std::string& utf8) {
     std::cout.flush();
     std::fflush(stdout);
     std::cerr << "cadhost: " << utf8 << std::endl;
@@ -43,8 +42,7 @@ void Fail(const std::string& utf8)
 
 std::string Utf8(const std::string& gbk) { return platform::text::GbkToUtf8(gbk); }
 
-bool OpenDrawing(const cadhost::Options& options)
-{
+bool OpenDrawing(const cadhost::Options& options) {
     if (options.drawing.empty())
         return acDocManager->appContextNewDocument(nullptr) == Acad::eOk;
     if (platform::cad::FindDrawingFile(options.drawing).empty()) {
@@ -62,9 +60,9 @@ bool OpenDrawing(const cadhost::Options& options)
 
 // True when the two names lead to one file: the same file under another spelling, through a
 // link, or the same name for a file still to be made.
-bool SameFile(const std::string& a, const std::string& b)
-{
-    struct stat first {}, second {};
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
     if (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0)
         return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     std::error_code ea, eb;
@@ -74,8 +72,7 @@ bool SameFile(const std::string& a, const std::string& b)
 
 // The transcript is appended to while the host runs: it must not be one of the files the run
 // reads or writes, and it must be writable, both known before anything runs.
-bool CheckTranscript(const cadhost::Options& options)
-{
+bool CheckTranscript(const cadhost::Options& options) {
     const std::string& transcript = options.transcript;
     if (transcript.empty())
         return true;
@@ -108,8 +105,7 @@ bool CheckTranscript(const cadhost::Options& options)
 
 // The answer script of --answers, else of DERO_ANSWERS, read as setup reads it: "-" asks at
 // the console. Null with no answers given, or (said) one that cannot be read or parsed.
-bool ReadAnswers(const cadhost::Options& options, std::shared_ptr<platform::ui::AnswerDriver>& answers)
-{
+bool ReadAnswers(const cadhost::Options& options, std::shared_ptr<platform::ui::AnswerDriver>& answers) {
     std::string name = options.answers;
     if (name.empty())
         if (const char* given = std::getenv("DERO_ANSWERS"))
@@ -148,8 +144,7 @@ struct Input {
     std::vector<std::size_t> scriptLine;  // the line's number in the script file; 0 for a -c item
 };
 
-bool ReadInput(const cadhost::Options& options, Input& input)
-{
+bool ReadInput(const cadhost::Options& options, Input& input) {
     auto addCommands = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             input.lines.push_back(platform::text::Utf8ToGbk(options.commands[i]));
@@ -180,8 +175,7 @@ bool ReadInput(const cadhost::Options& options, Input& input)
 // Runs the input as a host script runs: each line a command unless a prompt took it as its
 // answer. Stops at a command that fails, saying which line it was.
 bool RunInput(const cadhost::Options& options, const Input& input, platform::cad::HostScript& script,
-              cadhost::BarWatcher& bars)
-{
+              cadhost::BarWatcher& bars) {
     while (!platform::cad::HostExitRequested()) {
         std::optional<std::string> line = script.NextCommand();
         if (!line)
@@ -203,8 +197,7 @@ bool RunInput(const cadhost::Options& options, const Input& input, platform::cad
     return true;
 }
 
-bool LoadModules(const cadhost::Options& options)
-{
+bool LoadModules(const cadhost::Options& options) {
     std::vector<std::string> modules;
     if (options.defaultModules)
         modules = cadhost::DefaultModules();
@@ -219,8 +212,7 @@ bool LoadModules(const cadhost::Options& options)
     return true;
 }
 
-void Interactive(cadhost::BarWatcher& bars)
-{
+void Interactive(cadhost::BarWatcher& bars) {
     while (!platform::cad::HostExitRequested()) {
         cadhost::Print("\n命令: ");
         std::string line;
@@ -235,8 +227,7 @@ void Interactive(cadhost::BarWatcher& bars)
     }
 }
 
-int Run(const cadhost::Options& options)
-{
+int Run(const cadhost::Options& options) {
     if (!CheckTranscript(options))
         return 1;
     platform::cad::SetCommandLineWriter([](std::string_view gbk) { cadhost::Print(gbk); });
@@ -295,8 +286,7 @@ int Run(const cadhost::Options& options)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     cadhost::Options options;
     std::string error;
     if (!cadhost::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {

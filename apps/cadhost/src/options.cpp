@@ -2,8 +2,7 @@
 
 namespace cadhost {
 
-const char* Usage()
-{
+const char* Usage() {
     return "usage: cadhost [DRAWING] [-s SCRIPT] [-c LINE]... [-o OUT] [--load MODULE]... [--support DIR]...\n"
            "               [-t TRANSCRIPT] [--answers FILE] [--no-default-modules]\n"
            "Without DRAWING a new drawing is made. Each -c LINE and each line of the script is one line of\n"
@@ -15,8 +14,7 @@ const char* Usage()
            "command) and UIDBLCLK (caption, a text control's id, a line number from 1).\n";
 }
 
-bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error)
-{
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
     auto value = [&](std::size_t& i, std::string& out) {
         if (i + 1 >= args.size() || args[i + 1].empty()) {
             error = args[i] + " needs a value";

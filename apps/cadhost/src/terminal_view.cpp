@@ -16,42 +16,48 @@
 namespace cadhost {
 namespace {
 
-const char* ButtonName(int button)
-{
+const char* ButtonName(int button) {
     switch (button) {
-        case IDOK: return "OK";
-        case IDCANCEL: return "Cancel";
-        case IDABORT: return "Abort";
-        case IDRETRY: return "Retry";
-        case IDIGNORE: return "Ignore";
-        case IDYES: return "Yes";
-        case IDNO: return "No";
-        default: return "?";
+        case IDOK:
+            return "OK";
+        case IDCANCEL:
+            return "Cancel";
+        case IDABORT:
+            return "Abort";
+        case IDRETRY:
+            return "Retry";
+        case IDIGNORE:
+            return "Ignore";
+        case IDYES:
+            return "Yes";
+        case IDNO:
+            return "No";
+        default:
+            return "?";
     }
 }
 
-void ShowWindowTexts(HWND window)
-{
+void ShowWindowTexts(HWND window) {
     for (const std::string& line : platform::ui::UiDriver(window).Describe())
         Print("\n  " + line);
 }
 
 }  // namespace
 
-void Print(std::string_view gbk)
-{
+void Print(std::string_view gbk) {
     std::string utf8 = platform::text::GbkToUtf8(gbk);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
 }
 
-std::optional<platform::ui::Answer> ShownDriver::Next(const platform::ui::Request& request)
-{
+std::optional<platform::ui::Answer> ShownDriver::Next(const platform::ui::Request& request) {
     using platform::ui::RequestKind;
     if (request.kind == RequestKind::Prompt)
         return inner_ ? inner_->Next(request) : std::nullopt;
     switch (request.kind) {
-        case RequestKind::MessageBox: Print("\n[" + request.caption + "] " + request.text); break;
+        case RequestKind::MessageBox:
+            Print("\n[" + request.caption + "] " + request.text);
+            break;
         case RequestKind::Dialog:
             Print(platform::text::Format("\n[dialog %u] %s", request.id, request.caption));
             if (request.window != nullptr)
@@ -72,12 +78,9 @@ std::optional<platform::ui::Answer> ShownDriver::Next(const platform::ui::Reques
 }
 
 TerminalDriver::TerminalDriver(std::istream& in, std::ostream& out)
-    : in_(in), console_(std::make_unique<platform::ui::ConsoleDriver>(in, out))
-{
-}
+    : in_(in), console_(std::make_unique<platform::ui::ConsoleDriver>(in, out)) {}
 
-std::optional<platform::ui::Answer> TerminalDriver::Next(const platform::ui::Request& request)
-{
+std::optional<platform::ui::Answer> TerminalDriver::Next(const platform::ui::Request& request) {
     if (request.kind != platform::ui::RequestKind::Prompt)
         return console_->Next(request);
     std::string line;
@@ -88,8 +91,7 @@ std::optional<platform::ui::Answer> TerminalDriver::Next(const platform::ui::Req
     return platform::ui::PromptAnswer(platform::text::Utf8ToGbk(line));
 }
 
-std::optional<platform::ui::Answer> AnswersFirstDriver::Next(const platform::ui::Request& request)
-{
+std::optional<platform::ui::Answer> AnswersFirstDriver::Next(const platform::ui::Request& request) {
     if (request.kind != platform::ui::RequestKind::Prompt && answers_)
         if (std::optional<platform::ui::Answer> answer = answers_->Next(request))
             return answer;
@@ -100,8 +102,7 @@ namespace {
 
 BarWatcher* g_watcher = nullptr;
 
-std::string WindowText(HWND hwnd)
-{
+std::string WindowText(HWND hwnd) {
     const int length = GetWindowTextLengthA(hwnd);
     std::string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
     const int got = GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()));
@@ -109,15 +110,13 @@ std::string WindowText(HWND hwnd)
     return text;
 }
 
-std::string ClassOf(HWND hwnd)
-{
+std::string ClassOf(HWND hwnd) {
     char name[64] = {};
     GetClassNameA(hwnd, name, sizeof name);
     return name;
 }
 
-std::string TabTitle(HWND tabs, int index)
-{
+std::string TabTitle(HWND tabs, int index) {
     char title[512] = {};
     TCITEMA item;
     item.mask = TCIF_TEXT;
@@ -127,16 +126,14 @@ std::string TabTitle(HWND tabs, int index)
     return title;
 }
 
-std::optional<std::string> ChosenTitle(HWND tabs)
-{
+std::optional<std::string> ChosenTitle(HWND tabs) {
     const int chosen = static_cast<int>(SendMessageA(tabs, TCM_GETCURSEL, 0, 0));
     if (chosen < 0)
         return std::nullopt;
     return TabTitle(tabs, chosen);
 }
 
-std::vector<std::string> TabTitles(HWND tabs)
-{
+std::vector<std::string> TabTitles(HWND tabs) {
     std::vector<std::string> titles;
     const int count = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i)
@@ -145,8 +142,7 @@ std::vector<std::string> TabTitles(HWND tabs)
 }
 
 // The lines of a text from the byte offset on, each on its own terminal line.
-void PrintLines(const std::string& text, std::size_t from)
-{
+void PrintLines(const std::string& text, std::size_t from) {
     std::string out;
     while (from <= text.size()) {
         std::size_t end = text.find("\r\n", from);
@@ -160,15 +156,13 @@ void PrintLines(const std::string& text, std::size_t from)
 
 }  // namespace
 
-BarWatcher::BarWatcher()
-{
+BarWatcher::BarWatcher() {
     g_watcher = this;
     before_ = SetWindowsHookExA(WH_CALLWNDPROC, BeforeSend, nullptr, GetCurrentThreadId());
     after_ = SetWindowsHookExA(WH_CALLWNDPROCRET, AfterSend, nullptr, GetCurrentThreadId());
 }
 
-BarWatcher::~BarWatcher()
-{
+BarWatcher::~BarWatcher() {
     UnhookWindowsHookEx(before_);
     UnhookWindowsHookEx(after_);
     g_watcher = nullptr;
@@ -176,8 +170,7 @@ BarWatcher::~BarWatcher()
 
 // The text a control shows is about to change: when the chosen tab is no longer the item it
 // showed, that item's text is kept as it was.
-LRESULT BarWatcher::BeforeSend(int code, WPARAM wParam, LPARAM lParam)
-{
+LRESULT BarWatcher::BeforeSend(int code, WPARAM wParam, LPARAM lParam) {
     const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (code == HC_ACTION && g_watcher != nullptr && message->message == WM_SETTEXT) {
         auto it = g_watcher->texts_.find(message->hwnd);
@@ -188,8 +181,7 @@ LRESULT BarWatcher::BeforeSend(int code, WPARAM wParam, LPARAM lParam)
 }
 
 // The control now shows the item of the chosen tab; an empty text means the item was cleared.
-LRESULT BarWatcher::AfterSend(int code, WPARAM wParam, LPARAM lParam)
-{
+LRESULT BarWatcher::AfterSend(int code, WPARAM wParam, LPARAM lParam) {
     const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
     if (code == HC_ACTION && g_watcher != nullptr && message->message == WM_SETTEXT) {
         auto it = g_watcher->texts_.find(message->hwnd);
@@ -204,8 +196,7 @@ LRESULT BarWatcher::AfterSend(int code, WPARAM wParam, LPARAM lParam)
 }
 
 // Follows the text controls of the bar that show the item of a sibling tab control's chosen tab.
-void BarWatcher::Watch(HWND bar)
-{
+void BarWatcher::Watch(HWND bar) {
     std::vector<HWND> pending{bar};
     while (!pending.empty()) {
         HWND hwnd = pending.back();
@@ -234,8 +225,7 @@ void BarWatcher::Watch(HWND bar)
     }
 }
 
-void BarWatcher::PrintChanges(HWND text, TabbedText& view)
-{
+void BarWatcher::PrintChanges(HWND text, TabbedText& view) {
     if (view.shown)
         view.items[*view.shown].seen = WindowText(text);
     const std::vector<std::string> titles = TabTitles(view.tabs);
@@ -283,8 +273,7 @@ void BarWatcher::PrintChanges(HWND text, TabbedText& view)
     }
 }
 
-void BarWatcher::ShowChanges()
-{
+void BarWatcher::ShowChanges() {
     HWND frame = adsw_acadMainWnd();
     for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         bool visible = IsWindowVisible(child);

@@ -48,9 +48,7 @@ class AnswersFirstDriver : public platform::ui::AnswerDriver {
 public:
     AnswersFirstDriver(std::shared_ptr<platform::ui::AnswerDriver> answers,
                        std::shared_ptr<platform::ui::AnswerDriver> input)
-        : answers_(std::move(answers)), input_(std::move(input))
-    {
-    }
+        : answers_(std::move(answers)), input_(std::move(input)) {}
     std::optional<platform::ui::Answer> Next(const platform::ui::Request& request) override;
 
 private:
@@ -75,10 +73,10 @@ public:
 
 private:
     struct Item {
-        bool known = false;         // its tab was seen
-        std::string printed;        // its text as last printed
+        bool known = false;               // its tab was seen
+        std::string printed;              // its text as last printed
         std::optional<std::string> seen;  // its text when the control last moved to another item
-        bool cleared = false;       // its text was emptied since the last print
+        bool cleared = false;             // its text was emptied since the last print
     };
     // A text control that shows the item of the chosen tab of its sibling tab control.
     struct TabbedText {

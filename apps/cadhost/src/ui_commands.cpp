@@ -19,15 +19,13 @@ namespace {
 
 using platform::text::Format;
 
-std::string Caption(HWND hwnd)
-{
+std::string Caption(HWND hwnd) {
     char text[512] = {};
     GetWindowTextA(hwnd, text, sizeof text);
     return text;
 }
 
-std::string ClassOf(HWND hwnd)
-{
+std::string ClassOf(HWND hwnd) {
     char name[64] = {};
     GetClassNameA(hwnd, name, sizeof name);
     return name;
@@ -40,8 +38,7 @@ struct WindowSearch {
     HWND found = nullptr;
     bool hidden = false;  // one has the caption but is not shown
 
-    void Consider(HWND hwnd)
-    {
+    void Consider(HWND hwnd) {
         if (found != nullptr || hwnd == frame || Caption(hwnd) != caption)
             return;
         if (IsWindowVisible(hwnd))
@@ -51,8 +48,7 @@ struct WindowSearch {
     }
 };
 
-HWND FindShownWindow(const std::string& caption, bool& hidden)
-{
+HWND FindShownWindow(const std::string& caption, bool& hidden) {
     WindowSearch search;
     search.caption = caption;
     search.frame = adsw_acadMainWnd();
@@ -71,8 +67,7 @@ HWND FindShownWindow(const std::string& caption, bool& hidden)
 // The window that gets a menu command of the window: the first dialog in it (else any window)
 // made from a module whose menus give the command, as a pop-up menu sends its choice to the
 // dialog that showed it.
-HWND MenuCommandOwner(HWND root, int command)
-{
+HWND MenuCommandOwner(HWND root, int command) {
     HWND dialog = nullptr, other = nullptr;
     std::function<void(HWND)> visit = [&](HWND hwnd) {
         const auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE));
@@ -89,23 +84,20 @@ HWND MenuCommandOwner(HWND root, int command)
     return dialog != nullptr ? dialog : other;
 }
 
-bool IsTextControl(HWND hwnd)
-{
+bool IsTextControl(HWND hwnd) {
     const std::string name = ClassOf(hwnd);
     return name == "Edit" || name == "RICHEDIT" || name == "RichEdit20A";
 }
 
 // What a failed use of a window says: one line, and the command fails.
-int Refuse(const std::string& gbk)
-{
+int Refuse(const std::string& gbk) {
     platform::cad::PrintToCommandLine("\n" + gbk);
     return RTERROR;
 }
 
 // A control id or a menu command (menu commands run up to 65535, past what acedGetInt takes) or a
 // line number; a text that is not one asks again. RTNORM, or RTCAN for Enter or a cancel.
-int ReadNumber(const char* prompt, int& number)
-{
+int ReadNumber(const char* prompt, int& number) {
     for (;;) {
         char text[64] = {};
         if (acedGetString(0, prompt, text, sizeof text) != RTNORM || text[0] == '\0')
@@ -123,8 +115,7 @@ int ReadNumber(const char* prompt, int& number)
 
 // Asks for the window's caption and a control id and finds the window: RTNORM, or the command's
 // result when it cannot go on.
-int ReadTarget(HWND& window, std::string& caption, int& id)
-{
+int ReadTarget(HWND& window, std::string& caption, int& id) {
     char text[512] = {};
     int rc = acedGetString(1, "\n窗口标题: ", text, sizeof text);
     if (rc != RTNORM)
@@ -139,8 +130,7 @@ int ReadTarget(HWND& window, std::string& caption, int& id)
     return RTNORM;
 }
 
-int Click()
-{
+int Click() {
     HWND window = nullptr;
     std::string caption;
     int id = 0;
@@ -162,8 +152,7 @@ int Click()
     return RTNORM;
 }
 
-int DoubleClickLine()
-{
+int DoubleClickLine() {
     HWND window = nullptr;
     std::string caption;
     int id = 0;
@@ -191,8 +180,7 @@ int DoubleClickLine()
 
 }  // namespace
 
-void RegisterUiCommands()
-{
+void RegisterUiCommands() {
     platform::cad::RegisterBuiltinCommand("UICLICK", Click);
     platform::cad::RegisterBuiltinCommand("UIDBLCLK", DoubleClickLine);
 }

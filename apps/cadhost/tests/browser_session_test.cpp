@@ -24,8 +24,7 @@ const std::string kSource = DERO_SOURCE_DIR;
 
 class BrowserSession : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(dir.empty());
         std::filesystem::create_directories(folder / "root/d/out");
     }
@@ -33,34 +32,30 @@ protected:
     // Runs cadhost with the browser and the given modules, the answers written to a file and the
     // input lines as -c items (GBK literals, handed on in UTF-8).
     CadhostRun Run(const std::string& drawing, const std::string& answers, const std::vector<std::string>& lines,
-                   const std::string& modules)
-    {
+                   const std::string& modules) {
         dero::testing::WriteFile(folder / "answers.txt", answers);
-        std::string args = drawing + " --no-default-modules --load '" TALLYVIEW_MODULE "' " + modules +
-                           " --answers answers.txt";
+        std::string args =
+            drawing + " --no-default-modules --load '" TALLYVIEW_MODULE "' " + modules + " --answers answers.txt";
         for (const std::string& line : lines)
             args += " -c '" + platform::text::GbkToUtf8(line) + "'";
         return dero::testing::RunCadhost(CADHOST_PROGRAM, dir, args);
     }
 
     // A session on the sample town with the cadastral toolkit and the test plug-in that tells the view.
-    CadhostRun Town(const std::string& drawing, const std::string& answers, const std::vector<std::string>& lines)
-    {
-        return Run(drawing, answers, lines,
-                   "--load '" DEROPELGAR_MODULE "' --load '" TEST_PLUGIN_A "' --support '" + kSource +
-                       "/samples/support'");
+    CadhostRun Town(const std::string& drawing, const std::string& answers, const std::vector<std::string>& lines) {
+        return Run(
+            drawing, answers, lines,
+            "--load '" DEROPELGAR_MODULE "' --load '" TEST_PLUGIN_A "' --support '" + kSource + "/samples/support'");
     }
 
     static std::vector<std::string> Click(const std::string& id) { return {"UICLICK", "信息浏览器", id}; }
 
-    static std::vector<std::string> Lines(std::vector<std::string> a, const std::vector<std::string>& b)
-    {
+    static std::vector<std::string> Lines(std::vector<std::string> a, const std::vector<std::string>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     }
 
-    static std::size_t Count(const std::string& text, const std::string& part)
-    {
+    static std::size_t Count(const std::string& text, const std::string& part) {
         std::size_t n = 0;
         for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
             ++n;
@@ -68,8 +63,7 @@ protected:
     }
 
     // The handles of the open houses the sample town was made with.
-    static std::vector<std::string> OpenHouses()
-    {
+    static std::vector<std::string> OpenHouses() {
         const std::string faults = ReadFile(kSource + "/samples/town_faults.json");
         std::vector<std::string> handles;
         const std::regex house("\"kind\": \"open_house\", \"handle\": \"([0-9A-F]+)\"");
@@ -79,20 +73,20 @@ protected:
     }
 
     // The centre of an entity's box in the sample town, as ezdxf reads it, as RTA_VIEW prints it.
-    std::string CentreOf(const std::string& handle)
-    {
+    std::string CentreOf(const std::string& handle) {
         const std::string out = dir + "/centre.txt";
         const std::string command =
             "/usr/bin/python3 -c \"import ezdxf; e = ezdxf.readfile('" + kSource + "/samples/town.dxf').entitydb['" +
-            handle + "']; p = list(e.get_points('xy')); x = [q[0] for q in p]; y = [q[1] for q in p]; "
-            "print('%.3f,%.3f' % ((min(x) + max(x)) / 2, (min(y) + max(y)) / 2), end='')\" > '" + out + "' 2>&1";
+            handle +
+            "']; p = list(e.get_points('xy')); x = [q[0] for q in p]; y = [q[1] for q in p]; "
+            "print('%.3f,%.3f' % ((min(x) + max(x)) / 2, (min(y) + max(y)) / 2), end='')\" > '" +
+            out + "' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(out);
         return ReadFile(out);
     }
 
     // The nine findings of the house check as the terminal shows them.
-    static std::string HouseLines()
-    {
+    static std::string HouseLines() {
         std::string lines;
         for (int i = 1; i <= 9; ++i)
             lines += "\n  " + std::to_string(i) + " 该房屋没有闭合";
@@ -105,13 +99,13 @@ protected:
     const std::string town = "'" + kSource + "/samples/town.dxf'";
 };
 
-TEST_F(BrowserSession, FindingsGoToAnInfoFileAndComeBackWithTheirLinks)
-{
+TEST_F(BrowserSession, FindingsGoToAnInfoFileAndComeBackWithTheirLinks) {
     // The check's findings reach the terminal after it, once each; the save button writes them.
     CadhostRun first = Town(town, "save D:\\out\\checks.info\nbox ok\n",
                             Lines(Lines({"KELVO_SHOW", "CheckFWClosed"}, Click("203")), {"CheckFWClosed"}));
     ASSERT_EQ(first.status, 0) << first.out << first.err;
-    const std::string found = "共检查出 9 个房屋没有闭合\n[信息浏览器: 房屋闭合检查]" + HouseLines() + "\n命令: UICLICK\n";
+    const std::string found =
+        "共检查出 9 个房屋没有闭合\n[信息浏览器: 房屋闭合检查]" + HouseLines() + "\n命令: UICLICK\n";
     EXPECT_NE(first.out.find(found), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("控件编号: 203\n[save] 另存为  -> answered\n[] 保存成功 -> OK\n"), std::string::npos);
     // Run again, the item is emptied and filled anew: said so, and its lines are printed once more.
@@ -163,12 +157,12 @@ TEST_F(BrowserSession, FindingsGoToAnInfoFileAndComeBackWithTheirLinks)
     EXPECT_EQ(second.err, "cadhost: command failed: UIDBLCLK\n");
 }
 
-TEST_F(BrowserSession, ExportAndImportCarryTheItemsThroughASavedDrawing)
-{
+TEST_F(BrowserSession, ExportAndImportCarryTheItemsThroughASavedDrawing) {
     CadhostRun exported =
         Town(town + " -o exported.dxf", "box ok\n", Lines({"KELVO_SHOW", "CheckFWClosed"}, Click("209")));
     ASSERT_EQ(exported.status, 0) << exported.err;
-    EXPECT_NE(exported.out.find("控件编号: 209\n[] 将信息导出到当前图形中？ -> OK\n"), std::string::npos) << exported.out;
+    EXPECT_NE(exported.out.find("控件编号: 209\n[] 将信息导出到当前图形中？ -> OK\n"), std::string::npos)
+        << exported.out;
 
     // Opened again in a new session, the drawing gives the same lines back to an empty browser.
     CadhostRun imported = Town("exported.dxf", "box yes\n", Lines({"KELVO_SHOW"}, Click("205")));
@@ -182,15 +176,16 @@ TEST_F(BrowserSession, ExportAndImportCarryTheItemsThroughASavedDrawing)
 
 // Each command's changes to every item it touched, in tab order: new items with their lines, lines
 // added, an item cleared and filled again, replaced by an import, removed.
-TEST_F(BrowserSession, TheTerminalFollowsEveryItemACommandChanges)
-{
-    CadhostRun run = Run(town, "box ok\nbox yes\n",
-                         Lines(Lines(Lines({"KELVO_SHOW", "QVS_CLIENT", "37C"}, Click("209")), {"QVS_RAW", "QVS_CLIENT", ""}),
-                               Click("205")),
-                         "--load '" SENDER_MODULE "'");
+TEST_F(BrowserSession, TheTerminalFollowsEveryItemACommandChanges) {
+    CadhostRun run =
+        Run(town, "box ok\nbox yes\n",
+            Lines(Lines(Lines({"KELVO_SHOW", "QVS_CLIENT", "37C"}, Click("209")), {"QVS_RAW", "QVS_CLIENT", ""}),
+                  Click("205")),
+            "--load '" SENDER_MODULE "'");
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string client = "client done\n[信息浏览器: 检查]\n  第一行 100%s\n  实体\n  一个\n  空\n"
-                               "[信息浏览器: 信息]\n  全部\n[信息浏览器: 点]\n  p\n  q\n命令: UICLICK\n";
+    const std::string client =
+        "client done\n[信息浏览器: 检查]\n  第一行 100%s\n  实体\n  一个\n  空\n"
+        "[信息浏览器: 信息]\n  全部\n[信息浏览器: 点]\n  p\n  q\n命令: UICLICK\n";
     EXPECT_NE(run.out.find(client), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[] 将信息导出到当前图形中？ -> OK\n命令: QVS_RAW\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[信息浏览器: 几何]\n  线\n  多段线\n  区域\n[信息浏览器: 点] removed\n命令: QVS_CLIENT"),
@@ -207,8 +202,7 @@ TEST_F(BrowserSession, TheTerminalFollowsEveryItemACommandChanges)
 }
 
 // What a person could not click is refused in one line, and the run stops there.
-TEST_F(BrowserSession, WindowsAndControlsThatCannotBeUsedAreRefused)
-{
+TEST_F(BrowserSession, WindowsAndControlsThatCannotBeUsedAreRefused) {
     struct Case {
         std::vector<std::string> lines;
         std::string command;

@@ -25,8 +25,7 @@ protected:
     void Write(const std::string& name, const std::string& text) { dero::testing::WriteFile(folder / name, text); }
 
     // Runs cadhost in the test's folder with the test plug-ins and no others.
-    CadhostRun Cadhost(const std::string& args, bool plugins = true)
-    {
+    CadhostRun Cadhost(const std::string& args, bool plugins = true) {
         return dero::testing::RunCadhost(
             CADHOST_PROGRAM, dir,
             args + (plugins ? " --no-default-modules --load '" TEST_PLUGIN_A "' --load '" TEST_PLUGIN_B "'" : ""));
@@ -35,15 +34,13 @@ protected:
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
     // The permission bits of a file, or -1.
-    int Mode(const std::string& name) const
-    {
+    int Mode(const std::string& name) const {
         struct stat info {};
         return stat((folder / name).c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
     }
 
     // The names a save left beside its file that are not the file.
-    std::vector<std::string> Leftovers() const
-    {
+    std::vector<std::string> Leftovers() const {
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
             if (Has(entry.path().filename().string(), ".saving"))
@@ -56,8 +53,7 @@ protected:
     const std::string& dir = folder.path();
 };
 
-TEST_F(CadhostTest, ScriptOnANewDrawingWithAnswersCancelsAndAnUnansweredPrompt)
-{
+TEST_F(CadhostTest, ScriptOnANewDrawingWithAnswersCancelsAndAnUnansweredPrompt) {
     Write("job.scr", "RTA_HELLO\nRTA_ASK\n250\nrta_ask\n^C\nRTB_CALL\nRTA_NEST\nRTA_ASK\n");
     CadhostRun run = Cadhost("-s job.scr -t transcript.txt");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -75,14 +71,15 @@ TEST_F(CadhostTest, ScriptOnANewDrawingWithAnswersCancelsAndAnUnansweredPrompt)
     // The last prompt finds no line: cancelled and logged, and the run still ends.
     EXPECT_TRUE(Has(transcript, "prompt \"\\nScale <500>: \"\n  -> cancel (no answer)\n"));
     // Modules load into the open drawing, which then becomes active for their reactors.
-    EXPECT_TRUE(Has(transcript, "document \"Drawing1.dwg\" opened\nA: message 1\nA: message 3\nB: message 1\n"
-                                "B: message 3\nA reactor: activated Drawing1.dwg\ncommand \"RTA_HELLO\""));
+    EXPECT_TRUE(Has(transcript,
+                    "document \"Drawing1.dwg\" opened\nA: message 1\nA: message 3\nB: message 1\n"
+                    "B: message 3\nA reactor: activated Drawing1.dwg\ncommand \"RTA_HELLO\""));
     // At the end the drawing closes for every module, then the modules unload.
-    EXPECT_TRUE(Has(transcript, "A: message 4\nB: message 4\ndocument \"Drawing1.dwg\" closed\nB: message 2\nA: message 2\n"));
+    EXPECT_TRUE(
+        Has(transcript, "A: message 4\nB: message 4\ndocument \"Drawing1.dwg\" closed\nB: message 2\nA: message 2\n"));
 }
 
-TEST_F(CadhostTest, FailuresEndWithAClearMessageAndANonZeroStatus)
-{
+TEST_F(CadhostTest, FailuresEndWithAClearMessageAndANonZeroStatus) {
     CadhostRun missing = Cadhost("nothere.dwg -c RTA_HELLO");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "cadhost: drawing not found: nothere.dwg\n");
@@ -121,8 +118,7 @@ TEST_F(CadhostTest, FailuresEndWithAClearMessageAndANonZeroStatus)
     EXPECT_TRUE(Has(usage.err, "-s needs a value\nusage: cadhost"));
 }
 
-TEST_F(CadhostTest, DockBarsAreShownWithTheirTextsWhenTheyAppear)
-{
+TEST_F(CadhostTest, DockBarsAreShownWithTheirTextsWhenTheyAppear) {
     CadhostRun run = Cadhost("-c RTA_BAR -c RTA_BAR -c RTA_HIDEBAR -c RTA_BAR");
     EXPECT_EQ(run.status, 0) << run.err;
     std::string shown = "[bar] 测试窗\n  Afx:8 0 \"测试窗\"\n    Static 0 \"窗中文字\"";
@@ -134,8 +130,7 @@ TEST_F(CadhostTest, DockBarsAreShownWithTheirTextsWhenTheyAppear)
     EXPECT_LT(run.out.find("RTA_HIDEBAR"), second);
 }
 
-TEST_F(CadhostTest, AlertsAndBoxesAreShownAndAScriptCannotAnswerABox)
-{
+TEST_F(CadhostTest, AlertsAndBoxesAreShownAndAScriptCannotAnswerABox) {
     Write("box.scr", "RTA_BOX\n");
     CadhostRun run = Cadhost("-s box.scr");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -145,8 +140,7 @@ TEST_F(CadhostTest, AlertsAndBoxesAreShownAndAScriptCannotAnswerABox)
 
 // The answer script setup takes answers boxes and dialogs, from --answers or DERO_ANSWERS; the
 // input lines still answer prompts, and what the script leaves unanswered is cancelled as before.
-TEST_F(CadhostTest, AnAnswerScriptAnswersBoxesAndLeavesPromptsToTheInput)
-{
+TEST_F(CadhostTest, AnAnswerScriptAnswersBoxesAndLeavesPromptsToTheInput) {
     Write("yes.txt", "# answers\nbox yes\n");
     CadhostRun run = Cadhost("--answers yes.txt -c RTA_BOX -c RTA_ASK -c 250 -c RTA_BOX");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -156,7 +150,8 @@ TEST_F(CadhostTest, AnAnswerScriptAnswersBoxesAndLeavesPromptsToTheInput)
 
     Write("no.txt", "box no\n");
     run = dero::testing::RunCadhost("/usr/bin/env", dir,
-                                    "DERO_ANSWERS=no.txt '" CADHOST_PROGRAM "' -c RTA_BOX --no-default-modules --load '" TEST_PLUGIN_A
+                                    "DERO_ANSWERS=no.txt '" CADHOST_PROGRAM
+                                    "' -c RTA_BOX --no-default-modules --load '" TEST_PLUGIN_A
                                     "' --load '" TEST_PLUGIN_B "'");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Has(run.out, "[Dero] 保存修改吗? -> No\nbox gave 7")) << run.out;
@@ -171,8 +166,7 @@ TEST_F(CadhostTest, AnAnswerScriptAnswersBoxesAndLeavesPromptsToTheInput)
     EXPECT_TRUE(Has(run.err, "cadhost: cannot read the answers missing.txt")) << run.err;
 }
 
-TEST_F(CadhostTest, AModuleEndsTheHostWithItsExitCode)
-{
+TEST_F(CadhostTest, AModuleEndsTheHostWithItsExitCode) {
     CadhostRun run = Cadhost("-c RTA_HELLO -c rta_quit_local -c RTA_HELLO -o never.dxf");
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_TRUE(Has(run.out, "after exit: -5002"));
@@ -181,8 +175,7 @@ TEST_F(CadhostTest, AModuleEndsTheHostWithItsExitCode)
     EXPECT_NE(stat((dir + "/never.dxf").c_str(), &info), 0) << "an ended host saves nothing";
 }
 
-TEST_F(CadhostTest, CommandLineItemsAreLinesOfOneScriptInTheOrderGiven)
-{
+TEST_F(CadhostTest, CommandLineItemsAreLinesOfOneScriptInTheOrderGiven) {
     // "E" answers ZOOM's prompt instead of running as a command.
     CadhostRun zoom = Cadhost("-c ZOOM -c E");
     EXPECT_EQ(zoom.status, 0) << zoom.err;
@@ -212,8 +205,7 @@ TEST_F(CadhostTest, CommandLineItemsAreLinesOfOneScriptInTheOrderGiven)
     EXPECT_EQ(afterScript.err, "cadhost: command failed: NOPE\n");
 }
 
-TEST_F(CadhostTest, SavingRefusesAReadOnlyFileAndWritesThroughALinkKeepingTheMode)
-{
+TEST_F(CadhostTest, SavingRefusesAReadOnlyFileAndWritesThroughALinkKeepingTheMode) {
     Write("ro.dxf", "old drawing\n");
     ASSERT_EQ(chmod((folder / "ro.dxf").c_str(), 0444), 0);
     CadhostRun readOnly = Cadhost("-c RTA_HELLO -o ro.dxf");
@@ -240,8 +232,7 @@ TEST_F(CadhostTest, SavingRefusesAReadOnlyFileAndWritesThroughALinkKeepingTheMod
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-TEST_F(CadhostTest, ATranscriptOntoTheDrawingOrNowhereIsRefusedBeforeAnythingRuns)
-{
+TEST_F(CadhostTest, ATranscriptOntoTheDrawingOrNowhereIsRefusedBeforeAnythingRuns) {
     ASSERT_EQ(Cadhost("-o d.dxf").status, 0);
     const std::string drawing = ReadFile(folder / "d.dxf");
     std::filesystem::create_directories(folder / "sub");
@@ -268,8 +259,7 @@ TEST_F(CadhostTest, ATranscriptOntoTheDrawingOrNowhereIsRefusedBeforeAnythingRun
     EXPECT_EQ(Mode("new.dxf"), -1);
 }
 
-TEST_F(CadhostTest, DrawingNamesAreLinuxPathsWhateverCharactersTheyHold)
-{
+TEST_F(CadhostTest, DrawingNamesAreLinuxPathsWhateverCharactersTheyHold) {
     // UTF-8 names: "ü☺.dxf" holds a character GBK lacks; the others hold characters Windows refuses.
     const std::string smiling = "\xC3\xBC\xE2\x98\xBA.dxf", colon = "a:b?.dxf", bar = "x|y.dxf";
     CadhostRun made = Cadhost("-o '" + smiling + "'");
@@ -291,8 +281,7 @@ TEST_F(CadhostTest, DrawingNamesAreLinuxPathsWhateverCharactersTheyHold)
     EXPECT_TRUE(Has(ReadFile(folder / bar), "\nEOF\n"));
 }
 
-TEST(CadhostOptions, CommandLineParsesInOrderAndRefusesWhatItCannotUse)
-{
+TEST(CadhostOptions, CommandLineParsesInOrderAndRefusesWhatItCannotUse) {
     cadhost::Options o;
     std::string error;
     ASSERT_TRUE(cadhost::ParseOptions({"a.dxf", "-c", "ZOOM E", "--support", "C:\\s", "-c", "REGEN", "--load", "m.so",

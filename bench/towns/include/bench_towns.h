@@ -9,8 +9,8 @@
 #include "makedrawing/options.h"
 #include "makedrawing/town_drawing.h"
 #include "makedrawing/town_plan.h"
-#include "platform/cad/db_database.h"
 #include "platform/cad/ads_entity.h"
+#include "platform/cad/db_database.h"
 #include "platform/cad/selection.h"
 
 namespace bench_towns {

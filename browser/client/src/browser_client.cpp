@@ -17,29 +17,25 @@ const char* const kReceiver = "kelvo_receive";
 // host builds no list from one.
 class ReportList {
 public:
-    explicit ReportList(short code)
-    {
+    explicit ReportList(short code) {
         Add(RTSTR)->resval.rstring = const_cast<char*>(kReceiver);
         Add(RTSHORT)->resval.rint = code;
     }
-    ReportList& Text(const char* text)
-    {
+    ReportList& Text(const char* text) {
         if (text == nullptr)
             complete_ = false;
         else
             Add(RTSTR)->resval.rstring = const_cast<char*>(text);
         return *this;
     }
-    ReportList& Selection(const ads_name selection)
-    {
+    ReportList& Selection(const ads_name selection) {
         if (selection == nullptr)
             complete_ = false;
         else
             ads_name_set(selection, Add(RTPICKS)->resval.rlname);
         return *this;
     }
-    ReportList& Point(const ads_point point)
-    {
+    ReportList& Point(const ads_point point) {
         if (point == nullptr)
             complete_ = false;
         else
@@ -47,8 +43,7 @@ public:
         return *this;
     }
     // Invokes the receiver and frees its reply.
-    void Send() const
-    {
+    void Send() const {
         if (!complete_)
             return;
         resbuf* reply = nullptr;
@@ -57,8 +52,7 @@ public:
     }
 
 private:
-    resbuf* Add(short type)
-    {
+    resbuf* Add(short type) {
         resbuf& item = items_[count_];
         item = resbuf{};
         item.restype = type;
@@ -79,24 +73,20 @@ void ClearBrowserItem(const char* title) { ReportList(-1).Text(title).Send(); }
 
 void ReportToBrowserPair(const char* title, const char* text) { ReportList(0).Text(title).Text(text).Send(); }
 
-void ReportToBrowserSelection(const char* title, const char* text, const ads_name selection)
-{
+void ReportToBrowserSelection(const char* title, const char* text, const ads_name selection) {
     ReportList(1).Text(title).Text(text).Selection(selection).Send();
 }
 
-void ReportToBrowserPoint(const char* title, const char* text, const ads_point point)
-{
+void ReportToBrowserPoint(const char* title, const char* text, const ads_point point) {
     ReportList(3).Text(title).Text(text).Point(point).Send();
 }
 
-void ReportJzxGdToBrowser(const char* title, const char* text, const AcGePoint2d& point)
-{
+void ReportJzxGdToBrowser(const char* title, const char* text, const AcGePoint2d& point) {
     ads_point p = {point.x, point.y, 0.0};
     ReportToBrowserPoint(title, text, p);
 }
 
-int SelectionFromIds(const AcDbObjectIdArray& ids, ads_name selection)
-{
+int SelectionFromIds(const AcDbObjectIdArray& ids, ads_name selection) {
     ads_name_clear(selection);
     if (acedSSAdd(nullptr, nullptr, selection) != RTNORM) {
         ads_name_clear(selection);
@@ -111,8 +101,7 @@ int SelectionFromIds(const AcDbObjectIdArray& ids, ads_name selection)
     return RTNORM;
 }
 
-void ReportEntitiesToBrowser(const char* title, const char* text, const AcDbObjectIdArray& ids)
-{
+void ReportEntitiesToBrowser(const char* title, const char* text, const AcDbObjectIdArray& ids) {
     ads_name selection;
     if (SelectionFromIds(ids, selection) != RTNORM)
         return;
@@ -120,15 +109,13 @@ void ReportEntitiesToBrowser(const char* title, const char* text, const AcDbObje
     acedSSFree(selection);
 }
 
-void ReportEntityIdToBrowser(const char* title, const char* text, AcDbObjectId id)
-{
+void ReportEntityIdToBrowser(const char* title, const char* text, AcDbObjectId id) {
     AcDbObjectIdArray ids;
     ids.append(id);
     ReportEntitiesToBrowser(title, text, ids);
 }
 
-void ReportEntityNameToBrowser(const char* title, const char* text, const ads_name entity)
-{
+void ReportEntityNameToBrowser(const char* title, const char* text, const ads_name entity) {
     ads_name selection;
     ads_name_clear(selection);
     if (acedSSAdd(nullptr, nullptr, selection) != RTNORM)
@@ -140,8 +127,7 @@ void ReportEntityNameToBrowser(const char* title, const char* text, const ads_na
     acedSSFree(selection);
 }
 
-void ShowBrowser()
-{
+void ShowBrowser() {
     acedCommand(RTSTR, "Kelvo_Show", RTNONE);
     acedCommand(RTSTR, "Regen", RTNONE);
 }

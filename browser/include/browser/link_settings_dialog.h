@@ -7,7 +7,6 @@
 #include "platform/ui/afx_dialog.h"
 #include "resource.h"
 
-
 class CInfoSettingsDialog : public CDialog {
 public:
     CInfoSettingsDialog(const BrowserLinkSettings& links, CWnd* parent);

@@ -16,8 +16,7 @@
 namespace {
 
 // Every sender of the client. Asks for the handles of the entities to report, blank-separated.
-void SendThroughClient()
-{
+void SendThroughClient() {
     char line[256] = "";
     if (acedGetString(1, "\nHandles: ", line, sizeof line) == RTCAN)
         return;
@@ -50,8 +49,7 @@ void SendThroughClient()
     acutPrintf("\nclient done");
 }
 
-int Invoke(resbuf* list)
-{
+int Invoke(resbuf* list) {
     resbuf* reply = nullptr;
     int rc = acedInvoke(list, &reply);
     acutRelRb(list);
@@ -60,13 +58,13 @@ int Invoke(resbuf* list)
 }
 
 // The codes the client never sends, and lists the receiver must refuse.
-void SendRawLists()
-{
+void SendRawLists() {
     const char* f = "kelvo_receive";
     ads_point a = {0, 0, 0}, b = {10, 0, 0}, c = {10, 10, 9};
     std::vector<int> rcs = {
         Invoke(acutBuildList(RTSTR, f, RTSHORT, 2, RTSTR, "几何", RTSTR, "线", RTPOINT, a, RT3DPOINT, b, RTNONE)),
-        Invoke(acutBuildList(RTSTR, f, RTSHORT, 4, RTSTR, "几何", RTSTR, "多段线", RTPOINT, a, RTPOINT, b, RTPOINT, c, RTNONE)),
+        Invoke(acutBuildList(RTSTR, f, RTSHORT, 4, RTSTR, "几何", RTSTR, "多段线", RTPOINT, a, RTPOINT, b, RTPOINT, c,
+                             RTNONE)),
         Invoke(acutBuildList(RTSTR, f, RTSHORT, 5, RTSTR, "几何", RTSTR, "区域", RTPOINT, a, RTPOINT, b, RTPOINT, c,
                              RTSHORT, 0, RTPOINT, c, RTSHORT, 0, RTSHORT, 0, RTPOINT, b, RTNONE)),
         Invoke(acutBuildList(RTSTR, f, RTSHORT, 7, RTLONG, 1L, RTNONE)),
@@ -88,8 +86,7 @@ void SendRawLists()
     ShowBrowser();
 }
 
-void Guarded(void (*command)())
-{
+void Guarded(void (*command)()) {
     try {
         command();
     } catch (...) {
@@ -101,16 +98,18 @@ void RawCommand() { Guarded(SendRawLists); }
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId)
-{
+extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
     switch (msg) {
         case AcRx::kInitAppMsg:
             acrxDynamicLinker->unlockApplication(appId);
             acedRegCmds->addCommand("QVSENDER", "QVS_CLIENT", "QVS_CLIENT", ACRX_CMD_MODAL, ClientCommand);
             acedRegCmds->addCommand("QVSENDER", "QVS_RAW", "QVS_RAW", ACRX_CMD_MODAL, RawCommand);
             break;
-        case AcRx::kUnloadAppMsg: acedRegCmds->removeGroup("QVSENDER"); break;
-        default: break;
+        case AcRx::kUnloadAppMsg:
+            acedRegCmds->removeGroup("QVSENDER");
+            break;
+        default:
+            break;
     }
     return AcRx::kRetOK;
 }

@@ -99,8 +99,7 @@ void TopoTest() {
 
 void GetMaxJZDH() {
     int choice = 1;
-    const int status =
-        acedGetInt("\n返回最大界址点号: (1)全图范围内  (2)某条闭合线内 (3)用户拉框选  <1>", &choice);
+    const int status = acedGetInt("\n返回最大界址点号: (1)全图范围内  (2)某条闭合线内 (3)用户拉框选  <1>", &choice);
     if (status == RTNONE)
         choice = 1;
     else if (status != RTNORM)
@@ -337,8 +336,7 @@ void CheckJzxAndGd() {
         const AcGePoint3d centre = circle->center();
         circle->close();
         SelectionSet near;
-        const AcGePoint3d low(centre.x - reach, centre.y - reach, 0),
-            high(centre.x + reach, centre.y + reach, 0);
+        const AcGePoint3d low(centre.x - reach, centre.y - reach, 0), high(centre.x + reach, centre.y + reach, 0);
         if (!SelectByMode(near.Fill(), "c", low, high, filter, "", true)) {
             near.Drop();
             continue;

@@ -13,7 +13,8 @@ namespace cadastral::detail {
 
 AcGePoint2dArray ToHostPoints(const geometry::PointList& points) {
     AcGePoint2dArray host;
-    for (const geometry::Point2d& p : points) host.append(AcGePoint2d(p.x, p.y));
+    for (const geometry::Point2d& p : points)
+        host.append(AcGePoint2d(p.x, p.y));
     return host;
 }
 
@@ -22,8 +23,7 @@ void ZoomExtents() { acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE); }
 bool CodeOfClass(const ads_name entity, const char* featureClass) {
     std::string code, found;
     GetEntityCode(entity, code);
-    return !code.empty() && FindCodeRecord(code, found) &&
-           platform::text::GbkEqualNoCase(found.c_str(), featureClass);
+    return !code.empty() && FindCodeRecord(code, found) && platform::text::GbkEqualNoCase(found.c_str(), featureClass);
 }
 
 }  // namespace cadastral::detail

@@ -71,8 +71,7 @@ std::string EntityAttributes::Item(const char* application, int kind, int index)
         }
         if (!inApplication || counted++ != index)
             continue;
-        return item->restype == drawingutil::GroupOfKind(kind) ? drawingutil::ItemText(item, "%.3f")
-                                                                : std::string();
+        return item->restype == drawingutil::GroupOfKind(kind) ? drawingutil::ItemText(item, "%.3f") : std::string();
     }
     return {};
 }

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "browser_client/browser_client.h"
@@ -104,14 +104,17 @@ void ExamineVertex(GapRun& run, AcDbObjectId self, const geometry::Point2d& v) {
         return;
     }
     const int count = around.Length();
-    if (count < 2) return;
+    if (count < 2)
+        return;
     for (int i = 0; i < count; ++i) {
         ads_name entity;
         AcDbObjectId id;
-        if (!around.At(i, entity, id) || id == self) continue;
+        if (!around.At(i, entity, id) || id == self)
+            continue;
         geometry::PointList points;
         geometry::DoubleList bulges;
-        if (!geometry::ReadEntityVerticesByName(entity, points, bulges) || points.empty()) continue;
+        if (!geometry::ReadEntityVerticesByName(entity, points, bulges) || points.empty())
+            continue;
         const bool closed = geometry::IsPolylineClosed(entity);
         geometry::Point2d nearest;
         const double d1 = geometry::NearestPointDistance(points, v, nearest);
@@ -119,11 +122,13 @@ void ExamineVertex(GapRun& run, AcDbObjectId self, const geometry::Point2d& v) {
             ReportNearMiss(run, v, "%d: 点:(%s, %s)与周围%s存在空隙,距离为%s米", run.word, d1);
             return;
         }
-        if (!(d1 > d)) continue;
+        if (!(d1 > d))
+            continue;
         // The whole outline: the closing side of a closed neighbour, and its arcs as arcs.
         double d2 = 0.0;
         geometry::Point2d foot;
-        if (!geometry::DistanceToBulgePolyline(points, bulges, closed, v, kArcTolerance, d2, foot)) continue;
+        if (!geometry::DistanceToBulgePolyline(points, bulges, closed, v, kArcTolerance, d2, foot))
+            continue;
         if (d2 > same && d2 < d) {
             ReportNearMiss(run, v, "%d: 点:(%s, %s)与周围界线存在空隙,距离为%s米", nullptr, d2);
             return;
@@ -156,17 +161,20 @@ std::string DefaultText() {
 }  // namespace
 
 void CheckGaps(const char* filterText, const char* code, const char* caption, double tolerance, int kind) {
-    if (!UsableTolerance(tolerance)) return;
+    if (!UsableTolerance(tolerance))
+        return;
     RereadDecimalSettings();
     drawingutil::Chain filter(BuildEntityFilter(filterText));
-    if (!filter) return;
+    if (!filter)
+        return;
     detail::SelectionSet polygons;
     if (!SelectByFilter(polygons.Fill(), filterText, code, false)) {
         polygons.Drop();
         return;
     }
     const int count = polygons.Length();
-    if (count == 0) return;
+    if (count == 0)
+        return;
     EraseLayerEntities(kGapMarkerLayer);
     detail::ZoomExtents();
 
@@ -182,11 +190,14 @@ void CheckGaps(const char* filterText, const char* code, const char* caption, do
         acedSetStatusBarProgressMeterPos(i);
         ads_name entity;
         AcDbObjectId id;
-        if (!polygons.At(i, entity, id)) continue;
+        if (!polygons.At(i, entity, id))
+            continue;
         geometry::PointList points;
-        if (!geometry::ReadEntityPointsByName(entity, points)) continue;
+        if (!geometry::ReadEntityPointsByName(entity, points))
+            continue;
         for (const geometry::Point2d& v : points) {
-            if (examined.TestAndAdd(v)) continue;
+            if (examined.TestAndAdd(v))
+                continue;
             if (examined.Places(v))
                 ExamineVertex(run, id, v);
             else
@@ -207,14 +218,16 @@ void CheckZDKongXi() {
     char prompt[128];
     std::snprintf(prompt, sizeof prompt, "\n请输入检查的最小距离,<%s米>:", DefaultText().c_str());
     double tolerance = 0.0;
-    if (AskTolerance(prompt, tolerance)) CheckGaps("*polyline,jzd", "300000", "界址点", tolerance, 0);
+    if (AskTolerance(prompt, tolerance))
+        CheckGaps("*polyline,jzd", "300000", "界址点", tolerance, 0);
 }
 
 void CheckTBKongXi() {
     char prompt[128];
     std::snprintf(prompt, sizeof prompt, "\n请输入检查的最小距离,<%s米>:", DefaultText().c_str());
     double tolerance = 0.0;
-    if (AskTolerance(prompt, tolerance)) CheckGaps("*polyline,dlj", "310000", "图斑", tolerance, 0);
+    if (AskTolerance(prompt, tolerance))
+        CheckGaps("*polyline,dlj", "310000", "图斑", tolerance, 0);
 }
 
 void CheckKongXi() {
@@ -229,12 +242,15 @@ void CheckKongXi() {
         {"*polyline,jmd", "141???", "房屋"},
     };
     int kind = -1;
-    if (acedGetInt("", &kind) != RTNORM || kind < 0 || kind > 2) return;
+    if (acedGetInt("", &kind) != RTNORM || kind < 0 || kind > 2)
+        return;
     const Class& chosen = kClasses[kind];
     char prompt[160];
-    std::snprintf(prompt, sizeof prompt, "\n请输入 %s 空隙检查的最小距离,<%s米>:", chosen.caption, DefaultText().c_str());
+    std::snprintf(prompt, sizeof prompt, "\n请输入 %s 空隙检查的最小距离,<%s米>:", chosen.caption,
+                  DefaultText().c_str());
     double tolerance = 0.0;
-    if (AskTolerance(prompt, tolerance)) CheckGaps(chosen.filterText, chosen.code, chosen.caption, tolerance, kind);
+    if (AskTolerance(prompt, tolerance))
+        CheckGaps(chosen.filterText, chosen.code, chosen.caption, tolerance, kind);
 }
 
 }  // namespace cadastral

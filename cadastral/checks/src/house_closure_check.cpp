@@ -20,7 +20,8 @@ namespace {
 
 bool IsHouseCode(const std::string& code) {
     std::string featureClass;
-    if (code.empty() || !FindCodeRecord(code, featureClass)) return false;
+    if (code.empty() || !FindCodeRecord(code, featureClass))
+        return false;
     return platform::text::GbkToUpper(featureClass) == "FW";
 }
 
@@ -28,9 +29,11 @@ bool IsHouseCode(const std::string& code) {
 // curve is not a finding.
 bool IsOpenCurve(const ads_name entity) {
     AcDbObjectId id;
-    if (acdbGetObjectId(id, entity) != Acad::eOk) return false;
+    if (acdbGetObjectId(id, entity) != Acad::eOk)
+        return false;
     AcDbCurve* curve = nullptr;
-    if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk) return false;
+    if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk)
+        return false;
     const bool open = !curve->isClosed();
     curve->close();
     return open;
@@ -59,9 +62,11 @@ void CheckFWClosed() {
     for (Adesk::Int32 i = 0; i < length; ++i) {
         acedSetStatusBarProgressMeterPos(static_cast<int>(i));
         ads_name entity;
-        if (acedSSName(selection, i, entity) != RTNORM) continue;
+        if (acedSSName(selection, i, entity) != RTNORM)
+            continue;
         GetEntityCode(entity, code);
-        if (!IsHouseCode(code) || !IsOpenCurve(entity)) continue;
+        if (!IsHouseCode(code) || !IsOpenCurve(entity))
+            continue;
         AcDbObjectId id;
         acdbGetObjectId(id, entity);
         char text[64];

@@ -19,9 +19,18 @@ void FW_Intersect_FW() {
         {kRelationEqual, true, "%d 两房屋完全重合."},
     };
     static constexpr detail::PairOverlapCheck kCheck = {
-        "*polyline,JMD", "", "141???", "\n当前图上没有房屋!", kHouseOverlapTitle, kHouseOpenTitle,
-        kHouseFewVerticesTitle, "正在检查房屋与房屋相交...", "%d 该房屋未闭合.", "%d 该房屋顶点个数是 %d 个.",
-        kFindings, static_cast<int>(std::size(kFindings)),
+        "*polyline,JMD",
+        "",
+        "141???",
+        "\n当前图上没有房屋!",
+        kHouseOverlapTitle,
+        kHouseOpenTitle,
+        kHouseFewVerticesTitle,
+        "正在检查房屋与房屋相交...",
+        "%d 该房屋未闭合.",
+        "%d 该房屋顶点个数是 %d 个.",
+        kFindings,
+        static_cast<int>(std::size(kFindings)),
     };
     detail::RunPairOverlapCheck(kCheck);
 }

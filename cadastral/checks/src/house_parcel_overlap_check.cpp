@@ -32,14 +32,16 @@ void DeleteOldMarkers() {
     }
     for (int i = 0; i < markers.Length(); ++i) {
         ads_name entity;
-        if (acedSSName(markers.Name(), i, entity) == RTNORM) acdbEntDel(entity);
+        if (acedSSName(markers.Name(), i, entity) == RTNORM)
+            acdbEntDel(entity);
     }
 }
 
 void Erase(const AcDbObjectIdArray& ids) {
     for (int i = 0; i < ids.length(); ++i) {
         drawingutil::Opened<AcDbEntity> entity(ids[i], AcDb::kForWrite);
-        if (entity) entity->erase();
+        if (entity)
+            entity->erase();
     }
 }
 
@@ -52,14 +54,17 @@ void CheckParcel(AcDbObjectId parcelId, const AcGePoint2dArray& outline, int& co
         return;
     }
     detail::SelectionSet inside;
-    if (!SelectByPolygon(outline, inside.Fill(), "WP", kInsideOffset, 0)) inside.Drop();
+    if (!SelectByPolygon(outline, inside.Fill(), "WP", kInsideOffset, 0))
+        inside.Drop();
     for (int i = 0; i < touching.Length(); ++i) {
         ads_name house;
         AcDbObjectId houseId;
-        if (!touching.At(i, house, houseId) || inside.Member(house) || !detail::CodeOfClass(house, "fw")) continue;
+        if (!touching.At(i, house, houseId) || inside.Member(house) || !detail::CodeOfClass(house, "fw"))
+            continue;
         // A fresh list per house: the markers of the houses before it stay in the drawing.
         AcDbObjectIdArray results;
-        if (!geometry::CurveBoolean(parcelId, houseId, results, 1, kOverlayTolerance) || results.isEmpty()) continue;
+        if (!geometry::CurveBoolean(parcelId, houseId, results, 1, kOverlayTolerance) || results.isEmpty())
+            continue;
         if (geometry::CurveBooleanStatus() != 4) {
             Erase(results);
             continue;
@@ -100,9 +105,11 @@ void CheckFW_Intersect_ZD() {
         acedSetStatusBarProgressMeterPos(i);
         ads_name parcel;
         AcDbObjectId parcelId;
-        if (!parcels.At(i, parcel, parcelId)) continue;
+        if (!parcels.At(i, parcel, parcelId))
+            continue;
         AcGePoint2dArray outline;
-        if (!GetCurvePoints(parcel, outline, 0) || outline.length() <= 2) continue;
+        if (!GetCurvePoints(parcel, outline, 0) || outline.length() <= 2)
+            continue;
         CheckParcel(parcelId, outline, counter);
     }
     acedRestoreStatusBar();

@@ -45,7 +45,8 @@ void FindIllegalTBs() {
                 geometry::PolygonRelationById(outer, other) == geometry::kRelationSecondInsideTouching)
                 islands.append(other);
         }
-        if (islands.isEmpty()) continue;
+        if (islands.isEmpty())
+            continue;
         ++counter;
         std::snprintf(text, sizeof text, "%d,外层图斑", counter);
         ReportEntityIdToBrowser(kIslandPatchTitle, text, outer);

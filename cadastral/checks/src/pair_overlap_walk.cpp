@@ -34,7 +34,8 @@ bool IsClosed(AcDbObjectId id) {
 
 const PairFinding* FindingFor(const PairOverlapCheck& check, int relation) {
     for (int i = 0; i < check.findingCount; ++i)
-        if (check.findings[i].relation == relation) return &check.findings[i];
+        if (check.findings[i].relation == relation)
+            return &check.findings[i];
     return nullptr;
 }
 
@@ -44,8 +45,10 @@ bool MayRetrace(const geometry::PointList& points) {
     const std::size_t n = points.size();
     const double t2 = kVertexTolerance * kVertexTolerance;
     for (std::size_t i = 0; i < n; ++i) {
-        if (geometry::SquaredDistance(points[i], points[i + 2 < n ? i + 2 : i + 2 - n]) <= t2) return true;
-        if (i >= 2 && i + 2 <= n && geometry::SquaredDistance(points[i], points[0]) <= t2) return true;
+        if (geometry::SquaredDistance(points[i], points[i + 2 < n ? i + 2 : i + 2 - n]) <= t2)
+            return true;
+        if (i >= 2 && i + 2 <= n && geometry::SquaredDistance(points[i], points[0]) <= t2)
+            return true;
     }
     return false;
 }
@@ -56,7 +59,8 @@ bool MayRetrace(const geometry::PointList& points) {
 // work in, kept from one feature to the next.
 void UseDrawnOutline(AcDbObjectId id, geometry::PointList& outline, geometry::PointList& drawn,
                      geometry::DoubleList& arcs) {
-    if (!MayRetrace(outline)) return;
+    if (!MayRetrace(outline))
+        return;
     drawn.clear();
     arcs.clear();
     if (geometry::ReadEntityVertices(id, drawn, arcs) && geometry::RemoveDuplicateVertices(drawn, arcs) &&
@@ -74,11 +78,14 @@ void RelateToNeighbours(const PairOverlapCheck& check, AcDbObjectId self, const 
     for (int i = 0; i < neighbours.Length(); ++i) {
         ads_name entity;
         AcDbObjectId other;
-        if (!neighbours.At(i, entity, other) || other == self) continue;
+        if (!neighbours.At(i, entity, other) || other == self)
+            continue;
         const int relation = geometry::PolygonRelationById(self, other);
-        if (relation < 0) continue;
+        if (relation < 0)
+            continue;
         const PairFinding* finding = FindingFor(check, relation);
-        if (finding == nullptr || (finding->eachPairOnce && !(self < other))) continue;
+        if (finding == nullptr || (finding->eachPairOnce && !(self < other)))
+            continue;
         AcDbObjectIdArray pair;
         pair.append(self);
         pair.append(other);
@@ -112,7 +119,8 @@ bool RunPairOverlapCheck(const PairOverlapCheck& check) {
         acedSetStatusBarProgressMeterPos(i);
         ads_name entity;
         AcDbObjectId id;
-        if (!features.At(i, entity, id)) continue;
+        if (!features.At(i, entity, id))
+            continue;
         if (!IsClosed(id)) {
             std::snprintf(text, sizeof text, check.openText, ++counters.open);
             ReportEntityIdToBrowser(check.openTitle, text, id);
@@ -130,7 +138,8 @@ bool RunPairOverlapCheck(const PairOverlapCheck& check) {
         RelateToNeighbours(check, id, outline, filter.get(), counters);
     }
     acedRestoreStatusBar();
-    if (counters.overlaps > 0 || counters.open > 0 || counters.fewVertices > 0) ShowBrowser();
+    if (counters.overlaps > 0 || counters.open > 0 || counters.fewVertices > 0)
+        ShowBrowser();
     return true;
 }
 

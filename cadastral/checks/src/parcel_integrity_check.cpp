@@ -14,17 +14,17 @@
 #include "cadastral/parcel_boundary.h"
 #include "cadastral/region_selection.h"
 #include "check_steps.h"
-#include "drawingutil/handle_keys.h"
-#include "entity_attributes.h"
-#include "parcel_houses.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/groups.h"
+#include "drawingutil/handle_keys.h"
 #include "drawingutil/message_pump.h"
 #include "drawingutil/point_rings.h"
 #include "drawingutil/view_window.h"
+#include "entity_attributes.h"
 #include "geometry/point2d.h"
 #include "geometry/point_list_offset.h"
+#include "parcel_houses.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_group.h"
 #include "platform/cad/db_object.h"
@@ -56,9 +56,7 @@ constexpr const char* kTitles[] = {kParcelTitle,        kNoteTitle,  kBoundaryLi
 
 std::uint64_t Key(AcDbObjectId id) { return id.isNull() ? 0 : drawingutil::HandleKey(id.handle()); }
 
-bool IsSimpleHouseCode(const std::string& code) {
-    return code == "141200" || code == "141300" || code == "141400";
-}
+bool IsSimpleHouseCode(const std::string& code) { return code == "141200" || code == "141300" || code == "141400"; }
 
 // The members of the entity's group, when it has one.
 bool GroupMembers(AcDbObjectId entity, AcDbObjectIdArray& members) {
@@ -177,8 +175,7 @@ void ParcelIntegrityChecker::BuildLabelIndex() {
         texts.Drop();
     }
     // Sorted once: equal labels keep their drawing order, the first of them is the one found.
-    std::stable_sort(labels_.begin(), labels_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(labels_.begin(), labels_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (labels_.empty())
         acutPrintf("\n图上没有界址点注记");
 }
@@ -334,8 +331,7 @@ void ParcelIntegrityChecker::CollectContents(AcDbObjectId parcel, std::vector<Bo
     // vertices can be taken, so the code is read for those alone.
     std::vector<BoundaryPoint> candidates;
     SelectionSet along;
-    if (!SelectInPolygonByFilter(along.Fill(), "F", fence, 0.0, "lwpolyline,JMD;polyline,JMD;circle,JZP", "",
-                                 false)) {
+    if (!SelectInPolygonByFilter(along.Fill(), "F", fence, 0.0, "lwpolyline,JMD;polyline,JMD;circle,JZP", "", false)) {
         along.Drop();
         acutPrintf("\n ssAll error");
         return;
@@ -374,8 +370,8 @@ void ParcelIntegrityChecker::CollectContents(AcDbObjectId parcel, std::vector<Bo
         for (const BoundaryPoint& candidate : candidates) {
             if (candidate.position.distanceTo(vertex) >= kSamePlace)
                 continue;
-            const bool known = std::any_of(points.begin(), points.end(),
-                                           [&](const BoundaryPoint& p) { return p.id == candidate.id; });
+            const bool known =
+                std::any_of(points.begin(), points.end(), [&](const BoundaryPoint& p) { return p.id == candidate.id; });
             if (!known)
                 points.push_back(candidate);
         }
@@ -403,9 +399,7 @@ bool ParcelIntegrityChecker::HousesWithin(const AcGePoint2dArray& window, std::v
                                   AcGePoint2d(viewHigh.x, viewHigh.y), within);
 }
 
-ParcelIntegrityChecker::PointRecord& ParcelIntegrityChecker::RecordOf(AcDbObjectId id) {
-    return records_[Key(id)];
-}
+ParcelIntegrityChecker::PointRecord& ParcelIntegrityChecker::RecordOf(AcDbObjectId id) { return records_[Key(id)]; }
 
 bool ParcelIntegrityChecker::IsBoundaryPoint(PointRecord& record, const ads_name entity) {
     if (!record.boundaryPoint)
@@ -564,9 +558,8 @@ void ParcelIntegrityChecker::CheckHouseNotes(AcDbObjectId house, const EntityAtt
 }
 
 void ParcelIntegrityChecker::CheckParcelNotes(AcDbObjectId parcel, const EntityAttributes* parcelData,
-                                              std::size_t boundaryLines,
-                                              const std::vector<BoundaryPoint>& points, const CheckGroup* pointTable,
-                                              const CheckGroup* notes) {
+                                              std::size_t boundaryLines, const std::vector<BoundaryPoint>& points,
+                                              const CheckGroup* pointTable, const CheckGroup* notes) {
     AcDbObjectIdArray members;
     if (!GroupMembers(parcel, members))
         return;
@@ -651,8 +644,8 @@ void CHECKSINGLEZD() {
 
 void PELGARZDZJ() {
     int choice = 1;
-    const int status = acedGetInt(
-        "\n输出\"宗地与注记关联关系表（ZD_RE_ZJ）\"时，是否必须检查注记  (1)必须 (2)不用 <1>", &choice);
+    const int status =
+        acedGetInt("\n输出\"宗地与注记关联关系表（ZD_RE_ZJ）\"时，是否必须检查注记  (1)必须 (2)不用 <1>", &choice);
     if (status == RTNONE)
         choice = 1;
     else if (status != RTNORM)

@@ -136,8 +136,7 @@ TEST_F(SmallCommands, BareVerticesTurningPointsAndTheirCodes) {
     const AcDbObjectId bare = Parcel(ring);
     const AcDbObjectId left = Parcel({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     const AcDbObjectId right = Parcel({{10, 0}, {20, 0}, {20, 10}, {10, 10}});
-    for (const AcGePoint2d& p :
-         {AcGePoint2d(0, 0), AcGePoint2d(0, 10), AcGePoint2d(20, 0), AcGePoint2d(20, 10)})
+    for (const AcGePoint2d& p : {AcGePoint2d(0, 0), AcGePoint2d(0, 10), AcGePoint2d(20, 0), AcGePoint2d(20, 10)})
         Numbered(p.x, p.y, "J", "1");
     const AcDbObjectId shared = SecondClassPoint(10, 0);
     Put(shared, "MIRET", "G");
@@ -220,8 +219,7 @@ TEST_F(SmallCommands, PurgeFractionLinesNotesAndExport) {
     Put(fraction, "ZJDM", "note");
     AcDbObjectId fractionGroup;
     ASSERT_TRUE(CreateEntityGroup(Name(fraction), fractionGroup));
-    const AcDbObjectId other =
-        Add(new AcDbLine(AcGePoint3d(0, 30, 0), AcGePoint3d(4, 30, 0)), "JZD", "300000");
+    const AcDbObjectId other = Add(new AcDbLine(AcGePoint3d(0, 30, 0), AcGePoint3d(4, 30, 0)), "JZD", "300000");
     Run("FENSHUXIAN");
     EXPECT_NE(CommandLine().find("成功改正 1 个"), std::string::npos) << CommandLine();
     EXPECT_EQ(Layer(fraction), "<gone>");
@@ -242,8 +240,7 @@ TEST_F(SmallCommands, PurgeFractionLinesNotesAndExport) {
     EXPECT_EQ(Get(grouped[0], "ZJDM", kXDataString, 0), "note");
 
     // Coded texts get their code under ZJLX; the dash notes of houses are listed.
-    const AcDbObjectId dash =
-        Add(new AcDbText(AcGePoint3d(0, 40, 0), "—", AcDbObjectId::kNull, 1), "JMD", "141200-1");
+    const AcDbObjectId dash = Add(new AcDbText(AcGePoint3d(0, 40, 0), "—", AcDbObjectId::kNull, 1), "JMD", "141200-1");
     Add(new AcDbText(AcGePoint3d(0, 50, 0), "—", AcDbObjectId::kNull, 1), "JZD", "302003");
     const AcDbObjectId shortCode =
         Add(new AcDbText(AcGePoint3d(0, 60, 0), "x", AcDbObjectId::kNull, 1), "JZD", "30200");
@@ -404,8 +401,7 @@ TEST_F(SmallCommands, CoveredPatchesAgreeWithGeos) {
             data += "\n";
         };
         for (int k = 0; k < 30; ++k) {
-            const double x = cx - 80 + 160 * unit(random), y = cy - 80 + 160 * unit(random),
-                         w = 2 + 10 * unit(random);
+            const double x = cx - 80 + 160 * unit(random), y = cy - 80 + 160 * unit(random), w = 2 + 10 * unit(random);
             patch({{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}});
         }
         for (std::size_t i = 0; i < star.size(); i += 2) {
@@ -426,9 +422,8 @@ TEST_F(SmallCommands, CoveredPatchesAgreeWithGeos) {
             std::fwrite(data.data(), 1, data.size(), out);
             std::fclose(out);
         }
-        std::istringstream covered(RunOutput("/usr/bin/python3 '" DERO_SOURCE_DIR
-                                             "/cadastral/checks/tests/covered_patches.py' '" +
-                                             file + "'"));
+        std::istringstream covered(RunOutput(
+            "/usr/bin/python3 '" DERO_SOURCE_DIR "/cadastral/checks/tests/covered_patches.py' '" + file + "'"));
         std::set<std::string> expected;
         for (std::string handle; covered >> handle;)
             expected.insert(handle);

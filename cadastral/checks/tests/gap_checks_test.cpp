@@ -14,11 +14,9 @@
 
 #include "browser/exported_items.h"
 #include "cadastral/gap_fusion.h"
+#include "drawingutil/coded_entities.h"
 #include "geometry/bulge_polyline.h"
 #include "geometry/curve_vertex_readers.h"
-#include "testing/cadhost_run.h"
-#include "testing/files.h"
-#include "drawingutil/coded_entities.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_block_table_record.h"
@@ -28,8 +26,10 @@
 #include "platform/cad/file_search.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/rx_dictionary.h"
-#include "platform/cad/selection.h"
 #include "platform/cad/rx_dynamic_linker.h"
+#include "platform/cad/selection.h"
+#include "testing/cadhost_run.h"
+#include "testing/files.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -52,21 +52,25 @@ protected:
     static AcDbObjectId Outline(const std::vector<std::pair<double, double>>& points, const char* code,
                                 const char* layer, const std::vector<double>& bulges = {}) {
         AcGePoint2dArray host;
-        for (const auto& [x, y] : points) host.append(AcGePoint2d(x, y));
+        for (const auto& [x, y] : points)
+            host.append(AcGePoint2d(x, y));
         AcGeDoubleArray b;
-        for (double v : bulges) b.append(v);
+        for (double v : bulges)
+            b.append(v);
         return CreateCodedPolyline(host, 0.0, 1, code, 0.0, kLightweightPolyline, layer, bulges.empty() ? nullptr : &b);
     }
     static std::vector<Marker> Circles() {
         std::vector<Marker> found;
         AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
         AcDbBlockTableRecord* space = nullptr;
-        if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return found;
+        if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
+            return found;
         const AcDbObjectIdArray ids = space->entityIds();
         space->close();
         for (AcDbObjectId id : ids) {
             AcDbCircle* circle = nullptr;
-            if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk) continue;
+            if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk)
+                continue;
             found.push_back({circle->center().x, circle->center().y, circle->radius(), circle->layerName(), id});
             circle->close();
         }
@@ -179,7 +183,8 @@ std::string RunOutput(const std::string& command) {
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
         std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
         pclose(pipe);
     }
     return out;
@@ -194,14 +199,18 @@ struct Expected {
 // With a checked drawing, the markers ezdxf finds on "error" in it.
 void TownOracle(const std::string& dir, std::vector<Expected>& near, std::vector<Expected>& missing,
                 const std::string& checked = "", std::vector<Expected>* markers = nullptr) {
-    std::istringstream oracle(RunOutput("/usr/bin/python3 '" DERO_SOURCE_DIR "/cadastral/checks/tests/gap_oracle.py' '" +
+    std::istringstream oracle(RunOutput("/usr/bin/python3 '" DERO_SOURCE_DIR
+                                        "/cadastral/checks/tests/gap_oracle.py' '" +
                                         dir + "/town.dxf' '" + dir + "/faults.json' " + checked));
     std::string kind;
     Expected e{};
     while (oracle >> kind >> e.x >> e.y) {
-        if (kind == "near" && oracle >> e.move) near.push_back(e);
-        if (kind == "missing") missing.push_back(e);
-        if (kind == "marker" && markers != nullptr) markers->push_back(e);
+        if (kind == "near" && oracle >> e.move)
+            near.push_back(e);
+        if (kind == "missing")
+            missing.push_back(e);
+        if (kind == "marker" && markers != nullptr)
+            markers->push_back(e);
     }
 }
 
@@ -244,7 +253,8 @@ void ExpectTownFindings(const std::vector<BrowserLine>& lines, const std::vector
 TEST_F(GapChecks, GeneratedTownFindingsFusionAndSnapping) {
     const std::string dir = Root().string();
     const std::string make = "'" MAKEDRAWING_PROGRAM "' --seed 11 --parcels 400 --codes '" DERO_SOURCE_DIR
-                             "/samples/support/index.ini' --out '" + dir + "/town.dxf' --report '" + dir +
+                             "/samples/support/index.ini' --out '" +
+                             dir + "/town.dxf' --report '" + dir +
                              "/faults.json' --slivers 0.05 --doubled-vertices 0.05 --extra-vertices 0.05";
     ASSERT_EQ(std::system((make + " --gaps 0.05").c_str()), 0);
     std::vector<Expected> near, missing;
@@ -259,7 +269,8 @@ TEST_F(GapChecks, GeneratedTownFindingsFusionAndSnapping) {
     // As a user runs it: the cadhost program, the drawing saved and read back by ezdxf.
     ASSERT_EQ(std::system(make.c_str()), 0);
     const dero::testing::CadhostRun run = dero::testing::RunCadhost(
-        CADHOST_PROGRAM, dir, "town.dxf --support '" DERO_SOURCE_DIR "/samples/support' -c CheckZDKongXi -c 0.1 -o checked.dxf");
+        CADHOST_PROGRAM, dir,
+        "town.dxf --support '" DERO_SOURCE_DIR "/samples/support' -c CheckZDKongXi -c 0.1 -o checked.dxf");
     ASSERT_EQ(run.status, 0) << run.err;
     near.clear();
     missing.clear();
@@ -278,14 +289,16 @@ TEST_F(GapChecks, GeneratedTownFindingsFusionAndSnapping) {
         ExpectTownFindings(Lines("界址点间缝隙检查"), near, missing, 0.1);
         std::vector<Marker> markers;
         for (const Marker& m : Circles())
-            if (m.layer == "error") markers.push_back(m);
+            if (m.layer == "error")
+                markers.push_back(m);
         EXPECT_EQ(markers.size(), near.size());
         for (const Marker& m : markers) {
             EXPECT_FALSE(earlier.count(m.id));  // a rerun keeps only its own markers
             EXPECT_TRUE(std::any_of(near.begin(), near.end(),
                                     [&](const Expected& e) { return std::hypot(e.x - m.x, e.y - m.y) < 0.1; }));
         }
-        for (const Marker& m : markers) earlier.insert(m.id);
+        for (const Marker& m : markers)
+            earlier.insert(m.id);
     }
 
     // Fusion: nothing left to find, no vertex further than 0.1 from its parcel's outline, no
@@ -307,7 +320,8 @@ TEST_F(GapChecks, GeneratedTownFindingsFusionAndSnapping) {
         acedSSName(all, i, e);
         acdbGetObjectId(id, e);
         Outline o;
-        if (geometry::ReadEntityVertices(id, o.points, o.bulges)) before[id] = o;
+        if (geometry::ReadEntityVertices(id, o.points, o.bulges))
+            before[id] = o;
     }
     acedSSFree(all);
     AcDbObjectIdArray modified;
@@ -332,7 +346,8 @@ TEST_F(GapChecks, GeneratedTownFindingsFusionAndSnapping) {
     // Snapping: one point per moved corner goes onto the fused corner, none is erased.
     auto points = [] {
         int n = 0;
-        for (const Marker& m : Circles()) n += m.layer == "JZP";
+        for (const Marker& m : Circles())
+            n += m.layer == "JZP";
         return n;
     };
     const int pointsBefore = points();

@@ -12,8 +12,7 @@
 // Writes <folder>/town.dxf and <folder>/faults.json; `faults` are the generator's fault options.
 // The handles of the open houses; empty when the generator failed.
 inline std::set<std::string> MakeTownWithOpenHouses(const std::string& folder, int seed, int parcels,
-                                                    const std::string& faults)
-{
+                                                    const std::string& faults) {
     const std::string make = "'" MAKEDRAWING_PROGRAM "' --seed " + std::to_string(seed) + " --parcels " +
                              std::to_string(parcels) + " --codes '" DERO_SOURCE_DIR "/samples/support/index.ini'" +
                              " --out '" + folder + "/town.dxf' --report '" + folder + "/faults.json' " + faults;

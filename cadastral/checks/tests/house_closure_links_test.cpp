@@ -9,9 +9,10 @@
 #include <set>
 #include <string>
 
-#include "generated_town.h"
 #include "browser/exported_items.h"
 #include "browser/info_item.h"
+#include "generated_town.h"
+#include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_dictionary.h"
 #include "platform/cad/db_xrecord.h"
@@ -22,7 +23,6 @@
 #include "platform/cad/resbuf.h"
 #include "platform/cad/rx_dictionary.h"
 #include "platform/cad/rx_dynamic_linker.h"
-#include "platform/cad/command_processor.h"
 #include "platform/ui/answer_source.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_driver.h"
@@ -36,9 +36,11 @@ namespace {
 // has no such item.
 std::optional<std::vector<std::string>> ExportedFindings() {
     const auto items = browser_testing::ExportedItems(*platform::ui::UseAnswerQueue());
-    if (!items) return std::nullopt;
+    if (!items)
+        return std::nullopt;
     for (const CInfoItem& item : *items) {
-        if (item.Title() != "房屋闭合检查") continue;
+        if (item.Title() != "房屋闭合检查")
+            continue;
         std::vector<std::string> handles;
         for (std::size_t i = 0; i < item.EntryCount(); ++i) {
             const bool one = item.Kinds()[i] == CInfoItem::kObjects && item.HandleLists()[i].size() == 1;

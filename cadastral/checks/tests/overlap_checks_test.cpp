@@ -58,7 +58,8 @@ protected:
     static AcDbObjectId Outline(const std::vector<std::pair<double, double>>& points, const char* code,
                                 const char* layer, bool closed = true) {
         AcGePoint2dArray host;
-        for (const auto& [x, y] : points) host.append(AcGePoint2d(x, y));
+        for (const auto& [x, y] : points)
+            host.append(AcGePoint2d(x, y));
         return CreateCodedPolyline(host, 0.0, closed ? 1 : 0, code, 0.0, kLightweightPolyline, layer);
     }
     static AcDbObjectId Box(double x0, double y0, double x1, double y1, const char* code, const char* layer) {
@@ -66,7 +67,8 @@ protected:
     }
     static std::string Handle(AcDbObjectId id) {
         AcDbObject* object = nullptr;
-        if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return {};
+        if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk)
+            return {};
         char text[32];
         object->objectHandle().getIntoAsciiBuffer(text, sizeof text);
         object->close();
@@ -82,17 +84,20 @@ protected:
         std::map<std::string, double> markers;
         AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
         AcDbBlockTableRecord* space = nullptr;
-        if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return markers;
+        if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
+            return markers;
         const AcDbObjectIdArray ids = space->entityIds();
         space->close();
         for (int i = 0; i < ids.length(); ++i) {
             AcDbCurve* curve = nullptr;
-            if (acdbOpenObject(curve, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+            if (acdbOpenObject(curve, ids[i], AcDb::kForRead) != Acad::eOk)
+                continue;
             const std::string layer = curve->layerName();
             double area = 0;
             curve->getArea(area);
             curve->close();
-            if (layer == "ERROR") markers[Handle(ids[i])] = area;
+            if (layer == "ERROR")
+                markers[Handle(ids[i])] = area;
         }
         return markers;
     }
@@ -111,11 +116,11 @@ protected:
 TEST_F(OverlapChecks, HousesAcrossParcelBoundaries) {
     const AcDbObjectId left = Box(0, 0, 20, 20, "300000", "JZD");
     const AcDbObjectId right = Box(20, 0, 40, 20, "300000", "JZD");
-    Box(2, 2, 8, 8, "141100", "JMD");                       // inside
-    Box(10, 0, 14, 5, "141101", "JMD");                     // flush with the left parcel's side
+    Box(2, 2, 8, 8, "141100", "JMD");    // inside
+    Box(10, 0, 14, 5, "141101", "JMD");  // flush with the left parcel's side
     const AcDbObjectId reaching = Box(12, 10, 21.5, 16, "141102", "JMD");
     const AcDbObjectId edge = Box(-2, 15, 3, 18, "141100", "JMD");
-    Box(15, 2, 25, 4, "310000", "JMD");                     // across, but of no house class
+    Box(15, 2, 25, 4, "310000", "JMD");  // across, but of no house class
 
     Run("CheckFW_Intersect_ZD");
     EXPECT_NE(CommandLine().find("共查出 3 个宗地与房屋相交"), std::string::npos) << CommandLine();
@@ -141,14 +146,15 @@ TEST_F(OverlapChecks, HousesAcrossParcelBoundaries) {
     Run("CheckFW_Intersect_ZD");
     const std::map<std::string, double> again = Markers();
     EXPECT_EQ(again.size(), 3u);
-    for (const auto& [handle, area] : again) EXPECT_EQ(markers.count(handle), 0u) << handle;
+    for (const auto& [handle, area] : again)
+        EXPECT_EQ(markers.count(handle), 0u) << handle;
     EXPECT_EQ(Exported()["房屋与宗地相交检查"].size(), 3u);
 }
 
 TEST_F(OverlapChecks, HousesOverHouses) {
     const AcDbObjectId a = Box(0, 0, 10, 10, "141100", "JMD");
     const AcDbObjectId twin = Box(0, 0, 10, 10, "141101", "JMD");  // the same outline again
-    const AcDbObjectId inner = Box(2, 2, 4, 4, "141100", "JMD");    // inside both, no contact
+    const AcDbObjectId inner = Box(2, 2, 4, 4, "141100", "JMD");   // inside both, no contact
     const AcDbObjectId crossing = Box(30, 0, 40, 10, "141100", "JMD");
     const AcDbObjectId over = Box(35, 5, 45, 15, "141102", "JMD");
     const AcDbObjectId open = Outline({{60, 0}, {70, 0}, {70, 10}}, "141100", "JMD", false);
@@ -238,7 +244,8 @@ TEST_F(OverlapChecks, EmptyDrawingsAndDegenerateOutlines) {
     Outline({{1, 1}, {30, 1}}, "310000", "DLJ");
     Run("CheckFW_Intersect_ZD");
     EXPECT_NE(CommandLine().find("共查出"), std::string::npos) << CommandLine();
-    for (const char* command : {"FW_Intersect_FW", "TB_Intersect_TB", "FindIllegalTBs"}) Run(command);
+    for (const char* command : {"FW_Intersect_FW", "TB_Intersect_TB", "FindIllegalTBs"})
+        Run(command);
     Findings found = Exported();
     ASSERT_FALSE(found["非法岛图斑"].empty());
     EXPECT_EQ(found["非法岛图斑"].back().text, "共找到0个非法图斑");
@@ -259,7 +266,8 @@ std::string RunOutput(const std::string& command) {
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
         std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
         pclose(pipe);
     }
     return out;
@@ -272,7 +280,8 @@ std::string RunOutput(const std::string& command) {
 TEST_F(OverlapChecks, FindingsOfAGeneratedTown) {
     const std::string dir = Root().string();
     const std::string make = "'" MAKEDRAWING_PROGRAM "' --seed 26 --parcels 300 --codes '" DERO_SOURCE_DIR
-                             "/samples/support/index.ini' --out '" + dir + "/town.dxf' --report '" + dir +
+                             "/samples/support/index.ini' --out '" +
+                             dir + "/town.dxf' --report '" + dir +
                              "/faults.json' --houses-across-boundaries 0.1 --overlapping-houses 0.05 --open-houses 0.02"
                              " --overlapping-patches 0.3 --island-patches 0.5";
     ASSERT_EQ(std::system(make.c_str()), 0);
@@ -284,11 +293,12 @@ TEST_F(OverlapChecks, FindingsOfAGeneratedTown) {
     // parcel handle + house handle -> common area, from the drawing alone.
     std::map<std::pair<std::string, std::string>, double> expected;
     std::istringstream oracle(RunOutput("/usr/bin/python3 '" DERO_SOURCE_DIR
-                                        "/cadastral/checks/tests/overlap_oracle.py' '" + dir + "/town.dxf' '"
-                                        DERO_SOURCE_DIR "/samples/support/index.ini'"));
+                                        "/cadastral/checks/tests/overlap_oracle.py' '" +
+                                        dir + "/town.dxf' '" DERO_SOURCE_DIR "/samples/support/index.ini'"));
     std::string parcel, house;
     double area = 0;
-    while (oracle >> parcel >> house >> area) expected[{parcel, house}] = area;
+    while (oracle >> parcel >> house >> area)
+        expected[{parcel, house}] = area;
     ASSERT_EQ(expected.size(), 2 * faults["house_across_boundary"].size());
 
     ASSERT_EQ(acDocManager->appContextOpenDocument((dir + "/town.dxf").c_str()), Acad::eOk);
@@ -314,8 +324,10 @@ TEST_F(OverlapChecks, FindingsOfAGeneratedTown) {
         // Nothing else on "ERROR"; a second run replaces the first one's markers.
         EXPECT_EQ(linked.size(), markers.size());
         for (const auto& [handle, a] : markers) {
-            if (run == 0) firstMarkers.insert(handle);
-            else EXPECT_EQ(firstMarkers.count(handle), 0u) << handle;
+            if (run == 0)
+                firstMarkers.insert(handle);
+            else
+                EXPECT_EQ(firstMarkers.count(handle), 0u) << handle;
         }
     }
 
@@ -329,7 +341,8 @@ TEST_F(OverlapChecks, FindingsOfAGeneratedTown) {
     }
     EXPECT_EQ(overlapping, faults["overlapping_house"]);
     std::set<std::pair<std::string, std::string>> open;
-    for (const Finding& f : houses["房屋未闭合"]) open.insert({f.handles.at(0), ""});
+    for (const Finding& f : houses["房屋未闭合"])
+        open.insert({f.handles.at(0), ""});
     EXPECT_EQ(open, faults["open_house"]);
     EXPECT_TRUE(houses["房屋顶点过少"].empty());
 
@@ -373,7 +386,8 @@ TEST_F(OverlapChecks, RetracedOutlinesAsShapelySeesThem) {
         const AcDbObjectId id = Outline(ring, code, layer);
         layerOf[Handle(id)] = layer;
         listing += Handle(id);
-        for (const auto& [x, y] : ring) listing += " " + std::to_string(x) + " " + std::to_string(y);
+        for (const auto& [x, y] : ring)
+            listing += " " + std::to_string(x) + " " + std::to_string(y);
         listing += "\n";
         return id;
     };
@@ -414,16 +428,20 @@ TEST_F(OverlapChecks, RetracedOutlinesAsShapelySeesThem) {
         const std::string a = layerOf[first], b = layerOf[second];
         const auto pair = std::minmax(first, second);
         if (a == "JMD" && b == "JMD") {
-            const char* text = code == 0     ? "两房屋相交,有公共面积."
-                               : code == 100 ? "两房屋完全重合."
+            const char* text = code == 0                 ? "两房屋相交,有公共面积."
+                               : code == 100             ? "两房屋完全重合."
                                : code == 1 || code == 11 ? "一房屋完全在另一房屋内部,且有交点."
                                : code == 2 || code == 12 ? "一房屋完全在另一房屋内部,且无交点."
                                                          : nullptr;
-            if (text != nullptr) houses.insert({text, pair.first, pair.second});
+            if (text != nullptr)
+                houses.insert({text, pair.first, pair.second});
         } else if (a == "DLJ" && b == "DLJ") {
-            if (code == 0) patches.insert({"两图斑相交,有公共面积.", pair.first, pair.second});
-            if (code == 100) patches.insert({"两图斑完全重合.", pair.first, pair.second});
-            if (code == 1 || code == 11) islands.insert({"", code == 11 ? first : second, code == 11 ? second : first});
+            if (code == 0)
+                patches.insert({"两图斑相交,有公共面积.", pair.first, pair.second});
+            if (code == 100)
+                patches.insert({"两图斑完全重合.", pair.first, pair.second});
+            if (code == 1 || code == 11)
+                islands.insert({"", code == 11 ? first : second, code == 11 ? second : first});
         } else if (a == "JZD" && b == "JMD" && code == 0 && area >= 0.01) {
             parcels[{first, second}] = area;
         }
@@ -437,7 +455,8 @@ TEST_F(OverlapChecks, RetracedOutlinesAsShapelySeesThem) {
         std::multiset<std::tuple<std::string, std::string, std::string>> pairs;
         for (const Finding& f : list) {
             EXPECT_EQ(f.handles.size(), 2u) << f.text;
-            if (f.handles.size() != 2) continue;
+            if (f.handles.size() != 2)
+                continue;
             const auto pair = std::minmax(f.handles[0], f.handles[1]);
             pairs.insert({f.text.substr(f.text.find(' ') + 1), pair.first, pair.second});
         }
@@ -451,7 +470,8 @@ TEST_F(OverlapChecks, RetracedOutlinesAsShapelySeesThem) {
     std::multiset<std::tuple<std::string, std::string, std::string>> inner;
     const std::vector<Finding>& listed = tb["非法岛图斑"];
     for (std::size_t i = 0; i + 3 < listed.size(); i += 3)
-        for (const std::string& island : listed[i + 1].handles) inner.insert({"", listed[i].handles.at(0), island});
+        for (const std::string& island : listed[i + 1].handles)
+            inner.insert({"", listed[i].handles.at(0), island});
     EXPECT_EQ(inner, islands);
 
     Run("CheckFW_Intersect_ZD");

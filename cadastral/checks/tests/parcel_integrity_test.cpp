@@ -18,14 +18,14 @@
 #include "cadastral/config_tables.h"
 #include "cadastral/entity_selection.h"
 #include "cadastral/parcel_integrity.h"
-#include "drawingutil/groups.h"
 #include "cadastral/region_selection.h"
+#include "drawingutil/groups.h"
 #include "drawingutil/selection_set.h"
 #include "drawingutil/view_window.h"
 #include "entity_attributes.h"
-#include "parcel_scene.h"
 #include "geometry/point_list_offset.h"
 #include "parcel_houses.h"
+#include "parcel_scene.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_group.h"
@@ -75,9 +75,7 @@ protected:
             group->append(members[i]);
         group->close();
     }
-    void Pick(AcDbObjectId id) {
-        answers->Push(platform::ui::PromptAnswer(std::string(id.handle().text()) + " 0,0"));
-    }
+    void Pick(AcDbObjectId id) { answers->Push(platform::ui::PromptAnswer(std::string(id.handle().text()) + " 0,0")); }
     void Run(const char* command, const std::vector<const char*>& replies = {}) {
         platform::cad::ClearCommandLine();
         for (const char* reply : replies)
@@ -170,11 +168,10 @@ TEST_F(ParcelIntegrity, ReportsEachDefectWithItsEntity) {
     EXPECT_EQ(Texts("宗地"), Sorted({"宗地的权利人为空" + p, "没有面积注记" + p, "界址线注记缺少1个" + p}))
         << CommandLine();
     EXPECT_EQ(Texts("警告:宗地"), std::vector<std::string>{"没有宗地号与地类之间的分数线" + p});
-    EXPECT_EQ(Texts("界址线"), Sorted({"界址线的界址线代码为空" + p, "界址线的界址线位置为空" + p,
-                                       "界址线的界址线类别为空" + p}));
-    EXPECT_EQ(Texts("界址点"),
-              Sorted({"两个界址点重叠" + H(points[3]) + H(points[4]), "没有界址点注记" + H(points[3]),
-                      "界址点的界标类型为空" + H(points[1])}));
+    EXPECT_EQ(Texts("界址线"),
+              Sorted({"界址线的界址线代码为空" + p, "界址线的界址线位置为空" + p, "界址线的界址线类别为空" + p}));
+    EXPECT_EQ(Texts("界址点"), Sorted({"两个界址点重叠" + H(points[3]) + H(points[4]), "没有界址点注记" + H(points[3]),
+                                       "界址点的界标类型为空" + H(points[1])}));
     EXPECT_EQ(Texts("房屋"), Sorted({"房屋的房屋代码为空" + H(house), "没有房屋层数文字注记" + H(house)}));
     EXPECT_EQ(Texts("注记"), Sorted({"注记的注记代码为空" + H(unnamed), "注记的注记代码为空" + H(group[2]),
                                      "注记的注记代码为空" + H(structure)}));
@@ -214,9 +211,8 @@ TEST_F(ParcelIntegrity, WithoutLabelsEveryNumberedPointIsReported) {
     Run("CHECKSINGLEZD");
     EXPECT_NE(CommandLine().find("图上没有界址点注记"), std::string::npos);
     // The point without a number needs no label.
-    EXPECT_EQ(Texts("界址点"),
-              Sorted({"没有界址点注记" + H(points[0]), "没有界址点注记" + H(points[1]),
-                      "没有界址点注记" + H(points[3]), "界址点的界址点号为空" + H(points[2])}));
+    EXPECT_EQ(Texts("界址点"), Sorted({"没有界址点注记" + H(points[0]), "没有界址点注记" + H(points[1]),
+                                       "没有界址点注记" + H(points[3]), "界址点的界址点号为空" + H(points[2])}));
     // A lightweight parcel has no vertices to carry line data: the four lines lack all of it.
     EXPECT_EQ(Texts("界址线").size(), 12u);
     EXPECT_EQ(Texts("宗地").size(), 9u) << CommandLine();  // four fields, four notes, the lines
@@ -257,9 +253,7 @@ TEST_F(ParcelIntegrity, AttributesReadInOneOpeningAnswerAsTheItemReaders) {
 // The outlines on the houses' layer answer which one the window grown 1 beyond a parcel's outline
 // takes, or that it takes none, as the host's selection does, or leave it to the host.
 TEST_F(ParcelIntegrity, ParcelHousesAnswerAsTheHostsGrownWindowOrLeaveItToTheHost) {
-    auto square = [](double x, double side = 20) {
-        return List({{x, 0}, {x + side, 0}, {x + side, side}, {x, side}});
-    };
+    auto square = [](double x, double side = 20) { return List({{x, 0}, {x + side, 0}, {x + side, side}, {x, side}}); };
     // One up to the parcel's line, one inside, one across it, one on the grown window's side, one
     // hidden, one with an arc, one of another layer.
     House({{14, 2}, {18, 2}, {18, 6}, {14, 6}}, "141100");
@@ -371,8 +365,7 @@ std::string RunOutput(const std::string& command) {
 }
 
 // The faults of a kind in the generator's report: handle and related handle.
-std::vector<std::pair<std::string, std::string>> ReportedFaults(const std::string& report,
-                                                                const std::string& kind) {
+std::vector<std::pair<std::string, std::string>> ReportedFaults(const std::string& report, const std::string& kind) {
     std::vector<std::pair<std::string, std::string>> found;
     const std::regex entry("\\{\"kind\": \"" + kind +
                            "\", \"handle\": \"([0-9A-F]+)\"(, \"related\": \"([0-9A-F]+)\")?");
@@ -385,21 +378,19 @@ std::vector<std::pair<std::string, std::string>> ReportedFaults(const std::strin
 // the generator's report and with what ezdxf reads from the drawing.
 TEST_F(ParcelIntegrity, GeneratedTownFindingsAgreeWithTheReportAndEzdxf) {
     const std::string dir = Root().string();
-    const std::string make =
-        "'" MAKEDRAWING_PROGRAM "' --seed 5 --parcels 60 --codes '" DERO_SOURCE_DIR
-        "/samples/support/index.ini' --out '" +
-        dir + "/town.dxf' --report '" + dir +
-        "/faults.json' --attributes --bare-vertices 0.1 --doubled-points 0.03 --empty-fields 0.05"
-        " --missing-notes 0.2";
+    const std::string make = "'" MAKEDRAWING_PROGRAM "' --seed 5 --parcels 60 --codes '" DERO_SOURCE_DIR
+                             "/samples/support/index.ini' --out '" +
+                             dir + "/town.dxf' --report '" + dir +
+                             "/faults.json' --attributes --bare-vertices 0.1 --doubled-points 0.03 --empty-fields 0.05"
+                             " --missing-notes 0.2";
     ASSERT_EQ(std::system(make.c_str()), 0);
     const std::string report = RunOutput("cat '" + dir + "/faults.json'");
     std::set<std::string> bare, oracleBare, allParcels;
     std::map<std::string, std::set<std::string>> twins;  // parcel -> " @a @b" in handle order
     for (const auto& [handle, related] : ReportedFaults(report, "bare_vertex"))
         bare.insert(handle);
-    std::istringstream oracle(RunOutput("/usr/bin/python3 '" DERO_SOURCE_DIR
-                                        "/cadastral/checks/tests/integrity_oracle.py' '" +
-                                        dir + "/town.dxf'"));
+    std::istringstream oracle(RunOutput(
+        "/usr/bin/python3 '" DERO_SOURCE_DIR "/cadastral/checks/tests/integrity_oracle.py' '" + dir + "/town.dxf'"));
     for (std::string kind, a, b, c; oracle >> kind >> a;) {
         if (kind == "bare")
             oracleBare.insert(a);
@@ -422,8 +413,7 @@ TEST_F(ParcelIntegrity, GeneratedTownFindingsAgreeWithTheReportAndEzdxf) {
     Run("ADDCODEQZ");
     const auto handleId = [](const std::string& handle) {
         AcDbObjectId id;
-        acdbHostApplicationServices()->workingDatabase()->getAcDbObjectId(id, false,
-                                                                          AcDbHandle(handle.c_str()));
+        acdbHostApplicationServices()->workingDatabase()->getAcDbObjectId(id, false, AcDbHandle(handle.c_str()));
         return id;
     };
     const auto check = [&](const std::string& parcel) {
@@ -489,11 +479,10 @@ TEST_F(ParcelIntegrity, GeneratedTownFindingsAgreeWithTheReportAndEzdxf) {
 // points and labels, and the fences answered from the circles, change nothing.
 TEST_F(ParcelIntegrity, ATownCheckedTogetherFindsWhatEachParcelsOwnCheckFinds) {
     const std::string dir = Root().string();
-    const std::string make =
-        "'" MAKEDRAWING_PROGRAM "' --seed 11 --parcels 40 --codes '" DERO_SOURCE_DIR
-        "/samples/support/index.ini' --out '" +
-        dir + "/town.dxf' --report '" + dir +
-        "/faults.json' --attributes --doubled-points 0.05 --empty-fields 0.1 --missing-notes 0.2";
+    const std::string make = "'" MAKEDRAWING_PROGRAM "' --seed 11 --parcels 40 --codes '" DERO_SOURCE_DIR
+                             "/samples/support/index.ini' --out '" +
+                             dir + "/town.dxf' --report '" + dir +
+                             "/faults.json' --attributes --doubled-points 0.05 --empty-fields 0.1 --missing-notes 0.2";
     ASSERT_EQ(std::system(make.c_str()), 0);
     ASSERT_EQ(acDocManager->appContextOpenDocument((dir + "/town.dxf").c_str()), Acad::eOk);
     Run("ADDCODEQZ");
@@ -547,16 +536,14 @@ TEST(ParcelIntegrityProgram, ScriptedCheckShowsTheFindingAndHonoursTheSwitch) {
     ASSERT_FALSE(dir.empty());
     const std::string make = "'" MAKEDRAWING_PROGRAM "' --seed 5 --parcels 60 --codes '" DERO_SOURCE_DIR
                              "/samples/support/index.ini' --out '" +
-                             dir + "/town.dxf' --report '" + dir +
-                             "/faults.json' --attributes --missing-notes 0.2";
+                             dir + "/town.dxf' --report '" + dir + "/faults.json' --attributes --missing-notes 0.2";
     ASSERT_EQ(std::system(make.c_str()), 0);
     const std::string report = dero::testing::ReadFile(dir + "/faults.json");
     const auto faults = ReportedFaults(report, "missing_note");
     ASSERT_FALSE(faults.empty());
     const std::string parcel = faults[0].first;
-    dero::testing::WriteFile(
-        dir + "/check.scr",
-        "ADDCODEQZ\n\nCHECKSINGLEZD\n" + parcel + " 0,0\nPELGARZDZJ\n2\nCHECKSINGLEZD\n" + parcel + " 0,0\n");
+    dero::testing::WriteFile(dir + "/check.scr", "ADDCODEQZ\n\nCHECKSINGLEZD\n" + parcel +
+                                                     " 0,0\nPELGARZDZJ\n2\nCHECKSINGLEZD\n" + parcel + " 0,0\n");
     dero::testing::CadhostRun run = dero::testing::RunCadhost(
         CADHOST_PROGRAM, dir, "town.dxf --support '" DERO_SOURCE_DIR "/samples/support' -s check.scr");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -579,9 +566,8 @@ TEST(ParcelIntegrityProgram, ScriptedCheckShowsTheFindingAndHonoursTheSwitch) {
     table = table.substr(0, zj) + "END\r\n";
     std::filesystem::remove(support + "/attributeCheck.def");
     dero::testing::WriteFile(support + "/attributeCheck.def", table);
-    run = dero::testing::RunCadhost(
-        CADHOST_PROGRAM, dir,
-        "town.dxf --support '" + support + "' -c CHECKSINGLEZD -c '" + parcel + " 0,0'");
+    run = dero::testing::RunCadhost(CADHOST_PROGRAM, dir,
+                                    "town.dxf --support '" + support + "' -c CHECKSINGLEZD -c '" + parcel + " 0,0'");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("AttributeCheck.def中没有这个表，表名 ZJ"), std::string::npos) << run.out;
 }

@@ -18,6 +18,7 @@
 #include "cadastral/main_app_services.h"
 #include "cadastral/paired_xdata.h"
 #include "cadastral/parcel_boundary.h"
+#include "cadastral/window_outlines.h"
 #include "cadastral/xdata_items.h"
 #include "drawingutil/entity_types.h"
 #include "drawingutil/entity_xdata.h"
@@ -26,7 +27,6 @@
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
-#include "cadastral/window_outlines.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
@@ -125,14 +125,11 @@ std::string TypeName(const ads_name entity) {
     return type;
 }
 
-bool IsPolylineType(const std::string& type) {
-    return type.find("POLYLINE") != std::string::npos;
-}
+bool IsPolylineType(const std::string& type) { return type.find("POLYLINE") != std::string::npos; }
 
 bool IsHouse(const std::string& code) {
     std::string featureClass;
-    return !code.empty() && FindCodeRecord(code, featureClass) &&
-           platform::text::GbkEqualNoCase(featureClass, "FW");
+    return !code.empty() && FindCodeRecord(code, featureClass) && platform::text::GbkEqualNoCase(featureClass, "FW");
 }
 
 // A parcel number of 13 characters, each one byte: a double-byte character would straddle the
@@ -174,9 +171,7 @@ ViewShown ViewNow() {
 // An entity's name as a value that sorts.
 using NameKey = std::pair<long, long>;
 
-NameKey KeyOf(const ads_name entity) {
-    return {entity[0], entity[1]};
-}
+NameKey KeyOf(const ads_name entity) { return {entity[0], entity[1]}; }
 
 // Takes the names out of the set, keeping the order of the rest. The rest go into a set of their
 // own, which is far cheaper than removing most of a large set name by name; should the host refuse
@@ -271,8 +266,8 @@ void AnnotationCoder::CodeDistrictFeatures(const ads_name selection, std::int32_
                     continue;
                 ++annotationCounter_;
                 SetXDataPair(entity, "ZJDM", kXDataString,
-                             ZeroFilled(static_cast<long>(annotationCounter_), kLongDigits).c_str(), "ZJH",
-                             kXDataLong, std::to_string(annotationCounter_).c_str());
+                             ZeroFilled(static_cast<long>(annotationCounter_), kLongDigits).c_str(), "ZJH", kXDataLong,
+                             std::to_string(annotationCounter_).c_str());
             } else if (type == "CIRCLE" && (code == kBoundaryPointCode || code == kSecondClassPointCode)) {
                 // A point whose number cannot be read gets no code rather than a wrong one.
                 std::string text;
@@ -281,8 +276,8 @@ void AnnotationCoder::CodeDistrictFeatures(const ads_name selection, std::int32_
                 long number = std::strtol(text.c_str(), nullptr, 10);
                 std::string longCode = ZeroFilled(number, kLongDigits);
                 if (code == kBoundaryPointCode)
-                    SetXDataPair(entity, "JZDH", kXDataLong, std::to_string(number).c_str(), "JZDDM",
-                                 kXDataString, longCode.c_str());
+                    SetXDataPair(entity, "JZDH", kXDataLong, std::to_string(number).c_str(), "JZDDM", kXDataString,
+                                 longCode.c_str());
                 else
                     SetXDataPair(entity, "GDH", kXDataLong, text.c_str(), "GDDM", kXDataString, longCode.c_str());
             } else if (IsPolylineType(type) && code == kParcelCode) {
@@ -308,9 +303,7 @@ void AnnotationCoder::CodeDistrictFeatures(const ads_name selection, std::int32_
     CodeBoundaryLines();
 }
 
-void AnnotationCoder::CodeBoundaryLines() {
-    Lines().CodeLinePoints();
-}
+void AnnotationCoder::CodeBoundaryLines() { Lines().CodeLinePoints(); }
 
 void AnnotationCoder::Recode(const ads_name entity, const std::string& districtCode, bool codeConditions) {
     const std::string code = Code(entity);
@@ -335,8 +328,7 @@ void AnnotationCoder::Recode(const ads_name entity, const std::string& districtC
     }
     AcDbObjectId id;
     std::string number;
-    if (code == kParcelCode && IdOfName(entity, id) && ParcelNumber(id, number) &&
-        HasParcelNumberLength(number)) {
+    if (code == kParcelCode && IdOfName(entity, id) && ParcelNumber(id, number) && HasParcelNumberLength(number)) {
         std::string block = Piece(districtCode, districtCode.size() - 3);
         std::string renumbered = Piece(number, 0, 3) + block + Piece(number, 6);
         Chain value(acutBuildList(RTSTR, renumbered.c_str(), RTNONE));
@@ -361,8 +353,8 @@ bool AnnotationCoder::Run() {
         for (Adesk::Int32 i = 0, n = all.Length(); i < n; ++i) {
             ads_name member{};
             AcDbObjectId id;
-            if (acedSSName(all.set, i, member) == RTNORM && IdOfName(member, id) &&
-                IsPolylineType(TypeName(member)) && Code(member) == kDistrictCode)
+            if (acedSSName(all.set, i, member) == RTNORM && IdOfName(member, id) && IsPolylineType(TypeName(member)) &&
+                Code(member) == kDistrictCode)
                 districts.push_back(id);
         }
     }
@@ -407,8 +399,8 @@ bool AnnotationCoder::Run() {
     // Recoding pass: the final codes carry the district's code.
     const CCodeSegments layout = BuildParcelCodeSegments();
     const std::size_t districtLength =
-        static_cast<std::size_t>(layout.SegmentLength(kDistrictSegment) +
-                                 layout.SegmentLength(kStreetSegment) + layout.SegmentLength(kBlockSegment));
+        static_cast<std::size_t>(layout.SegmentLength(kDistrictSegment) + layout.SegmentLength(kStreetSegment) +
+                                 layout.SegmentLength(kBlockSegment));
     {
         Meter meter("正在添加注记编码...", static_cast<int>(districts.size()));
         for (std::size_t i = 0; i < districts.size(); ++i) {
@@ -451,8 +443,7 @@ bool AnnotationCoder::Run() {
                 std::string name, code;
                 ReadEntityXDataChecked(districts[j], "DJZQMC", name, kXDataString, 0, false, false);
                 ReadEntityXDataChecked(districts[j], "DJZQBM", code, kXDataString, 0, false, false);
-                acutPrintf("\n(%d) 社区名称:%s, 社区代码:%s,", static_cast<int>(j), name.c_str(),
-                           code.c_str());
+                acutPrintf("\n(%d) 社区名称:%s, 社区代码:%s,", static_cast<int>(j), name.c_str(), code.c_str());
             }
             if (acedGetInt("\n请选择以上一个行政区, <0>", &chosen) != RTNORM || chosen < 0 ||
                 chosen >= static_cast<int>(districts.size()))
@@ -481,8 +472,8 @@ bool AnnotationCoder::Run() {
 }
 
 void AnnotationCoder::NumberHouses() {
-    Chain filter(acutBuildList(-4, "<or", -4, "<and", RTDXF0, "POLYLINE", 8, "JZD", -4, "and>", -4, "<and",
-                               RTDXF0, "LWPOLYLINE", 8, "JZD", -4, "and>", -4, "or>", RTNONE));
+    Chain filter(acutBuildList(-4, "<or", -4, "<and", RTDXF0, "POLYLINE", 8, "JZD", -4, "and>", -4, "<and", RTDXF0,
+                               "LWPOLYLINE", 8, "JZD", -4, "and>", -4, "or>", RTNONE));
     Selection parcels;
     parcels.made = acedSSGet("X", nullptr, nullptr, filter.get(), parcels.set) == RTNORM;
     if (!parcels.made)
@@ -526,8 +517,7 @@ void AnnotationCoder::NumberHouses() {
             ++number;
             WriteEntityXData(id, "FWBH", houseNumber.c_str(), kXDataString, 0, false, false, false);
             WriteEntityXData(id, "ZDDM", parcelCode.c_str(), kXDataString, 0, false, false, false);
-            WriteEntityXData(id, "FWDM", (parcelCode + houseNumber).c_str(), kXDataString, 0, false, false,
-                             false);
+            WriteEntityXData(id, "FWDM", (parcelCode + houseNumber).c_str(), kXDataString, 0, false, false, false);
         }
     }
 }

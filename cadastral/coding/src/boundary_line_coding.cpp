@@ -21,8 +21,8 @@
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_database.h"
-#include "platform/cad/db_symbol_table.h"
 #include "platform/cad/db_point.h"
+#include "platform/cad/db_symbol_table.h"
 #include "platform/cad/db_vertex.h"
 #include "platform/cad/selection.h"
 
@@ -56,23 +56,19 @@ constexpr double kCell = 2.0;
 // Side of the cells of the outline grid, in windows around a segment's middle.
 constexpr double kCellsPerWindow = 128.0;
 
-bool IsFrameVertex(AcDb::Vertex2dType type) {
-    return type == AcDb::k2dVertex || type == AcDb::k2dSplineCtlVertex;
-}
+bool IsFrameVertex(AcDb::Vertex2dType type) { return type == AcDb::k2dVertex || type == AcDb::k2dSplineCtlVertex; }
 
 std::uint64_t CellKey(long long cx, long long cy) {
     return (static_cast<std::uint64_t>(cx) << 32) ^ (static_cast<std::uint64_t>(cy) & 0xffffffffULL);
 }
-long long CellOf(double v) {
-    return geometry::CellIndex(v, kCell);
-}
+long long CellOf(double v) { return geometry::CellIndex(v, kCell); }
 
 // The rows of cells of column cx that may hold a point within reach of the segment: those
 // beside the part of the segment over the column, widened by the reach (and a little more, for
 // the rounding of the cells' bounds), and never past the rows y0 to y1 of the segment's box
 // widened by the reach: far out, where that little more grows to many rows, those few hold all.
-std::pair<long long, long long> RowsNearSegment(const AcGePoint2d& a, const AcGePoint2d& b, long long cx,
-                                                long long y0, long long y1) {
+std::pair<long long, long long> RowsNearSegment(const AcGePoint2d& a, const AcGePoint2d& b, long long cx, long long y0,
+                                                long long y1) {
     const double reach = kLinePointReach * (1 + 1e-6) + 1e-9 * std::max({std::fabs(a.x), std::fabs(a.y), 1.0});
     const double dx = b.x - a.x, dy = b.y - a.y;
     double t0 = 0, t1 = 1;
@@ -171,8 +167,7 @@ bool FindSegmentInFrame(const OutlineFrame& frame, const AcGePoint2d& point, Par
     int best = -1;
     double bestMeasure = 0;
     for (int i = 0; i < n; ++i) {
-        double measure =
-            ring[i].distanceTo(point) + point.distanceTo(ring[i + 1]) - ring[i].distanceTo(ring[i + 1]);
+        double measure = ring[i].distanceTo(point) + point.distanceTo(ring[i + 1]) - ring[i].distanceTo(ring[i + 1]);
         if (best < 0 || measure < bestMeasure) {
             best = i;
             bestMeasure = measure;
@@ -220,8 +215,7 @@ BoundaryLineCoder::ViewKept::ViewKept(BoundaryLineCoder& coder) : coder_(coder) 
     view.kept = true;
 }
 
-void BoundaryLineCoder::SelectAround(const AcGePoint2d& point, AcDbObjectId parcel,
-                                     std::vector<AcDbObjectId>& found) {
+void BoundaryLineCoder::SelectAround(const AcGePoint2d& point, AcDbObjectId parcel, std::vector<AcDbObjectId>& found) {
     found.clear();
     const AcGePoint2d low(point.x - window_, point.y - window_), high(point.x + window_, point.y + window_);
     if (!outlines_)
@@ -266,10 +260,9 @@ void BoundaryLineCoder::FindNeighbour(AcDbObjectId parcel, const AcGePoint2d& po
         ParcelSegment other;
         if (!outline.framed || !FindSegmentInFrame(outline.frame, point, other))
             continue;
-        bool same = (other.start.distanceTo(own.start) < kSameSegment &&
-                     other.end.distanceTo(own.end) < kSameSegment) ||
-                    (other.end.distanceTo(own.start) < kSameSegment &&
-                     other.start.distanceTo(own.end) < kSameSegment);
+        bool same =
+            (other.start.distanceTo(own.start) < kSameSegment && other.end.distanceTo(own.end) < kSameSegment) ||
+            (other.end.distanceTo(own.start) < kSameSegment && other.start.distanceTo(own.end) < kSameSegment);
         if (same) {
             neighbour = other;
             neighbourParcel = id;
@@ -288,8 +281,8 @@ const BoundaryLineCoder::Neighbour& BoundaryLineCoder::NeighbourNamed(ads_name n
     return outline;
 }
 
-void BoundaryLineCoder::CodeParcel(ads_name parcel, const std::string& linePrefix,
-                                   const std::string& segmentPrefix, std::int32_t& counter) {
+void BoundaryLineCoder::CodeParcel(ads_name parcel, const std::string& linePrefix, const std::string& segmentPrefix,
+                                   std::int32_t& counter) {
     // Coding turns the parcel's start: what its neighbours read of it is read again.
     neighbours_.erase({parcel[0], parcel[1]});
     // A lightweight parcel is coded like one that a neighbour has already converted.
@@ -390,7 +383,8 @@ void BoundaryLineCoder::ReadDrawingOrder() {
 }
 
 std::size_t BoundaryLineCoder::DrawingRank(AcDbObjectId parcel) const {
-    const auto it = std::lower_bound(drawingOrder_.begin(), drawingOrder_.end(), std::make_pair(parcel, std::size_t{0}));
+    const auto it =
+        std::lower_bound(drawingOrder_.begin(), drawingOrder_.end(), std::make_pair(parcel, std::size_t{0}));
     return it != drawingOrder_.end() && it->first == parcel ? it->second : drawingOrder_.size();
 }
 

@@ -6,8 +6,8 @@
 
 namespace cadastral {
 
-void SetXDataPair(const ads_name entity, const char* first, int firstKind, const char* firstValue,
-                  const char* second, int secondKind, const char* secondValue) {
+void SetXDataPair(const ads_name entity, const char* first, int firstKind, const char* firstValue, const char* second,
+                  int secondKind, const char* secondValue) {
     {
         drawingutil::Opened<AcDbObject> object(entity, AcDb::kForWrite);
         drawingutil::Chain chain(acutBuildList(1001, first, 0));

@@ -43,8 +43,7 @@ protected:
         std::map<std::string, std::string> values;
         for (AcDbObjectId id : ids) {
             for (const char* app : {"ZJDM", "JZDDM", "GDDM", "ZDLSH", "FWBH", "FWDM", "ZDDM", "JZXDM"})
-                values[std::to_string(id.handle().value()) + app] =
-                    Value(id, app) + Value(id, app, kXDataLong);
+                values[std::to_string(id.handle().value()) + app] = Value(id, app) + Value(id, app, kXDataLong);
             values[std::to_string(id.handle().value()) + "MIRET"] = Value(id, "MIRET", kXDataString, 1);
             for (const std::string& code : VertexCodes(id))
                 values[std::to_string(id.handle().value()) + "v"] += code + ";";
@@ -60,8 +59,7 @@ TEST_F(AnnotationCoderTest, CodesEveryFeatureOfTheDistrictInItsFinalFormAndASeco
     AcDbObjectId noNumber = Parcel(Box(30, 0, 40, 10));
     std::vector<AcDbObjectId> points;
     long n = 1;
-    for (auto [x, y] :
-         std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {20, 0}, {20, 10}, {10, 10}, {0, 10}})
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {20, 0}, {20, 10}, {10, 10}, {0, 10}})
         points.push_back(NumberedPoint(x, y, n++));
     AcDbObjectId second = NumberedPoint(5, 20, 8, "301100");
     AcDbObjectId overlong = NumberedPoint(25, 20, 12345678);
@@ -108,8 +106,7 @@ TEST_F(AnnotationCoderTest, CodesEveryFeatureOfTheDistrictInItsFinalFormAndASeco
     EXPECT_EQ(Value(neighbours, "FWBH"), "001");
     EXPECT_EQ(Value(neighbours, "ZDDM"), "4401010010020124000");
 
-    std::vector<AcDbObjectId> all = {a,       b,     text,   second,     overlong,
-                                     outside, inner, onLine, neighbours, linePoint};
+    std::vector<AcDbObjectId> all = {a, b, text, second, overlong, outside, inner, onLine, neighbours, linePoint};
     all.insert(all.end(), points.begin(), points.end());
     auto first = Snapshot(all);
     AnnotationCoder again;
@@ -142,7 +139,8 @@ TEST_F(AnnotationCoderTest, ParcelsWithoutQhdmOrWithAShortNumberAreCodedToo) {
         const std::string head = parcel == shortNumber ? "44010112" : parcel == wide ? "44010100宗01" : "00100201";
         const std::vector<std::string> codes = VertexCodes(parcel);
         ASSERT_EQ(codes.size(), 4u);
-        for (const std::string& code : codes) EXPECT_EQ(code.substr(0, head.size()), head) << code;
+        for (const std::string& code : codes)
+            EXPECT_EQ(code.substr(0, head.size()), head) << code;
     }
 }
 
@@ -181,7 +179,8 @@ TEST_F(AnnotationCoderTest, HousesAreNumberedAsTheHostSelectsInParcelsTracedTwic
     District(Box(-5, -5, 65, 25), kDistrict, "甲");
     auto twice = [](std::vector<AcGePoint2d> ring) {
         const std::size_t n = ring.size();
-        for (std::size_t i = 0; i < n; ++i) ring.push_back(ring[i]);
+        for (std::size_t i = 0; i < n; ++i)
+            ring.push_back(ring[i]);
         return ring;
     };
     CodedParcel(twice(Box(0, 0, 10, 10)), "0010010123456");
@@ -240,8 +239,8 @@ TEST_F(AnnotationCoderTest, ADamagedCodeTableIsSaidAndNothingIsCoded) {
     AcDbObjectId point = NumberedPoint(0, 0, 1);
     AcDbObjectId house = House(2, 2, 4, 4);
     const std::string whole = dero::testing::ReadFile(DERO_SOURCE_DIR "/samples/support/index.ini");
-    for (const std::string& table : {whole.substr(0, whole.find("END")), whole.substr(0, 300), std::string(),
-                                     std::string("END\r\n")}) {
+    for (const std::string& table :
+         {whole.substr(0, whole.find("END")), whole.substr(0, 300), std::string(), std::string("END\r\n")}) {
         SCOPED_TRACE(table.size());
         WriteSupportFile("index.ini", table);
         LoadConfigTables();

@@ -21,24 +21,22 @@ protected:
         ASSERT_FALSE(dir_.empty());
     }
     void Make(const std::string& name, const std::string& options) {
-        const std::string make = std::string(MAKEDRAWING_PROGRAM) + " --out " + dir_ + "/" + name + " " +
-                                 options + " --codes " + kSource + "/samples/support/index.ini";
+        const std::string make = std::string(MAKEDRAWING_PROGRAM) + " --out " + dir_ + "/" + name + " " + options +
+                                 " --codes " + kSource + "/samples/support/index.ini";
         ASSERT_EQ(std::system(make.c_str()), 0) << make;
     }
     // Runs the command on the drawing and saves it; gives what the program printed.
     std::string Code(const std::string& in, const std::string& out, bool recorder) {
-        const std::string command =
-            "cd '" + dir_ + "' && mkdir -p root && env -u DERO_PLUGIN_DIR DERO_ROOT='" + dir_ +
-            "/root' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" CADHOST_PROGRAM "' " + in +
-            " -c ADDCODEQZ -o " + out + (recorder ? " --load '" RECORDER_MODULE "'" : "") + " --support '" +
-            kSource + "/samples/support' > out.txt 2>&1 < /dev/null";
+        const std::string command = "cd '" + dir_ + "' && mkdir -p root && env -u DERO_PLUGIN_DIR DERO_ROOT='" + dir_ +
+                                    "/root' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" CADHOST_PROGRAM "' " +
+                                    in + " -c ADDCODEQZ -o " + out + (recorder ? " --load '" RECORDER_MODULE "'" : "") +
+                                    " --support '" + kSource + "/samples/support' > out.txt 2>&1 < /dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0) << dero::testing::ReadFile(dir_ + "/out.txt");
         return platform::text::Utf8ToGbk(dero::testing::ReadFile(dir_ + "/out.txt"));
     }
     void Check(const std::string& coded, const std::string& again) {
         const std::string check = "cd '" + dir_ + "' && /usr/bin/python3 " + kSource +
-                                  "/cadastral/coding/tests/check_codes.py " + coded + " " + again +
-                                  " > check.txt 2>&1";
+                                  "/cadastral/coding/tests/check_codes.py " + coded + " " + again + " > check.txt 2>&1";
         EXPECT_EQ(std::system(check.c_str()), 0) << dero::testing::ReadFile(dir_ + "/check.txt");
     }
 
@@ -47,8 +45,7 @@ protected:
 };
 
 TEST_F(AnnotationCodingTown, EveryFeatureGetsItsCodesOnceAndTheSameWithoutTheRecorder) {
-    Make("town.dxf",
-         "--parcels 60 --seed 5 --lightweight-parcels 0.3 --boundary-houses 0.5 --line-points 0.3");
+    Make("town.dxf", "--parcels 60 --seed 5 --lightweight-parcels 0.3 --boundary-houses 0.5 --line-points 0.3");
     std::string said = Code("town.dxf", "coded.dxf", true);
     EXPECT_NE(said.find("[recorder] EXPLODEGCD \"all\" \"\""), std::string::npos) << said;
     Code("coded.dxf", "again.dxf", true);

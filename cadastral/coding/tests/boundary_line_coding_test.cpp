@@ -33,8 +33,7 @@ TEST_F(BoundaryLineCodingTest, SharedEdgeHasOneCodeAndEveryLineItsOwnNumber) {
     // shares only the lower half of that side, clockwise and lightweight.
     AcDbObjectId a = CodedParcel({{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}, "0010010001000");
     AcDbObjectId b = CodedParcel({{10, 0}, {10, 5}, {20, 5}, {20, 0}}, "0010010002000", true);
-    for (auto [x, y] :
-         std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 5}, {20, 0}})
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 5}, {20, 0}})
         BoundaryPoint(x, y);
     SecondClassPoint(10, 5);
     AcDbObjectId onShared = LinePoint(10.05, 2.5), onUpper = LinePoint(9.95, 7.5), away = LinePoint(5, 5);
@@ -147,7 +146,8 @@ TEST_F(BoundaryLineCodingTest, LinePointsAlongASideToAFarVertexAreCoded) {
     for (auto [px, py] : std::vector<std::pair<double, double>>{{x, 0}, {x + w, 0}, {x + w, 10}, {x, 10}})
         BoundaryPoint(px, py);
     AcDbObjectId west = LinePoint(x, 5);
-    for (int i = 0; i < 8; ++i) LinePoint(x + w, 2.0 * i - 4);
+    for (int i = 0; i < 8; ++i)
+        LinePoint(x + w, 2.0 * i - 4);
     acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
     BoundaryPointIndex farIndex;
     BoundaryLineCoder farCoder(&farIndex);

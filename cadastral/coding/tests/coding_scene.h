@@ -21,8 +21,7 @@ protected:
         scale.resval.rreal = 500;
         ASSERT_EQ(acedSetVar("USERR1", &scale), RTNORM);
     }
-    static void Append(AcDbObjectId id, const char* application, int type, const char* text,
-                       long number = 0) {
+    static void Append(AcDbObjectId id, const char* application, int type, const char* text, long number = 0) {
         drawingutil::Chain value(type == RTSTR ? acutBuildList(RTSTR, text, RTNONE)
                                                : acutBuildList(RTLONG, number, RTNONE));
         ASSERT_TRUE(cadastral::AddEntityXData(id, application, *value, true, 0));
@@ -54,8 +53,7 @@ protected:
         SetXData(Name(id), "DJZQMC", kXDataString, name);
         return id;
     }
-    static std::string Value(AcDbObjectId id, const char* application, int kind = kXDataString,
-                             int index = 0) {
+    static std::string Value(AcDbObjectId id, const char* application, int kind = kXDataString, int index = 0) {
         std::string text;
         cadastral::ReadEntityXDataChecked(id, application, text, kind, index, false, false);
         return text;

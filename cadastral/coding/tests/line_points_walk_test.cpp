@@ -51,8 +51,7 @@ void WalkEveryParcel(BoundaryLineCoder& coder) {
             AcGePoint2d middle((ring[k].x + ring[k + 1].x) / 2, (ring[k].y + ring[k + 1].y) / 2);
             ParcelSegment own, neighbour;
             AcDbObjectId neighbourParcel;
-            if (!coder.FindSharedSegment(parcel, middle, own, neighbour, neighbourParcel) ||
-                own.vertex.isNull())
+            if (!coder.FindSharedSegment(parcel, middle, own, neighbour, neighbourParcel) || own.vertex.isNull())
                 continue;
             std::string lineCode;
             ReadEntityXData(own.vertex, "JZXDM", lineCode, kXDataString, 0, false, false);

@@ -52,8 +52,7 @@ protected:
         platform::cad::RegisterBuiltinCommand("EXPLODEGCD", [] {
             char a[40] = "", b[40] = "?";
             int ra = acedGetString(1, "\n", a, sizeof a), rb = acedGetString(1, "\n", b, sizeof b);
-            g_log.push_back("EXPLODEGCD " + std::to_string(ra == RTNORM) + a + "|" +
-                            std::to_string(rb == RTNORM) + b);
+            g_log.push_back("EXPLODEGCD " + std::to_string(ra == RTNORM) + a + "|" + std::to_string(rb == RTNORM) + b);
             return RTNORM;
         });
         platform::cad::RegisterBuiltinCommand("REDERO", [] {
@@ -94,10 +93,9 @@ TEST_F(MainAppServicesTest, EachCallPassesItsItemsInOrderAndLeavesNoSetOrListBeh
     EXPECT_EQ(CallQwert(all, "D:\\pack"), RTNORM);
     acedSSFree(all);
     EXPECT_EQ(platform::cad::LiveSelectionSetCount(), 0u);
-    EXPECT_EQ(g_log, (std::vector<std::string>{
-                         "EXPLODEGCD 1all|1", "AREAPRETREAT", "FindZeroAreaTB", "REDERO 1 1:1",
-                         "call picks:1 str:C:\\222\\",
-                         "call picks:1 str:D:\\pack short:1 str:QTD str:QTX str:QTM str:QTT"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"EXPLODEGCD 1all|1", "AREAPRETREAT", "FindZeroAreaTB", "REDERO 1 1:1",
+                                               "call picks:1 str:C:\\222\\",
+                                               "call picks:1 str:D:\\pack short:1 str:QTD str:QTX str:QTM str:QTT"}));
 
     // Without the main application nothing is run and the caller goes on.
     g_log.clear();

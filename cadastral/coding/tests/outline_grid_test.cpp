@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "cadastral/boundary_line_coding.h"
+#include "cadastral/window_outlines.h"
 #include "coding_scene.h"
 #include "drawingutil/entity_types.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/view_window.h"
-#include "cadastral/window_outlines.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_symbol_records.h"
 #include "platform/cad/selection.h"
@@ -146,13 +146,11 @@ TEST_F(OutlineGridTest, HousesAnswerAsTheHostsWindowPolygonOrLeaveItToTheHost) {
 
     WindowOutlines outlines(4, [&houses](const ads_name entity) {
         AcDbObjectId id;
-        return acdbGetObjectId(id, entity) == Acad::eOk &&
-               std::binary_search(houses.begin(), houses.end(), id);
+        return acdbGetObjectId(id, entity) == Acad::eOk && std::binary_search(houses.begin(), houses.end(), id);
     });
     EXPECT_EQ(outlines.Count(), 5u) << "the hidden one is never taken";
     const PolygonAnswer answer = [&outlines](const AcGePoint2dArray& polygon, const AcGePoint2d& viewLow,
-                                             const AcGePoint2d& viewHigh,
-                                             std::vector<AcDbObjectId>& selected) {
+                                             const AcGePoint2d& viewHigh, std::vector<AcDbObjectId>& selected) {
         return outlines.WindowPolygon(polygon, viewLow, viewHigh, selected);
     };
     // Whether the houses answer for the ring moved out by the offset, and when they do, that the host
@@ -168,8 +166,7 @@ TEST_F(OutlineGridTest, HousesAnswerAsTheHostsWindowPolygonOrLeaveItToTheHost) {
         SelectByPolygon(ring, "WP", offset, 1, asked, selected);
         if (answered) {
             SelectByPolygon(ring, "WP", offset, 1, nullptr, host);
-            std::erase_if(
-                host, [&](AcDbObjectId id) { return !std::binary_search(houses.begin(), houses.end(), id); });
+            std::erase_if(host, [&](AcDbObjectId id) { return !std::binary_search(houses.begin(), houses.end(), id); });
             EXPECT_EQ(selected, host);
         }
         return answered ? static_cast<int>(selected.size()) : -1;

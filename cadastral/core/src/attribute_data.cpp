@@ -34,29 +34,29 @@ constexpr double kSamePoint = 1e-6;
 // The extended-data item for a value; null for a type that has none.
 resbuf* ItemFor(const resbuf& value) {
     switch (value.restype) {
-    case RTSHORT:
-        return acutBuildList(1070, value.resval.rint, 0);
-    case RTLONG:
-        return acutBuildList(1071, value.resval.rlong, 0);
-    case RTREAL:
-        return acutBuildList(1040, value.resval.rreal, 0);
-    case RTSTR:
-        return acutBuildList(1000, drawingutil::TextOrEmpty(value.resval.rstring), 0);
-    default:
-        return nullptr;
+        case RTSHORT:
+            return acutBuildList(1070, value.resval.rint, 0);
+        case RTLONG:
+            return acutBuildList(1071, value.resval.rlong, 0);
+        case RTREAL:
+            return acutBuildList(1040, value.resval.rreal, 0);
+        case RTSTR:
+            return acutBuildList(1000, drawingutil::TextOrEmpty(value.resval.rstring), 0);
+        default:
+            return nullptr;
     }
 }
 
 int GroupOfKind(int kind) {
     switch (kind) {
-    case kXDataShort:
-        return 1070;
-    case kXDataLong:
-        return 1071;
-    case kXDataReal:
-        return 1040;
-    default:
-        return 1000;
+        case kXDataShort:
+            return 1070;
+        case kXDataLong:
+            return 1071;
+        case kXDataReal:
+            return 1040;
+        default:
+            return 1000;
     }
 }
 
@@ -155,17 +155,17 @@ bool ReadEntityXDataChecked(AcDbObjectId id, const char* application, std::strin
     const int wanted = GroupOfKind(kind);
     if (group == wanted) {
         switch (group) {
-        case 1070:
-            text = Format("%d", item->resval.rint);
-            break;
-        case 1071:
-            text = Format("%ld", static_cast<long>(item->resval.rlong));
-            break;
-        case 1040:
-            text = Format("%.3f", item->resval.rreal);
-            break;
-        default:
-            text = drawingutil::TextOrEmpty(item->resval.rstring);
+            case 1070:
+                text = Format("%d", item->resval.rint);
+                break;
+            case 1071:
+                text = Format("%ld", static_cast<long>(item->resval.rlong));
+                break;
+            case 1040:
+                text = Format("%.3f", item->resval.rreal);
+                break;
+            default:
+                text = drawingutil::TextOrEmpty(item->resval.rstring);
         }
         return true;
     }

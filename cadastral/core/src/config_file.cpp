@@ -5,15 +5,12 @@
 namespace cadastral {
 namespace {
 
-bool IsUpperAscii(char c, char upper) {
-    return c == upper || c == static_cast<char>(upper - 'A' + 'a');
-}
+bool IsUpperAscii(char c, char upper) { return c == upper || c == static_cast<char>(upper - 'A' + 'a'); }
 
 }  // namespace
 
 bool IsEndLine(std::string_view line) {
-    return line.size() >= 3 && IsUpperAscii(line[0], 'E') && IsUpperAscii(line[1], 'N') &&
-           IsUpperAscii(line[2], 'D');
+    return line.size() >= 3 && IsUpperAscii(line[0], 'E') && IsUpperAscii(line[1], 'N') && IsUpperAscii(line[2], 'D');
 }
 
 std::vector<std::string> SplitConfigLines(std::string_view content, bool* ended) {

@@ -40,9 +40,7 @@ std::string Fit(std::string text, std::size_t capacity) {
     return text;
 }
 
-bool Fits(const std::string& text, std::size_t capacity) {
-    return text.size() <= capacity - 1;
-}
+bool Fits(const std::string& text, std::size_t capacity) { return text.size() <= capacity - 1; }
 
 // The text after the n-th comma (n >= 1), or npos when the line has fewer commas. Commas and blanks
 // are below every GBK trail byte, so a byte search cannot stop inside a character.
@@ -123,8 +121,7 @@ bool OpenGroup(const std::string& line, std::vector<Group>& groups, std::size_t&
     return true;
 }
 
-void LoadFile(const char* name, void (*parse)(const std::vector<std::string>&, ConfigTables&),
-              ConfigTables& tables) {
+void LoadFile(const char* name, void (*parse)(const std::vector<std::string>&, ConfigTables&), ConfigTables& tables) {
     std::vector<std::string> lines;
     if (ReadConfigFile(name, lines))
         parse(lines, tables);
@@ -234,8 +231,7 @@ void ParseAttributeLines(const std::vector<std::string>& lines, ConfigTables& ta
         // The label runs, blanks and all, from the fourth comma to the next one.
         std::size_t start = AfterComma(line, 4);
         std::size_t comma = line.find(',', start);
-        std::string label =
-            line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string label = line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!label.empty() && label[0] == '$')
             label.erase(0, 1);
         field.label = Fit(label, kFieldLabelCap);
@@ -298,9 +294,7 @@ void LoadConfigTables() {
     ReadHostSettings();
 }
 
-void SayCodeTableDamaged() {
-    acutPrintf("\n模板数据 %s 有错", "index.ini");
-}
+void SayCodeTableDamaged() { acutPrintf("\n模板数据 %s 有错", "index.ini"); }
 
 bool FindCodeRecord2(std::string_view code, std::string& text5, std::string& featureClass) {
     text5.clear();

@@ -109,7 +109,8 @@ bool ArePointListsEqual(const AcGePoint2dArray& first, const AcGePoint2dArray& s
     if (n != second.length())
         return false;
     for (int i = 0; i < n; ++i) {
-        if (first[i].distanceTo(second[i]) > kPointTolerance && first[i].distanceTo(second[n - 1 - i]) > kPointTolerance)
+        if (first[i].distanceTo(second[i]) > kPointTolerance &&
+            first[i].distanceTo(second[n - 1 - i]) > kPointTolerance)
             return false;
     }
     return true;

@@ -20,31 +20,24 @@ int InvokeAndFree(resbuf* args) {
 
 }  // namespace
 
-int RunExplodeGcd() {
-    return acedCommand(RTSTR, "EXPLODEGCD", RTSTR, "all", RTSTR, "", RTNONE);
-}
+int RunExplodeGcd() { return acedCommand(RTSTR, "EXPLODEGCD", RTSTR, "all", RTSTR, "", RTNONE); }
 
-int RunAreaPretreat() {
-    return acedCommand(RTSTR, "AREAPRETREAT", RTNONE);
-}
+int RunAreaPretreat() { return acedCommand(RTSTR, "AREAPRETREAT", RTNONE); }
 
-int RunFindZeroAreaTb() {
-    return acedCommand(RTSTR, "FindZeroAreaTB", RTNONE);
-}
+int RunFindZeroAreaTb() { return acedCommand(RTSTR, "FindZeroAreaTB", RTNONE); }
 
 int RunRedero(const ads_name blockReference) {
     return acedCommand(RTSTR, "REDERO", RTENAME, blockReference, RTLONG, 1L, RTNONE);
 }
 
 int CallExportShp(const ads_name selection, const char* folder) {
-    return InvokeAndFree(acutBuildList(RTSTR, "ss_exportshp", RTPICKS, selection, RTSTR,
-                                       drawingutil::TextOrEmpty(folder), RTNONE));
+    return InvokeAndFree(
+        acutBuildList(RTSTR, "ss_exportshp", RTPICKS, selection, RTSTR, drawingutil::TextOrEmpty(folder), RTNONE));
 }
 
 int CallQwert(const ads_name selection, const char* folder) {
-    return InvokeAndFree(acutBuildList(RTSTR, "qwert", RTPICKS, selection, RTSTR,
-                                       drawingutil::TextOrEmpty(folder), RTSHORT, 1, RTSTR, "QTD", RTSTR,
-                                       "QTX", RTSTR, "QTM", RTSTR, "QTT", RTNONE));
+    return InvokeAndFree(acutBuildList(RTSTR, "qwert", RTPICKS, selection, RTSTR, drawingutil::TextOrEmpty(folder),
+                                       RTSHORT, 1, RTSTR, "QTD", RTSTR, "QTX", RTSTR, "QTM", RTSTR, "QTT", RTNONE));
 }
 
 }  // namespace cadastral

@@ -37,8 +37,8 @@ void CMinGapDlg::OnOK() {
     Settings().min_dist = m_value;
     HKEY key = nullptr;
     bool saved = false;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                        nullptr, &key, nullptr) == ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
         saved = WriteRegistryReal(key, "min_dist", m_value) == ERROR_SUCCESS;
         RegCloseKey(key);
     }

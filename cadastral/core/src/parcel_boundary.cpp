@@ -141,9 +141,8 @@ BoundaryPointIndex::Grid::Grid(std::vector<Point> points) : points_(std::move(po
         auto cy = static_cast<std::int64_t>(std::floor(centre.y / kCell));
         cells_.push_back({CellKey(cx, cy), static_cast<std::uint32_t>(rank)});
     }
-    std::sort(cells_.begin(), cells_.end(), [](const Entry& a, const Entry& b) {
-        return a.cell != b.cell ? a.cell < b.cell : a.rank < b.rank;
-    });
+    std::sort(cells_.begin(), cells_.end(),
+              [](const Entry& a, const Entry& b) { return a.cell != b.cell ? a.cell < b.cell : a.rank < b.rank; });
     std::size_t size = 1;
     while (size < 2 * cells_.size())
         size *= 2;
@@ -422,7 +421,8 @@ bool CollectTurnedParcelBoundary(AcDbObjectId parcel, const AcGePoint2dArray& se
     const int n = outline.length();
     std::vector<double> along(static_cast<std::size_t>(n) + 1, 0.0);
     for (int i = 0; i < n; ++i)
-        along[static_cast<std::size_t>(i) + 1] = along[static_cast<std::size_t>(i)] + outline[i].distanceTo(outline[(i + 1) % n]);
+        along[static_cast<std::size_t>(i) + 1] =
+            along[static_cast<std::size_t>(i)] + outline[i].distanceTo(outline[(i + 1) % n]);
     const double round = along[static_cast<std::size_t>(n)];
     // Forward from vertex a to vertex b in the outline's own order, wrapping once.
     auto forward = [&](int a, int b) {
@@ -580,7 +580,8 @@ void BuildFacesFromSelection(const ads_name selection, const char* code, std::ve
         geometry::DoubleList ringBulges(ring.size(), 0.0);
         for (int k = 0; k < arcs.length(); ++k)
             ringBulges[static_cast<std::size_t>(k)] = arcs[k];
-        if (GetCurveKind(entity, 1) >= kCurveClosedOffset && points[0].distanceTo(points[points.length() - 1]) > 1e-10) {
+        if (GetCurveKind(entity, 1) >= kCurveClosedOffset &&
+            points[0].distanceTo(points[points.length() - 1]) > 1e-10) {
             ring.push_back(ring.front());
             ringBulges.push_back(0.0);
         }

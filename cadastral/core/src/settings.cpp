@@ -61,9 +61,7 @@ void TrimSpaces(std::string& text) {
     text.erase(last == std::string::npos ? 0 : last + 1);
 }
 
-signed char QuanshuFromInteger(int value) {
-    return static_cast<signed char>(value % 32);
-}
+signed char QuanshuFromInteger(int value) { return static_cast<signed char>(value % 32); }
 
 void ReadRegistryDword(HKEY key, const char* name, int& target) {
     std::int32_t value = 0;
@@ -83,8 +81,7 @@ void ReadRegistryString(HKEY key, const char* name, std::string& target, std::si
     target.clear();
     char buffer[kStringBuffer + 1] = {};
     DWORD size = kStringBuffer;
-    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) !=
-        ERROR_SUCCESS)
+    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
         return;
     target = buffer;
     TrimSpaces(target);

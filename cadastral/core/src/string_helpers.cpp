@@ -6,7 +6,8 @@ namespace cadastral {
 
 void SplitString(std::string_view text, std::string_view separator, std::vector<std::string>& pieces) {
     pieces.clear();
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     if (separator.empty()) {
         pieces.emplace_back(text);
         return;
@@ -38,7 +39,8 @@ bool MatchWildcard(std::string_view pattern, std::string_view text) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
     return p == pattern.size();
 }
 

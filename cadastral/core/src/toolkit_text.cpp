@@ -13,8 +13,7 @@ AcDbObjectId CreateText(const AcGePoint3d& position, const char* text, const cha
     TextOptions options;
     options.centreCode = true;
     options.defaultWidthFactor = Settings().textfactor;
-    return ::CreateText(position, text, justification, code, height, nullptr, rotation, widthFactor, nullptr,
-                        options);
+    return ::CreateText(position, text, justification, code, height, nullptr, rotation, widthFactor, nullptr, options);
 }
 
 void PlaceText(AcDbObjectId text, const char* layer, AcDbGroup* group) {

@@ -45,8 +45,7 @@ bool CrossedOddly(const AcGePoint2d& point, const AcGePoint2dArray& polygon) {
 // corner lies inside the polygon, apart when a corner lies outside and the polygon does not
 // reach into the box either; unclear otherwise.
 enum class BoxPlace { Inside, Apart, Unclear };
-BoxPlace PlaceOfBox(const AcGePoint2d& low, const AcGePoint2d& high, const AcGePoint2dArray& polygon,
-                    double margin) {
+BoxPlace PlaceOfBox(const AcGePoint2d& low, const AcGePoint2d& high, const AcGePoint2dArray& polygon, double margin) {
     if (SideNearBox(polygon, low, high, margin))
         return BoxPlace::Unclear;
     if (CrossedOddly(low, polygon))
@@ -85,9 +84,7 @@ void WindowOutlines::Seal() {
     std::sort(ids_.begin(), ids_.end());
 }
 
-bool WindowOutlines::Holds(AcDbObjectId id) const {
-    return std::binary_search(ids_.begin(), ids_.end(), id);
-}
+bool WindowOutlines::Holds(AcDbObjectId id) const { return std::binary_search(ids_.begin(), ids_.end(), id); }
 
 void WindowOutlines::Read(AcDbObjectId id) {
     Opened<AcDbEntity> entity(id, AcDb::kForRead);
@@ -105,7 +102,7 @@ void WindowOutlines::Read(AcDbObjectId id) {
 }
 
 bool WindowOutlines::WindowPolygon(const AcGePoint2dArray& polygon, const AcGePoint2d& viewLow,
-                                  const AcGePoint2d& viewHigh, std::vector<AcDbObjectId>& selected) const {
+                                   const AcGePoint2d& viewHigh, std::vector<AcDbObjectId>& selected) const {
     selected.clear();
     if (polygon.length() < 3)
         return false;

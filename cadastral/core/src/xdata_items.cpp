@@ -104,8 +104,7 @@ bool WriteXDataItem(const ads_name entity, const char* application, const char* 
     return WriteText(entity, application, value, append, n);
 }
 
-bool WriteXDataItem(const ads_name entity, const char* application, const std::string& value, bool append,
-                    int n) {
+bool WriteXDataItem(const ads_name entity, const char* application, const std::string& value, bool append, int n) {
     return WriteText(entity, application, value.c_str(), append, n);
 }
 

@@ -24,7 +24,8 @@ protected:
         std::vector<int> groups;
         drawingutil::Opened<AcDbObject> object(id, AcDb::kForRead);
         drawingutil::Chain chain(object ? object->xData(app) : nullptr);
-        for (const resbuf* rb = chain.get(); rb != nullptr; rb = rb->rbnext) groups.push_back(rb->restype);
+        for (const resbuf* rb = chain.get(); rb != nullptr; rb = rb->rbnext)
+            groups.push_back(rb->restype);
         return groups;
     }
     static resbuf Value(short v) {
@@ -162,7 +163,8 @@ TEST(AttributeGeometry, ArcsDistancesRoundingAndPaths) {
     EXPECT_EQ(value, 3);
 
     AcGePoint2dArray path;
-    for (double x : {0.0, 3.0, 7.0, 10.0}) path.append(AcGePoint2d(x, 0));
+    for (double x : {0.0, 3.0, 7.0, 10.0})
+        path.append(AcGePoint2d(x, 0));
     EXPECT_DOUBLE_EQ(PolylinePathLength(AcGePoint2d(3, 0), AcGePoint2d(10, 0), path), 7);
     EXPECT_EQ(PolylinePathLength(AcGePoint2d(7, 0), AcGePoint2d(7, 0), path), 0);
     EXPECT_EQ(PolylinePathLength(AcGePoint2d(7, 0), AcGePoint2d(3, 0), path), 0);

@@ -51,7 +51,8 @@ TEST_F(ConfigFileSearch, TablesAreFoundWithoutRegardToCase) {
 
 TEST_F(ConfigFileSearch, LongTablesAreReadWholeAndUnreadableOnesGiveNoLines) {
     std::string table;
-    for (int i = 0; i < 2000; ++i) table += std::to_string(i) + ",地类\r\n";
+    for (int i = 0; i < 2000; ++i)
+        table += std::to_string(i) + ",地类\r\n";
     WriteSupportFile("dilei.def", table);
     Lines lines;
     ASSERT_TRUE(cadastral::ReadConfigFile("dilei.def", lines));

@@ -37,11 +37,21 @@ TEST_F(ConfigTablesFuzz, DamagedTablesLoadWithinTheirFields) {
             for (int k = 1 + static_cast<int>(random() % 6); k > 0 && !table.empty(); --k) {
                 const std::size_t at = random() % table.size();
                 switch (random() % 5) {
-                case 0: table[at] = alphabet[random() % alphabet.size()]; break;
-                case 1: table.insert(at, std::string(1 + random() % 40, alphabet[random() % alphabet.size()])); break;
-                case 2: table.erase(at, 1 + random() % 30); break;
-                case 3: table[at] = static_cast<char>(random()); break;
-                default: table.resize(at); break;
+                    case 0:
+                        table[at] = alphabet[random() % alphabet.size()];
+                        break;
+                    case 1:
+                        table.insert(at, std::string(1 + random() % 40, alphabet[random() % alphabet.size()]));
+                        break;
+                    case 2:
+                        table.erase(at, 1 + random() % 30);
+                        break;
+                    case 3:
+                        table[at] = static_cast<char>(random());
+                        break;
+                    default:
+                        table.resize(at);
+                        break;
                 }
             }
             WriteSupportFile(names[t], table);

@@ -192,8 +192,7 @@ TEST_F(ConfigTablesTest, The197thGroupEndsTheReadingAndTheBuiltinsFollow) {
     EXPECT_EQ(Tables().attributeGroupsRead, 196u);
     ASSERT_EQ(Tables().attributeGroups.size(), 200u);
     EXPECT_EQ(Tables().attributeGroups[195].name, "G196");
-    EXPECT_EQ(Tables().attributeGroups[195].fields.size(), 1u)
-        << "the row after the 197th group is not taken";
+    EXPECT_EQ(Tables().attributeGroups[195].fields.size(), 1u) << "the row after the 197th group is not taken";
     EXPECT_EQ(Tables().attributeGroups[196].name, "default_point");
     EXPECT_EQ(Tables().attributeGroups[199].name, "default_text");
     EXPECT_EQ(Tables().checkGroupsRead, 196u);
@@ -268,8 +267,8 @@ TEST_F(ConfigTablesTest, TheSampleTablesOfTheProduct) {
 // without one; a table of thousands of lines each way gives what a line-by-line search would.
 TEST_F(ConfigTablesTest, WorkLinesReachEveryLandClassOfTheirCode) {
     ConfigTables t;
-    cadastral::ParseLandClassLines({"011,水田,Y,1,W1", "012,水浇地,Y,2,W1", "013,旱地,Y,3,W2", "021,果园", "022,茶园,Y,5,W9"},
-                                   t);
+    cadastral::ParseLandClassLines(
+        {"011,水田,Y,1,W1", "012,水浇地,Y,2,W1", "013,旱地,Y,3,W2", "021,果园", "022,茶园,Y,5,W9"}, t);
     std::string layer = "JZD";
     cadastral::ParseWorkLines({"W1,第一,1,7,一,x", "W2,第二,1,7,二,x", "W1,重写的名字很长很长,1,7,再一,x",
                                ",无码,1,7,空,x", "300000,ZDX,1,7,0.00,宗地"},
@@ -288,11 +287,12 @@ TEST_F(ConfigTablesTest, WorkLinesReachEveryLandClassOfTheirCode) {
     // Thousands of classes over a few hundred work codes, and work lines naming each code twice.
     Lines classes, works;
     for (int i = 0; i < 6000; ++i)
-        classes.push_back("C" + std::to_string(i) + ",地类,Y," + std::to_string(i % 100) + ",K" + std::to_string(i % 700));
+        classes.push_back("C" + std::to_string(i) + ",地类,Y," + std::to_string(i % 100) + ",K" +
+                          std::to_string(i % 700));
     for (int pass = 0; pass < 2; ++pass)
         for (int k = 0; k < 800; k += 1 + pass)
-            works.push_back("K" + std::to_string(k) + ",N" + std::to_string(pass) + "_" + std::to_string(k) +
-                            ",1,7,T" + std::to_string(k) + ",x");
+            works.push_back("K" + std::to_string(k) + ",N" + std::to_string(pass) + "_" + std::to_string(k) + ",1,7,T" +
+                            std::to_string(k) + ",x");
     ConfigTables big;
     cadastral::ParseLandClassLines(classes, big);
     cadastral::ParseWorkLines(works, big, layer);

@@ -14,9 +14,7 @@ using namespace cadastral;
 
 class FeaturePickingTest : public ParcelSceneTest {
 protected:
-    void Pick(AcDbObjectId id) {
-        answers->Push(platform::ui::PromptAnswer(std::string(id.handle().text()) + " 0,0"));
-    }
+    void Pick(AcDbObjectId id) { answers->Push(platform::ui::PromptAnswer(std::string(id.handle().text()) + " 0,0")); }
     static void Group(AcDbObjectId first, AcDbObjectId second) {
         AcDbObjectId group;
         ASSERT_TRUE(CreateEntityGroup(Name(first), group));
@@ -79,7 +77,8 @@ TEST_F(FeaturePickingTest, PicksThroughTheGroupAndAlertsOnlyForAGroupWithoutOne)
 TEST(PointListTests, StartVertexEqualityAndRings) {
     auto list = [](std::initializer_list<AcGePoint2d> points) {
         AcGePoint2dArray out;
-        for (const AcGePoint2d& p : points) out.append(p);
+        for (const AcGePoint2d& p : points)
+            out.append(p);
         return out;
     };
     EXPECT_EQ(FindOrderStartVertex(list({{0, 0}, {0, 10}, {10, 10}, {10, 0}})), 1);

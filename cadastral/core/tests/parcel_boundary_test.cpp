@@ -28,7 +28,8 @@ protected:
     }
     static std::vector<int> Sizes(const std::vector<AcGePoint2dArray>& chains) {
         std::vector<int> sizes;
-        for (const AcGePoint2dArray& c : chains) sizes.push_back(c.length());
+        for (const AcGePoint2dArray& c : chains)
+            sizes.push_back(c.length());
         return sizes;
     }
 };
@@ -36,7 +37,7 @@ protected:
 TEST_F(ParcelBoundaryTest, PointsOnCurveFirstInDrawingOrderAndOnlyForParcels) {
     AcDbObjectId parcel = MixedParcel();
     AcDbObjectId doubled = BoundaryPoint(10, 10.0000005);  // a second circle on the same vertex
-    SecondClassPoint(10, 0);                              // a boundary point there wins
+    SecondClassPoint(10, 0);                               // a boundary point there wins
     Add(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 0.25), "JZP", "301001");  // wrong code
     AcGePoint2dArray second, boundary;
     AcDbObjectIdArray secondIds, boundaryIds;
@@ -100,7 +101,8 @@ TEST_F(ParcelBoundaryTest, IndexFindsTheFirstDrawnPointNearAPositionAcrossCellBo
 TEST_F(ParcelBoundaryTest, ChainsFollowTheTurnedParcel) {
     // Every vertex a boundary point: one two-point chain per side.
     AcDbObjectId square = Parcel({{20, 0}, {30, 0}, {30, 10}, {20, 10}});
-    for (auto [x, y] : {std::pair{20, 0}, {30, 0}, {30, 10}, {20, 10}}) BoundaryPoint(x, y);
+    for (auto [x, y] : {std::pair{20, 0}, {30, 0}, {30, 10}, {20, 10}})
+        BoundaryPoint(x, y);
     std::vector<AcGePoint2dArray> chains;
     CollectBoundaryLines(Name(square), chains);
     EXPECT_EQ(Sizes(chains), (std::vector<int>{2, 2, 2, 2}));
@@ -168,7 +170,8 @@ TEST_F(ParcelBoundaryTest, ParcelBoundaryInBothOrientationsWithLengthsBetweenRet
 
     // A clockwise parcel with flag 0 comes back counter-clockwise from its own first point.
     AcDbObjectId clockwise = Parcel({{20, 0}, {20, 10}, {30, 10}, {30, 0}});
-    for (auto [x, y] : {std::pair{20, 0}, {20, 10}, {30, 10}, {30, 0}}) BoundaryPoint(x, y);
+    for (auto [x, y] : {std::pair{20, 0}, {20, 10}, {30, 10}, {30, 0}})
+        BoundaryPoint(x, y);
     ASSERT_TRUE(CollectParcelBoundary(clockwise, ids, points, lengths, 0));
     EXPECT_EQ(points[1], AcGePoint2d(30, 0));
     EXPECT_EQ(points[3], AcGePoint2d(20, 10));
@@ -187,14 +190,16 @@ TEST_F(ParcelBoundaryTest, TurnedParcelKeepsTheCodesOnItsVertices) {
         std::vector<AcDbObjectId> ids;
         drawingutil::Opened<AcDb2dPolyline> poly(mixed, AcDb::kForRead);
         std::unique_ptr<AcDbObjectIterator> it(poly->vertexIterator());
-        for (it->start(); !it->done(); it->step()) ids.push_back(it->objectId());
+        for (it->start(); !it->done(); it->step())
+            ids.push_back(it->objectId());
         return ids;
     };
     auto label = [](AcDbObjectId v) {
         drawingutil::Opened<AcDb2dVertex> vertex(v, AcDb::kForRead);
         return std::to_string(vertex->position().x) + "," + std::to_string(vertex->position().y);
     };
-    for (AcDbObjectId v : vertices()) WriteEntityXData(v, "JZXDM", label(v).c_str(), kXDataString, -1, false, false, false);
+    for (AcDbObjectId v : vertices())
+        WriteEntityXData(v, "JZXDM", label(v).c_str(), kXDataString, -1, false, false, false);
     std::vector<AcGePoint2dArray> chains;
     CollectBoundaryLines(Name(mixed), chains);
     ASSERT_EQ(Points(mixed)[0], AcGePoint2d(10, 0));
@@ -265,9 +270,9 @@ TEST_F(ParcelBoundaryTest, ReadingOnceAgreesWithTheSeparateReadings) {
     using Scene = std::pair<std::vector<AcGePoint2d>, std::vector<AcGePoint2d>>;  // outline, boundary points
     const Scene scenes[] = {
         {{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {0, 10}, {0, 5}}, {{10, 0}, {10, 10}, {0, 10}}},  // turned
-        {{{20, 0}, {20, 10}, {30, 10}, {30, 0}}, {{20, 0}, {20, 10}, {30, 10}, {30, 0}}},      // clockwise
-        {{{40, 0}, {50, 0}, {50, 10}}, {}},                                                   // no point
-        {{{65, 0}, {60, 0}, {60, 0}}, {{60, 0}}},  // too few distinct points, turned all the same
+        {{{20, 0}, {20, 10}, {30, 10}, {30, 0}}, {{20, 0}, {20, 10}, {30, 10}, {30, 0}}},       // clockwise
+        {{{40, 0}, {50, 0}, {50, 10}}, {}},                                                     // no point
+        {{{65, 0}, {60, 0}, {60, 0}}, {{60, 0}}},   // too few distinct points, turned all the same
         {{{80, 0}, {90, 0}, {90, 10}}, {{90, 0}}},  // one point: no lines
     };
     std::vector<std::pair<AcDbObjectId, AcDbObjectId>> parcels;
@@ -275,9 +280,11 @@ TEST_F(ParcelBoundaryTest, ReadingOnceAgreesWithTheSeparateReadings) {
         AcDbObjectId copies[2];
         for (int copy = 0; copy < 2; ++copy) {
             std::vector<AcGePoint2d> outline;
-            for (const AcGePoint2d& p : scene.first) outline.emplace_back(p.x, p.y + 1000 * copy);
+            for (const AcGePoint2d& p : scene.first)
+                outline.emplace_back(p.x, p.y + 1000 * copy);
             copies[copy] = Parcel(outline);
-            for (const AcGePoint2d& p : scene.second) BoundaryPoint(p.x, p.y + 1000 * copy);
+            for (const AcGePoint2d& p : scene.second)
+                BoundaryPoint(p.x, p.y + 1000 * copy);
         }
         parcels.emplace_back(copies[0], copies[1]);
     }
@@ -287,7 +294,8 @@ TEST_F(ParcelBoundaryTest, ReadingOnceAgreesWithTheSeparateReadings) {
     // Points brought back by the copy's offset, and lists, comparable.
     auto shifted = [](const AcGePoint2dArray& points, double by = 1000) {
         std::vector<std::pair<double, double>> list;
-        for (const AcGePoint2d& p : points) list.emplace_back(p.x, p.y - by);
+        for (const AcGePoint2d& p : points)
+            list.emplace_back(p.x, p.y - by);
         return list;
     };
     auto plain = [&](const AcGePoint2dArray& points) { return shifted(points, 0); };
@@ -299,7 +307,8 @@ TEST_F(ParcelBoundaryTest, ReadingOnceAgreesWithTheSeparateReadings) {
         TurnedParcel turned;
         const bool read = ReadTurnedParcel(once, index, turned);
         ASSERT_EQ(turned.lines.size(), lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(shifted(turned.lines[i]), plain(lines[i]));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(shifted(turned.lines[i]), plain(lines[i]));
         for (int orientation : {0, 1}) {
             AcDbObjectIdArray ids, onceIds;
             AcGePoint2dArray points, oncePoints;
@@ -308,7 +317,8 @@ TEST_F(ParcelBoundaryTest, ReadingOnceAgreesWithTheSeparateReadings) {
             EXPECT_EQ(read && CollectTurnedParcelBoundary(once, turned.secondClassPoints, onceIds, oncePoints,
                                                           onceLengths, orientation),
                       whole);
-            if (!whole) continue;
+            if (!whole)
+                continue;
             EXPECT_EQ(shifted(turned.outline), plain(outline));
             EXPECT_EQ(shifted(oncePoints), plain(points));
             EXPECT_EQ(values(onceLengths), values(lengths));

@@ -40,7 +40,8 @@ protected:
         EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
         entity->close();
         space->close();
-        if (code != nullptr) SetEntityCode(Name(id), code);
+        if (code != nullptr)
+            SetEntityCode(Name(id), code);
         return id;
     }
     static EntityName Name(AcDbObjectId id) {
@@ -53,12 +54,14 @@ protected:
                                const char* code = "300000") {
         if (lightweight) {
             auto* poly = new AcDbPolyline;
-            for (std::size_t i = 0; i < points.size(); ++i) poly->addVertexAt(static_cast<unsigned>(i), points[i]);
+            for (std::size_t i = 0; i < points.size(); ++i)
+                poly->addVertexAt(static_cast<unsigned>(i), points[i]);
             poly->setClosed(true);
             return Add(poly, "JZD", code);
         }
         AcGePoint3dArray pts;
-        for (const AcGePoint2d& p : points) pts.append(AcGePoint3d(p.x, p.y, 0));
+        for (const AcGePoint2d& p : points)
+            pts.append(AcGePoint3d(p.x, p.y, 0));
         return Add(new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, 0, true), "JZD", code);
     }
     static AcDbObjectId BoundaryPoint(double x, double y) {
@@ -74,7 +77,8 @@ protected:
     }
     static AcGePoint2dArray List(std::initializer_list<AcGePoint2d> points) {
         AcGePoint2dArray list;
-        for (const AcGePoint2d& p : points) list.append(p);
+        for (const AcGePoint2d& p : points)
+            list.append(p);
         return list;
     }
 };

@@ -37,7 +37,8 @@ protected:
         space->close();
         ads_name name;
         ASSERT_EQ(acdbGetAdsName(name, id), Acad::eOk);
-        if (code != nullptr) SetEntityCode(name, code);
+        if (code != nullptr)
+            SetEntityCode(name, code);
         last_[0] = name[0];
         last_[1] = name[1];
     }
@@ -53,7 +54,8 @@ protected:
 
     // The number of members, freeing the set; -1 when the selection failed.
     static int Count(bool selected, ads_name set) {
-        if (!selected) return -1;
+        if (!selected)
+            return -1;
         Adesk::Int32 length = 0;
         acedSSLength(set, &length);
         acedSSFree(set);
@@ -73,7 +75,8 @@ TEST_F(RegionSelectionTest, WindowsPolygonsFencesAndCodes) {
     EXPECT_EQ(Count(cadastral::SelectByMode(set, "wp", low, high, nullptr, "", false), set), -1);
 
     AcGePoint2dArray square;
-    for (auto [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}) square.append(AcGePoint2d(x, y));
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}})
+        square.append(AcGePoint2d(x, y));
     EXPECT_EQ(Count(cadastral::SelectInPolygonByFilter(set, "CP", square, 0, "circle,", "", true), set), 2);
     // Moved 1.5 inwards only the circle at (2, 2) is left; 1.5 outwards the big circle crosses.
     EXPECT_EQ(Count(cadastral::SelectInPolygonByFilter(set, "cp", square, 1.5, "circle,", "", false), set), 1);

@@ -45,7 +45,8 @@ TEST(MatchWildcard, StarsQuestionMarksAndBacktracking) {
 
 std::vector<std::pair<int, std::string>> Entries(resbuf* rb) {
     std::vector<std::pair<int, std::string>> out;
-    for (resbuf* p = rb; p != nullptr; p = p->rbnext) out.emplace_back(p->restype, p->resval.rstring);
+    for (resbuf* p = rb; p != nullptr; p = p->rbnext)
+        out.emplace_back(p->restype, p->resval.rstring);
     acutRelRb(rb);
     return out;
 }

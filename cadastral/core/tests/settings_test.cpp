@@ -104,7 +104,8 @@ TEST_F(SettingsTest, TextFactorIsTheWidthOfTheToolkitsTexts) {
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     auto styles = [&] {
         AcDbTextStyleTable* table = nullptr;
-        if (db->getTextStyleTable(table, AcDb::kForRead) != Acad::eOk) return -1;
+        if (db->getTextStyleTable(table, AcDb::kForRead) != Acad::eOk)
+            return -1;
         const int n = table->recordIds().length();
         table->close();
         return n;
@@ -119,10 +120,11 @@ TEST_F(SettingsTest, TextFactorIsTheWidthOfTheToolkitsTexts) {
         std::string layer;
     };
     auto make = [](const char* justification, double width) {
-        const AcDbObjectId id = cadastral::CreateText(AcGePoint3d(3, 4, 0), "20.00", justification, "302010", 1.0,
-                                                      0.0, width);
+        const AcDbObjectId id =
+            cadastral::CreateText(AcGePoint3d(3, 4, 0), "20.00", justification, "302010", 1.0, 0.0, width);
         drawingutil::Opened<AcDbText> text(id, AcDb::kForRead);
-        if (!text) return Made{-1, AcDb::kTextLeft, AcDb::kTextBase, ""};
+        if (!text)
+            return Made{-1, AcDb::kTextLeft, AcDb::kTextBase, ""};
         EXPECT_TRUE(text->alignmentPoint() == AcGePoint3d(3, 4, 0));
         return Made{text->widthFactor(), text->horizontalMode(), text->verticalMode(), text->layerName()};
     };
@@ -155,8 +157,7 @@ TEST_F(SettingsTest, TextsKeepWithinTheirCapacityAndTooLongValuesAreDropped) {
 }
 
 TEST_F(SettingsTest, RealsAreStoredAsHundredthsOfTheirDecimalValue) {
-    EXPECT_EQ(cadastral::RealToHundredths(0.29), 29)
-        << "not 28, as a bare truncation of 28.999999999999996 gives";
+    EXPECT_EQ(cadastral::RealToHundredths(0.29), 29) << "not 28, as a bare truncation of 28.999999999999996 gives";
     EXPECT_EQ(cadastral::RealToHundredths(0.057), 5);
     EXPECT_EQ(cadastral::RealToHundredths(-0.057), -5);
     EXPECT_EQ(cadastral::RealToHundredths(0.1), 10);
@@ -169,8 +170,8 @@ TEST_F(SettingsTest, RealsAreStoredAsHundredthsOfTheirDecimalValue) {
     EXPECT_EQ(cadastral::RealToHundredths(1e12), 2147483647);
 
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, cadastral::kSettingsKey, 0, nullptr, 0, KEY_WRITE | KEY_READ,
-                              nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, cadastral::kSettingsKey, 0, nullptr, 0, KEY_WRITE | KEY_READ, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(cadastral::WriteRegistryReal(key, "min_dist", 0.29), ERROR_SUCCESS);
     RegCloseKey(key);

@@ -26,7 +26,8 @@ constexpr unsigned char kChangeDate[3] = {0x5F, 0x07, 0x1A};
 // Product code names files in the host's code page and in Windows form ("C:\\out\\ZD.dbf"). Nobody
 // else may write the table while it is being built.
 HANDLE OpenTableFile(const std::string& gbkPath) {
-    if (gbkPath.empty() || gbkPath.find('\0') != std::string::npos) return INVALID_HANDLE_VALUE;
+    if (gbkPath.empty() || gbkPath.find('\0') != std::string::npos)
+        return INVALID_HANDLE_VALUE;
     return CreateFileA(gbkPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
 }
@@ -43,7 +44,8 @@ bool WriteAt(HANDLE file, const char* data, std::size_t size, std::int64_t posit
 }
 
 void PutLittleEndian(char* out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 std::string_view DescriptorName(const DbfFieldDescriptor& field) {
@@ -58,20 +60,26 @@ bool IsUsable(const DbfFieldDescriptor& field) {
 }  // namespace
 
 bool BuildFieldDescriptors(DbfFieldDescriptor* descriptors, const DbfFieldDef* definitions, int count) {
-    if (count < 0 || (count > 0 && (descriptors == nullptr || definitions == nullptr))) return false;
+    if (count < 0 || (count > 0 && (descriptors == nullptr || definitions == nullptr)))
+        return false;
     for (int i = 0; i < count; ++i) {
         const DbfFieldDef& def = definitions[i];
         DbfFieldDescriptor& out = descriptors[i];
         const std::size_t nameLength = strnlen(def.name, sizeof(def.name));
         // A longer name would run into the type letter.
-        if (nameLength >= kNameBytes) return false;
+        if (nameLength >= kNameBytes)
+            return false;
         int width = std::min(def.width, kMaxBuiltWidth);
         int decimals = 0;
         char type;
         switch (def.kind % 10) {
-            case 0: type = 'C'; break;
+            case 0:
+                type = 'C';
+                break;
             case 1:
-            case 2: type = 'N'; break;
+            case 2:
+                type = 'N';
+                break;
             case 3:
                 type = 'N';
                 decimals = def.decimals;
@@ -80,9 +88,11 @@ bool BuildFieldDescriptors(DbfFieldDescriptor* descriptors, const DbfFieldDef* d
                 type = 'D';
                 width = 8;
                 break;
-            default: return false;  // also a negative kind
+            default:
+                return false;  // also a negative kind
         }
-        if (width < 1 || decimals < 0 || decimals >= width) return false;
+        if (width < 1 || decimals < 0 || decimals >= width)
+            return false;
         std::memcpy(out.name, def.name, nameLength);
         out.name[nameLength] = '\0';
         out.type = type;
@@ -96,7 +106,8 @@ DbfTableWriter::~DbfTableWriter() { Close(); }
 
 void DbfTableWriter::Fail(DbfError error) {
     // The first cause is the one worth reporting.
-    if (m_error == DbfError::None) m_error = error;
+    if (m_error == DbfError::None)
+        m_error = error;
 }
 
 bool DbfTableWriter::Create(std::string_view path, const DbfFieldDescriptor* descriptors, int count) {
@@ -149,7 +160,8 @@ bool DbfTableWriter::Create(std::string_view path, const DbfFieldDescriptor* des
 
             auto at = std::lower_bound(m_index.begin(), m_index.end(), name,
                                        [](const IndexEntry& e, const std::string& n) { return e.name < n; });
-            if (at == m_index.end() || at->name != name) m_index.insert(at, IndexEntry{name, i});
+            if (at == m_index.end() || at->name != name)
+                m_index.insert(at, IndexEntry{name, i});
         }
     } catch (const std::bad_alloc&) {
         m_error = DbfError::NoMemory;
@@ -189,12 +201,14 @@ bool DbfTableWriter::Create(std::string_view path, const DbfFieldDescriptor* des
 int DbfTableWriter::FindField(std::string_view name) const {
     auto at = std::lower_bound(m_index.begin(), m_index.end(), name,
                                [](const IndexEntry& e, std::string_view n) { return e.name < n; });
-    if (at == m_index.end() || at->name != name) return kDbfNoField;
+    if (at == m_index.end() || at->name != name)
+        return kDbfNoField;
     return static_cast<int>(at - m_index.begin());
 }
 
 void DbfTableWriter::SetField(int number, std::string_view text) {
-    if (number < 0 || static_cast<std::size_t>(number) >= m_index.size()) return;
+    if (number < 0 || static_cast<std::size_t>(number) >= m_index.size())
+        return;
     const DbfFieldDescriptor& field = m_fields[static_cast<std::size_t>(m_index[number].fileIndex)];
     const std::size_t width = field.width;
     const std::size_t offset = field.offset[0] | (field.offset[1] << 8);
@@ -203,31 +217,32 @@ void DbfTableWriter::SetField(int number, std::string_view text) {
     const bool rightAligned = field.type == 'N' || field.type == 'F';
     char* place = &m_record[offset];
     std::memset(place, ' ', width);
-    if (length > 0) std::memcpy(place + (rightAligned ? width - length : 0), text.data(), length);
+    if (length > 0)
+        std::memcpy(place + (rightAligned ? width - length : 0), text.data(), length);
 }
 
-void DbfTableWriter::SetFieldByName(std::string_view name, std::string_view text) {
-    SetField(FindField(name), text);
-}
+void DbfTableWriter::SetFieldByName(std::string_view name, std::string_view text) { SetField(FindField(name), text); }
 
-void DbfTableWriter::SetFieldReal(int number, double value) {
-    SetField(number, platform::text::Format("%.3f", value));
-}
+void DbfTableWriter::SetFieldReal(int number, double value) { SetField(number, platform::text::Format("%.3f", value)); }
 
 std::uint32_t DbfTableWriter::WriteRecord(bool keep) {
-    if (m_file == INVALID_HANDLE_VALUE || m_error != DbfError::None) return m_recordCount;
-    if (!keep) std::fill(m_record.begin(), m_record.end() - 1, ' ');
+    if (m_file == INVALID_HANDLE_VALUE || m_error != DbfError::None)
+        return m_recordCount;
+    if (!keep)
+        std::fill(m_record.begin(), m_record.end() - 1, ' ');
     m_record[0] = ' ';
     // The block never grows past what Create reserved, one byte kept for the end-of-file byte, so
     // appending cannot fail.
-    if (m_block.size() + m_recordLength + 1 > m_block.capacity() && !WriteBlock()) return m_recordCount;
+    if (m_block.size() + m_recordLength + 1 > m_block.capacity() && !WriteBlock())
+        return m_recordCount;
     m_block.insert(m_block.end(), m_record.begin(), m_record.begin() + m_recordLength);
     return ++m_recordCount;
 }
 
 bool DbfTableWriter::WriteBlock() {
     // Blocks follow each other from the end of the header, each where the one before it stopped.
-    if (!m_block.empty() && !WriteHere(m_file, m_block.data(), m_block.size())) Fail(DbfError::RecordWrite);
+    if (!m_block.empty() && !WriteHere(m_file, m_block.data(), m_block.size()))
+        Fail(DbfError::RecordWrite);
     m_block.clear();
     return m_error == DbfError::None;
 }
@@ -249,10 +264,12 @@ bool DbfTableWriter::Close() {
             }
         }
         // A failing close can be the first sign of a write that never reached the disk.
-        if (!CloseHandle(m_file)) Fail(DbfError::CloseFailed);
+        if (!CloseHandle(m_file))
+            Fail(DbfError::CloseFailed);
         m_file = INVALID_HANDLE_VALUE;
         // A table that is not complete must not stay behind looking like one.
-        if (m_error != DbfError::None) DeleteFileA(m_path.c_str());
+        if (m_error != DbfError::None)
+            DeleteFileA(m_path.c_str());
     }
     m_path.clear();
     m_fields.clear();

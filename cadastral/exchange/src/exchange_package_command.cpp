@@ -24,7 +24,8 @@ struct BrowseState {
 
 int BrowseFolderCallback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM data) {
     auto* state = reinterpret_cast<BrowseState*>(data);
-    if (state == nullptr) return 0;
+    if (state == nullptr)
+        return 0;
     if (msg == BFFM_INITIALIZED) {
         AddFolderPathEdit(hwnd, kEditId);
         if (!state->start->empty())
@@ -53,7 +54,8 @@ std::string BrowseForPackageFolderFrom(const std::string& start) {
     info.lpfn = BrowseFolderCallback;
     info.lParam = reinterpret_cast<LPARAM>(&state);
     LPITEMIDLIST list = SHBrowseForFolderA(&info);
-    if (list == nullptr) return {};
+    if (list == nullptr)
+        return {};
     char path[MAX_PATH] = {};
     const bool found = SHGetPathFromIDListA(list, path) != FALSE;
     CoTaskMemFree(list);
@@ -69,15 +71,18 @@ void PELGARDBF() {
     char prompt[80];
     std::snprintf(prompt, sizeof prompt, "\n是否进行批量面积计算,(0)否 (1)是 <%d>:", RememberedAreaAnswer());
     int answer = RememberedAreaAnswer();
-    if (acedGetInt(prompt, &answer) == RTNORM) RememberedAreaAnswer() = answer;
-    if (RememberedAreaAnswer() == 1) RunAreaPretreat();
+    if (acedGetInt(prompt, &answer) == RTNORM)
+        RememberedAreaAnswer() = answer;
+    if (RememberedAreaAnswer() == 1)
+        RunAreaPretreat();
 
     std::string folder;
     if (!RunExchangeExport(folder)) {
         acedAlert("当前图上有错误");
         return;
     }
-    if (folder.empty()) return;
+    if (folder.empty())
+        return;
     const std::string packageFolder = WithoutTrailingBackslash(folder);
     const std::string archive = packageFolder + ".zip";
     // The older archive is replaced only by a complete new one, and the folder goes only then.

@@ -16,14 +16,14 @@
 #include "cadastral/relation_tables.h"
 #include "cadastral/settings.h"
 #include "drawingutil/entity_types.h"
-#include "drawingutil/handle_keys.h"
-#include "handle_table.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/file_names.h"
+#include "drawingutil/handle_keys.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/selection_set.h"
+#include "handle_table.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_entity.h"
@@ -51,7 +51,8 @@ std::string& RememberedBaseFolder() {
 
 std::string Item(AcDbObjectId id, const char* application, int index) {
     std::string text;
-    if (!ReadEntityXData(id, application, text, kXDataString, index, true, false)) return {};
+    if (!ReadEntityXData(id, application, text, kXDataString, index, true, false))
+        return {};
     return text;
 }
 
@@ -80,10 +81,12 @@ bool IsPolyline(const ads_name entity, std::string& typeName) {
 class ProgressText {
 public:
     explicit ProgressText(const char* label) : shown_(label != nullptr) {
-        if (shown_) acedSetStatusBarProgressMeter(label, 0, 100);
+        if (shown_)
+            acedSetStatusBarProgressMeter(label, 0, 100);
     }
     ~ProgressText() {
-        if (shown_) acedRestoreStatusBar();
+        if (shown_)
+            acedRestoreStatusBar();
     }
     ProgressText(const ProgressText&) = delete;
     ProgressText& operator=(const ProgressText&) = delete;
@@ -113,7 +116,8 @@ bool AskName(const char* prompt, std::string& name) {
     }
     name = text;
     TrimSpaces(name);
-    if (name.empty()) acutPrintf("\n输入的名字为空。");
+    if (name.empty())
+        acutPrintf("\n输入的名字为空。");
     return !name.empty();
 }
 
@@ -125,9 +129,11 @@ std::string PackageName() {
         for (int i = 0; i < districts.Length(); ++i) {
             ads_name entity;
             AcDbObjectId id;
-            if (!districts.At(i, entity, id)) continue;
+            if (!districts.At(i, entity, id))
+                continue;
             const std::string code = CodeOf(entity);
-            if (code == "323000" || code == "322000" || code == "321000") found.emplace_back(code, id);
+            if (code == "323000" || code == "322000" || code == "321000")
+                found.emplace_back(code, id);
         }
     } else {
         districts.Drop();
@@ -159,9 +165,11 @@ std::string PackageName() {
             for (int i = 0; i < inside.Length() && pair.empty(); ++i) {
                 ads_name entity;
                 AcDbObjectId parcel;
-                if (!inside.At(i, entity, parcel) || CodeOf(entity) != kParcelCode) continue;
+                if (!inside.At(i, entity, parcel) || CodeOf(entity) != kParcelCode)
+                    continue;
                 const std::string number = Item(parcel, kApp, 1);
-                if (number.size() == 13) pair = number.substr(6, 2);
+                if (number.size() == 13)
+                    pair = number.substr(6, 2);
             }
         } else {
             inside.Drop();
@@ -179,7 +187,8 @@ void TakeParcels(Selection& selection, CRelationExport& context) {
     for (int i = 0; i < selection.Length(); ++i) {
         ads_name entity;
         AcDbObjectId id;
-        if (!selection.At(i, entity, id) || CodeOf(entity) != kParcelCode) continue;
+        if (!selection.At(i, entity, id) || CodeOf(entity) != kParcelCode)
+            continue;
         std::string typeName;
         const std::string number = Item(id, kApp, 1);
         if (!IsPolyline(entity, typeName)) {
@@ -190,24 +199,29 @@ void TakeParcels(Selection& selection, CRelationExport& context) {
     }
     // A later parcel goes before an earlier one of the same code.
     std::sort(taken.begin(), taken.end(), [](const auto& a, const auto& b) {
-        if (a.first.code != b.first.code) return a.first.code < b.first.code;
+        if (a.first.code != b.first.code)
+            return a.first.code < b.first.code;
         return a.second > b.second;
     });
-    for (auto& [parcel, order] : taken) context.parcels.push_back(std::move(parcel));
+    for (auto& [parcel, order] : taken)
+        context.parcels.push_back(std::move(parcel));
 }
 
 void CollectNotes(CRelationExport& context, bool verbose) {
     Selection texts;
-    if (!SelectByFilterAndCode(texts.Fill(), "text,JZP", kPointNoteCode)) texts.Drop();
+    if (!SelectByFilterAndCode(texts.Fill(), "text,JZP", kPointNoteCode))
+        texts.Drop();
     for (int i = 0; i < texts.Length(); ++i) {
         ads_name entity;
         AcDbObjectId id;
-        if (!texts.At(i, entity, id)) continue;
+        if (!texts.At(i, entity, id))
+            continue;
         context.notes.push_back({TextOf(id), id});
     }
     std::stable_sort(context.notes.begin(), context.notes.end(),
                      [](const auto& a, const auto& b) { return a.text < b.text; });
-    if (context.notes.empty() && verbose) acutPrintf("\n图上没有界址点注记");
+    if (context.notes.empty() && verbose)
+        acutPrintf("\n图上没有界址点注记");
 }
 
 // The parcels' boundary points in vertex order, each once.
@@ -217,12 +231,14 @@ void CollectParcelPoints(CRelationExport& context, const BoundaryPointIndex& ind
     HandleSet seen;
     for (const CRelationExport::Parcel& parcel : context.parcels) {
         ads_name curve;
-        if (acdbGetAdsName(curve, parcel.id) != Acad::eOk) continue;
+        if (acdbGetAdsName(curve, parcel.id) != Acad::eOk)
+            continue;
         AcGePoint2dArray secondPoints, points;
         AcDbObjectIdArray secondIds, ids;
         FindBoundaryPointsOnCurve(curve, secondPoints, points, secondIds, ids, &index);
         for (int i = 0; i < ids.length(); ++i)
-            if (seen.Insert(drawingutil::HandleKey(ids[i].handle()))) context.parcelPoints.append(ids[i]);
+            if (seen.Insert(drawingutil::HandleKey(ids[i].handle())))
+                context.parcelPoints.append(ids[i]);
     }
 }
 
@@ -252,17 +268,20 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
         acutPrintf("\n没有选择文件夹");
         return false;
     }
-    if (WithoutTrailingBackslash(base) == base) base += "\\";
+    if (WithoutTrailingBackslash(base) == base)
+        base += "\\";
 
     int scope = 1;
-    const int answer = acedGetInt("\n(1)选择一个宗地 (2)选择多个宗地 (3)批量输出当前图上原有实体并打包到ZIP <1>", &scope);
+    const int answer =
+        acedGetInt("\n(1)选择一个宗地 (2)选择多个宗地 (3)批量输出当前图上原有实体并打包到ZIP <1>", &scope);
     if (answer == RTNONE) {
         scope = 1;
     } else if (answer != RTNORM) {
         acutPrintf("\n退出当前操作");
         return false;
     }
-    if (scope < 1 || scope > 3) scope = 1;
+    if (scope < 1 || scope > 3)
+        scope = 1;
     context.exportShp = true;
 
     std::string packageName;
@@ -274,15 +293,19 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
         }
     } else if (scope == 2) {
         acutPrintf("\n请选择宗地：");
-        if (!SelectByFilter(parcels.Fill(), "lwpolyline,JZD;polyline,JZD", "", true)) parcels.Drop();
+        if (!SelectByFilter(parcels.Fill(), "lwpolyline,JZD;polyline,JZD", "", true))
+            parcels.Drop();
     } else {
         int withoutCodes = 0;
         const int status = acedGetInt("\n是否输出无Dero编码实体, (0)不输出  (1)输出 <0>:", &withoutCodes);
-        if (status == RTNORM && withoutCodes == 1) context.exportShp = false;
+        if (status == RTNORM && withoutCodes == 1)
+            context.exportShp = false;
         context.wholeDrawing = true;
-        if (!SelectByFilter(parcels.Fill(), "lwpolyline,JZD;polyline,JZD", "", false)) parcels.Drop();
+        if (!SelectByFilter(parcels.Fill(), "lwpolyline,JZD;polyline,JZD", "", false))
+            parcels.Drop();
         packageName = PackageName();
-        if (packageName.empty()) return false;
+        if (packageName.empty())
+            return false;
     }
 
     const BoundaryPointIndex index;
@@ -295,16 +318,20 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
         ProgressText progress(scope == 1 ? nullptr : "正在分析图中界址点...");
         if (scope == 3) {
             Selection points;
-            if (!SelectByFilterAndCode(points.Fill(), "circle,JZP", kBoundaryPointCode)) points.Drop();
+            if (!SelectByFilterAndCode(points.Fill(), "circle,JZP", kBoundaryPointCode))
+                points.Drop();
             for (int i = 0; i < points.Length(); ++i) {
                 ads_name entity;
                 AcDbObjectId id;
-                if (points.At(i, entity, id)) context.boundaryPoints.append(id);
+                if (points.At(i, entity, id))
+                    context.boundaryPoints.append(id);
             }
         }
         CollectParcelPoints(context, index);
-        if (scope != 3) context.boundaryPoints = context.parcelPoints;
-        if (scope != 1 && context.boundaryPoints.isEmpty()) acutPrintf("\n图上没有符合要求的界址点");
+        if (scope != 3)
+            context.boundaryPoints = context.parcelPoints;
+        if (scope != 1 && context.boundaryPoints.isEmpty())
+            acutPrintf("\n图上没有符合要求的界址点");
     }
     {
         ProgressText progress(scope == 1 ? nullptr : "正在分析界址点注记...");
@@ -313,22 +340,26 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
     ExportPointNotes(context);
     if (context.parcels.empty()) {
         acutPrintf("\n当前图上没有宗地");
-        if (scope != 3) return false;
+        if (scope != 3)
+            return false;
     }
 
     {
         ParcelIntegrityChecker checker;
-        for (const CRelationExport::Parcel& parcel : context.parcels) checker.AddParcel(parcel.id);
+        for (const CRelationExport::Parcel& parcel : context.parcels)
+            checker.AddParcel(parcel.id);
         // The check reads the same points and labels as the export did; nothing has changed them.
         std::vector<std::pair<std::string, AcDbObjectId>> labels;
         labels.reserve(context.notes.size());
-        for (const CRelationExport::Note& note : context.notes) labels.emplace_back(note.text, note.id);
+        for (const CRelationExport::Note& note : context.notes)
+            labels.emplace_back(note.text, note.id);
         checker.UseDrawingReadings(&index, std::move(labels));
-        if (!context.parcels.empty() && checker.CheckParcelsForExport()) return false;
+        if (!context.parcels.empty() && checker.CheckParcelsForExport())
+            return false;
     }
 
     // The folder is named before anything on disk changes, and a name that cannot be one is refused.
-    std::string name = scope == 3                     ? packageName
+    std::string name = scope == 3                    ? packageName
                        : context.parcels.size() == 1 ? context.parcels.front().code
                                                      : context.parcels.front().code + "-" + context.parcels.back().code;
     const bool usable = scope == 3 || context.parcels.size() == 1
@@ -368,17 +399,20 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
         tablesWritten = WriteRelationTables(context, index);
         if (tablesWritten) {
             if (scope != 3)
-                for (const CRelationExport::Parcel& parcel : context.parcels) context.exportList.append(parcel.id);
+                for (const CRelationExport::Parcel& parcel : context.parcels)
+                    context.exportList.append(parcel.id);
             std::vector<std::pair<long, AcDbObjectId>> numbered;
             for (int i = context.boundaryPoints.length() - 1; i >= 0; --i) {
                 ads_name entity;
                 long number = 0;
-                if (acdbGetAdsName(entity, context.boundaryPoints[i]) == Acad::eOk) GetXDataLong(entity, "JZDH", number);
+                if (acdbGetAdsName(entity, context.boundaryPoints[i]) == Acad::eOk)
+                    GetXDataLong(entity, "JZDH", number);
                 numbered.emplace_back(static_cast<std::int32_t>(number), context.boundaryPoints[i]);
             }
             std::stable_sort(numbered.begin(), numbered.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& [number, id] : numbered) context.exportList.append(id);
+            for (const auto& [number, id] : numbered)
+                context.exportList.append(id);
             context.exportList.append(context.lineNoteTexts);
             context.exportList.append(context.sharedLines);
             context.exportList.append(context.parcelPoints);
@@ -390,18 +424,22 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
                     const AcDbObjectId id = context.exportList[i];
                     ads_name entity;
                     AcDbEntity* object = nullptr;
-                    if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) continue;
+                    if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk)
+                        continue;
                     object->close();
                     // An entity listed twice stays once: the set keeps each member once.
-                    if (acdbGetAdsName(entity, id) != Acad::eOk) continue;
+                    if (acdbGetAdsName(entity, id) != Acad::eOk)
+                        continue;
                     if (!made) {
                         made = acedSSAdd(entity, nullptr, chosen.Fill()) == RTNORM;
-                        if (!made) chosen.Drop();
+                        if (!made)
+                            chosen.Drop();
                     } else {
                         acedSSAdd(entity, chosen.Name(), chosen.Name());
                     }
                 }
-                if (made) CallExportShp(chosen.Name(), packageFolder.c_str());
+                if (made)
+                    CallExportShp(chosen.Name(), packageFolder.c_str());
             } else {
                 acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
                 Selection all;
@@ -417,7 +455,8 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
                         ads_name entity;
                         AcDbObjectId id;
                         if (!all.At(i, entity, id)) {
-                            if (all.At(i, entity)) others.push_back({entity[0], entity[1]});
+                            if (all.At(i, entity))
+                                others.push_back({entity[0], entity[1]});
                             continue;
                         }
                         std::string featureClass;
@@ -430,7 +469,8 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
                         const ads_name entity = {other[0], other[1]};
                         acedSSDel(entity, all.Name());
                     }
-                    if (all.Length() > 0) CallExportShp(all.Name(), packageFolder.c_str());
+                    if (all.Length() > 0)
+                        CallExportShp(all.Name(), packageFolder.c_str());
                 } else {
                     CallQwert(all.Name(), packageFolder.c_str());
                 }

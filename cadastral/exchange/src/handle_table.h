@@ -19,19 +19,24 @@ class HandleTable {
 public:
     // The key's value, or null.
     const Value* Find(std::uint64_t key) const {
-        if (slots_.empty()) return nullptr;
+        if (slots_.empty())
+            return nullptr;
         for (std::size_t i = Home(key);; i = Next(i)) {
-            if (slots_[i].entry == 0) return nullptr;
-            if (slots_[i].key == key) return &values_[slots_[i].entry - 1];
+            if (slots_[i].entry == 0)
+                return nullptr;
+            if (slots_[i].key == key)
+                return &values_[slots_[i].entry - 1];
         }
     }
     // The key's value, made with no arguments when the key is new; true when it was made. The value
     // stays where it is as the table grows.
     std::pair<Value*, bool> TryEmplace(std::uint64_t key) {
-        if (2 * (values_.size() + 1) > slots_.size()) Grow();
+        if (2 * (values_.size() + 1) > slots_.size())
+            Grow();
         std::size_t i = Home(key);
         for (; slots_[i].entry != 0; i = Next(i))
-            if (slots_[i].key == key) return {&values_[slots_[i].entry - 1], false};
+            if (slots_[i].key == key)
+                return {&values_[slots_[i].entry - 1], false};
         values_.emplace_back();
         slots_[i] = {key, values_.size()};
         return {&values_.back(), true};
@@ -52,9 +57,11 @@ private:
         std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size());
         old.swap(slots_);
         for (const Slot& slot : old) {
-            if (slot.entry == 0) continue;
+            if (slot.entry == 0)
+                continue;
             std::size_t i = Home(slot.key);
-            while (slots_[i].entry != 0) i = Next(i);
+            while (slots_[i].entry != 0)
+                i = Next(i);
             slots_[i] = slot;
         }
     }

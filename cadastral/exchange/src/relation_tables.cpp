@@ -16,7 +16,6 @@
 #include "cadastral/config_tables.h"
 #include "cadastral/entity_selection.h"
 #include "cadastral/feature_picking.h"
-#include "handle_table.h"
 #include "drawingutil/coded_entities.h"
 #include "drawingutil/entity_extents.h"
 #include "drawingutil/entity_xdata.h"
@@ -32,11 +31,12 @@
 #include "drawingutil/zoom.h"
 #include "geometry/box_index.h"
 #include "geometry/extents.h"
+#include "handle_table.h"
 #include "platform/cad/ads_entity.h"
+#include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_entity.h"
 #include "platform/cad/db_group.h"
 #include "platform/cad/db_object.h"
-#include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_polyline.h"
 #include "platform/cad/db_text.h"
 #include "platform/cad/progress_meter.h"
@@ -62,28 +62,32 @@ constexpr double kCell = 0.01;
 
 std::string Attribute(AcDbObjectId id, const char* application) {
     std::string text;
-    if (!ReadEntityXData(id, application, text, kXDataString, 0, true, false)) text.clear();
+    if (!ReadEntityXData(id, application, text, kXDataString, 0, true, false))
+        text.clear();
     return text;
 }
 
 // Attribute of an object the caller holds open.
 std::string Attribute(const AcDbObject& object, const char* application) {
     resbuf* chain = object.xData(application);
-    const std::string text = chain != nullptr && chain->rbnext != nullptr ? drawingutil::ItemText(chain->rbnext, "%.3f") : "";
+    const std::string text =
+        chain != nullptr && chain->rbnext != nullptr ? drawingutil::ItemText(chain->rbnext, "%.3f") : "";
     acutRelRb(chain);
     return text;
 }
 
 long LongAttribute(AcDbObjectId id, const char* application, int index = 0) {
     std::string text;
-    if (!ReadEntityXData(id, application, text, kXDataLong, index, true, false)) return 0;
+    if (!ReadEntityXData(id, application, text, kXDataLong, index, true, false))
+        return 0;
     return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
 // Kinds of entity by their class: cheaper than reading the whole definition list for its type.
 bool IsText(AcDbObjectId id) {
     AcDbEntity* entity = nullptr;
-    if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) return false;
+    if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk)
+        return false;
     const bool text = entity->isKindOf(AcDbText::desc());
     entity->close();
     return text;
@@ -92,7 +96,8 @@ bool IsText(AcDbObjectId id) {
 // A polyline of either kind on the layer.
 bool IsPolylineOn(AcDbObjectId id, const char* layer) {
     AcDbEntity* entity = nullptr;
-    if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) return false;
+    if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk)
+        return false;
     const bool wanted = (entity->isKindOf(AcDbPolyline::desc()) || entity->isKindOf(AcDb2dPolyline::desc())) &&
                         platform::text::GbkEqualNoCase(LayerNameOf(entity), layer);
     entity->close();
@@ -103,13 +108,15 @@ bool IsPolylineOn(AcDbObjectId id, const char* layer) {
 bool ReadTextCode(AcDbObjectId id, std::string& code) {
     code.clear();
     AcDbEntity* entity = nullptr;
-    if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) return false;
+    if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk)
+        return false;
     const bool text = entity->isKindOf(AcDbText::desc());
     if (text) {
         resbuf* chain = entity->xData(kFeatureCodeApp);
         for (const resbuf* item = chain != nullptr ? chain->rbnext : nullptr; item != nullptr; item = item->rbnext)
             if (item->restype == 1000) {
-                if (item->resval.rstring != nullptr) code = item->resval.rstring;
+                if (item->resval.rstring != nullptr)
+                    code = item->resval.rstring;
                 break;
             }
         acutRelRb(chain);
@@ -128,9 +135,11 @@ AcDbObjectIdArray GroupMembers(AcDbObjectId id) {
     AcDbObjectIdArray members;
     ads_name name;
     AcDbObjectId groupId;
-    if (acdbGetAdsName(name, id) != Acad::eOk || !FindEntityGroup(name, groupId)) return members;
+    if (acdbGetAdsName(name, id) != Acad::eOk || !FindEntityGroup(name, groupId))
+        return members;
     AcDbGroup* group = nullptr;
-    if (acdbOpenObject(group, groupId, AcDb::kForRead) != Acad::eOk) return members;
+    if (acdbOpenObject(group, groupId, AcDb::kForRead) != Acad::eOk)
+        return members;
     group->allEntityIds(members);
     group->close();
     return members;
@@ -146,7 +155,8 @@ public:
     RelationTable(const RelationTable&) = delete;
     RelationTable& operator=(const RelationTable&) = delete;
     ~RelationTable() {
-        if (metered_) acedRestoreStatusBar();
+        if (metered_)
+            acedRestoreStatusBar();
         writer.Close();
     }
 
@@ -157,7 +167,8 @@ public:
         } catch (const std::bad_alloc&) {
             return TableOutcome::Refused;
         }
-        if (!BuildFieldDescriptors(descriptors.data(), fields_, count_)) return TableOutcome::Refused;
+        if (!BuildFieldDescriptors(descriptors.data(), fields_, count_))
+            return TableOutcome::Refused;
         if (!writer.Create(context_.packageFolder + name_ + ".dbf", descriptors.data(), count_))
             return TableOutcome::Failed;
         const std::string label = std::string("\n正在输出") + name_;
@@ -165,14 +176,17 @@ public:
         return TableOutcome::Written;
     }
     void Step(int item) {
-        if (metered_) acedSetStatusBarProgressMeterPos(item);
+        if (metered_)
+            acedSetStatusBarProgressMeterPos(item);
     }
     void Row(std::initializer_list<std::pair<const char*, std::string>> texts) {
-        for (const auto& [field, text] : texts) writer.SetFieldByName(field, text);
+        for (const auto& [field, text] : texts)
+            writer.SetFieldByName(field, text);
         writer.WriteRecord(true);
     }
     TableOutcome Close() {
-        if (metered_) acedRestoreStatusBar();
+        if (metered_)
+            acedRestoreStatusBar();
         metered_ = false;
         return writer.Close() ? TableOutcome::Written : TableOutcome::Failed;
     }
@@ -206,7 +220,8 @@ bool ReadParcelLinesOf(AcDbObjectId parcel, const BoundaryPointIndex& index, dou
     whole = false;
     // Turned and read once for its lines, its turning sense and its vertices.
     TurnedParcel turned;
-    if (!ReadTurnedParcel(parcel, index, turned)) return false;
+    if (!ReadTurnedParcel(parcel, index, turned))
+        return false;
     const std::vector<AcGePoint2dArray>& pieces = turned.lines;
     // The turning sense of the vertices the boundary keeps (those without a point of the second
     // class alone), so that the points come back in the outline's own order.
@@ -215,7 +230,8 @@ bool ReadParcelLinesOf(AcDbObjectId parcel, const BoundaryPointIndex& index, dou
         const AcGePoint2d& p = turned.outline[i];
         AcGePoint2d centre;
         AcDbObjectId id;
-        if (!index.FindBoundaryPoint(p, centre, id) && index.FindSecondClassPoint(p, centre, id)) continue;
+        if (!index.FindBoundaryPoint(p, centre, id) && index.FindSecondClassPoint(p, centre, id))
+            continue;
         kept.append(p);
     }
     const bool clockwise = IsRingClockwise(kept);
@@ -225,7 +241,8 @@ bool ReadParcelLinesOf(AcDbObjectId parcel, const BoundaryPointIndex& index, dou
     if (!CollectTurnedParcelBoundary(parcel, turned.secondClassPoints, ids, points, lengths, clockwise ? 1 : 0))
         return false;
     const int m = points.length();
-    if (ids.length() != m) return false;
+    if (ids.length() != m)
+        return false;
     lines.reserve(static_cast<std::size_t>(m));
     for (int i = 0; i < m; ++i) {
         ParcelLine line;
@@ -266,7 +283,8 @@ struct ParcelLineCache {
 namespace {
 
 ParcelLineCache::Entry& CacheEntry(CRelationExport& context, AcDbObjectId parcel) {
-    if (!context.parcelLines) context.parcelLines = std::make_shared<ParcelLineCache>();
+    if (!context.parcelLines)
+        context.parcelLines = std::make_shared<ParcelLineCache>();
     return *context.parcelLines->parcels.TryEmplace(Key(parcel)).first;
 }
 
@@ -286,14 +304,16 @@ const std::vector<ParcelLine>* ReadParcelLines(CRelationExport& context, AcDbObj
 // The parcel's notes as read on the run's first request: the texts of its group by their code.
 const ParcelLineCache::Entry& ReadParcelNotes(CRelationExport& context, AcDbObjectId parcel) {
     ParcelLineCache::Entry& entry = CacheEntry(context, parcel);
-    if (entry.notesRead) return entry;
+    if (entry.notesRead)
+        return entry;
     entry.notesRead = true;
     std::string code;
     const AcDbObjectIdArray members = GroupMembers(parcel);
     for (int i = 0; i < members.length(); ++i) {
         const AcDbObjectId member = members[i];
         ads_name name;
-        if (!ReadTextCode(member, code) || acdbGetAdsName(name, member) != Acad::eOk) continue;
+        if (!ReadTextCode(member, code) || acdbGetAdsName(name, member) != Acad::eOk)
+            continue;
         if (code == kLineNoteCode)
             entry.lineNotes.push_back(member);
         else if (!code.empty() && code != kPointNoteCode)
@@ -304,7 +324,8 @@ const ParcelLineCache::Entry& ReadParcelNotes(CRelationExport& context, AcDbObje
 
 double PieceLength(const AcGePoint2dArray& piece) {
     double length = 0;
-    for (int i = 0; i + 1 < piece.length(); ++i) length += piece[i].distanceTo(piece[i + 1]);
+    for (int i = 0; i + 1 < piece.length(); ++i)
+        length += piece[i].distanceTo(piece[i + 1]);
     return length;
 }
 
@@ -335,18 +356,23 @@ public:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     std::size_t Find(std::uint64_t cell) const {
-        if (slots_.empty()) return kNone;
+        if (slots_.empty())
+            return kNone;
         for (std::size_t i = Home(cell);; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i].head == kNone) return kNone;
-            if (slots_[i].cell == cell) return slots_[i].head;
+            if (slots_[i].head == kNone)
+                return kNone;
+            if (slots_[i].cell == cell)
+                return slots_[i].head;
         }
     }
     // The cell's head, made `entry` when the cell had none.
     std::size_t Insert(std::uint64_t cell, std::size_t entry) {
-        if (2 * (count_ + 1) > slots_.size()) Grow();
+        if (2 * (count_ + 1) > slots_.size())
+            Grow();
         std::size_t i = Home(cell);
         for (; slots_[i].head != kNone; i = (i + 1) & (slots_.size() - 1))
-            if (slots_[i].cell == cell) return slots_[i].head;
+            if (slots_[i].cell == cell)
+                return slots_[i].head;
         slots_[i] = {cell, entry};
         ++count_;
         return entry;
@@ -367,7 +393,8 @@ private:
         old.swap(slots_);
         count_ = 0;
         for (const Slot& slot : old)
-            if (slot.head != kNone) Insert(slot.cell, slot.head);
+            if (slot.head != kNone)
+                Insert(slot.cell, slot.head);
     }
     std::vector<Slot> slots_;
     std::size_t count_ = 0;
@@ -382,9 +409,9 @@ public:
         for (int end : {0, piece.length() - 1})
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy) {
-                    for (std::size_t k = cells_.Find(CellKey(piece[end], dx, dy)); k != kNone;
-                         k = lines_[k].nextInCell)
-                        if (ArePointListsEqual(*lines_[k].points, piece)) return &lines_[k].made;
+                    for (std::size_t k = cells_.Find(CellKey(piece[end], dx, dy)); k != kNone; k = lines_[k].nextInCell)
+                        if (ArePointListsEqual(*lines_[k].points, piece))
+                            return &lines_[k].made;
                 }
         return nullptr;
     }
@@ -395,7 +422,8 @@ public:
         const std::size_t head = cells_.Insert(CellKey(piece[0], 0, 0), added);
         if (head != added) {
             std::size_t last = head;
-            while (lines_[last].nextInCell != kNone) last = lines_[last].nextInCell;
+            while (lines_[last].nextInCell != kNone)
+                last = lines_[last].nextInCell;
             lines_[last].nextInCell = added;
         }
         lines_.push_back({{id, std::move(gddm)}, &piece, kNone});
@@ -410,7 +438,7 @@ private:
         std::size_t nextInCell;  // the next line made in the same cell, or kNone
     };
     std::deque<Line> lines_;  // stays where it is as it grows
-    CellHeads cells_;  // each cell's first line
+    CellHeads cells_;         // each cell's first line
 };
 
 // A polyline through the piece with the shared-line code, the boundary line's data and its length.
@@ -479,9 +507,11 @@ public:
     // the reach of its inset; true also when those bounds cannot be told.
     bool MayEnclose(AcDbObjectId parcel, const AcGePoint2dArray& outline) const {
         double reach = 0;
-        if (!InsetReach(outline, kEnclosedInset, reach)) return true;
+        if (!InsetReach(outline, kEnclosedInset, reach))
+            return true;
         geometry::Extents bounds;
-        for (int i = 0; i < outline.length(); ++i) bounds.Include(geometry::Point2d{outline[i].x, outline[i].y});
+        for (int i = 0; i < outline.length(); ++i)
+            bounds.Include(geometry::Point2d{outline[i].x, outline[i].y});
         bounds.Expand(reach);
         if (!std::isfinite(bounds.min.x) || !std::isfinite(bounds.min.y) || !std::isfinite(bounds.max.x) ||
             !std::isfinite(bounds.max.y))
@@ -510,7 +540,8 @@ private:
             ads_name entity;
             AcDbObjectId id;
             AcDbEntity* object = nullptr;
-            if (!onLayer.At(i, entity, id) || acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) continue;
+            if (!onLayer.At(i, entity, id) || acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk)
+                continue;
             AcDbExtents extents;
             if ((object->isKindOf(AcDbPolyline::desc()) || object->isKindOf(AcDb2dPolyline::desc())) &&
                 drawingutil::GeomExtentsOf(*object, extents)) {
@@ -529,15 +560,18 @@ private:
     // very short edge or a very sharp corner, whose inset cannot be bounded so.
     static bool InsetReach(const AcGePoint2dArray& ring, double distance, double& reach) {
         const int n = ring.length();
-        if (n < 3) return false;
+        if (n < 3)
+            return false;
         reach = distance;
         for (int i = 0; i < n; ++i) {
             const AcGePoint2d& v = ring[i];
             const AcGeVector2d a = ring[(i + n - 1) % n] - v, b = ring[(i + 1) % n] - v;
-            if (a.length() < kShortEdge || b.length() < kShortEdge) return false;
+            if (a.length() < kShortEdge || b.length() < kShortEdge)
+                return false;
             const double cosine = std::clamp(a.dotProduct(b) / (a.length() * b.length()), -1.0, 1.0);
             const double halfSine = std::sqrt((1.0 - cosine) / 2.0);  // sin of half the angle
-            if (halfSine < kSharpCorner) return false;
+            if (halfSine < kSharpCorner)
+                return false;
             reach = std::max(reach, distance / halfSine);
         }
         reach += kShortEdge;
@@ -556,7 +590,8 @@ private:
 std::vector<AcDbObjectId> EnclosedParcels(AcDbObjectId parcel, const ParcelLayerBoxes& boxes, Selection& found) {
     std::vector<AcDbObjectId> inside;
     AcGePoint2dArray outline;
-    if (!Outline(parcel, outline)) return inside;
+    if (!Outline(parcel, outline))
+        return inside;
     if (!boxes.MayEnclose(parcel, outline)) {
         // The view moves as the selection would have moved it.
         EnsurePointsVisible(outline, kSelectionViewMargin);
@@ -570,13 +605,16 @@ std::vector<AcDbObjectId> EnclosedParcels(AcDbObjectId parcel, const ParcelLayer
     for (int i = 0; i < window.Length(); ++i) {
         ads_name entity;
         AcDbObjectId id;
-        if (!window.At(i, entity, id) || id == parcel || !IsPolylineOn(id, "JZD")) continue;
+        if (!window.At(i, entity, id) || id == parcel || !IsPolylineOn(id, "JZD"))
+            continue;
         std::string code;
         GetEntityCode(entity, code);
-        if (code != kParcelCode) continue;
+        if (code != kParcelCode)
+            continue;
         inside.push_back(id);
         if (!found.Held()) {
-            if (acedSSAdd(entity, nullptr, found.Fill()) != RTNORM) found.Drop();
+            if (acedSSAdd(entity, nullptr, found.Fill()) != RTNORM)
+                found.Drop();
         } else {
             found.Add(entity);
         }
@@ -592,7 +630,8 @@ std::vector<AcGePoint2dArray> EnclosedRings(const Selection& enclosed) {
     std::vector<AcGePoint2dArray> out;
     for (const geometry::PointList& ring : rings) {
         AcGePoint2dArray points;
-        for (const geometry::Point2d& p : ring) points.append(AcGePoint2d(p.x, p.y));
+        for (const geometry::Point2d& p : ring)
+            points.append(AcGePoint2d(p.x, p.y));
         out.push_back(std::move(points));
     }
     return out;
@@ -604,7 +643,8 @@ class AttributeReader {
 public:
     const std::string& Read(AcDbObjectId id, const std::string& application) {
         auto [at, added] = read_.try_emplace(std::to_string(Key(id)) + '\0' + application);
-        if (added) at->second = Attribute(id, application.c_str());
+        if (added)
+            at->second = Attribute(id, application.c_str());
         return at->second;
     }
 
@@ -612,8 +652,8 @@ private:
     std::unordered_map<std::string, std::string> read_;
 };
 
-void BuildBoundaryLineCodesWith(AttributeReader& reader, DbfTableWriter& writer, const DbfFieldDef* fields,
-                                int count, AcDbObjectId line, AcDbObjectId start, AcDbObjectId end, int number) {
+void BuildBoundaryLineCodesWith(AttributeReader& reader, DbfTableWriter& writer, const DbfFieldDef* fields, int count,
+                                AcDbObjectId line, AcDbObjectId start, AcDbObjectId end, int number) {
     const AcDbObjectId point = number == 1 ? start : end;
     for (int i = 0; i < count; ++i) {
         const DbfFieldDef& field = fields[i];
@@ -651,14 +691,17 @@ TableOutcome WriteJzxReGd(CRelationExport& context, const BoundaryPointIndex& in
     for (const CRelationExport::Parcel& parcel : context.parcels) {
         bool whole = false;
         const std::vector<ParcelLine>* lines = ReadParcelLines(context, parcel.id, index, whole);
-        if (lines == nullptr || !whole) continue;
+        if (lines == nullptr || !whole)
+            continue;
         for (const ParcelLine& line : *lines) {
-            if (line.piece.isEmpty()) continue;
+            if (line.piece.isEmpty())
+                continue;
             const std::pair<AcDbObjectId, std::string>* shared = made.Find(line.piece);
             if (shared == nullptr) {
                 std::string gddm;
                 const AcDbObjectId id = CreateSharedLine(line, gddm);
-                if (id.isNull()) continue;
+                if (id.isNull())
+                    continue;
                 shared = made.Add(id, std::move(gddm), line.piece);
                 context.sharedLines.append(id);
             }
@@ -678,7 +721,8 @@ TableOutcome WriteJzxReGd(CRelationExport& context, const BoundaryPointIndex& in
 }
 
 TableOutcome WriteZdReJzx(CRelationExport& context, const BoundaryPointIndex& index) {
-    static const DbfFieldDef kFields[] = {{"ZDDM", 900, 30, 0}, {"JZXDM", 0, 30, 0}, {"SXH", 2, 10, 0}, {"HH", 1, 10, 0}};
+    static const DbfFieldDef kFields[] = {
+        {"ZDDM", 900, 30, 0}, {"JZXDM", 0, 30, 0}, {"SXH", 2, 10, 0}, {"HH", 1, 10, 0}};
     RelationTable table(context, "zd_re_jzx", kFields, 4);
     if (const TableOutcome created = table.Create(static_cast<int>(context.parcels.size()));
         created != TableOutcome::Written)
@@ -691,7 +735,8 @@ TableOutcome WriteZdReJzx(CRelationExport& context, const BoundaryPointIndex& in
         table.Step(item++);
         bool whole = false;
         const std::vector<ParcelLine>* lines = ReadParcelLines(context, parcel.id, index, whole);
-        if (lines == nullptr) continue;
+        if (lines == nullptr)
+            continue;
         int sequence = 0;
         auto row = [&](const ParcelLine& line, long ring) {
             table.writer.SetFieldByName("ZDDM", parcel.code);
@@ -700,18 +745,22 @@ TableOutcome WriteZdReJzx(CRelationExport& context, const BoundaryPointIndex& in
             table.writer.SetFieldReal(ringField, static_cast<double>(ring));
             table.writer.WriteRecord(true);
         };
-        for (const ParcelLine& line : *lines) row(line, 1);
+        for (const ParcelLine& line : *lines)
+            row(line, 1);
         // The inner rings: the lines of the parcels inside it, but not those between two of them.
         Selection enclosed;
         const std::vector<AcDbObjectId> inside = EnclosedParcels(parcel.id, boxes, enclosed);
-        if (inside.empty()) continue;
+        if (inside.empty())
+            continue;
         const std::vector<AcGePoint2dArray> rings = EnclosedRings(enclosed);
         for (AcDbObjectId inner : inside) {
             const long ring = LongAttribute(inner, "HH");
             const std::vector<ParcelLine>* innerLines = ReadParcelLines(context, inner, index, whole);
-            if (innerLines == nullptr) continue;
+            if (innerLines == nullptr)
+                continue;
             for (const ParcelLine& line : *innerLines)
-                if (!IsPointInsideAnyRing(line.piece, rings)) row(line, ring);
+                if (!IsPointInsideAnyRing(line.piece, rings))
+                    row(line, ring);
         }
     }
     return table.Close();
@@ -736,7 +785,8 @@ TableOutcome WriteJzxReJzd(CRelationExport& context, const BoundaryPointIndex& i
     HandleTable<std::string> pointCodes;
     auto pointCode = [&](AcDbObjectId point) -> const std::string& {
         auto [at, added] = pointCodes.TryEmplace(Key(point));
-        if (added) *at = Attribute(point, "JZDDM");
+        if (added)
+            *at = Attribute(point, "JZDDM");
         return *at;
     };
     int item = 0;
@@ -745,7 +795,8 @@ TableOutcome WriteJzxReJzd(CRelationExport& context, const BoundaryPointIndex& i
         std::vector<Note> notes;
         for (AcDbObjectId member : ReadParcelNotes(context, parcel.id).lineNotes) {
             ads_name entity;
-            if (acdbGetAdsName(entity, member) != Acad::eOk) continue;
+            if (acdbGetAdsName(entity, member) != Acad::eOk)
+                continue;
             Note note;
             note.id = member;
             // Its place and the point it names, read while it is open.
@@ -759,13 +810,16 @@ TableOutcome WriteJzxReJzd(CRelationExport& context, const BoundaryPointIndex& i
             }
             notes.push_back(note);
         }
-        if (notes.empty()) continue;
+        if (notes.empty())
+            continue;
         bool whole = false;
         const std::vector<ParcelLine>* lines = ReadParcelLines(context, parcel.id, index, whole);
-        if (lines == nullptr || !whole) continue;
+        if (lines == nullptr || !whole)
+            continue;
         for (const ParcelLine& line : *lines) {
             const std::string key = platform::text::GbkToUpper(line.code);
-            if (written.Contains(key) || line.piece.isEmpty()) continue;
+            if (written.Contains(key) || line.piece.isEmpty())
+                continue;
             AcGePoint2d centre;
             AcDbObjectId start, end;
             if (index.FindBoundaryPoint(line.piece[0], centre, start) &&
@@ -779,22 +833,27 @@ TableOutcome WriteJzxReJzd(CRelationExport& context, const BoundaryPointIndex& i
                 }
             }
             // Of the notes naming a point of the line, the one lying nearest to it.
-            if (pairedLines.Contains(Key(line.carrier))) continue;
+            if (pairedLines.Contains(Key(line.carrier)))
+                continue;
             const Note* chosen = nullptr;
             double nearest = HUGE_VAL;
             for (const Note& note : notes) {
-                if (!note.named) continue;
+                if (!note.named)
+                    continue;
                 bool atVertex = false;
                 for (int i = 0; i < line.piece.length(); ++i)
-                    if (line.piece[i].distanceTo(note.named_at) <= kNotePointTolerance) atVertex = true;
-                if (!atVertex || pairedNotes.Contains(Key(note.id))) continue;
+                    if (line.piece[i].distanceTo(note.named_at) <= kNotePointTolerance)
+                        atVertex = true;
+                if (!atVertex || pairedNotes.Contains(Key(note.id)))
+                    continue;
                 const double distance = DistanceToPiece(note.position, line.piece);
                 if (distance < nearest) {
                     nearest = distance;
                     chosen = &note;
                 }
             }
-            if (chosen == nullptr) continue;
+            if (chosen == nullptr)
+                continue;
             pairedLines.Insert(Key(line.carrier));
             pairedNotes.Insert(Key(chosen->id));
             *context.parcelLines->notedLineCodes.TryEmplace(Key(line.carrier)).first = line.code;
@@ -816,7 +875,8 @@ TableOutcome WriteZdReZj(CRelationExport& context, const BoundaryPointIndex&) {
         table.Step(item++);
         for (AcDbObjectId member : ReadParcelNotes(context, parcel.id).otherNotes) {
             table.Row({{"ZDDM", parcel.code}, {"ZJDM", Attribute(member, "ZJDM")}});
-            if (!context.wholeDrawing) context.exportList.append(member);
+            if (!context.wholeDrawing)
+                context.exportList.append(member);
         }
     }
     return table.Close();
@@ -837,10 +897,13 @@ TableOutcome WriteJzdReZj(CRelationExport& context, const BoundaryPointIndex&) {
         const std::string kind = Attribute(id, "JZDLX");
         std::string key = kind.rfind('2', 0) == 0 ? "T" : "J";
         std::string serial;
-        if (ReadEntityXData(id, kApp, serial, kXDataLong, 2, true, false)) key += serial;
-        auto at = std::lower_bound(context.notes.begin(), context.notes.end(), key,
-                                   [](const CRelationExport::Note& note, const std::string& k) { return note.text < k; });
-        if (at == context.notes.end() || at->text != key) continue;
+        if (ReadEntityXData(id, kApp, serial, kXDataLong, 2, true, false))
+            key += serial;
+        auto at =
+            std::lower_bound(context.notes.begin(), context.notes.end(), key,
+                             [](const CRelationExport::Note& note, const std::string& k) { return note.text < k; });
+        if (at == context.notes.end() || at->text != key)
+            continue;
         context.exportList.append(at->id);
         table.Row({{"JZDDM", Attribute(id, "JZDDM")}, {"ZJDM", Attribute(at->id, "ZJDM")}});
     }
@@ -855,15 +918,18 @@ TableOutcome WriteJzxReZj(CRelationExport& context, const BoundaryPointIndex&) {
         return TableOutcome::Refused;
     }
     std::vector<std::pair<long, int>> order;
-    for (int i = 0; i < count; ++i) order.emplace_back(LongAttribute(context.lineNoteLines[i], "JZXH"), i);
+    for (int i = 0; i < count; ++i)
+        order.emplace_back(LongAttribute(context.lineNoteLines[i], "JZXH"), i);
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     RelationTable table(context, "jzx_re_zj", kFields, 2);
-    if (const TableOutcome created = table.Create(count); created != TableOutcome::Written) return created;
+    if (const TableOutcome created = table.Create(count); created != TableOutcome::Written)
+        return created;
     int item = 0;
     for (const auto& [number, i] : order) {
         table.Step(item++);
         AcDbEntity* note = nullptr;
-        if (acdbOpenObject(note, context.lineNoteTexts[i], AcDb::kForRead) != Acad::eOk) continue;
+        if (acdbOpenObject(note, context.lineNoteTexts[i], AcDb::kForRead) != Acad::eOk)
+            continue;
         const std::string noteCode = Attribute(*note, "ZJDM");
         note->close();
         // The line's code as the run read it with its lines, which nothing has changed since.
@@ -884,25 +950,30 @@ TableOutcome WriteFwReZj(CRelationExport& context, const BoundaryPointIndex&) {
         for (int i = 0; i < members.length(); ++i) {
             const AcDbObjectId member = members[i];
             ads_name entity;
-            if (!IsText(member) || acdbGetAdsName(entity, member) != Acad::eOk) continue;
+            if (!IsText(member) || acdbGetAdsName(entity, member) != Acad::eOk)
+                continue;
             table.Row({{"FWDM", code}, {"ZJDM", Attribute(member, "ZJDM")}});
-            if (!context.wholeDrawing) context.exportList.append(member);
+            if (!context.wholeDrawing)
+                context.exportList.append(member);
         }
     };
     RelationTable table(context, "fw_re_zj", kFields, 2);
     if (context.wholeDrawing) {
         Selection houses;
-        if (!SelectByFilter(houses.Fill(), "*polyline,jmd", "", false)) houses.Drop();
+        if (!SelectByFilter(houses.Fill(), "*polyline,jmd", "", false))
+            houses.Drop();
         if (const TableOutcome created = table.Create(houses.Length()); created != TableOutcome::Written)
             return created;
         for (int i = 0; i < houses.Length(); ++i) {
             table.Step(i);
             ads_name entity;
             AcDbObjectId id;
-            if (!houses.At(i, entity, id)) continue;
+            if (!houses.At(i, entity, id))
+                continue;
             std::string code;
             GetEntityCode(entity, code);
-            if (IsHouseCode(code) && !Attribute(id, "ZDDM").empty()) houseRows(table, id);
+            if (IsHouseCode(code) && !Attribute(id, "ZDDM").empty())
+                houseRows(table, id);
         }
         return table.Close();
     }
@@ -922,11 +993,14 @@ TableOutcome WriteFwReZj(CRelationExport& context, const BoundaryPointIndex&) {
         for (int i = 0; i < found.Length(); ++i) {
             ads_name entity;
             AcDbObjectId id;
-            if (!found.At(i, entity, id) || !IsPolylineOn(id, "JMD")) continue;
+            if (!found.At(i, entity, id) || !IsPolylineOn(id, "JMD"))
+                continue;
             std::string code;
             GetEntityCode(entity, code);
-            if (code == "141200" || code == "141300" || code == "141400" || !IsHouseCode(code)) continue;
-            if (!platform::text::GbkEqualNoCase(Attribute(id, "ZDDM"), parcel.code)) continue;
+            if (code == "141200" || code == "141300" || code == "141400" || !IsHouseCode(code))
+                continue;
+            if (!platform::text::GbkEqualNoCase(Attribute(id, "ZDDM"), parcel.code))
+                continue;
             houseRows(table, id);
             context.exportList.append(id);
         }
@@ -939,15 +1013,17 @@ bool WriteRelationTables(CRelationExport& context, const BoundaryPointIndex& ind
         const char* name;
         TableOutcome (*write)(CRelationExport&, const BoundaryPointIndex&);
     };
-    static const Step kSteps[] = {{"jzx_re_gd", WriteJzxReGd}, {"zd_re_jzx", WriteZdReJzx},
+    static const Step kSteps[] = {{"jzx_re_gd", WriteJzxReGd},   {"zd_re_jzx", WriteZdReJzx},
                                   {"jzx_re_jzd", WriteJzxReJzd}, {"zd_re_zj", WriteZdReZj},
-                                  {"jzd_re_zj", WriteJzdReZj}, {"jzx_re_zj", WriteJzxReZj},
+                                  {"jzd_re_zj", WriteJzdReZj},   {"jzx_re_zj", WriteJzxReZj},
                                   {"fw_re_zj", WriteFwReZj}};
     for (const Step& step : kSteps) {
         const TableOutcome outcome = step.write(context, index);
-        if (outcome == TableOutcome::Written) continue;
+        if (outcome == TableOutcome::Written)
+            continue;
         acutPrintf("\n生成%s失败", step.name);
-        if (outcome == TableOutcome::Failed) return false;
+        if (outcome == TableOutcome::Failed)
+            return false;
     }
     return true;
 }

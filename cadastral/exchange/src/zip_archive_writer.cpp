@@ -14,7 +14,6 @@
 
 namespace cadastral {
 
-
 namespace {
 
 // minizip's file calls, routed through Win32 handles so that the Windows path mapping and the
@@ -25,12 +24,14 @@ struct ArchiveFile {
 };
 
 voidpf ZCALLBACK OpenArchive(voidpf, const void* name, int mode) {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     const bool create = (mode & ZLIB_FILEFUNC_MODE_CREATE) != 0;
-    HANDLE handle = CreateFileA(static_cast<const char*>(name), create ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                                FILE_SHARE_READ, nullptr, create ? CREATE_ALWAYS : OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    HANDLE handle =
+        CreateFileA(static_cast<const char*>(name), create ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                    FILE_SHARE_READ, nullptr, create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
     auto* file = new ArchiveFile;
     file->handle = handle;
     return file;
@@ -73,8 +74,10 @@ ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf stream) {
 long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* file = static_cast<ArchiveFile*>(stream);
     DWORD method = FILE_BEGIN;
-    if (origin == ZLIB_FILEFUNC_SEEK_CUR) method = FILE_CURRENT;
-    else if (origin == ZLIB_FILEFUNC_SEEK_END) method = FILE_END;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        method = FILE_CURRENT;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        method = FILE_END;
     LARGE_INTEGER distance{};
     distance.QuadPart = static_cast<LONGLONG>(offset);
     if (!SetFilePointerEx(file->handle, distance, nullptr, method)) {
@@ -113,7 +116,8 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 // never take the place of a file of the user's.
 std::string FreeSibling(const std::string& path, const char* suffix) {
     std::string name = path + suffix;
-    for (int n = 1; Exists(name); ++n) name = path + suffix + std::to_string(n);
+    for (int n = 1; Exists(name); ++n)
+        name = path + suffix + std::to_string(n);
     return name;
 }
 
@@ -124,7 +128,8 @@ public:
         : m_handle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~SourceFile() {
-        if (IsOpen()) CloseHandle(m_handle);
+        if (IsOpen())
+            CloseHandle(m_handle);
     }
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
@@ -153,14 +158,17 @@ bool ZipArchiveWriter::Create(const std::string& archivePath) {
     m_writeFailed = false;
     zlib_filefunc64_def calls = ArchiveCalls(&m_writeFailed);
     m_zip = zipOpen2_64(m_temporaryPath.c_str(), APPEND_STATUS_CREATE, nullptr, &calls);
-    if (!m_zip || m_writeFailed) return Fail(platform::text::Format("无法创建压缩文件 %s", m_temporaryPath.c_str()));
+    if (!m_zip || m_writeFailed)
+        return Fail(platform::text::Format("无法创建压缩文件 %s", m_temporaryPath.c_str()));
     return true;
 }
 
 bool ZipArchiveWriter::AddFile(const std::string& sourcePath, const std::string& entryName) {
-    if (!m_zip) return Fail(platform::text::Format("压缩文件 %s 未打开", m_archivePath.c_str()));
+    if (!m_zip)
+        return Fail(platform::text::Format("压缩文件 %s 未打开", m_archivePath.c_str()));
     SourceFile source(sourcePath);
-    if (!source.IsOpen()) return Fail(platform::text::Format("无法读取文件 %s", sourcePath.c_str()));
+    if (!source.IsOpen())
+        return Fail(platform::text::Format("无法读取文件 %s", sourcePath.c_str()));
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(source.Handle(), &size))
         return Fail(platform::text::Format("无法读取文件 %s", sourcePath.c_str()));
@@ -185,7 +193,8 @@ bool ZipArchiveWriter::AddFile(const std::string& sourcePath, const std::string&
         DWORD read = 0;
         if (!ReadFile(source.Handle(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
             return Fail(platform::text::Format("无法读取文件 %s", sourcePath.c_str()));
-        if (read == 0) break;
+        if (read == 0)
+            break;
         if (zipWriteInFileInZip(m_zip, buffer.data(), read) != ZIP_OK || m_writeFailed)
             return Fail(platform::text::Format("无法写入压缩文件 %s", m_temporaryPath.c_str()));
     }
@@ -195,10 +204,12 @@ bool ZipArchiveWriter::AddFile(const std::string& sourcePath, const std::string&
 }
 
 bool ZipArchiveWriter::Commit() {
-    if (!m_zip) return Fail(platform::text::Format("压缩文件 %s 未打开", m_archivePath.c_str()));
+    if (!m_zip)
+        return Fail(platform::text::Format("压缩文件 %s 未打开", m_archivePath.c_str()));
     const int closed = zipClose(m_zip, nullptr);
     m_zip = nullptr;
-    if (closed != ZIP_OK || m_writeFailed) return Fail(platform::text::Format("无法写入压缩文件 %s", m_temporaryPath.c_str()));
+    if (closed != ZIP_OK || m_writeFailed)
+        return Fail(platform::text::Format("无法写入压缩文件 %s", m_temporaryPath.c_str()));
 
     // The older archive steps aside first and comes back if the new one cannot take its name.
     const std::string older = FreeSibling(m_archivePath, ".old");
@@ -208,10 +219,12 @@ bool ZipArchiveWriter::Commit() {
             return Fail(platform::text::Format("无法替换压缩文件 %s", m_archivePath.c_str()));
     }
     if (!MoveFileA(m_temporaryPath.c_str(), m_archivePath.c_str())) {
-        if (hadOlder) MoveFileA(older.c_str(), m_archivePath.c_str());
+        if (hadOlder)
+            MoveFileA(older.c_str(), m_archivePath.c_str());
         return Fail(platform::text::Format("无法替换压缩文件 %s", m_archivePath.c_str()));
     }
-    if (hadOlder) DeleteFileA(older.c_str());
+    if (hadOlder)
+        DeleteFileA(older.c_str());
     m_temporaryPath.clear();
     return true;
 }
@@ -252,7 +265,8 @@ bool PackFolderToZip(const std::string& folder, const std::string& archivePath, 
         return false;
     }
     for (const Item& item : items) {
-        if (item.name == "." || item.name == ".." || (item.attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (item.name == "." || item.name == ".." || (item.attributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
         if (!writer.AddFile(base + "\\" + item.name, item.name)) {
             error = writer.Error();
             return false;

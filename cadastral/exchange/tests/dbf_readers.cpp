@@ -1,11 +1,11 @@
 #include "dbf_readers.h"
 
+#include <sys/wait.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@ namespace {
 
 std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";
-    for (char c : text) quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    for (char c : text)
+        quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
@@ -25,10 +26,12 @@ std::string ShellQuote(const std::string& text) {
 int RunCommand(const std::string& command, std::string& output) {
     output.clear();
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
+    if (pipe == nullptr)
+        return -1;
     char buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, n);
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -48,10 +51,12 @@ std::vector<std::string> SplitLines(const std::string& text, char separator) {
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::string NormalNumber(const std::string& text) {
-    if (text.empty() || text == "(null)") return "";
+    if (text.empty() || text == "(null)")
+        return "";
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0') return text;
+    if (end == text.c_str() || *end != '\0')
+        return text;
     return platform::text::Format("%.10g", value);
 }
 
@@ -60,8 +65,7 @@ void RunReader(const std::string& command, const std::string& program, ReadBackT
     std::string output;
     const int status = RunCommand(command + " 2>&1", output);
     if (status != 0) {
-        table.error = platform::text::Format("%s exited with %d (127: not installed)\n%s", program, status,
-                                             output);
+        table.error = platform::text::Format("%s exited with %d (127: not installed)\n%s", program, status, output);
         return;
     }
     table.ok = true;
@@ -74,8 +78,8 @@ ReadBackTable ReadWithDbfread(const std::string& path) {
     const std::string script = std::string(DERO_SOURCE_DIR) + "/cadastral/exchange/tests/dbfread_rows.py";
     ReadBackTable table;
     std::vector<std::string> lines;
-    RunReader("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + ShellQuote(script) + " " + ShellQuote(path),
-              "dbfread", table, lines);
+    RunReader("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + ShellQuote(script) + " " + ShellQuote(path), "dbfread",
+              table, lines);
     std::vector<char> types;
     for (const std::string& utf8 : lines) {
         const std::string line = platform::text::Utf8ToGbk(utf8);
@@ -89,7 +93,8 @@ ReadBackTable ReadWithDbfread(const std::string& path) {
             std::vector<std::string> cells = SplitLines(line, '\t');
             cells.erase(cells.begin());
             for (std::size_t i = 0; i < cells.size() && i < types.size(); ++i) {
-                if (types[i] == 'N' || types[i] == 'F') cells[i] = NormalNumber(cells[i]);
+                if (types[i] == 'N' || types[i] == 'F')
+                    cells[i] = NormalNumber(cells[i]);
             }
             table.rows.push_back(std::move(cells));
         }
@@ -101,8 +106,7 @@ ReadBackTable ReadWithOgrinfo(const std::string& path) {
     ReadBackTable table;
     std::vector<std::string> lines;
     // GDAL takes a table without a code page mark as Latin-1 unless told the encoding.
-    RunReader("ogrinfo -ro -al --config SHAPE_ENCODING CP936 " + ShellQuote(path),
-              "ogrinfo", table, lines);
+    RunReader("ogrinfo -ro -al --config SHAPE_ENCODING CP936 " + ShellQuote(path), "ogrinfo", table, lines);
     const std::vector<std::string> types = {"String", "Integer", "Integer64", "Real", "Date"};
     for (const std::string& utf8 : lines) {
         const std::string line = platform::text::Utf8ToGbk(utf8);
@@ -114,7 +118,8 @@ ReadBackTable ReadWithOgrinfo(const std::string& path) {
             // "  NAME (Type) = value"
             const std::size_t open = line.find(" (");
             const std::size_t close = line.find(") = ");
-            if (open == std::string::npos || close == std::string::npos) continue;
+            if (open == std::string::npos || close == std::string::npos)
+                continue;
             const std::string type = line.substr(open + 2, close - open - 2);
             std::string value = line.substr(close + 4);
             if (value == "(null)") {
@@ -128,9 +133,11 @@ ReadBackTable ReadWithOgrinfo(const std::string& path) {
         } else if (table.rows.empty()) {
             // Field list of the layer summary: "NAME: Type (width.decimals)"
             const std::size_t colon = line.find(": ");
-            if (colon == std::string::npos || colon == 0) continue;
+            if (colon == std::string::npos || colon == 0)
+                continue;
             const std::size_t space = line.find(" (", colon);
-            if (space == std::string::npos) continue;
+            if (space == std::string::npos)
+                continue;
             const std::string type = line.substr(colon + 2, space - colon - 2);
             if (std::find(types.begin(), types.end(), type) != types.end()) {
                 table.names.push_back(line.substr(0, colon));
@@ -155,8 +162,7 @@ void ExpectReadersSee(const std::string& path, const std::vector<std::string>& n
 
     for (const char* reader : {"dbfread", "ogrinfo"}) {
         SCOPED_TRACE(reader);
-        const ReadBackTable table =
-            reader == std::string("dbfread") ? ReadWithDbfread(path) : ReadWithOgrinfo(path);
+        const ReadBackTable table = reader == std::string("dbfread") ? ReadWithDbfread(path) : ReadWithOgrinfo(path);
         ASSERT_TRUE(table.ok) << table.error;
         EXPECT_EQ(table.count, static_cast<long>(rows.size()));
         EXPECT_EQ(table.names, names);

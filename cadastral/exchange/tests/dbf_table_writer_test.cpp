@@ -1,5 +1,6 @@
 #include "cadastral/dbf_table_writer.h"
 
+#include <sys/resource.h>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -7,7 +8,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,10 @@ void ExpectFileMatches(const std::string& path, const std::string& expectedName)
         ReadBytes(std::string(DERO_SOURCE_DIR) + "/cadastral/exchange/tests/data/" + expectedName);
     ASSERT_FALSE(expected.empty()) << expectedName;
     std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-    EXPECT_TRUE(actual == expected) << expectedName << ": first difference at byte " << at << " of "
-                                    << actual.size() << " (expected " << expected.size() << ")";
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    EXPECT_TRUE(actual == expected) << expectedName << ": first difference at byte " << at << " of " << actual.size()
+                                    << " (expected " << expected.size() << ")";
 }
 
 DbfFieldDescriptor Field(const char* name, char type, int width, int decimals = 0) {
@@ -114,20 +115,21 @@ TEST_F(DbfTableWriterTest, FieldOffsetsAndTextsCutAtTheFieldWidth) {
     EXPECT_EQ(writer.WriteRecord(true), 2u);
     EXPECT_TRUE(writer.Close());
     ExpectFileMatches(PathOf("offsets.dbf"), "offsets.dbf");
-    ExpectReadersSee(PathOf("offsets.dbf"), {"ZDDM", "JZXDM", "BZ"},
-                     {{kParcel, kLine1, "宗地界址"},
-                      {kParcel, "a界址线界址线界址线界址线界址", "一二三四五六七八九十"}});
+    ExpectReadersSee(
+        PathOf("offsets.dbf"), {"ZDDM", "JZXDM", "BZ"},
+        {{kParcel, kLine1, "宗地界址"}, {kParcel, "a界址线界址线界址线界址线界址", "一二三四五六七八九十"}});
 }
 
 TEST_F(DbfTableWriterTest, FieldsBuiltFromEveryKind) {
-    const DbfFieldDef defs[] = {Def("MC", 0, 300),     Def("RQ", 4, 3),  Def("MJ", 13, 12, 2),
-                                Def("SXH", 2, 10, 5),  Def("HH", 901, 5), Def("ZDDM", 900, 30)};
+    const DbfFieldDef defs[] = {Def("MC", 0, 300),    Def("RQ", 4, 3),   Def("MJ", 13, 12, 2),
+                                Def("SXH", 2, 10, 5), Def("HH", 901, 5), Def("ZDDM", 900, 30)};
     DbfFieldDescriptor fields[6] = {};
     ASSERT_TRUE(BuildFieldDescriptors(fields, defs, 6));
     DbfTableWriter writer;
     ASSERT_TRUE(writer.Create(PathOf("kinds.dbf"), fields, 6));
     std::string longText;
-    for (int i = 0; i < 130; ++i) longText += "界";
+    for (int i = 0; i < 130; ++i)
+        longText += "界";
     writer.SetFieldByName("MC", longText);
     writer.SetFieldByName("RQ", "19950726");
     writer.SetFieldReal(writer.FindField("MJ"), 1234.5);

@@ -27,7 +27,8 @@ std::string Shell(const std::string& command, int* status) {
     std::string output;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), ::pclose);
     char buffer[512];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()))
+        output += buffer;
     *status = ::pclose(pipe.release());
     return output;
 }
@@ -61,10 +62,10 @@ protected:
     // The modelspace as "type layer handle" lines, to compare drawings.
     std::string Entities(const std::string& drawing) {
         int status = -1;
-        const std::string said = Shell("cd '" + dir_ + "' && /usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('" +
-                                           drawing + "'); print(sorted((e.dxftype(), e.dxf.layer, e.dxf.handle) " +
-                                           "for e in d.modelspace()))\"",
-                                       &status);
+        const std::string said =
+            Shell("cd '" + dir_ + "' && /usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('" + drawing +
+                      "'); print(sorted((e.dxftype(), e.dxf.layer, e.dxf.handle) " + "for e in d.modelspace()))\"",
+                  &status);
         EXPECT_EQ(status, 0) << said;
         return said;
     }
@@ -79,8 +80,9 @@ TEST_F(ExchangePackageTown, TheWholeDrawingBecomesOneArchiveAndTheDrawingIsAsBef
     std::string said = Host("coded.dxf", "after.dxf", pack, "DERO_RECORDER_SUBFOLDER=inner");
     const std::size_t at = said.find("文件成功输出到 D:\\out\\G");
     ASSERT_NE(at, std::string::npos) << said;
-    const std::string archiveName = said.substr(at + std::string("文件成功输出到 D:\\out\\").size(),
-                                                said.find(".zip", at) + 4 - at - std::string("文件成功输出到 D:\\out\\").size());
+    const std::string archiveName =
+        said.substr(at + std::string("文件成功输出到 D:\\out\\").size(),
+                    said.find(".zip", at) + 4 - at - std::string("文件成功输出到 D:\\out\\").size());
     const fs::path zip = Out() / archiveName;
     const fs::path packageFolder = Out() / archiveName.substr(0, archiveName.size() - 4);
     int status = -1;
@@ -112,8 +114,8 @@ TEST_F(ExchangePackageTown, TheWholeDrawingBecomesOneArchiveAndTheDrawingIsAsBef
     EXPECT_TRUE(fs::exists(packageFolder / "ss_exportshp.shp"));
     EXPECT_EQ(Entities("failed.dxf"), Entities("coded.dxf"));
 
-    fs::permissions(packageFolder / "ss_exportshp.shp", fs::perms::owner_write | fs::perms::group_write |
-                                                            fs::perms::others_write,
+    fs::permissions(packageFolder / "ss_exportshp.shp",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     said = Host("coded.dxf", "locked.dxf", pack);
     EXPECT_NE(said.find("\n文件夹不能被删除"), std::string::npos) << said;
@@ -147,8 +149,9 @@ print('set(' + ' '.join(e.dxf.handle for e in m if e not in (wall, note)) + '|' 
     const std::string set = said.substr(at + 24, said.find(')', at) - at - 24);
     // Then come the shared lines the tables made.
     EXPECT_EQ(set.rfind(kept + " ", 0), 0u) << set << "\n" << made;
-    for (const std::string& other : {made.substr(made.find('|') + 1, made.find(' ', made.find('|')) - made.find('|') - 1),
-                                     made.substr(made.rfind(' ') + 1, made.size() - made.rfind(' ') - 2)})
+    for (const std::string& other :
+         {made.substr(made.find('|') + 1, made.find(' ', made.find('|')) - made.find('|') - 1),
+          made.substr(made.rfind(' ') + 1, made.size() - made.rfind(' ') - 2)})
         EXPECT_EQ((" " + set + " ").find(" " + other + " "), std::string::npos) << other << " in " << set;
 }
 
@@ -183,7 +186,8 @@ TEST_F(ExchangePackageTown, SeveralParcelsNameTheFolderByTheirFirstAndLastCode) 
     EXPECT_LT(empty, said.rfind("[正在分析界址点注记...]"));
     auto count = [&](const std::string& text) {
         int n = 0;
-        for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++n;
+        for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1))
+            ++n;
         return n;
     };
     EXPECT_EQ(count("[正在分析图中界址点...]"), 2) << "none for one parcel";
@@ -202,13 +206,13 @@ TEST_F(ExchangePackageTown, ADistrictCodeThatCannotNameAFolderIsRefused) {
     for (const char* code : {"", ".", "..\\x"}) {
         const std::string name = "district" + std::to_string(i++) + ".dxf";
         int status = -1;
-        const std::string made = Shell(
-            "cd '" + dir_ + "' && /usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('coded.dxf'); " +
-                "d.appids.add('XZQDM') if 'XZQDM' not in d.appids else None; " +
-                "e = d.modelspace().query('*[layer==\\\"DJZQ\\\"]').first; " +
-                "e.set_xdata('miret', [(1000, '323000')]); e.set_xdata('XZQDM', [(1000, r'" + code + "')]); " +
-                "d.saveas('" + name + "')\"",
-            &status);
+        const std::string made =
+            Shell("cd '" + dir_ + "' && /usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('coded.dxf'); " +
+                      "d.appids.add('XZQDM') if 'XZQDM' not in d.appids else None; " +
+                      "e = d.modelspace().query('*[layer==\\\"DJZQ\\\"]').first; " +
+                      "e.set_xdata('miret', [(1000, '323000')]); e.set_xdata('XZQDM', [(1000, r'" + code + "')]); " +
+                      "d.saveas('" + name + "')\"",
+                  &status);
         ASSERT_EQ(status, 0) << made;
         const std::string said = Host(name, "refused.dxf", "PELGARDBF\n0\nD:\\out\n3\n0\n");
         EXPECT_NE(said.find("当前图上有错误"), std::string::npos) << code << said;
@@ -230,19 +234,19 @@ protected:
     // Unpacks the archive into its own folder, which it gives.
     std::string Unpack(const fs::path& zip, const std::string& into) {
         int status = -1;
-        const std::string said = Shell("rm -rf '" + dir_ + "/" + into + "' && unzip -q -d '" + dir_ + "/" + into +
-                                           "' '" + zip.string() + "'",
-                                       &status);
+        const std::string said = Shell(
+            "rm -rf '" + dir_ + "/" + into + "' && unzip -q -d '" + dir_ + "/" + into + "' '" + zip.string() + "'",
+            &status);
         EXPECT_EQ(status, 0) << said;
         return dir_ + "/" + into;
     }
     // The tables as the relations of the drawing make them, recomputed apart from the product.
     void ExpectTablesOfTheDrawing(const std::string& tables, const std::string& scope, const std::string& chosen) {
         int status = -1;
-        const std::string said =
-            Shell("/usr/bin/python3 '" + kSource + "/cadastral/exchange/tests/check_relation_tables.py' '" + dir_ +
-                      "/coded.dxf' '" + tables + "' '" + kSource + "/samples/support/index.ini' " + scope + " " + chosen,
-                  &status);
+        const std::string said = Shell(
+            "/usr/bin/python3 '" + kSource + "/cadastral/exchange/tests/check_relation_tables.py' '" + dir_ +
+                "/coded.dxf' '" + tables + "' '" + kSource + "/samples/support/index.ini' " + scope + " " + chosen,
+            &status);
         EXPECT_EQ(status, 0) << scope << ": " << said;
         EXPECT_NE(said.find("zd_re_jzx "), std::string::npos) << said;
         last_ = said;
@@ -251,8 +255,8 @@ protected:
 };
 
 TEST_F(RelationTablesTown, TheSevenTablesOfTheWholeDrawingReadAlikeAndHoldItsRelations) {
-    const char* const tables[] = {"jzx_re_gd", "zd_re_jzx", "jzx_re_jzd", "zd_re_zj", "jzd_re_zj", "jzx_re_zj",
-                                  "fw_re_zj"};
+    const char* const tables[] = {"jzx_re_gd", "zd_re_jzx", "jzx_re_jzd", "zd_re_zj",
+                                  "jzd_re_zj", "jzx_re_zj", "fw_re_zj"};
     std::string said = Host("coded.dxf", "after.dxf", "PELGARDBF\n0\nD:\\out\n3\n0\nTOWN\n");
     const fs::path zip = Out() / "TOWN.zip";
     ASSERT_NE(said.find("文件成功输出到 D:\\out\\TOWN.zip"), std::string::npos) << said;
@@ -300,15 +304,17 @@ TEST_F(RelationTablesTown, SeveralParcelsAndOneParcelGiveTheRelationsOfTheirOwn)
     // Several parcels by a window over the second block, which has parcels inside parcels and a house
     // on its parcel's line; then one parcel with two parcels inside it.
     int status = -1;
-    const std::string handle = Shell("cd '" + dir_ + "' && /usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('coded.dxf'); " +
-                                         "print([e.dxf.handle for e in d.modelspace().query('POLYLINE[layer==\\\"JZD\\\"]') " +
-                                         "if e.has_xdata('miret') and e.get_xdata('miret')[1].value == '0010010008000'][0])\"",
-                                     &status);
+    const std::string handle =
+        Shell("cd '" + dir_ + "' && /usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('coded.dxf'); " +
+                  "print([e.dxf.handle for e in d.modelspace().query('POLYLINE[layer==\\\"JZD\\\"]') " +
+                  "if e.has_xdata('miret') and e.get_xdata('miret')[1].value == '0010010008000'][0])\"",
+              &status);
     ASSERT_EQ(status, 0) << handle;
     const std::string picked = handle.substr(0, handle.find('\n'));
     std::string said = Host("coded.dxf", "after2.dxf",
-                "ZOOM\nE\nPELGARDBF\n0\nD:\\out\n2\nW\n500125,3399990\n500260,3400065\n\n"
-                "PELGARDBF\n0\nD:\\out\n1\n" + picked + " 0,0\n");
+                            "ZOOM\nE\nPELGARDBF\n0\nD:\\out\n2\nW\n500125,3399990\n500260,3400065\n\n"
+                            "PELGARDBF\n0\nD:\\out\n1\n" +
+                                picked + " 0,0\n");
     const std::string several = "3301020010020001000-3301020010029007000";
     ASSERT_NE(said.find("文件成功输出到 D:\\out\\" + several + ".zip"), std::string::npos) << said;
     ASSERT_NE(said.find("文件成功输出到 D:\\out\\3301020010010008000.zip"), std::string::npos) << said;
@@ -321,10 +327,11 @@ TEST_F(RelationTablesTown, SeveralParcelsAndOneParcelGiveTheRelationsOfTheirOwn)
 TEST_F(RelationTablesTown, WithoutLineNotesTheOtherSixTablesArePacked) {
     // The line notes no longer name the points of their lines.
     int status = -1;
-    const std::string made = Shell("cd '" + dir_ + "' && /usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('coded.dxf'); " +
-                                       "[e.discard_xdata('JZX_ZJ_X') for e in d.modelspace() if e.has_xdata('JZX_ZJ_X')]; " +
-                                       "d.saveas('bare.dxf')\"",
-                                   &status);
+    const std::string made =
+        Shell("cd '" + dir_ + "' && /usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('coded.dxf'); " +
+                  "[e.discard_xdata('JZX_ZJ_X') for e in d.modelspace() if e.has_xdata('JZX_ZJ_X')]; " +
+                  "d.saveas('bare.dxf')\"",
+              &status);
     ASSERT_EQ(status, 0) << made;
     const std::string said = Host("bare.dxf", "after.dxf", "PELGARDBF\n0\nD:\\out\n3\n0\nTOWN\n");
     EXPECT_NE(said.find("\n当前图上没有界址线注记\n生成jzx_re_zj失败"), std::string::npos) << said;

@@ -8,20 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "../src/handle_table.h"
 #include "cadastral/attribute_data.h"
 #include "cadastral/config_tables.h"
 #include "cadastral/entity_selection.h"
 #include "cadastral/relation_tables.h"
-#include "../src/handle_table.h"
 #include "dbf_readers.h"
 #include "drawingutil/groups.h"
 #include "drawingutil/selection_set.h"
 #include "parcel_scene.h"
 #include "platform/cad/db_group.h"
 #include "platform/cad/db_text.h"
+#include "platform/text/encoding.h"
 #include "platform/win/fault_injection.h"
 #include "platform/win/files.h"
-#include "platform/text/encoding.h"
 #include "platform/win/root.h"
 #include "testing/files.h"
 
@@ -55,14 +55,16 @@ protected:
         ASSERT_TRUE(CreateEntityGroup(Name(members[0]), groupId));
         AcDbGroup* group = nullptr;
         ASSERT_EQ(acdbOpenObject(group, groupId, AcDb::kForWrite), Acad::eOk);
-        for (std::size_t i = 1; i < members.size(); ++i) group->append(members[i]);
+        for (std::size_t i = 1; i < members.size(); ++i)
+            group->append(members[i]);
         group->close();
     }
     static AcDbObjectId Text(double x, double y, const char* code, const std::string& zjdm, const char* text = "t",
                              const char* layer = "JZD") {
         const AcDbObjectId id = Add(new AcDbText(AcGePoint3d(x, y, 0), text, AcDbObjectId::kNull, 1.0), layer,
                                     *code != '\0' ? code : nullptr);
-        if (!zjdm.empty()) Put(id, "ZJDM", zjdm);
+        if (!zjdm.empty())
+            Put(id, "ZJDM", zjdm);
         return id;
     }
     // A line note at (x, y) naming the point (px, py) as its line's first point.
@@ -75,10 +77,12 @@ protected:
     static AcDbObjectId House(const std::vector<AcGePoint2d>& points, const char* code, const std::string& zddm,
                               const std::string& fwdm, const std::string& zjdm) {
         auto* poly = new AcDbPolyline;
-        for (std::size_t i = 0; i < points.size(); ++i) poly->addVertexAt(static_cast<unsigned>(i), points[i]);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            poly->addVertexAt(static_cast<unsigned>(i), points[i]);
         poly->setClosed(true);
         const AcDbObjectId id = Add(poly, "JMD", code);
-        if (!zddm.empty()) Put(id, "ZDDM", zddm);
+        if (!zddm.empty())
+            Put(id, "ZDDM", zddm);
         Put(id, "FWDM", fwdm);
         Group({id, Text(points[0].x + 1, points[0].y + 1, (std::string(code) + "-1").c_str(), zjdm, "t", "JMD")});
         return id;
@@ -105,15 +109,18 @@ protected:
         const AcDbObjectId id = Parcel(ring);
         Put(id, "MIRET", number);
         Put(id, "QHDM", kQh);
-        for (const AcGePoint2d& p : ring) Point(p);
+        for (const AcGePoint2d& p : ring)
+            Point(p);
         AcDbObjectIdArray vertices;
         AcDb2dPolyline* outline = nullptr;
         EXPECT_EQ(acdbOpenObject(outline, id, AcDb::kForRead), Acad::eOk);
         std::unique_ptr<AcDbObjectIterator> it(outline->vertexIterator());
-        for (; !it->done(); it->step()) vertices.append(it->objectId());
+        for (; !it->done(); it->step())
+            vertices.append(it->objectId());
         outline->close();
         if (numbers.empty())
-            for (std::size_t i = 0; i < codes.size(); ++i) numbers.push_back(static_cast<int>(i) + 1);
+            for (std::size_t i = 0; i < codes.size(); ++i)
+                numbers.push_back(static_cast<int>(i) + 1);
         for (std::size_t i = 0; i < codes.size(); ++i) {
             const AcDbObjectId end = vertices[static_cast<int>((i + 1) % codes.size())];
             Put(end, "JZXDM", codes[i]);
@@ -138,8 +145,10 @@ protected:
     static int CountSharedLines() {
         drawingutil::SelectionSet lines;
         int count = 0;
-        if (cadastral::SelectByFilterAndCode(lines.Fill(), "lwpolyline,JZX", "303009")) count = lines.Length();
-        else lines.Drop();
+        if (cadastral::SelectByFilterAndCode(lines.Fill(), "lwpolyline,JZX", "303009"))
+            count = lines.Length();
+        else
+            lines.Drop();
         return count;
     }
 
@@ -153,12 +162,14 @@ TEST_F(RelationTables, AParcelListsItsLinesThenThoseOfItsInnerRings) {
     const AcDbObjectId a = CodedParcel({{0, 0}, {0, 30}, {40, 30}, {40, 0}}, "0010010001000", {"A1", "A2", "A3", "A4"});
     const AcDbObjectId triangle = CodedParcel({{10, 10}, {15, 20}, {20, 10}}, "0010019001000", {"T1", "T2", "T3"});
     Put(triangle, "HH", "2", kXDataLong);
-    const AcDbObjectId b = CodedParcel({{50, 0}, {50, 30}, {90, 30}, {90, 0}}, "0010010002000", {"B1", "B2", "B3", "B4"});
+    const AcDbObjectId b =
+        CodedParcel({{50, 0}, {50, 30}, {90, 30}, {90, 0}}, "0010010002000", {"B1", "B2", "B3", "B4"});
     const AcDbObjectId s1 =
         CodedParcel({{60, 10}, {60, 20}, {70, 20}, {70, 10}}, "0010019002000", {"S11", "S12", "SS", "S14"});
     const AcDbObjectId s2 =
         CodedParcel({{70, 10}, {70, 20}, {80, 20}, {80, 10}}, "0010019003000", {"SS", "S22", "S23", "S24"});
-    for (AcDbObjectId inner : {s1, s2}) Put(inner, "HH", "2", kXDataLong);
+    for (AcDbObjectId inner : {s1, s2})
+        Put(inner, "HH", "2", kXDataLong);
     Take(a, "0010010001000");
     Take(b, "0010010002000");
     const cadastral::BoundaryPointIndex index;
@@ -167,10 +178,13 @@ TEST_F(RelationTables, AParcelListsItsLinesThenThoseOfItsInnerRings) {
     const std::string ca = std::string(kQh) + "0010010001000", cb = std::string(kQh) + "0010010002000";
     Rows expected;
     int n = 0;
-    for (const char* code : {"A1", "A2", "A3", "A4"}) expected.push_back({ca, code, std::to_string(++n), "1"});
-    for (const char* code : {"T1", "T2", "T3"}) expected.push_back({ca, code, std::to_string(++n), "2"});
+    for (const char* code : {"A1", "A2", "A3", "A4"})
+        expected.push_back({ca, code, std::to_string(++n), "1"});
+    for (const char* code : {"T1", "T2", "T3"})
+        expected.push_back({ca, code, std::to_string(++n), "2"});
     n = 0;
-    for (const char* code : {"B1", "B2", "B3", "B4"}) expected.push_back({cb, code, std::to_string(++n), "1"});
+    for (const char* code : {"B1", "B2", "B3", "B4"})
+        expected.push_back({cb, code, std::to_string(++n), "1"});
     for (const char* code : {"S11", "S12", "S14", "S22", "S23", "S24"})
         expected.push_back({cb, code, std::to_string(++n), "2"});
     cadastral::ExpectReadersSee(Path("zd_re_jzx"), {"ZDDM", "JZXDM", "SXH", "HH"}, expected);
@@ -184,8 +198,8 @@ TEST_F(RelationTables, AParcelListsItsLinesThenThoseOfItsInnerRings) {
 // the line notes ordered by line number.
 TEST_F(RelationTables, LinesAreWrittenOnceWithTheirPointsNotesAndSharedLines) {
     // P2's side on P1 carries P1's code in small letters; "JX" is the start of "JX01".
-    const AcDbObjectId p1 =
-        CodedParcel({{0, 0}, {0, 30}, {40, 30}, {40, 0}}, "0010010001000", {"JX01", "JX02", "JX", "JX04"}, {3, 1, 2, 4});
+    const AcDbObjectId p1 = CodedParcel({{0, 0}, {0, 30}, {40, 30}, {40, 0}}, "0010010001000",
+                                        {"JX01", "JX02", "JX", "JX04"}, {3, 1, 2, 4});
     const AcDbObjectId p2 = CodedParcel({{40, 0}, {40, 30}, {80, 30}, {80, 0}}, "0010010002000",
                                         {"jx", "JX06", "JX07", "JX08"}, {2, 5, 6, 7});
     // P1's notes name the first point of their line, P2's the last; each stands beside its line.
@@ -199,17 +213,37 @@ TEST_F(RelationTables, LinesAreWrittenOnceWithTheirPointsNotesAndSharedLines) {
     ASSERT_TRUE(cadastral::WriteRelationTables(context, index)) << platform::cad::CommandLineText();
 
     auto d = [&](double x, double y) { return PointCode({x, y}); };
-    EXPECT_EQ(Read("jzx_re_jzd"),
-              (Rows{{"JX01", d(0, 0)}, {"JX01", d(0, 30)}, {"JX02", d(0, 30)}, {"JX02", d(40, 30)},
-                    {"JX", d(40, 30)}, {"JX", d(40, 0)}, {"JX04", d(40, 0)}, {"JX04", d(0, 0)},
-                    {"JX06", d(40, 30)}, {"JX06", d(80, 30)}, {"JX07", d(80, 30)}, {"JX07", d(80, 0)},
-                    {"JX08", d(80, 0)}, {"JX08", d(40, 0)}}));
-    EXPECT_EQ(Read("jzx_re_zj"), (Rows{{"JX02", "Z1"}, {"JX", "Z2"}, {"JX01", "Z0"}, {"JX04", "Z3"},
-                                       {"JX06", "Z5"}, {"JX07", "Z6"}, {"JX08", "Z7"}}));
+    EXPECT_EQ(Read("jzx_re_jzd"), (Rows{{"JX01", d(0, 0)},
+                                        {"JX01", d(0, 30)},
+                                        {"JX02", d(0, 30)},
+                                        {"JX02", d(40, 30)},
+                                        {"JX", d(40, 30)},
+                                        {"JX", d(40, 0)},
+                                        {"JX04", d(40, 0)},
+                                        {"JX04", d(0, 0)},
+                                        {"JX06", d(40, 30)},
+                                        {"JX06", d(80, 30)},
+                                        {"JX07", d(80, 30)},
+                                        {"JX07", d(80, 0)},
+                                        {"JX08", d(80, 0)},
+                                        {"JX08", d(40, 0)}}));
+    EXPECT_EQ(Read("jzx_re_zj"), (Rows{{"JX02", "Z1"},
+                                       {"JX", "Z2"},
+                                       {"JX01", "Z0"},
+                                       {"JX04", "Z3"},
+                                       {"JX06", "Z5"},
+                                       {"JX07", "Z6"},
+                                       {"JX08", "Z7"}}));
     EXPECT_EQ(context.lineNoteTexts.length(), 7);
     // One line per piece of outline, the shared side once, with its line's data and length.
-    EXPECT_EQ(Read("jzx_re_gd"), (Rows{{"JX01", ""}, {"JX02", ""}, {"JX", ""}, {"JX04", ""},
-                                       {"jx", ""}, {"JX06", ""}, {"JX07", ""}, {"JX08", ""}}));
+    EXPECT_EQ(Read("jzx_re_gd"), (Rows{{"JX01", ""},
+                                       {"JX02", ""},
+                                       {"JX", ""},
+                                       {"JX04", ""},
+                                       {"jx", ""},
+                                       {"JX06", ""},
+                                       {"JX07", ""},
+                                       {"JX08", ""}}));
     EXPECT_EQ(CountSharedLines(), 7);
     ASSERT_EQ(context.sharedLines.length(), 7);
     const AcDbObjectId shared = context.sharedLines[2];
@@ -229,9 +263,11 @@ TEST_F(RelationTables, EverySideOfAGridIsSharedOnce) {
         for (int column = 0; column < kSide; ++column) {
             const double x = 10.0 * column, y = 10.0 * row;
             const std::string cell = std::to_string(row) + std::to_string(column);
-            const std::vector<std::string> codes = {"L" + cell + "a", "L" + cell + "b", "L" + cell + "c", "L" + cell + "d"};
+            const std::vector<std::string> codes = {"L" + cell + "a", "L" + cell + "b", "L" + cell + "c",
+                                                    "L" + cell + "d"};
             const std::string number = "00100100" + cell + "000";
-            const AcDbObjectId parcel = CodedParcel({{x, y}, {x, y + 10}, {x + 10, y + 10}, {x + 10, y}}, number, codes);
+            const AcDbObjectId parcel =
+                CodedParcel({{x, y}, {x, y + 10}, {x + 10, y + 10}, {x + 10, y}}, number, codes);
             Take(parcel, number);
         }
     // Each line's shared-line code is its own code.
@@ -240,9 +276,11 @@ TEST_F(RelationTables, EverySideOfAGridIsSharedOnce) {
         ASSERT_EQ(acdbOpenObject(outline, parcel.id, AcDb::kForRead), Acad::eOk);
         std::unique_ptr<AcDbObjectIterator> it(outline->vertexIterator());
         std::vector<AcDbObjectId> vertices;
-        for (; !it->done(); it->step()) vertices.push_back(it->objectId());
+        for (; !it->done(); it->step())
+            vertices.push_back(it->objectId());
         outline->close();
-        for (AcDbObjectId vertex : vertices) Put(vertex, "GDDM", Value(vertex, "JZXDM"));
+        for (AcDbObjectId vertex : vertices)
+            Put(vertex, "GDDM", Value(vertex, "JZXDM"));
     }
     const cadastral::BoundaryPointIndex index;
     // The parcels' notes (none) read first leave their lines to be read.
@@ -251,7 +289,8 @@ TEST_F(RelationTables, EverySideOfAGridIsSharedOnce) {
     const Rows rows = Read("jzx_re_gd");
     ASSERT_EQ(rows.size(), 4u * kSide * kSide);
     int fromNeighbour = 0;
-    for (const auto& row : rows) fromNeighbour += row[0] != row[1];
+    for (const auto& row : rows)
+        fromNeighbour += row[0] != row[1];
     EXPECT_EQ(fromNeighbour, 2 * kSide * (kSide - 1));
     EXPECT_EQ(CountSharedLines(), 2 * kSide * (kSide + 1));
 }

@@ -26,9 +26,11 @@ using platform::win::InjectFault;
 std::string Shell(const std::string& command, int* status) {
     std::string output;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), ::pclose);
-    if (!pipe) return output;
+    if (!pipe)
+        return output;
     char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
+    while (std::fgets(buffer, sizeof buffer, pipe.get()))
+        output += buffer;
     *status = ::pclose(pipe.release());
     return output;
 }
@@ -50,7 +52,8 @@ protected:
 
 TEST_F(ZipArchiveTest, PacksTheFolderFilesUnderBareNamesDeflatedAndReplacesAnOlderArchive) {
     std::string big;
-    for (int i = 0; i < 200000; ++i) big += static_cast<char>("ABCDEFGH\r\n"[i % 10] + (i / 1000) % 7);
+    for (int i = 0; i < 200000; ++i)
+        big += static_cast<char>("ABCDEFGH\r\n"[i % 10] + (i / 1000) % 7);
     WriteFile(Disk("out/P1/ZD.dbf"), big);
     WriteFile(Disk("out/P1/empty.shp"), "");
     WriteFile(Disk(reinterpret_cast<const char*>(u8"out/P1/宗地.shx")), "gbk name");
@@ -148,7 +151,8 @@ TEST_F(ZipArchiveTest, DeletesAFolderTreeButNotWhatLinksPointAtNorReadOnlyFiles)
     // A read-only file stays, and so do the folders holding it.
     WriteFile(Disk("ro/sub/locked.dbf"), "locked");
     WriteFile(Disk("ro/free.dbf"), "free");
-    fs::permissions(Disk("ro/sub/locked.dbf"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(Disk("ro/sub/locked.dbf"),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     EXPECT_FALSE(DeleteFolderTree("D:\\ro"));
     EXPECT_TRUE(fs::exists(Disk("ro/sub/locked.dbf")));

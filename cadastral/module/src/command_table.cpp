@@ -13,11 +13,11 @@
 #include "cadastral/min_gap_dialog.h"
 #include "cadastral/module_resources.h"
 #include "cadastral/number_prefix.h"
+#include "cadastral/overlap_checks.h"
+#include "cadastral/parcel_integrity.h"
 #include "cadastral/precision_corrector.h"
 #include "cadastral/repeated_vertices.h"
 #include "cadastral/xdata_items.h"
-#include "cadastral/overlap_checks.h"
-#include "cadastral/parcel_integrity.h"
 #include "platform/cad/main_frame.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/rx_dictionary.h"
@@ -73,9 +73,7 @@ constexpr std::array<const char*, 2> kGroups = {kCommandGroup, kOldCommandGroup}
 
 }  // namespace
 
-const std::array<drawingutil::CommandEntry, kCommandCount>& CommandTable() {
-    return kTable;
-}
+const std::array<drawingutil::CommandEntry, kCommandCount>& CommandTable() { return kTable; }
 
 Acad::ErrorStatus AddCommand(const char* group, const char* globalName, const char* localName, int flags,
                              AcRxFunctionPtr handler, int resourceId) {

@@ -16,9 +16,7 @@ constexpr std::array<drawingutil::LispFunctionEntry, 1> kLispFunctions = {{{"ssf
 
 }  // namespace
 
-std::span<const drawingutil::LispFunctionEntry> LispFunctionTable() {
-    return kLispFunctions;
-}
+std::span<const drawingutil::LispFunctionEntry> LispFunctionTable() { return kLispFunctions; }
 
 // The tag that tells the module's own callers from anyone else.
 constexpr const char* kPatchTag = "VantoCQRMP";

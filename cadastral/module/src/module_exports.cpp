@@ -17,14 +17,11 @@ extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instanc
     return TRUE;
 }
 
-extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg,
-                                                                                  void* appId) {
+extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
     return drawingutil::AnswerHostMessage(cadastral::ModuleEntry(), msg, appId);
 }
 
-extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() {
-    return ACRX_API_VERSION;
-}
+extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { return ACRX_API_VERSION; }
 
 // The array of patches that "ssfromnodeswp" answered with the key, handed over once: the caller
 // owns it and deletes it. Null for a key the module does not hold (never given, already taken, or

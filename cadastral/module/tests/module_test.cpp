@@ -144,8 +144,7 @@ TEST_F(ModuleTest, MessagesZeroAndSixAndAboveDoNothing) {
     platform::cad::ClearCommandLine();
     platform::ui::ClearTranscript();
     for (int msg : {0, 6, 7, 8, 9, 12})
-        EXPECT_EQ(platform::cad::SendModuleMessage(module, static_cast<AcRx::AppMsgCode>(msg)), AcRx::kRetOK)
-            << msg;
+        EXPECT_EQ(platform::cad::SendModuleMessage(module, static_cast<AcRx::AppMsgCode>(msg)), AcRx::kRetOK) << msg;
     EXPECT_EQ(GroupCommands("DEROPELGAR"), kExpectedCommands);
     EXPECT_EQ(DefinedFunctions(), std::vector<std::string>{"ssfromnodeswp"});
     EXPECT_EQ(CommandLine(), "");

@@ -7,9 +7,9 @@
 #include "cadastral/dictionary_records.h"
 #include "drawingutil/view_window.h"
 #include "parcel_scene.h"
+#include "platform/cad/command_processor.h"
 #include "platform/cad/db_dictionary.h"
 #include "platform/cad/db_xrecord.h"
-#include "platform/cad/command_processor.h"
 #include "platform/cad/rx_dictionary.h"
 #include "platform/cad/rx_dynamic_linker.h"
 
@@ -20,7 +20,8 @@ using cadastral::ReadDictionaryRecord;
 using Coords = std::vector<std::pair<double, double>>;
 Coords Of(const AcGePoint2dArray& points) {
     Coords out;
-    for (const AcGePoint2d& p : points) out.emplace_back(p.x, p.y);
+    for (const AcGePoint2d& p : points)
+        out.emplace_back(p.x, p.y);
     return out;
 }
 
@@ -38,7 +39,8 @@ protected:
         AcGeDoubleArray bulges;
         EXPECT_TRUE(GetCurveBulges(Name(id), bulges, 0));
         AcGePoint2dArray out;  // (bulge, 0) pairs, to compare with the same helpers
-        for (double b : bulges) out.append(AcGePoint2d(b, 0));
+        for (double b : bulges)
+            out.append(AcGePoint2d(b, 0));
         return out;
     }
     // The view shows the box (with some room to spare).
@@ -52,7 +54,8 @@ protected:
         auto* poly = new AcDbPolyline;
         const AcGePoint2d corners[] = {{40, 0}, {50, 0}, {50, 10}, {40, 10}};
         const double bulges[] = {0.2, 0, -0.3, 0};
-        for (unsigned i = 0; i < 4; ++i) poly->addVertexAt(i, corners[i], bulges[i]);
+        for (unsigned i = 0; i < 4; ++i)
+            poly->addVertexAt(i, corners[i], bulges[i]);
         poly->setClosed(true);
         return Add(poly, "JZD", "300000");
     }
@@ -147,7 +150,8 @@ TEST_F(PointOrderTest, RecordsAreMadeReplacedAndRefusedWhereTheNameIsTaken) {
     EXPECT_FALSE(ReadDictionaryRecord("taken", "hasdodeasil", value));
     AcDbXrecord* kept = nullptr;
     EXPECT_EQ(acdbOpenObject(kept, id, AcDb::kForRead), Acad::eOk);
-    if (kept != nullptr) kept->close();
+    if (kept != nullptr)
+        kept->close();
 }
 
 }  // namespace

@@ -30,13 +30,16 @@ void CodeParcelVertices(AcDbDatabase& db) {
     long serial = 0;
     for (AcDbObjectId id : ids) {
         AcDb2dPolyline* poly = nullptr;
-        if (acdbOpenObject(poly, id, AcDb::kForRead) != Acad::eOk) continue;
+        if (acdbOpenObject(poly, id, AcDb::kForRead) != Acad::eOk)
+            continue;
         std::vector<AcDbObjectId> vertices;
         std::unique_ptr<AcDbObjectIterator> it(poly->vertexIterator());
-        for (it->start(); !it->done(); it->step()) vertices.push_back(it->objectId());
+        for (it->start(); !it->done(); it->step())
+            vertices.push_back(it->objectId());
         const bool parcel = poly->layerName() == "JZD";
         poly->close();
-        if (!parcel) continue;
+        if (!parcel)
+            continue;
         for (AcDbObjectId v : vertices) {
             const std::string code = "33010200100" + std::to_string(++serial);
             WriteEntityXData(v, "JZXDM", code.c_str(), kXDataString, -1, false, false, false);
@@ -48,7 +51,8 @@ void CodeParcelVertices(AcDbDatabase& db) {
 // Polylines on the parcel layer that are no parcels: another code, and an open outline.
 void AddOtherPolylines() {
     AcGePoint2dArray ring;
-    for (const AcGePoint2d& p : {AcGePoint2d(499990, 3399990), AcGePoint2d(499995, 3399990), AcGePoint2d(499995, 3399995)})
+    for (const AcGePoint2d& p :
+         {AcGePoint2d(499990, 3399990), AcGePoint2d(499995, 3399990), AcGePoint2d(499995, 3399995)})
         ring.append(p);
     ASSERT_FALSE(CreateCodedPolyline(ring, 0, 1, "141100", 0, kLightweightPolyline, "JZD").isNull());
     ASSERT_FALSE(CreateCodedPolyline(ring, 0, 0, "300000", 0, kSimple2dPolyline, "JZD").isNull());
@@ -86,8 +90,9 @@ TEST(ParcelOrderTown, TheHostProgramOrdersEachParcelOnceKeepingSegmentsAndVertex
     // the host program are checked by its own tests, so it is left out of these runs.
     auto open = [&](const std::string& in, const std::string& out) {
         const std::string command = "cd '" + dir + "' && env -u DERO_PLUGIN_DIR DERO_ROOT='" + dir +
-                                    "/root' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" CADHOST_PROGRAM "' " + in +
-                                    " -o " + out + " --support '" + kSource + "/samples/support' > out.txt 2>&1 < /dev/null";
+                                    "/root' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" CADHOST_PROGRAM "' " +
+                                    in + " -o " + out + " --support '" + kSource +
+                                    "/samples/support' > out.txt 2>&1 < /dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0) << in << ": " << dero::testing::ReadFile(dir + "/out.txt");
     };
     open("input.dxf", "after.dxf");

@@ -58,8 +58,8 @@ bool ConvertFractionLine(AcDbObjectId lineId, double height) {
     bool whole = false;
     AcDbEntity* text = nullptr;
     if (!textId.isNull() && acdbOpenObject(text, textId, AcDb::kForWrite) == Acad::eOk) {
-        whole = (!data || text->setXData(data.get()) == Acad::eOk) &&
-                text->setLayer(layer.c_str()) == Acad::eOk && text->setColorIndex(colour) == Acad::eOk;
+        whole = (!data || text->setXData(data.get()) == Acad::eOk) && text->setLayer(layer.c_str()) == Acad::eOk &&
+                text->setColorIndex(colour) == Acad::eOk;
         if (!whole)
             text->erase();
         text->close();
@@ -115,16 +115,14 @@ void FENSHUXIAN() {
         acedSetStatusBarProgressMeterPos(static_cast<int>(i));
         ads_name line;
         AcDbObjectId id;
-        if (acedSSName(lines, i, line) != RTNORM || !IsNoteLine(line) ||
-            acdbGetObjectId(id, line) != Acad::eOk)
+        if (acedSSName(lines, i, line) != RTNORM || !IsNoteLine(line) || acdbGetObjectId(id, line) != Acad::eOk)
             continue;
         if (ConvertFractionLine(id, 2 * h))
             ++converted;
     }
     acedRestoreStatusBar();
     acedSSFree(lines);
-    acutPrintf("\n成功改正 %d 个 \n请运行 \"自动加注记编码\" 命令,为新加入的文字添加注记编码及编码流水号",
-               converted);
+    acutPrintf("\n成功改正 %d 个 \n请运行 \"自动加注记编码\" 命令,为新加入的文字添加注记编码及编码流水号", converted);
 }
 
 void SS_EXPORT_SHP() {

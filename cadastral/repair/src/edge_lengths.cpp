@@ -11,8 +11,8 @@
 #include "cadastral/parcel_boundary.h"
 #include "cadastral/settings.h"
 #include "cadastral/toolkit_text.h"
-#include "drawingutil/drawing_scale.h"
 #include "drawingutil/curve_kinds.h"
+#include "drawingutil/drawing_scale.h"
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/groups.h"
 #include "drawingutil/host_objects.h"
@@ -44,15 +44,20 @@ std::string& LayerName() {
 // The angle brought into [0, 2pi) and turned half round where the text would read upside down.
 double Upright(double angle) {
     double r = std::fmod(angle, 2 * kPi);
-    if (r < 0) r += 2 * kPi;
-    if (r > kPi / 2 && r < 3 * kPi / 2) r -= kPi;
-    if (r < 0) r += 2 * kPi;
-    if (r >= 2 * kPi) r = 0;
+    if (r < 0)
+        r += 2 * kPi;
+    if (r > kPi / 2 && r < 3 * kPi / 2)
+        r -= kPi;
+    if (r < 0)
+        r += 2 * kPi;
+    if (r >= 2 * kPi)
+        r = 0;
     return r;
 }
 
 std::string LengthText(double length) {
-    if (std::fabs(length) <= 1e-7) return " ";
+    if (std::fabs(length) <= 1e-7)
+        return " ";
     char text[64] = {};
     acdbRToS(length, 2, Settings().dj_distdot, text);
     return text;
@@ -66,7 +71,8 @@ bool IsParcel(const ads_name entity) {
 
 void EraseEntity(AcDbObjectId id) {
     drawingutil::Opened<AcDbEntity> entity(id, AcDb::kForWrite);
-    if (entity) entity->erase();
+    if (entity)
+        entity->erase();
 }
 
 void WriteReal(AcDbObjectId id, const char* application, double value) {
@@ -90,9 +96,10 @@ public:
                     acdbRegApp(kEdgeLengthYApp);
                     registered_ = true;
                 }
-                const drawingutil::Chain data(acutBuildList(1001, kEdgeLengthXApp, 1040, point.x, 1001,
-                                                            kEdgeLengthYApp, 1040, point.y, 0));
-                if (data && text->setXData(data.get()) == Acad::eOk) return;
+                const drawingutil::Chain data(
+                    acutBuildList(1001, kEdgeLengthXApp, 1040, point.x, 1001, kEdgeLengthYApp, 1040, point.y, 0));
+                if (data && text->setXData(data.get()) == Acad::eOk)
+                    return;
             }
         }
         WriteReal(id, kEdgeLengthXApp, point.x);
@@ -118,7 +125,8 @@ AcGePoint2dArray BoundaryPointsOnVertices(const AcGePoint2dArray& vertices, cons
         const AcGePoint2d& vertex = vertices[j];
         AcGePoint2d centre;
         AcDbObjectId id;
-        if (index.FindBoundaryPoint(vertex, centre, id)) points.append(centre);
+        if (index.FindBoundaryPoint(vertex, centre, id))
+            points.append(centre);
     }
     return points;
 }
@@ -129,7 +137,8 @@ int FirstBoundaryVertex(const AcGePoint2dArray& vertices, const AcGePoint2dArray
     constexpr double kStartTolerance = 0.01;
     for (int i = 0; i < vertices.length(); ++i)
         for (int j = 0; j < boundary.length(); ++j)
-            if (vertices[i].distanceTo(boundary[j]) < kStartTolerance) return i;
+            if (vertices[i].distanceTo(boundary[j]) < kStartTolerance)
+                return i;
     return -1;
 }
 
@@ -139,10 +148,12 @@ int ReadParcelStart(const ads_name parcel, const BoundaryPointIndex* index, bool
                     AcGePoint2dArray& vertices) {
     if (!(knownParcel && index != nullptr)) {
         const int start = FindFirstBoundaryVertex(parcel, index);
-        if (start < 0 || !GetCurvePoints(parcel, vertices, 0)) return -1;
+        if (start < 0 || !GetCurvePoints(parcel, vertices, 0))
+            return -1;
         return start;
     }
-    if (!GetCurvePoints(parcel, vertices, 0) || GetCurveKind(parcel, 1) < kCurveClosedOffset) return -1;
+    if (!GetCurvePoints(parcel, vertices, 0) || GetCurveKind(parcel, 1) < kCurveClosedOffset)
+        return -1;
     const AcGePoint2dArray boundary = BoundaryPointsOnVertices(vertices, *index);
     return boundary.isEmpty() ? -1 : FirstBoundaryVertex(vertices, boundary);
 }
@@ -158,20 +169,24 @@ void DrawParcelEdgeLengthsIndexed(const ads_name parcel, double scale, AcDbGroup
     const int direct = Settings().dj_jzddirect;
     AcGePoint2dArray vertices;
     const int start = ReadParcelStart(parcel, index, known.parcel, vertices);
-    if (start < 0 || vertices.length() < 3) return;
+    if (start < 0 || vertices.length() < 3)
+        return;
     // Clockwise for 0, counter-clockwise otherwise; the texts then fall outside the parcel.
     const bool reverse = IsRingClockwise(vertices) != (direct == 0);
     // Turned as RotatePolylineStart turns it, whose checks the start (one of at least 3 vertices
     // just read) passes; a parcel that starts and runs right already is left alone.
     const bool turned = start != 0 || reverse;
-    if (turned && !ReorderPolylineVertices(parcel, start, reverse)) return;
+    if (turned && !ReorderPolylineVertices(parcel, start, reverse))
+        return;
     const double height = 2.0 * s / 1000.0;
-    if (!known.parcel && !IsParcel(parcel)) return;
+    if (!known.parcel && !IsParcel(parcel))
+        return;
 
     // The outline as turned; an old-style polyline's vertices are added to what the list holds.
     if (turned) {
         vertices.setLogicalLength(0);
-        if (!GetCurvePoints(parcel, vertices, 0) || vertices.isEmpty()) return;
+        if (!GetCurvePoints(parcel, vertices, 0) || vertices.isEmpty())
+            return;
     }
     AcGePoint2dArray points;
     if (known.parcel && index != nullptr) {
@@ -181,7 +196,8 @@ void DrawParcelEdgeLengthsIndexed(const ads_name parcel, double scale, AcDbGroup
         AcDbObjectIdArray secondClassIds, pointIds;
         FindBoundaryPointsOnCurve(parcel, secondClass, points, secondClassIds, pointIds, index);
     }
-    if (points.isEmpty()) return;
+    if (points.isEmpty())
+        return;
     points.append(points[0]);
     vertices.append(vertices[0]);
 
@@ -197,11 +213,13 @@ void DrawParcelEdgeLengthsIndexed(const ads_name parcel, double scale, AcDbGroup
                                    (a.y + b.y) / 2 + 1.5 * height * std::sin(side), 0.0);
         const AcDbObjectId text =
             CreateText(position, LengthText(length).c_str(), "M", kEdgeLengthCode, height, Upright(alpha - kPi), -1.0);
-        if (text.isNull()) continue;
+        if (text.isNull())
+            continue;
         ids.append(text);
         PlaceText(text, layer, nullptr);
         writer.Write(text, points[k]);
-        if (group != nullptr) group->append(text);
+        if (group != nullptr)
+            group->append(text);
     }
 }
 
@@ -209,14 +227,17 @@ void DrawParcelEdgeLengthsIndexed(const ads_name parcel, double scale, AcDbGroup
 // selection's order; the codes are read once and no second set is built.
 void SelectWithCode(const char* filter, const char* code, AcDbObjectIdArray& ids) {
     drawingutil::SelectionSet selection;
-    if (!SelectByFilter(selection.Fill(), filter, "", false)) selection.Drop();
+    if (!SelectByFilter(selection.Fill(), filter, "", false))
+        selection.Drop();
     std::string found;
     for (int i = 0; i < selection.Length(); ++i) {
         ads_name entity;
         AcDbObjectId id;
-        if (!selection.At(i, entity, id)) continue;
+        if (!selection.At(i, entity, id))
+            continue;
         GetEntityCode(entity, found);
-        if (found == code) ids.append(id);
+        if (found == code)
+            ids.append(id);
     }
 }
 
@@ -226,16 +247,19 @@ void CollectParcels(int mode, AcDbObjectIdArray& parcels) {
     if (mode == 1) {
         AcDbObjectIdArray texts;
         SelectWithCode("TEXT,JZD", kEdgeLengthCode, texts);
-        for (int i = 0; i < texts.length(); ++i) EraseEntity(texts[i]);
+        for (int i = 0; i < texts.length(); ++i)
+            EraseEntity(texts[i]);
         SelectWithCode("*POLYLINE*,JZD", kParcelCode, parcels);
         return;
     }
     drawingutil::SelectionSet selection;
-    if (!SelectByFilter(selection.Fill(), "*POLYLINE*,JZD", "", true)) selection.Drop();
+    if (!SelectByFilter(selection.Fill(), "*POLYLINE*,JZD", "", true))
+        selection.Drop();
     for (int i = 0; i < selection.Length(); ++i) {
         ads_name entity;
         AcDbObjectId id;
-        if (selection.At(i, entity, id) && IsParcel(entity)) parcels.append(id);
+        if (selection.At(i, entity, id) && IsParcel(entity))
+            parcels.append(id);
     }
 }
 
@@ -256,14 +280,17 @@ std::vector<BoundaryLineText> PlanBoundaryLineTexts(const AcGePoint2dArray& poin
     std::vector<BoundaryLineText> texts;
     for (int k = 0; k + 1 < points.length(); ++k) {
         const int i0 = at[k], i1 = at[k + 1];
-        if (i0 == kUnmatched || i1 == kUnmatched) break;
+        if (i0 == kUnmatched || i1 == kUnmatched)
+            break;
         const int d = i1 - i0;
-        if (d <= 0) continue;
+        if (d <= 0)
+            continue;
         BoundaryLineText line{k, i0, 0.0};
         if (d == 1) {
             line.length = points[k].distanceTo(points[k + 1]);
         } else {
-            for (int v = i0; v < i1; ++v) line.length += vertices[v].distanceTo(vertices[v + 1]);
+            for (int v = i0; v < i1; ++v)
+                line.length += vertices[v].distanceTo(vertices[v + 1]);
             line.edge = d % 2 == 0 ? i0 + d / 2 - 1 : i0 + (d - 1) / 2;
         }
         texts.push_back(line);
@@ -276,16 +303,19 @@ const std::string& EdgeLengthLayer() { return LayerName(); }
 void SetEdgeLengthLayer(const char* layer) { LayerName() = drawingutil::TextOrEmpty(layer); }
 
 void EraseGroupEdgeLengths(AcDbGroup* group) {
-    if (group == nullptr) return;
+    if (group == nullptr)
+        return;
     AcDbObjectIdArray members;
     group->allEntityIds(members);
     std::string code;
     for (int m = 0; m < members.length(); ++m) {
         const AcDbObjectId member = members[m];
         ads_name name;
-        if (acdbGetAdsName(name, member) != Acad::eOk) continue;
+        if (acdbGetAdsName(name, member) != Acad::eOk)
+            continue;
         GetEntityCode(name, code);
-        if (code != kEdgeLengthCode) continue;
+        if (code != kEdgeLengthCode)
+            continue;
         group->remove(member);
         EraseEntity(member);
     }
@@ -300,10 +330,13 @@ void DrawParcelEdgeLengths(const ads_name parcel, double scale, AcDbGroup* group
 void AnnotateRingEdgeLengths(const AcGePoint2dArray& ring, double h, const char* code, AcDbGroup* group) {
     int n = ring.length();
     // A ring that repeats its first point at the end has no edge there.
-    if (n > 1 && ring[0].distanceTo(ring[n - 1]) <= 1e-10) --n;
-    if (n < 2) return;
+    if (n > 1 && ring[0].distanceTo(ring[n - 1]) <= 1e-10)
+        --n;
+    if (n < 2)
+        return;
     AcGePoint2dArray open;
-    for (int i = 0; i < n; ++i) open.append(ring[i]);
+    for (int i = 0; i < n; ++i)
+        open.append(ring[i]);
     const double sideAngle = IsRingClockwise(open) ? -kPi / 2 : kPi / 2;
     // The layer is made before the texts that go onto it.
     EnsureLayerRecord(acdbHostApplicationServices()->workingDatabase(), EdgeLengthLayer().c_str());
@@ -314,17 +347,20 @@ void AnnotateRingEdgeLengths(const AcGePoint2dArray& ring, double h, const char*
         const double side = angle - sideAngle;
         const AcGePoint3d position((a.x + b.x) / 2 + 2 * h * std::cos(side), (a.y + b.y) / 2 + 2 * h * std::sin(side),
                                    0.0);
-        const AcDbObjectId text = CreateText(position, LengthText(a.distanceTo(b)).c_str(), "M", code, 2 * h,
-                                             Upright(angle), -1.0);
-        if (!text.isNull()) PlaceText(text, EdgeLengthLayer().c_str(), group);
+        const AcDbObjectId text =
+            CreateText(position, LengthText(a.distanceTo(b)).c_str(), "M", code, 2 * h, Upright(angle), -1.0);
+        if (!text.isNull())
+            PlaceText(text, EdgeLengthLayer().c_str(), group);
     }
 }
 
 void drawzdlen() {
     int mode = 1;
     const int status = acedGetInt("\n选择标注方式：(1)标注所有所有权宗地  (2)指定标注宗地", &mode);
-    if (status == RTCAN) return;
-    if (status != RTNORM || (mode != 1 && mode != 2)) mode = 1;
+    if (status == RTCAN)
+        return;
+    if (status != RTNORM || (mode != 1 && mode != 2))
+        mode = 1;
     double scale = 500.0;
     GetDrawingScale(scale);
     AcDbObjectIdArray parcels;
@@ -340,11 +376,14 @@ void drawzdlen() {
         AcDbObjectId id = parcels[j];
         SetEdgeLengthLayer("ZJ");
         ads_name parcel;
-        if (acdbGetAdsName(parcel, id) != Acad::eOk) continue;
+        if (acdbGetAdsName(parcel, id) != Acad::eOk)
+            continue;
         AcDbObjectId groupId;
-        if (!CreateEntityGroup(parcel, groupId)) continue;
+        if (!CreateEntityGroup(parcel, groupId))
+            continue;
         AcDbGroup* group = nullptr;
-        if (OpenGroup(group, groupId, AcDb::kForWrite) != Acad::eOk || group == nullptr) continue;
+        if (OpenGroup(group, groupId, AcDb::kForWrite) != Acad::eOk || group == nullptr)
+            continue;
         // Texts a merge wrote on another layer go too, so that one set is left.
         EraseGroupEdgeLengths(group);
         AcDbObjectIdArray written;

@@ -29,14 +29,17 @@ geometry::Extents BulgePolylineBox(const geometry::PointList& points, const geom
     const std::size_t segments = closed ? n : (n == 0 ? 0 : n - 1);
     double widest = 0.0;
     for (std::size_t i = 0; i < segments && i < bulges.size(); ++i) {
-        if (bulges[i] == 0.0) continue;
+        if (bulges[i] == 0.0)
+            continue;
         const geometry::Point2d& a = points[i];
         const geometry::Point2d& b = points[(i + 1) % n];
         // The sagitta is bulge times half the chord; the arc stays within it of the chord's box
         // (the circle of a major arc is no wider than its sagitta either).
         const double sagitta = std::fabs(bulges[i]) * 0.5 * std::hypot(b.x - a.x, b.y - a.y);
-        if (std::isfinite(sagitta)) widest = std::max(widest, sagitta);
-        else widest = HUGE_VAL;
+        if (std::isfinite(sagitta))
+            widest = std::max(widest, sagitta);
+        else
+            widest = HUGE_VAL;
     }
     box.Expand(widest);
     return box;
@@ -49,15 +52,16 @@ void FusableOutlines::Read(FusableOutline& outline) const {
     outline.readable = acdbGetAdsName(name, outline.id) == Acad::eOk &&
                        geometry::ReadEntityVerticesByName(name, outline.points, outline.bulges) &&
                        !outline.points.empty();
-    outline.box = outline.readable ? BulgePolylineBox(outline.points, outline.bulges, outline.closed)
-                                   : geometry::Extents{};
+    outline.box =
+        outline.readable ? BulgePolylineBox(outline.points, outline.bulges, outline.closed) : geometry::Extents{};
 }
 
 void FusableOutlines::Load(const resbuf* filter, const char* codePatterns, const drawingutil::SelectionSet* all) {
     outlines_.clear();
     indexed_.clear();
     overlay_.clear();
-    if (all == nullptr || !TakeAllInSight(*all)) TakeWindow(filter, codePatterns);
+    if (all == nullptr || !TakeAllInSight(*all))
+        TakeWindow(filter, codePatterns);
     indexed_.reserve(outlines_.size());
     for (const FusableOutline& outline : outlines_) {
         geometry::Extents box = outline.box;
@@ -68,7 +72,8 @@ void FusableOutlines::Load(const resbuf* filter, const char* codePatterns, const
     // Ids only name the outlines here: any consistent order finds them.
     byId_.clear();
     byId_.reserve(outlines_.size());
-    for (std::size_t i = 0; i < outlines_.size(); ++i) byId_.emplace_back(outlines_[i].id, static_cast<int>(i));
+    for (std::size_t i = 0; i < outlines_.size(); ++i)
+        byId_.emplace_back(outlines_[i].id, static_cast<int>(i));
     std::sort(byId_.begin(), byId_.end());
     outgrown_.assign(outlines_.size(), 0);
 }
@@ -91,21 +96,24 @@ void FusableOutlines::TakeWindow(const resbuf* filter, const char* codePatterns)
     for (int i = 0; i < count; ++i) {
         ads_name entity;
         AcDbObjectId id;
-        if (found.At(i, entity, id)) Take(entity, id);
+        if (found.At(i, entity, id))
+            Take(entity, id);
     }
 }
 
 bool FusableOutlines::TakeAllInSight(const drawingutil::SelectionSet& all) {
     AcGePoint3d low, high;
-    if (!GetViewWindow(low, high)) return false;
-    const double margin = drawingutil::ClearMargin(
-        std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(high.x), std::fabs(high.y)}));
+    if (!GetViewWindow(low, high))
+        return false;
+    const double margin =
+        drawingutil::ClearMargin(std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(high.x), std::fabs(high.y)}));
     const int count = all.Length();
     outlines_.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         ads_name entity;
         AcDbObjectId id;
-        if (!all.At(i, entity, id) || !InSight(id)) break;
+        if (!all.At(i, entity, id) || !InSight(id))
+            break;
         Take(entity, id);
         // Drawn somewhere with room to spare inside the view, the crossing window takes it.
         const geometry::Extents& box = outlines_.back().box;
@@ -114,7 +122,8 @@ bool FusableOutlines::TakeAllInSight(const drawingutil::SelectionSet& all) {
                                            AcGePoint2d(low.x, low.y), AcGePoint2d(high.x, high.y), margin))
             break;
     }
-    if (outlines_.size() == static_cast<std::size_t>(count)) return true;
+    if (outlines_.size() == static_cast<std::size_t>(count))
+        return true;
     outlines_.clear();
     return false;
 }
@@ -130,9 +139,11 @@ void FusableOutlines::Near(const geometry::Point2d& p, double half, std::vector<
     square.Include(p);
     square.Expand(half);
     std::vector<std::uint32_t> hits;
-    if (tree_) tree_->Query(square, hits);
+    if (tree_)
+        tree_->Query(square, hits);
     for (std::uint32_t hit : hits)
-        if (!outgrown_[hit] && geometry::ExtentsTouch(outlines_[hit].box, square)) positions.push_back(static_cast<int>(hit));
+        if (!outgrown_[hit] && geometry::ExtentsTouch(outlines_[hit].box, square))
+            positions.push_back(static_cast<int>(hit));
     for (int position : overlay_)
         if (geometry::ExtentsTouch(outlines_[static_cast<std::size_t>(position)].box, square))
             positions.push_back(position);
@@ -141,7 +152,8 @@ void FusableOutlines::Near(const geometry::Point2d& p, double half, std::vector<
 
 void FusableOutlines::Reread(AcDbObjectId id) {
     const int position = Find(id);
-    if (position < 0) return;
+    if (position < 0)
+        return;
     const auto at = static_cast<std::size_t>(position);
     Read(outlines_[at]);
     const geometry::Extents& box = outlines_[at].box;

@@ -55,10 +55,10 @@ private:
 
     std::vector<FusableOutline> outlines_;
     std::vector<std::pair<AcDbObjectId, int>> byId_;  // positions looked up by id
-    std::vector<geometry::Extents> indexed_;  // the boxes the tree holds, widened by a margin
+    std::vector<geometry::Extents> indexed_;          // the boxes the tree holds, widened by a margin
     std::unique_ptr<geometry::BoxIndex> tree_;
-    std::vector<char> outgrown_;               // the outline left its indexed box
-    std::vector<int> overlay_;                 // such outlines, searched one by one
+    std::vector<char> outgrown_;  // the outline left its indexed box
+    std::vector<int> overlay_;    // such outlines, searched one by one
 };
 
 // The box of a polyline through the points whose segments bend by the bulges: the box of the

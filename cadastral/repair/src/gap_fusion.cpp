@@ -21,7 +21,6 @@
 #include "drawingutil/host_objects.h"
 #include "drawingutil/selection_set.h"
 #include "fusable_outlines.h"
-#include "snap_targets.h"
 #include "geometry/bulge_polyline.h"
 #include "geometry/cell_grid.h"
 #include "geometry/curve_vertex_editing.h"
@@ -36,6 +35,7 @@
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 #include "platform/text/gbk.h"
+#include "snap_targets.h"
 
 namespace cadastral {
 namespace {
@@ -85,8 +85,8 @@ struct FusionRun {
     AcDbObjectIdArray& modified;
     int reports = 0;
     std::optional<std::vector<AcDbObjectId>>* visitedIds = nullptr;  // given the polygons visited, when asked
-    FusionOutcome* outcome = nullptr;  // what the run did, when asked
-    std::vector<std::pair<Point2d, Point2d>> refused = {};  // gaps said not fused: visited vertex, other end
+    FusionOutcome* outcome = nullptr;                                // what the run did, when asked
+    std::vector<std::pair<Point2d, Point2d>> refused = {};           // gaps said not fused: visited vertex, other end
 };
 
 // The ids of a selection's members in its order; none when a member cannot be named.
@@ -95,7 +95,8 @@ std::optional<std::vector<AcDbObjectId>> MemberIds(const Selection& selection) {
     for (int i = 0; i < selection.Length(); ++i) {
         ads_name entity;
         AcDbObjectId id;
-        if (!selection.At(i, entity, id)) return std::nullopt;
+        if (!selection.At(i, entity, id))
+            return std::nullopt;
         ids.push_back(id);
     }
     return ids;
@@ -140,10 +141,12 @@ bool ReachNeighbour(const FusionRun& run, AcDbObjectId id, const geometry::Point
         !(gap < run.distance))
         return false;
     double t = 0.0;
-    if (!geometry::PointParameterOnPolyline(points, bulges, nearest, closed, kArcTolerance, t)) return false;
+    if (!geometry::PointParameterOnPolyline(points, bulges, nearest, closed, kArcTolerance, t))
+        return false;
     const auto count = static_cast<long long>(points.size());
     long long s = static_cast<long long>(t);
-    if (s < 0 || s >= count) return false;
+    if (s < 0 || s >= count)
+        return false;
     const long long s1 = s + 1 == count ? 0 : s + 1;
     const double d1 = std::sqrt(geometry::SquaredDistance2d(points[static_cast<std::size_t>(s)], v));
     const double d2 = std::sqrt(geometry::SquaredDistance2d(points[static_cast<std::size_t>(s1)], v));
@@ -159,7 +162,8 @@ bool ReachNeighbour(const FusionRun& run, AcDbObjectId id, const geometry::Point
         reach.named = true;
         reach.candidate.id = id;
         Point2d q;
-        if (!geometry::PointAtPolylineParameter(points, bulges, t, closed, kArcTolerance, q)) return true;
+        if (!geometry::PointAtPolylineParameter(points, bulges, t, closed, kArcTolerance, q))
+            return true;
         candidate = {id, t, q};
         gap = 0.0;
     } else {
@@ -174,8 +178,10 @@ bool ReachNeighbour(const FusionRun& run, AcDbObjectId id, const geometry::Point
 
 void TakeNeighbour(FusionRun& run, const NeighbourReach& reach, std::vector<FusionCandidate>& candidates,
                    std::vector<Taken>& taken) {
-    if (reach.named) run.modified.append(reach.candidate.id);
-    if (!reach.gives) return;
+    if (reach.named)
+        run.modified.append(reach.candidate.id);
+    if (!reach.gives)
+        return;
     taken.push_back({candidates.size(), reach.gap, reach.distance});
     candidates.push_back(reach.candidate);
 }
@@ -190,7 +196,8 @@ void MergeAndReport(FusionRun& run, const Point2d& v, const std::vector<FusionCa
     for (const Taken& t : taken) {
         const FusionCandidate& candidate = candidates[t.candidate];
         if (!refused) {
-            if (t.gap > kCoincident) ReportGap(run, "成功融合 X:%s Y:%s 处 %s 空隙", candidate, t.gap);
+            if (t.gap > kCoincident)
+                ReportGap(run, "成功融合 X:%s Y:%s 处 %s 空隙", candidate, t.gap);
             continue;
         }
         // Nothing moved: the gap is said once, though its other end is visited too.
@@ -200,7 +207,8 @@ void MergeAndReport(FusionRun& run, const Point2d& v, const std::vector<FusionCa
             continue;
         run.refused.push_back(ends);
         ReportGap(run, "未能融合 X:%s Y:%s 处 %s 空隙", candidate, t.distance);
-        if (run.outcome != nullptr) ++run.outcome->unfused;
+        if (run.outcome != nullptr)
+            ++run.outcome->unfused;
     }
 }
 
@@ -216,16 +224,19 @@ void VisitVertex(FusionRun& run, AcDbObjectId self, int index, const Point2d& v,
         return;
     }
     const int count = window.Length();
-    if (count < (run.visitedTakesPart ? 2 : 1)) return;
+    if (count < (run.visitedTakesPart ? 2 : 1))
+        return;
     std::vector<FusionCandidate> candidates;
     std::vector<Taken> taken;
     NeighbourReach reach;
     for (int i = 0; i < count; ++i) {
         ads_name entity;
         AcDbObjectId id;
-        if (!window.At(i, entity) || acdbGetObjectId(id, entity) != Acad::eOk) continue;
+        if (!window.At(i, entity) || acdbGetObjectId(id, entity) != Acad::eOk)
+            continue;
         if (id == self) {
-            if (run.visitedTakesPart) candidates.push_back({id, static_cast<double>(index), v});
+            if (run.visitedTakesPart)
+                candidates.push_back({id, static_cast<double>(index), v});
             continue;
         }
         const int held = outlines != nullptr ? outlines->Find(id) : -1;
@@ -237,7 +248,8 @@ void VisitVertex(FusionRun& run, AcDbObjectId self, int index, const Point2d& v,
         }
         geometry::PointList points;
         geometry::DoubleList bulges;
-        if (!geometry::ReadEntityVerticesByName(entity, points, bulges) || points.empty()) continue;
+        if (!geometry::ReadEntityVerticesByName(entity, points, bulges) || points.empty())
+            continue;
         if (ReachNeighbour(run, id, points, bulges, geometry::IsPolylineClosed(entity), v, reach))
             TakeNeighbour(run, reach, candidates, taken);
     }
@@ -245,7 +257,8 @@ void VisitVertex(FusionRun& run, AcDbObjectId self, int index, const Point2d& v,
     std::vector<AcDbObjectId> moved;
     MergeAndReport(run, v, candidates, taken, moved);
     if (outlines != nullptr)
-        for (AcDbObjectId id : moved) outlines->Reread(id);
+        for (AcDbObjectId id : moved)
+            outlines->Reread(id);
 }
 
 // VisitVertex with the neighbours taken from the outlines read for the run, which are read again
@@ -262,9 +275,11 @@ void VisitVertexIndexed(FusionRun& run, FusableOutlines& outlines, int self, int
     for (int position : near) {
         const FusableOutline& outline = outlines.At(position);
         selfNear = selfNear || position == self;
-        if (position == self || !outline.readable) continue;
+        if (position == self || !outline.readable)
+            continue;
         NeighbourReach found;
-        if (!ReachNeighbour(run, outline.id, outline.points, outline.bulges, outline.closed, v, found)) continue;
+        if (!ReachNeighbour(run, outline.id, outline.points, outline.bulges, outline.closed, v, found))
+            continue;
         if (reached >= 0) {
             VisitVertex(run, outlines.At(self).id, index, v, &outlines);
             return;
@@ -275,31 +290,40 @@ void VisitVertexIndexed(FusionRun& run, FusableOutlines& outlines, int self, int
     // The visited vertex and one neighbour meet at their midpoint whichever comes first.
     std::vector<FusionCandidate> candidates;
     std::vector<Taken> taken;
-    if (run.visitedTakesPart && selfNear) candidates.push_back({outlines.At(self).id, static_cast<double>(index), v});
-    if (reached >= 0) TakeNeighbour(run, reach, candidates, taken);
+    if (run.visitedTakesPart && selfNear)
+        candidates.push_back({outlines.At(self).id, static_cast<double>(index), v});
+    if (reached >= 0)
+        TakeNeighbour(run, reach, candidates, taken);
     std::vector<AcDbObjectId> moved;
     MergeAndReport(run, v, candidates, taken, moved);
-    for (AcDbObjectId id : moved) outlines.Reread(id);
+    for (AcDbObjectId id : moved)
+        outlines.Reread(id);
 }
 
 // Adds to `changed` the points of `before` that the polygon no longer has.
 void NoteRemoved(const geometry::PointList& before, const ads_name entity, geometry::PointList& changed) {
     geometry::PointList after;
-    if (!geometry::ReadEntityPointsByName(entity, after)) return;
+    if (!geometry::ReadEntityPointsByName(entity, after))
+        return;
     auto less = [](const Point2d& a, const Point2d& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
     std::sort(after.begin(), after.end(), less);
     for (const Point2d& p : before)
-        if (!std::binary_search(after.begin(), after.end(), p, less)) changed.push_back(p);
+        if (!std::binary_search(after.begin(), after.end(), p, less))
+            changed.push_back(p);
 }
 
 void RunFusion(FusionRun& run, const char* visitedFilterText) {
     RereadDecimalSettings();
     Selection polygons;
-    if (!SelectByFilter(polygons.Fill(), visitedFilterText, run.visitedCodes, false)) polygons.Drop();
-    if (run.visitedIds != nullptr) *run.visitedIds = MemberIds(polygons);
-    if (!polygons.Held()) return;
+    if (!SelectByFilter(polygons.Fill(), visitedFilterText, run.visitedCodes, false))
+        polygons.Drop();
+    if (run.visitedIds != nullptr)
+        *run.visitedIds = MemberIds(polygons);
+    if (!polygons.Held())
+        return;
     const int count = polygons.Length();
-    if (count == 0) return;
+    if (count == 0)
+        return;
     ZoomExtents();
     ClearBrowserItem(run.title);
     acedSetStatusBarProgressMeter("正在合并空隙...", 0, count);
@@ -311,12 +335,14 @@ void RunFusion(FusionRun& run, const char* visitedFilterText) {
     FusableOutlines outlines;
     // Where the polygons visited are the ones fused, their selection already names them all.
     const bool sameClass = run.visitedFilter == run.fusedFilter && run.visitedCodes == run.fusedCodes;
-    if (indexed) outlines.Load(run.fusedFilter, run.fusedCodes, sameClass ? &polygons : nullptr);
+    if (indexed)
+        outlines.Load(run.fusedFilter, run.fusedCodes, sameClass ? &polygons : nullptr);
     for (int i = 0; i < count; ++i) {
         acedSetStatusBarProgressMeterPos(i);
         ads_name entity;
         AcDbObjectId id;
-        if (!polygons.At(i, entity) || acdbGetObjectId(id, entity) != Acad::eOk) continue;
+        if (!polygons.At(i, entity) || acdbGetObjectId(id, entity) != Acad::eOk)
+            continue;
         // A polygon no window would select (on a layer turned off, say) has its vertices visited
         // through the host, which counts what the window holds.
         const int self = indexed ? outlines.Find(id) : -1;
@@ -324,17 +350,21 @@ void RunFusion(FusionRun& run, const char* visitedFilterText) {
         // unless the outlines hold them.
         const bool held = self >= 0 && outlines.At(self).readable;
         geometry::PointList before;
-        if (run.outcome != nullptr && !held) geometry::ReadEntityPointsByName(entity, before);
+        if (run.outcome != nullptr && !held)
+            geometry::ReadEntityPointsByName(entity, before);
         int close = 0;
         geometry::RemoveCloseVertices(entity, run.distance, &close);
         const int degenerate = geometry::RemoveDegenerateVertices(entity, 0.01, run.distance, false);
         if (run.outcome != nullptr && (close > 0 || degenerate > 0))
             NoteRemoved(held ? outlines.At(self).points : before, entity, run.outcome->changed);
-        if (self >= 0) outlines.Reread(id);
+        if (self >= 0)
+            outlines.Reread(id);
         geometry::PointList points;
-        if (!geometry::ReadEntityPointsByName(entity, points)) continue;
+        if (!geometry::ReadEntityPointsByName(entity, points))
+            continue;
         for (std::size_t j = 0; j < points.size(); ++j) {
-            if (visited.TestAndAdd(points[j])) continue;
+            if (visited.TestAndAdd(points[j]))
+                continue;
             if (self >= 0)
                 VisitVertexIndexed(run, outlines, self, static_cast<int>(j), points[j]);
             else
@@ -343,7 +373,8 @@ void RunFusion(FusionRun& run, const char* visitedFilterText) {
     }
     polygons.Free();
     acedRestoreStatusBar();
-    if (run.reports == 0) ReportToBrowserPair(run.title, "检查完毕");
+    if (run.reports == 0)
+        ReportToBrowserPair(run.title, "检查完毕");
     ShowBrowser();
 }
 
@@ -363,8 +394,10 @@ bool Editable(AcDbObjectId id) {
 
 bool MergeAtCentroid(const std::vector<FusionCandidate>& candidates, std::vector<AcDbObjectId>* moved,
                      std::vector<Merged>* merged, geometry::PointList* changed) {
-    if (merged != nullptr) merged->assign(candidates.size(), Merged::kStayed);
-    if (candidates.empty()) return false;
+    if (merged != nullptr)
+        merged->assign(candidates.size(), Merged::kStayed);
+    if (candidates.empty())
+        return false;
     Point2d m;
     for (const FusionCandidate& c : candidates) {
         m.x += c.point.x;
@@ -385,7 +418,8 @@ bool MergeAtCentroid(const std::vector<FusionCandidate>& candidates, std::vector
                 refused = true;
             }
         }
-        if (refused) return true;
+        if (refused)
+            return true;
     }
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         const FusionCandidate& c = candidates[k];
@@ -394,17 +428,21 @@ bool MergeAtCentroid(const std::vector<FusionCandidate>& candidates, std::vector
             if (geometry::SquaredDistance2d(m, c.point) > 0.0) {
                 const int whole = static_cast<int>(std::trunc(c.parameter));
                 result = geometry::MoveCurveVertex(c.id, whole, m) ? Merged::kMoved : Merged::kRefused;
-                if (moved != nullptr) moved->push_back(c.id);
+                if (moved != nullptr)
+                    moved->push_back(c.id);
             }
         } else {
             // No vertex comes back for a point on an end of its segment: it stays.
             const int inserted = geometry::InsertVertexAtPointOnCurve(c.id, c.point);
             if (inserted >= 0)
                 result = geometry::MoveCurveVertex(c.id, inserted, m) ? Merged::kMoved : Merged::kRefused;
-            if (moved != nullptr) moved->push_back(c.id);
+            if (moved != nullptr)
+                moved->push_back(c.id);
         }
-        if (result == Merged::kMoved && changed != nullptr) changed->push_back(c.point);
-        if (merged != nullptr) (*merged)[k] = result;
+        if (result == Merged::kMoved && changed != nullptr)
+            changed->push_back(c.point);
+        if (merged != nullptr)
+            (*merged)[k] = result;
     }
     return true;
 }
@@ -418,15 +456,17 @@ void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcD
 }
 
 void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcDbObjectIdArray& modified, int mode,
-                           double distance, std::optional<std::vector<AcDbObjectId>>& visited,
-                           FusionOutcome* outcome) {
+                           double distance, std::optional<std::vector<AcDbObjectId>>& visited, FusionOutcome* outcome) {
     visited.reset();
-    if (outcome != nullptr) *outcome = FusionOutcome{};
-    if (!UsableDistance(distance)) return;
+    if (outcome != nullptr)
+        *outcome = FusionOutcome{};
+    if (!UsableDistance(distance))
+        return;
     drawingutil::Chain filter(BuildEntityFilter(filterText));
-    if (!filter) return;
-    FusionRun run{filter.get(), codePatterns, filter.get(), codePatterns, kBoundaryFusionTitle, true,
-                  mode,         distance,     modified};
+    if (!filter)
+        return;
+    FusionRun run{filter.get(), codePatterns, filter.get(), codePatterns, kBoundaryFusionTitle,
+                  true,         mode,         distance,     modified};
     run.visitedIds = &visited;
     run.outcome = outcome;
     RunFusion(run, filterText);
@@ -434,12 +474,14 @@ void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcD
 
 void FusePatchDistrictGaps(const char* filterText1, const char* codePatterns1, const char* filterText2,
                            const char* codePatterns2, AcDbObjectIdArray& modified, int mode, double distance) {
-    if (!UsableDistance(distance)) return;
+    if (!UsableDistance(distance))
+        return;
     drawingutil::Chain filter1(BuildEntityFilter(filterText1));
     drawingutil::Chain filter2(BuildEntityFilter(filterText2));
-    if (!filter1 || !filter2) return;
-    FusionRun run{filter1.get(), codePatterns1, filter2.get(), codePatterns2, kPatchDistrictFusionTitle, false,
-                  mode,          distance,      modified};
+    if (!filter1 || !filter2)
+        return;
+    FusionRun run{filter1.get(), codePatterns1, filter2.get(), codePatterns2, kPatchDistrictFusionTitle,
+                  false,         mode,          distance,      modified};
     RunFusion(run, filterText1);
 }
 
@@ -449,7 +491,8 @@ void DeleteBoundaryPointAndLabel(const ads_name circle, const resbuf* labelFilte
     {
         drawingutil::Opened<AcDbEntity> entity(circle, AcDb::kForWrite);
         AcDbCircle* object = AsCircle(entity.get());
-        if (object == nullptr) return;
+        if (object == nullptr)
+            return;
         centre = object->center();
         // The label is the prefix that follows the feature code and the point number after it.
         if (resbuf* data = object->xData("MIRET")) {
@@ -457,7 +500,8 @@ void DeleteBoundaryPointAndLabel(const ads_name circle, const resbuf* labelFilte
             const resbuf* prefix = code != nullptr ? code->rbnext : nullptr;
             const resbuf* number = prefix != nullptr ? prefix->rbnext : nullptr;
             if (number != nullptr && prefix->restype == 1000 && (number->restype == 1071 || number->restype == 1070)) {
-                const long value = number->restype == 1071 ? static_cast<long>(number->resval.rlong) : number->resval.rint;
+                const long value =
+                    number->restype == 1071 ? static_cast<long>(number->resval.rlong) : number->resval.rint;
                 char text[160];
                 std::snprintf(text, sizeof text, "%s%ld", prefix->resval.rstring ? prefix->resval.rstring : "", value);
                 label = text;
@@ -466,7 +510,8 @@ void DeleteBoundaryPointAndLabel(const ads_name circle, const resbuf* labelFilte
         }
         object->erase();
     }
-    if (label.empty()) return;
+    if (label.empty())
+        return;
     double scale = 500.0;
     GetDrawingScale(scale);
     const double h = 10.0 * scale * 0.001;
@@ -478,7 +523,8 @@ void DeleteBoundaryPointAndLabel(const ads_name circle, const resbuf* labelFilte
     }
     for (int i = 0; i < texts.Length(); ++i) {
         ads_name text;
-        if (!texts.At(i, text)) continue;
+        if (!texts.At(i, text))
+            continue;
         std::string value;
         GetTextString(text, value);
         if (platform::text::GbkEqualNoCase(value, label)) {
@@ -510,8 +556,10 @@ bool ChooseSnapPoint(int found, const geometry::Point2d& v, const AcGePoint3d& l
     bool picked = false;
     for (int k = 0; k < found; ++k) {
         SnapPick point;
-        if (!member(k, point) || snapped.count(point.id) != 0) continue;
-        if (!(point.at.x >= low.x && point.at.x <= high.x && point.at.y >= low.y && point.at.y <= high.y)) continue;
+        if (!member(k, point) || snapped.count(point.id) != 0)
+            continue;
+        if (!(point.at.x >= low.x && point.at.x <= high.x && point.at.y >= low.y && point.at.y <= high.y))
+            continue;
         const double d = std::sqrt(geometry::SquaredDistance2d({point.at.x, point.at.y}, v));
         if (d < best) {
             best = d;
@@ -530,10 +578,13 @@ bool PickThroughHost(const resbuf* filter, const char* codePatterns, const AcGeP
         near.Drop();
         return false;
     }
-    return ChooseSnapPoint(near.Length(), v, low, high, snapped, [&](int k, SnapPick& point) {
-        return near.At(k, point.name) && acdbGetObjectId(point.id, point.name) == Acad::eOk &&
-               ReadEntityBasePoint(point.name, point.at);
-    }, pick);
+    return ChooseSnapPoint(
+        near.Length(), v, low, high, snapped,
+        [&](int k, SnapPick& point) {
+            return near.At(k, point.name) && acdbGetObjectId(point.id, point.name) == Acad::eOk &&
+                   ReadEntityBasePoint(point.name, point.at);
+        },
+        pick);
 }
 
 // ChooseSnapPoint among the targets such a window selects; false in `answered` when the host has
@@ -542,13 +593,17 @@ bool PickAmongTargets(const SnapTargets& targets, const AcGePoint3d& low, const 
                       const geometry::Point2d& v, const SnappedPoints& snapped, SnapPick& pick, bool& answered) {
     std::vector<int> selected;
     answered = targets.Window({low.x, low.y}, {high.x, high.y}, selected);
-    if (!answered) return false;
-    return ChooseSnapPoint(static_cast<int>(selected.size()), v, low, high, snapped, [&](int k, SnapPick& point) {
-        const SnapTarget& target = targets.At(selected[static_cast<std::size_t>(k)]);
-        point.id = target.id;
-        point.at = target.base;
-        return acdbGetAdsName(point.name, target.id) == Acad::eOk;
-    }, pick);
+    if (!answered)
+        return false;
+    return ChooseSnapPoint(
+        static_cast<int>(selected.size()), v, low, high, snapped,
+        [&](int k, SnapPick& point) {
+            const SnapTarget& target = targets.At(selected[static_cast<std::size_t>(k)]);
+            point.id = target.id;
+            point.at = target.base;
+            return acdbGetAdsName(point.name, target.id) == Acad::eOk;
+        },
+        pick);
 }
 
 // The points lying on a corner (within kVisitedSnap of a vertex), the first one of each
@@ -557,14 +612,16 @@ class CornerPoints {
 public:
     // False when a point already stands on that corner.
     bool Add(const geometry::Point2d& p, const SnapPick& point) {
-        if (Locate(p) != nullptr) return false;
+        if (Locate(p) != nullptr)
+            return false;
         cells_[Key(Cell(p.x), Cell(p.y))].push_back({p, point, false});
         return true;
     }
     // The point of the corner at v, once.
     bool Take(const geometry::Point2d& v, SnapPick& pick) {
         Entry* entry = Locate(v);
-        if (entry == nullptr || entry->taken) return false;
+        if (entry == nullptr || entry->taken)
+            return false;
         entry->taken = true;
         pick = entry->point;
         return acdbGetAdsName(pick.name, pick.id) == Acad::eOk;
@@ -583,9 +640,11 @@ private:
         for (std::int64_t x = cx - 1; x <= cx + 1; ++x)
             for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
                 const auto cell = cells_.find(Key(x, y));
-                if (cell == cells_.end()) continue;
+                if (cell == cells_.end())
+                    continue;
                 for (Entry& entry : cell->second)
-                    if (geometry::SquaredDistance2d(entry.at, p) <= kVisitedSnap * kVisitedSnap) return &entry;
+                    if (geometry::SquaredDistance2d(entry.at, p) <= kVisitedSnap * kVisitedSnap)
+                        return &entry;
             }
         return nullptr;
     }
@@ -596,7 +655,8 @@ private:
 
 bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePatterns, const char* lineFilterText,
                        const char* lineCodePatterns, double distance, const geometry::PointList* fused) {
-    if (!UsableDistance(distance)) return false;
+    if (!UsableDistance(distance))
+        return false;
     Selection selected;
     if (!SelectByFilter(selected.Fill(), lineFilterText, lineCodePatterns, false)) {
         selected.Drop();
@@ -614,15 +674,18 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
 
 bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePatterns,
                        const std::vector<AcDbObjectId>& lines, double distance, const geometry::PointList* fused) {
-    if (!UsableDistance(distance)) return false;
+    if (!UsableDistance(distance))
+        return false;
     const int count = static_cast<int>(lines.size());
-    if (count == 0) return false;
+    if (count == 0)
+        return false;
     {
         Selection blocks;
         if (SelectByFilter(blocks.Fill(), "insert,jzd", "302020", false)) {
             for (int i = 0; i < blocks.Length(); ++i) {
                 ads_name block;
-                if (blocks.At(i, block)) acdbEntDel(block);
+                if (blocks.At(i, block))
+                    acdbEntDel(block);
             }
         } else {
             blocks.Drop();
@@ -634,7 +697,8 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
     // The point features, selected once: read, they answer most windows round a vertex without
     // the host; afterwards those left off every vertex go. Snapping only moves them.
     Selection points;
-    if (!SelectByFilter(points.Fill(), pointFilterText, pointCodePatterns, false)) points.Drop();
+    if (!SelectByFilter(points.Fill(), pointFilterText, pointCodePatterns, false))
+        points.Drop();
     SnapTargets targets;
     targets.Load(points);
     // Snapping moves points only, so the lines are read once. A point lying on a vertex
@@ -650,25 +714,30 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
             acdbGetAdsName(line, lines[static_cast<std::size_t>(i)]) != Acad::eOk ||
             !geometry::ReadEntityPointsByName(line, vertices))
             continue;
-        for (const Point2d& v : vertices) corners.Add(v);
+        for (const Point2d& v : vertices)
+            corners.Add(v);
         lineVertices[static_cast<std::size_t>(i)] = std::move(vertices);
     }
     SnappedPoints snapped;
     CornerPoints onCorners;
     for (int i = 0; i < points.Length(); ++i) {
         SnapPick point;
-        if (!points.At(i, point.name, point.id) || !ReadEntityBasePoint(point.name, point.at)) continue;
+        if (!points.At(i, point.name, point.id) || !ReadEntityBasePoint(point.name, point.at))
+            continue;
         const Point2d p{point.at.x, point.at.y};
-        if (corners.AnyWithin(p) && onCorners.Add(p, point)) snapped.insert(point.id);
+        if (corners.AnyWithin(p) && onCorners.Add(p, point))
+            snapped.insert(point.id);
     }
     acedSetStatusBarProgressMeter("正在进行点向线上靠拢...", 0, count);
     geometry::PointGrid visited(kVisitedSnap);
     int corrected = 0;
     for (int i = 0; i < count; ++i) {
         acedSetStatusBarProgressMeterPos(i);
-        if (!lineVertices[static_cast<std::size_t>(i)]) continue;
+        if (!lineVertices[static_cast<std::size_t>(i)])
+            continue;
         for (const Point2d& v : *lineVertices[static_cast<std::size_t>(i)]) {
-            if (visited.TestAndAdd(v)) continue;
+            if (visited.TestAndAdd(v))
+                continue;
             const AcGePoint3d low(v.x - distance, v.y - distance, 0.0);
             const AcGePoint3d high(v.x + distance, v.y + distance, 0.0);
             SnapPick pick;
@@ -679,7 +748,8 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
                 if (!answered)
                     picked = PickThroughHost(pointFilter.get(), pointCodePatterns, low, high, v, snapped, pick);
             }
-            if (!picked) continue;
+            if (!picked)
+                continue;
             if (std::sqrt(geometry::SquaredDistance2d({pick.at.x, pick.at.y}, v)) > kCoincident &&
                 WriteEntityBasePoint(pick.name, AcGePoint3d(v.x, v.y, 0.0))) {
                 ++corrected;
@@ -690,19 +760,23 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
     }
     acedRestoreStatusBar();
     acutPrintf("\n当前图上有%d个界址点位置被修正.", corrected);
-    if (snapped.empty()) return true;
+    if (snapped.empty())
+        return true;
     // A point left off every vertex goes with the corner a fusion changed under it, not otherwise.
     std::optional<geometry::PointGrid> changed;
     if (fused != nullptr) {
         changed.emplace(distance);
-        for (const Point2d& p : *fused) changed->Add(p);
+        for (const Point2d& p : *fused)
+            changed->Add(p);
     }
     for (int i = 0; i < points.Length(); ++i) {
         ads_name point;
         AcDbObjectId id;
-        if (!points.At(i, point, id) || snapped.count(id) != 0) continue;
+        if (!points.At(i, point, id) || snapped.count(id) != 0)
+            continue;
         AcGePoint3d at;
-        if (changed && !(ReadEntityBasePoint(point, at) && changed->AnyWithin({at.x, at.y}))) continue;
+        if (changed && !(ReadEntityBasePoint(point, at) && changed->AnyWithin({at.x, at.y})))
+            continue;
         DeleteBoundaryPointAndLabel(point, textFilter.get(), "301001");
     }
     return true;

@@ -42,8 +42,7 @@ constexpr const char* kUnknownStructure = "9";
 constexpr const char* kPlainHouseStructure = "6";
 constexpr const char* kPlainHouseCode = "141200";
 
-std::string Trimmed(std::string_view text)
-{
+std::string Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos)
         return {};
@@ -52,15 +51,13 @@ std::string Trimmed(std::string_view text)
 }
 
 // The suffix "-1" (structure) or "-2" (floors) on an eight-character code; 0 for any other code.
-int AnnotationKind(const std::string& code)
-{
+int AnnotationKind(const std::string& code) {
     if (code.size() != 8 || code[6] != '-')
         return 0;
     return code[7] == '1' ? 1 : code[7] == '2' ? 2 : 0;
 }
 
-bool IsHouse(const std::string& code)
-{
+bool IsHouse(const std::string& code) {
     if (code.size() != 6 || code.compare(0, 3, "141") != 0)
         return false;
     std::string featureClass;
@@ -69,8 +66,7 @@ bool IsHouse(const std::string& code)
     return platform::text::GbkEqualNoCase(featureClass, "FW") || platform::text::GbkEqualNoCase(featureClass, "TFW");
 }
 
-const StructureWord* FindWord(const std::vector<StructureWord>& table, const std::string& text)
-{
+const StructureWord* FindWord(const std::vector<StructureWord>& table, const std::string& text) {
     for (const StructureWord& line : table)
         if (platform::text::GbkEqualNoCase(line.word, text))
             return &line;
@@ -78,28 +74,23 @@ const StructureWord* FindWord(const std::vector<StructureWord>& table, const std
 }
 
 // Item 0 of the entity's feature data only: the floor count after it must stay.
-void Recode(AcDbObjectId id, const std::string& code)
-{
+void Recode(AcDbObjectId id, const std::string& code) {
     WriteEntityXData(id, kMiret, code.c_str(), kXDataString, 0, false, true, false);
 }
 
-bool ReadFloorCount(AcDbObjectId house, std::string& text)
-{
+bool ReadFloorCount(AcDbObjectId house, std::string& text) {
     return ReadEntityXData(house, kMiret, text, kXDataReal, 1, false, false);
 }
 
-void WriteFloorCount(AcDbObjectId house, const std::string& floors)
-{
+void WriteFloorCount(AcDbObjectId house, const std::string& floors) {
     WriteEntityXData(house, kMiret, floors.c_str(), kXDataReal, 1, false, true, false);
 }
 
-void WriteStructure(const ads_name house, const std::string& structureCode)
-{
+void WriteStructure(const ads_name house, const std::string& structureCode) {
     SetXData(house, "FWJG", kXDataString, structureCode.c_str());
 }
 
-AcGePoint3d Centroid(const AcGePoint2dArray& points)
-{
+AcGePoint3d Centroid(const AcGePoint2dArray& points) {
     double x = 0, y = 0;
     for (int i = 0; i < points.length(); ++i) {
         x += points[i].x;
@@ -113,8 +104,7 @@ AcGePoint3d Centroid(const AcGePoint2dArray& points)
 class ViewKeeper {
 public:
     ViewKeeper() : saved_(SaveViewState(view_)) {}
-    ~ViewKeeper()
-    {
+    ~ViewKeeper() {
         if (saved_)
             acedSetCurrentView(&view_, nullptr);
     }
@@ -144,8 +134,7 @@ struct HousePlan {
     AcGePoint2dArray outline;
 };
 
-void ScanGroup(const AcDbGroup* group, const std::vector<StructureWord>& table, HousePlan& plan)
-{
+void ScanGroup(const AcDbGroup* group, const std::vector<StructureWord>& table, HousePlan& plan) {
     AcDbObjectIdArray members;
     group->allEntityIds(members);
     std::string code, text;
@@ -168,8 +157,7 @@ void ScanGroup(const AcDbGroup* group, const std::vector<StructureWord>& table, 
 }
 
 // The texts on the house layer inside the outline that the group does not already give.
-void SearchOutline(const AcDbGroup* group, const std::vector<StructureWord>& table, HousePlan& plan)
-{
+void SearchOutline(const AcDbGroup* group, const std::vector<StructureWord>& table, HousePlan& plan) {
     drawingutil::SelectionSet inside;
     if (plan.outline.length() < 3)
         return;
@@ -206,8 +194,7 @@ void SearchOutline(const AcDbGroup* group, const std::vector<StructureWord>& tab
 }
 
 HousePlan Survey(const ads_name house, AcDbObjectId id, const std::string& code,
-                 const std::vector<StructureWord>& table)
-{
+                 const std::vector<StructureWord>& table) {
     HousePlan plan;
     plan.id = id;
     plan.code = code;
@@ -224,8 +211,7 @@ HousePlan Survey(const ads_name house, AcDbObjectId id, const std::string& code,
     return plan;
 }
 
-void AddToGroup(AcDbGroup* group, AcDbObjectId id)
-{
+void AddToGroup(AcDbGroup* group, AcDbObjectId id) {
     AcDbObjectIdArray members;
     group->allEntityIds(members);
     if (!members.contains(id))
@@ -233,8 +219,7 @@ void AddToGroup(AcDbGroup* group, AcDbObjectId id)
 }
 
 // False when the house's group can be neither found nor made.
-bool ConvertHouse(const HousePlan& plan, double h)
-{
+bool ConvertHouse(const HousePlan& plan, double h) {
     ads_name house;
     if (acdbGetAdsName(house, plan.id) != Acad::eOk)
         return true;
@@ -287,9 +272,10 @@ bool ConvertHouse(const HousePlan& plan, double h)
             if (dot != std::string::npos)
                 floors.erase(dot);
             if (!floors.empty() && floors != "1") {
-                const AcDbObjectId text = CreateText(AcGePoint3d(centre.x + 6 * h, centre.y, 0), floors.c_str(),
-                                                     "m", (ownCode + "-2").c_str(), 3 * h, 0, -1);
-                if (!text.isNull()) PlaceText(text, kHouseLayer, group.get());
+                const AcDbObjectId text = CreateText(AcGePoint3d(centre.x + 6 * h, centre.y, 0), floors.c_str(), "m",
+                                                     (ownCode + "-2").c_str(), 3 * h, 0, -1);
+                if (!text.isNull())
+                    PlaceText(text, kHouseLayer, group.get());
             }
         }
     }
@@ -298,8 +284,7 @@ bool ConvertHouse(const HousePlan& plan, double h)
 
 }  // namespace
 
-std::vector<StructureWord> ParseStructureWords(const std::vector<std::string>& lines)
-{
+std::vector<StructureWord> ParseStructureWords(const std::vector<std::string>& lines) {
     std::vector<StructureWord> table;
     std::vector<std::string> fields;
     for (const std::string& line : lines) {
@@ -320,8 +305,7 @@ std::vector<StructureWord> ParseStructureWords(const std::vector<std::string>& l
 }
 
 AcDbObjectId CreateStructureText(const char* structureCode, const AcGePoint3d& position, double h, const char* code,
-                                 AcDbGroup* group)
-{
+                                 AcDbGroup* group) {
     const std::string value = Trimmed(drawingutil::TextOrEmpty(structureCode));
     const char* text = value == "1" || value == "2" ? "钢"
                        : value == "3"               ? "砼"
@@ -329,12 +313,12 @@ AcDbObjectId CreateStructureText(const char* structureCode, const AcGePoint3d& p
                        : value == "5"               ? "砖"
                                                     : "";
     const AcDbObjectId id = CreateText(position, text, "m", code, 3 * h, 0, -1);
-    if (!id.isNull()) PlaceText(id, kHouseLayer, group);
+    if (!id.isNull())
+        PlaceText(id, kHouseLayer, group);
     return id;
 }
 
-bool EraseDegenerateCurve(AcDbObjectId id)
-{
+bool EraseDegenerateCurve(AcDbObjectId id) {
     Opened<AcDbCurve> curve(id, AcDb::kForWrite);
     double end = 0;
     if (!curve || curve->getEndParam(end) != Acad::eOk || !(end < 3))
@@ -342,17 +326,17 @@ bool EraseDegenerateCurve(AcDbObjectId id)
     return curve->erase() == Acad::eOk;
 }
 
-bool IsAllDigits(std::string_view text)
-{
+bool IsAllDigits(std::string_view text) {
     for (char c : text)
         if (c < '0' || c > '9')
             return false;
     return true;
 }
 
-void CONVERTFWZJ_QZ()
-{
-    acutPrintf("\n本功能根据System文件夹下的 Convert_FWZJ.DEF 文件,将旧版本中房屋与注记关联在一起,并填写相应的房屋结构层数属性");
+void CONVERTFWZJ_QZ() {
+    acutPrintf(
+        "\n本功能根据System文件夹下的 Convert_FWZJ.DEF "
+        "文件,将旧版本中房屋与注记关联在一起,并填写相应的房屋结构层数属性");
     char answer[133] = {};
     acedGetString(0, "\n请按空格键继续...", answer);
 

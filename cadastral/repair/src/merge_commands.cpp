@@ -79,15 +79,20 @@ Dialogue NamedDialogue(const char* className) {
 
 void RenewEdgeLengths(AcDbObjectId id, double h) {
     ads_name parcel;
-    if (acdbGetAdsName(parcel, id) != Acad::eOk) return;
+    if (acdbGetAdsName(parcel, id) != Acad::eOk)
+        return;
     AcDbObjectId groupId;
     const bool hadGroup = FindEntityGroup(parcel, groupId);
-    if (!hadGroup && !CreateEntityGroup(parcel, groupId)) return;
+    if (!hadGroup && !CreateEntityGroup(parcel, groupId))
+        return;
     AcDbGroup* group = nullptr;
-    if (OpenGroup(group, groupId, AcDb::kForWrite) != Acad::eOk || group == nullptr) return;
-    if (hadGroup) EraseGroupEdgeLengths(group);
+    if (OpenGroup(group, groupId, AcDb::kForWrite) != Acad::eOk || group == nullptr)
+        return;
+    if (hadGroup)
+        EraseGroupEdgeLengths(group);
     AcGePoint2dArray ring;
-    if (GetCurvePoints(parcel, ring, 0)) AnnotateRingEdgeLengths(ring, h, kEdgeLengthCode, group);
+    if (GetCurvePoints(parcel, ring, 0))
+        AnnotateRingEdgeLengths(ring, h, kEdgeLengthCode, group);
     group->close();
 }
 
@@ -98,7 +103,8 @@ void CombineTB() {
                             "\n整合的最小距离不能大于1米,也不能小于0米.", 1.0,
                             "您确定要把距离小于 %f 米的图斑顶点融合吗?"};
     double distance = 0.0;
-    if (!AskDistance(dialogue, distance)) return;
+    if (!AskDistance(dialogue, distance))
+        return;
     AcDbObjectIdArray modified;
     FuseBoundaryPointGaps("*polyline,", "310000", modified, 3, distance);
 }
@@ -108,7 +114,8 @@ void CombineZD() {
                             "\n界址点融合的距离不能大于0.1米,也不能小于0米!", 0.1,
                             "您确定要把距离小于 %f 米的界址点融合吗?"};
     double distance = 0.0;
-    if (!AskDistance(dialogue, distance)) return;
+    if (!AskDistance(dialogue, distance))
+        return;
     AcDbObjectIdArray modified;
     std::optional<std::vector<AcDbObjectId>> parcels;
     FusionOutcome fusion;
@@ -123,7 +130,8 @@ void CombineZD() {
     else
         SnapPointsToLines("circle,jzp", kBoundaryPointCode, "*polyline,", kParcelCode, h * 0.5, &fusion.changed);
     // A parcel named twice is renewed twice; the second run replaces the texts of the first.
-    for (int i = 0; i < modified.length(); ++i) RenewEdgeLengths(modified[i], h);
+    for (int i = 0; i < modified.length(); ++i)
+        RenewEdgeLengths(modified[i], h);
     // Gaps the drawing would not let close are not a finished merge; the browser names them.
     if (fusion.unfused > 0)
         acutPrintf("\n有%d处空隙未能融合.", fusion.unfused);
@@ -133,14 +141,16 @@ void CombineZD() {
 
 void Combinetbxzq() {
     double distance = 0.0;
-    if (!AskDistance(NamedDialogue("图斑、行政区"), distance)) return;
+    if (!AskDistance(NamedDialogue("图斑、行政区"), distance))
+        return;
     AcDbObjectIdArray modified;
     FusePatchDistrictGaps("*polyline,dlj", "310000", "*polyline,xzq", "321000", modified, 3, distance);
 }
 
 void CombinePoly() {
     int choice = 1;
-    if (acedGetInt(nullptr, &choice) != RTNORM) choice = 1;
+    if (acedGetInt(nullptr, &choice) != RTNORM)
+        choice = 1;
     const char* filterText = nullptr;
     const char* codes = nullptr;
     const char* className = nullptr;
@@ -156,7 +166,8 @@ void CombinePoly() {
         return;
     }
     double distance = 0.0;
-    if (!AskDistance(NamedDialogue(className), distance)) return;
+    if (!AskDistance(NamedDialogue(className), distance))
+        return;
     AcDbObjectIdArray modified;
     FuseBoundaryPointGaps(filterText, codes, modified, 3, distance);
 }
@@ -164,11 +175,14 @@ void CombinePoly() {
 void testqzj() {
     ads_name picked;
     ads_point at;
-    if (acedEntSel("选择宗地", picked, at) != RTNORM) return;
+    if (acedEntSel("选择宗地", picked, at) != RTNORM)
+        return;
     AcGePoint2dArray outline;
-    if (!GetCurvePoints(picked, outline, 0) || outline.length() < 3) return;
+    if (!GetCurvePoints(picked, outline, 0) || outline.length() < 3)
+        return;
     ads_name selection;
-    if (!SelectInPolygonByFilter(selection, "WP", outline, 1.0, "*POLYLINE,JZD", "", true)) return;
+    if (!SelectInPolygonByFilter(selection, "WP", outline, 1.0, "*POLYLINE,JZD", "", true))
+        return;
     std::vector<geometry::PointList> faces;
     CheckParcelBoundaryPoints(selection, faces);
     acedSSFree(selection);
@@ -177,7 +191,8 @@ void testqzj() {
 void CheckParcelBoundaryPoints(const ads_name selection, std::vector<geometry::PointList>& faces) {
     faces.clear();
     Adesk::Int32 count = 0;
-    if (acedSSLength(selection, &count) != RTNORM || count == 0) return;
+    if (acedSSLength(selection, &count) != RTNORM || count == 0)
+        return;
     std::vector<geometry::DoubleList> bulges;
     BuildFacesFromSelection(selection, kParcelCode, faces, bulges);
 
@@ -189,12 +204,15 @@ void CheckParcelBoundaryPoints(const ads_name selection, std::vector<geometry::P
     std::string code;
     for (Adesk::Int32 i = 0; i < count; ++i) {
         Inside parcel{};
-        if (acedSSName(selection, i, parcel.entity) != RTNORM) continue;
+        if (acedSSName(selection, i, parcel.entity) != RTNORM)
+            continue;
         GetEntityCode(parcel.entity, code);
-        if (code != kParcelCode) continue;
+        if (code != kParcelCode)
+            continue;
         AcGePoint2dArray ring;
         // Without a point inside, the parcel's face is unknown: it stays untagged.
-        if (!GetCurvePoints(parcel.entity, ring, 0) || !FindInteriorPoint(ring, parcel.point)) continue;
+        if (!GetCurvePoints(parcel.entity, ring, 0) || !FindInteriorPoint(ring, parcel.point))
+            continue;
         parcels.push_back(parcel);
     }
     for (std::size_t face = 0; face < faces.size(); ++face) {

@@ -15,8 +15,7 @@ namespace cadastral {
 
 using drawingutil::Opened;
 
-void StripNumberPrefix(std::string_view text, std::string& out)
-{
+void StripNumberPrefix(std::string_view text, std::string& out) {
     std::size_t start = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t length = std::max<std::size_t>(platform::text::GbkCharLength(text, pos), 1);
@@ -34,15 +33,13 @@ constexpr const char* kPointCode = "301000";
 constexpr const char* kLabelCode = "301001";
 
 // Boundary-point circles and their labels on "JZP", coded.
-drawingutil::Chain PointFilter()
-{
-    return drawingutil::Chain(acutBuildList(-4, "<or", -4, "<and", RTDXF0, "CIRCLE", 8, "JZP", -4, "and>", -4,
-                                            "<and", RTDXF0, "TEXT", 8, "JZP", -4, "and>", -4, "or>", -3, 1001,
-                                            "MIRET", RTNONE));
+drawingutil::Chain PointFilter() {
+    return drawingutil::Chain(acutBuildList(-4, "<or", -4, "<and", RTDXF0, "CIRCLE", 8, "JZP", -4, "and>", -4, "<and",
+                                            RTDXF0, "TEXT", 8, "JZP", -4, "and>", -4, "or>", -3, 1001, "MIRET",
+                                            RTNONE));
 }
 
-bool StripLabel(AcDbObjectId id)
-{
+bool StripLabel(AcDbObjectId id) {
     Opened<AcDbObject> object(id, AcDb::kForWrite);
     AcDbText* text = AsEntityText(object.get());
     if (text == nullptr)
@@ -54,8 +51,7 @@ bool StripLabel(AcDbObjectId id)
 
 }  // namespace
 
-void DELETEJZDPRE()
-{
+void DELETEJZDPRE() {
     drawingutil::SelectionSet selection;
     drawingutil::Chain filter = PointFilter();
     if (!filter || acedSSGet(nullptr, nullptr, nullptr, filter.get(), selection.Fill()) != RTNORM) {

@@ -50,8 +50,7 @@ constexpr double kSearchHalfSide = 0.001;
 
 // Decimals that a double of this size can still tell apart: a finer step would only echo noise
 // back, so such a count changes nothing.
-bool Resolvable(double value, int decimals)
-{
+bool Resolvable(double value, int decimals) {
     if (decimals < 0 || !std::isfinite(value))
         return false;
     const double scaled = std::abs(value) * std::pow(10.0, decimals);
@@ -59,8 +58,7 @@ bool Resolvable(double value, int decimals)
 }
 
 // Rounded as the C library prints a fixed-point number.
-double RoundAsPrinted(double value, int decimals)
-{
+double RoundAsPrinted(double value, int decimals) {
     if (!Resolvable(value, decimals))
         return value;
     const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
@@ -73,31 +71,27 @@ double RoundAsPrinted(double value, int decimals)
 
 bool Same(const char* a, const char* b) { return platform::text::GbkEqualNoCase(a, b); }
 
-AcGePoint3d RoundXY(const AcGePoint3d& point, int decimals)
-{
+AcGePoint3d RoundXY(const AcGePoint3d& point, int decimals) {
     return AcGePoint3d(PrecisionCorrector::RoundToDecimals(point.x, decimals),
                        PrecisionCorrector::RoundToDecimals(point.y, decimals), point.z);
 }
 
 // True (and counted) when rounding moved the point at all.
-bool Changed(const AcGePoint3d& before, const AcGePoint3d& after, int& changes)
-{
+bool Changed(const AcGePoint3d& before, const AcGePoint3d& after, int& changes) {
     if (before.x == after.x && before.y == after.y && before.z == after.z)
         return false;
     ++changes;
     return true;
 }
 
-bool IsDistrict(const ads_name entity)
-{
+bool IsDistrict(const ads_name entity) {
     std::string code, featureClass;
     GetEntityCode(entity, code);
     return FindCodeRecord(code, featureClass) && Same(featureClass.c_str(), "XZQ");
 }
 
 // Within the tolerance of the straight segment between a and b (not of the line through them).
-bool OnSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b)
-{
+bool OnSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length2 = dx * dx + dy * dy;
     double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
@@ -107,8 +101,7 @@ bool OnSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b)
 
 // Gives the district a vertex at p when p lies on one of its straight edges and none of its
 // vertices is there already. An arc edge is left whole: a vertex on its chord would bend it.
-void AddSharedVertex(const ads_name district, const AcGePoint2d& p)
-{
+void AddSharedVertex(const ads_name district, const AcGePoint2d& p) {
     AcGePoint2dArray vertices;
     if (!GetCurvePoints(district, vertices, 0) || vertices.isEmpty())
         return;
@@ -135,8 +128,7 @@ void AddSharedVertex(const ads_name district, const AcGePoint2d& p)
         polyline->addVertexAt(static_cast<unsigned>(count), p, 0, -1, -1);
 }
 
-void ShareWithDistricts(const AcGePoint2d& p)
-{
+void ShareWithDistricts(const AcGePoint2d& p) {
     AcGePoint2dArray square;
     square.append(AcGePoint2d(p.x - kSearchHalfSide, p.y - kSearchHalfSide));
     square.append(AcGePoint2d(p.x + kSearchHalfSide, p.y - kSearchHalfSide));
@@ -157,8 +149,7 @@ void ShareWithDistricts(const AcGePoint2d& p)
 
 }  // namespace
 
-double PrecisionCorrector::RoundToDecimals(double value, int decimals)
-{
+double PrecisionCorrector::RoundToDecimals(double value, int decimals) {
     if (!Resolvable(value, decimals))
         return value;
     // The host writes at most 8 decimals, rounding halves away from zero; below 1e15 steps the
@@ -178,8 +169,7 @@ double PrecisionCorrector::RoundToDecimals(double value, int decimals)
     return std::strtod(text, nullptr);
 }
 
-void PrecisionCorrector::RoundLightweightPolyline(AcDbObjectId id, int& changes) const
-{
+void PrecisionCorrector::RoundLightweightPolyline(AcDbObjectId id, int& changes) const {
     Opened<AcDbObject> object(id, AcDb::kForWrite);
     AcDbPolyline* polyline = AsPolyline(object.get());
     if (polyline == nullptr)
@@ -195,8 +185,7 @@ void PrecisionCorrector::RoundLightweightPolyline(AcDbObjectId id, int& changes)
 
 // Old-style polylines, 2D and 3D: their vertices are objects of their own, each rounded in place
 // with its z kept.
-void PrecisionCorrector::RoundOldPolyline(AcDbObjectId id, int& changes) const
-{
+void PrecisionCorrector::RoundOldPolyline(AcDbObjectId id, int& changes) const {
     Opened<AcDbEntity> entity(id, AcDb::kForRead);
     std::unique_ptr<AcDbObjectIterator> it;
     if (AcDb2dPolyline* polyline = As2dPolyline(entity.get()))
@@ -222,8 +211,7 @@ void PrecisionCorrector::RoundOldPolyline(AcDbObjectId id, int& changes) const
     }
 }
 
-void PrecisionCorrector::RoundCircle(AcDbObjectId id, int& changes) const
-{
+void PrecisionCorrector::RoundCircle(AcDbObjectId id, int& changes) const {
     Opened<AcDbObject> object(id, AcDb::kForWrite);
     if (AcDbCircle* circle = AsCircle(object.get())) {
         const AcGePoint3d centre = circle->center();
@@ -233,8 +221,7 @@ void PrecisionCorrector::RoundCircle(AcDbObjectId id, int& changes) const
     }
 }
 
-void PrecisionCorrector::RoundLine(AcDbObjectId id, int& changes) const
-{
+void PrecisionCorrector::RoundLine(AcDbObjectId id, int& changes) const {
     Opened<AcDbObject> object(id, AcDb::kForWrite);
     AcDbLine* line = AsLine(object.get());
     if (line == nullptr)
@@ -249,8 +236,7 @@ void PrecisionCorrector::RoundLine(AcDbObjectId id, int& changes) const
         line->setEndPoint(roundedEnd);
 }
 
-void PrecisionCorrector::RoundBlockReference(AcDbObjectId id, int& changes, ads_name controlPoints) const
-{
+void PrecisionCorrector::RoundBlockReference(AcDbObjectId id, int& changes, ads_name controlPoints) const {
     AcDbBlockReference* reference = nullptr;
     if (OpenBlockReference(reference, id, AcDb::kForWrite) != Acad::eOk)
         return;
@@ -269,8 +255,7 @@ void PrecisionCorrector::RoundBlockReference(AcDbObjectId id, int& changes, ads_
     }
 }
 
-void PrecisionCorrector::RoundPoint(AcDbObjectId id, int& changes) const
-{
+void PrecisionCorrector::RoundPoint(AcDbObjectId id, int& changes) const {
     Opened<AcDbObject> object(id, AcDb::kForWrite);
     if (auto* point = AcDbPoint::cast(object.get())) {
         const AcGePoint3d position = point->position();
@@ -282,8 +267,7 @@ void PrecisionCorrector::RoundPoint(AcDbObjectId id, int& changes) const
 
 // Each moved vertex is written and closed before the districts around it are looked for, so that
 // the selection sees the patch where it now is.
-void PrecisionCorrector::RoundMapPatch(AcDbObjectId id, int& changes) const
-{
+void PrecisionCorrector::RoundMapPatch(AcDbObjectId id, int& changes) const {
     AcGePoint2dArray vertices;
     {
         Opened<AcDbObject> object(id, AcDb::kForRead);
@@ -314,8 +298,7 @@ void PrecisionCorrector::RoundMapPatch(AcDbObjectId id, int& changes) const
 }
 
 void PrecisionCorrector::RoundByType(AcDbObjectId id, const std::string& typeName, int& changes,
-                                     ads_name controlPoints) const
-{
+                                     ads_name controlPoints) const {
     const char* type = typeName.c_str();
     if (Same(type, "lwpolyline"))
         RoundLightweightPolyline(id, changes);
@@ -331,8 +314,7 @@ void PrecisionCorrector::RoundByType(AcDbObjectId id, const std::string& typeNam
         RoundPoint(id, changes);
 }
 
-void PrecisionCorrector::CorrectDrawingPrecision()
-{
+void PrecisionCorrector::CorrectDrawingPrecision() {
     drawingutil::SelectionSet selection;
     {
         drawingutil::Chain filter(acutBuildList(-3, 1001, "MIRET", RTNONE));
@@ -376,8 +358,7 @@ void PrecisionCorrector::CorrectDrawingPrecision()
     acedCommand(RTSTR, "LAYER", RTSTR, "M", RTSTR, "0", RTSTR, "", RTNONE);
 }
 
-void RESETPRECISION()
-{
+void RESETPRECISION() {
     drawingutil::DocumentLock lock;
     int planar = kMinPlanarDecimals, elevation = kMinElevationDecimals;
     {

@@ -19,8 +19,7 @@ namespace cadastral {
 
 using drawingutil::Opened;
 
-std::vector<RepeatedVertex> FindRepeatedVertices(const AcGePoint2dArray& points, bool closed, double threshold)
-{
+std::vector<RepeatedVertex> FindRepeatedVertices(const AcGePoint2dArray& points, bool closed, double threshold) {
     std::vector<RepeatedVertex> found;
     const int count = points.length();
     const int minimum = closed ? 3 : 2;
@@ -33,8 +32,7 @@ std::vector<RepeatedVertex> FindRepeatedVertices(const AcGePoint2dArray& points,
     }
     // The closing pair counts only on a closed ring: an open polyline may end where it started.
     const bool lastGone = !found.empty() && found.back().index == static_cast<std::size_t>(count - 1);
-    if (closed && count > 1 && !lastGone && remaining > minimum &&
-        points[count - 1].distanceTo(points[0]) < threshold)
+    if (closed && count > 1 && !lastGone && remaining > minimum && points[count - 1].distanceTo(points[0]) < threshold)
         found.push_back({static_cast<std::size_t>(count - 1), false});
     return found;
 }
@@ -43,8 +41,7 @@ namespace {
 
 // The kept vertex before each removal takes the bulge of the segment that really goes on.
 // Returns the number removed.
-int RemoveFromLightweight(AcDbPolyline* polyline, const std::vector<RepeatedVertex>& removals)
-{
+int RemoveFromLightweight(AcDbPolyline* polyline, const std::vector<RepeatedVertex>& removals) {
     std::vector<bool> gone(polyline->numVerts(), false);
     for (const RepeatedVertex& r : removals)
         gone[r.index] = true;
@@ -66,8 +63,7 @@ int RemoveFromLightweight(AcDbPolyline* polyline, const std::vector<RepeatedVert
 }
 
 // The user's frame of an old-style polyline: its simple and spline-control vertices, in order.
-AcDbObjectIdArray FrameVertexIds(const AcDb2dPolyline* polyline)
-{
+AcDbObjectIdArray FrameVertexIds(const AcDb2dPolyline* polyline) {
     AcDbObjectIdArray ids;
     std::unique_ptr<AcDbObjectIterator> it(polyline->vertexIterator());
     for (it->start(); !it->done(); it->step()) {
@@ -78,8 +74,7 @@ AcDbObjectIdArray FrameVertexIds(const AcDb2dPolyline* polyline)
     return ids;
 }
 
-int RemoveFromOldStyle(const AcDbObjectIdArray& vertices, const std::vector<RepeatedVertex>& removals)
-{
+int RemoveFromOldStyle(const AcDbObjectIdArray& vertices, const std::vector<RepeatedVertex>& removals) {
     std::vector<bool> gone(static_cast<std::size_t>(vertices.length()), false);
     for (const RepeatedVertex& r : removals)
         gone[r.index] = true;
@@ -103,8 +98,7 @@ int RemoveFromOldStyle(const AcDbObjectIdArray& vertices, const std::vector<Repe
 }
 
 // The vertices removed from one polyline.
-int CleanPolyline(const ads_name entity, double threshold)
-{
+int CleanPolyline(const ads_name entity, double threshold) {
     AcGePoint2dArray points;
     if (GetCurvePoints(entity, points, 0) && points.length() < 2)
         return 0;
@@ -128,8 +122,7 @@ int CleanPolyline(const ads_name entity, double threshold)
 
 }  // namespace
 
-void DELELELASTSAMEPT()
-{
+void DELELELASTSAMEPT() {
     drawingutil::SelectionSet selection;
     if (!SelectByFilter(selection.Fill(), "*polyline,", "", false)) {
         selection.Drop();

@@ -9,7 +9,8 @@ namespace cadastral {
 
 bool InSight(AcDbObjectId id) {
     drawingutil::Opened<AcDbEntity> entity(id, AcDb::kForRead);
-    return entity && entity->ownerId() == id.database()->currentSpaceId() && drawingutil::ShownToSelection(*entity.get());
+    return entity && entity->ownerId() == id.database()->currentSpaceId() &&
+           drawingutil::ShownToSelection(*entity.get());
 }
 
 }  // namespace cadastral

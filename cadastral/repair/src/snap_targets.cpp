@@ -33,7 +33,8 @@ double Magnitude(const geometry::Point2d& low, const geometry::Point2d& high) {
 bool SnapTargets::Read(SnapTarget& target) const {
     drawingutil::Opened<AcDbEntity> entity(target.id, AcDb::kForRead);
     const AcDbCircle* circle = AsCircle(entity.get());
-    if (circle == nullptr) return false;
+    if (circle == nullptr)
+        return false;
     const AcGeVector3d normal = circle->normal();
     const AcGePoint3d centre = circle->center();
     // Lying flat, the circle's own coordinates are the drawing's: its data's base point is the
@@ -42,8 +43,7 @@ bool SnapTargets::Read(SnapTarget& target) const {
     target.centre = {centre.x, centre.y};
     target.radius = circle->radius();
     return normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0 && std::isfinite(centre.x) &&
-           std::isfinite(centre.y) && std::isfinite(centre.z) && std::isfinite(target.radius) &&
-           target.radius > 0.0;
+           std::isfinite(centre.y) && std::isfinite(centre.z) && std::isfinite(target.radius) && target.radius > 0.0;
 }
 
 void SnapTargets::Load(const drawingutil::SelectionSet& features) {
@@ -64,14 +64,17 @@ void SnapTargets::Load(const drawingutil::SelectionSet& features) {
         widest_ = std::max(widest_, target.radius);
         targets_.push_back(target);
     }
-    if (!answers_) return;
+    if (!answers_)
+        return;
     // Ids only name the targets here: any consistent order finds them.
     byId_.clear();
     byId_.reserve(targets_.size());
-    for (std::size_t i = 0; i < targets_.size(); ++i) byId_.emplace_back(targets_[i].id, static_cast<int>(i));
+    for (std::size_t i = 0; i < targets_.size(); ++i)
+        byId_.emplace_back(targets_[i].id, static_cast<int>(i));
     std::sort(byId_.begin(), byId_.end());
     cell_ = std::max(4.0 * widest_, 1e-3);
-    for (std::size_t i = 0; i < targets_.size(); ++i) File(static_cast<int>(i));
+    for (std::size_t i = 0; i < targets_.size(); ++i)
+        File(static_cast<int>(i));
 }
 
 std::uint64_t SnapTargets::CellOf(const geometry::Point2d& p) const {
@@ -82,7 +85,8 @@ void SnapTargets::File(int position) { cells_[CellOf(At(position).centre)].push_
 
 void SnapTargets::Unfile(int position) {
     const auto cell = cells_.find(CellOf(At(position).centre));
-    if (cell != cells_.end()) std::erase(cell->second, position);
+    if (cell != cells_.end())
+        std::erase(cell->second, position);
 }
 
 int SnapTargets::Find(AcDbObjectId id) const {
@@ -91,7 +95,8 @@ int SnapTargets::Find(AcDbObjectId id) const {
 }
 
 void SnapTargets::Reread(int position) {
-    if (position < 0) return;
+    if (position < 0)
+        return;
     if (!answers_) {
         Read(targets_[static_cast<std::size_t>(position)]);
         return;
@@ -104,9 +109,11 @@ void SnapTargets::Reread(int position) {
     File(position);
 }
 
-bool SnapTargets::Window(const geometry::Point2d& low, const geometry::Point2d& high, std::vector<int>& selected) const {
+bool SnapTargets::Window(const geometry::Point2d& low, const geometry::Point2d& high,
+                         std::vector<int>& selected) const {
     selected.clear();
-    if (!answers_ || !(low.x <= high.x && low.y <= high.y)) return false;
+    if (!answers_ || !(low.x <= high.x && low.y <= high.y))
+        return false;
     // The host's window sees only what the view shows: near the view's edge it is the host's.
     if (!drawingutil::BoxClearlyInside(Corner(low), Corner(high), Corner(viewLow_), Corner(viewHigh_),
                                        drawingutil::ClearMargin(Magnitude(viewLow_, viewHigh_))))
@@ -117,17 +124,21 @@ bool SnapTargets::Window(const geometry::Point2d& low, const geometry::Point2d& 
     const double reach = widest_ + 2.0 * margin;
     const std::int64_t x0 = CellIndex(low.x - reach, cell_), x1 = CellIndex(high.x + reach, cell_);
     const std::int64_t y0 = CellIndex(low.y - reach, cell_), y1 = CellIndex(high.y + reach, cell_);
-    if (x1 - x0 >= kMostCells || y1 - y0 >= kMostCells || (x1 - x0 + 1) * (y1 - y0 + 1) > kMostCells) return false;
+    if (x1 - x0 >= kMostCells || y1 - y0 >= kMostCells || (x1 - x0 + 1) * (y1 - y0 + 1) > kMostCells)
+        return false;
     for (std::int64_t x = x0; x <= x1; ++x) {
         for (std::int64_t y = y0; y <= y1; ++y) {
             const auto cell = cells_.find(CellKey(x, y));
-            if (cell == cells_.end()) continue;
+            if (cell == cells_.end())
+                continue;
             for (int position : cell->second) {
-                if (!selected.empty() && selected.front() == position) continue;  // cells sharing a key
+                if (!selected.empty() && selected.front() == position)
+                    continue;  // cells sharing a key
                 const SnapTarget& target = At(position);
                 const AcGePoint2d boxLow(target.centre.x - target.radius, target.centre.y - target.radius);
                 const AcGePoint2d boxHigh(target.centre.x + target.radius, target.centre.y + target.radius);
-                if (drawingutil::BoxesClearlyApart(boxLow, boxHigh, Corner(low), Corner(high), margin)) continue;
+                if (drawingutil::BoxesClearlyApart(boxLow, boxHigh, Corner(low), Corner(high), margin))
+                    continue;
                 // A circle reaching across the window's edge may or may not cross it; a second
                 // one taken needs the host's order.
                 if (!drawingutil::BoxClearlyInside(boxLow, boxHigh, Corner(low), Corner(high), margin) ||

@@ -20,7 +20,7 @@ namespace cadastral {
 
 struct SnapTarget {
     AcDbObjectId id;
-    AcGePoint3d base;         // where its data puts it (group 10)
+    AcGePoint3d base;          // where its data puts it (group 10)
     geometry::Point2d centre;  // of the circle
     double radius = 0.0;
 };
@@ -51,7 +51,7 @@ private:
 
     std::vector<SnapTarget> targets_;
     std::vector<std::pair<AcDbObjectId, int>> byId_;  // positions looked up by id
-    bool answers_ = false;  // windows can be answered here
+    bool answers_ = false;                            // windows can be answered here
     double cell_ = 1.0;
     double widest_ = 0.0;  // the largest radius
     geometry::Point2d viewLow_, viewHigh_;

@@ -32,8 +32,8 @@
 #include "platform/cad/system_variables.h"
 #include "platform/ui/messages.h"
 #include "testing/cadhost_run.h"
-#include "testing/stored_settings.h"
 #include "testing/files.h"
+#include "testing/stored_settings.h"
 #include "testing/temp_folder.h"
 #include "toolkit_fixture.h"
 
@@ -62,28 +62,38 @@ protected:
     static AcDbObjectId Outline(const std::vector<AcGePoint2d>& points, const char* code = "300000",
                                 const char* layer = "JZD", CodedPolylineType type = kLightweightPolyline) {
         AcGePoint2dArray host;
-        for (const AcGePoint2d& p : points) host.append(p);
+        for (const AcGePoint2d& p : points)
+            host.append(p);
         return CreateCodedPolyline(host, 0.0, 1, code, 0.0, type, layer);
     }
     static void Points(const std::vector<AcGePoint2d>& points) {
-        for (const AcGePoint2d& p : points) CreateCodedCircle(AcGePoint3d(p.x, p.y, 0), 0.25, "301000", nullptr, "JZP");
+        for (const AcGePoint2d& p : points)
+            CreateCodedCircle(AcGePoint3d(p.x, p.y, 0), 0.25, "301000", nullptr, "JZP");
     }
     static std::vector<LengthText> Texts() {
         std::vector<LengthText> found;
         AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
         AcDbBlockTableRecord* space = nullptr;
-        if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return found;
+        if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
+            return found;
         const AcDbObjectIdArray ids = space->entityIds();
         space->close();
         for (AcDbObjectId id : ids) {
             ads_name name;
             std::string code;
-            if (acdbGetAdsName(name, id) != Acad::eOk) continue;
+            if (acdbGetAdsName(name, id) != Acad::eOk)
+                continue;
             GetEntityCode(name, code);
             AcDbText* text = nullptr;
-            if (code != "302010" || acdbOpenObject(text, id, AcDb::kForRead) != Acad::eOk) continue;
-            LengthText t{id, text->alignmentPoint().x, text->alignmentPoint().y, text->rotation(), text->height(),
-                         text->textStringConst(), text->layerName()};
+            if (code != "302010" || acdbOpenObject(text, id, AcDb::kForRead) != Acad::eOk)
+                continue;
+            LengthText t{id,
+                         text->alignmentPoint().x,
+                         text->alignmentPoint().y,
+                         text->rotation(),
+                         text->height(),
+                         text->textStringConst(),
+                         text->layerName()};
             text->close();
             cadastral::GetXDataReal(name, "JZX_ZJ_X", t.firstX);
             cadastral::GetXDataReal(name, "JZX_ZJ_Y", t.firstY);
@@ -94,7 +104,8 @@ protected:
     static std::vector<LengthText> Near(const std::vector<LengthText>& texts, double x, double y) {
         std::vector<LengthText> near;
         for (const LengthText& t : texts)
-            if (std::hypot(t.x - x, t.y - y) < 1e-6) near.push_back(t);
+            if (std::hypot(t.x - x, t.y - y) < 1e-6)
+                near.push_back(t);
         return near;
     }
     // The members of the entity's group.
@@ -102,16 +113,19 @@ protected:
         AcDbObjectIdArray members;
         ads_name name;
         AcDbObjectId group;
-        if (acdbGetAdsName(name, id) != Acad::eOk || !FindEntityGroup(name, group)) return members;
+        if (acdbGetAdsName(name, id) != Acad::eOk || !FindEntityGroup(name, group))
+            return members;
         AcDbGroup* opened = nullptr;
-        if (acdbOpenObject(opened, group, AcDb::kForRead) != Acad::eOk) return members;
+        if (acdbOpenObject(opened, group, AcDb::kForRead) != Acad::eOk)
+            return members;
         opened->allEntityIds(members);
         opened->close();
         return members;
     }
     static int CountIn(const AcDbObjectIdArray& members, const std::vector<LengthText>& texts) {
         int n = 0;
-        for (const LengthText& t : texts) n += members.contains(t.id) ? 1 : 0;
+        for (const LengthText& t : texts)
+            n += members.contains(t.id) ? 1 : 0;
         return n;
     }
     static bool Upright(double rotation) {
@@ -135,8 +149,8 @@ TEST_F(EdgeLengths, BoundaryLinesGetOneUprightTextBesideThem) {
     struct Expected {
         double x, y, firstX, firstY;
     };
-    for (const Expected& e : {Expected{-1.5, 10, 0, 0}, Expected{10, 21.5, 0, 20}, Expected{21.5, 10, 20, 20},
-                              Expected{10, -1.5, 20, 0}}) {
+    for (const Expected& e :
+         {Expected{-1.5, 10, 0, 0}, Expected{10, 21.5, 0, 20}, Expected{21.5, 10, 20, 20}, Expected{10, -1.5, 20, 0}}) {
         const std::vector<LengthText> at = Near(texts, e.x, e.y);
         ASSERT_EQ(at.size(), 1u) << e.x << "," << e.y;
         EXPECT_EQ(at[0].text, "20.00");
@@ -145,7 +159,8 @@ TEST_F(EdgeLengths, BoundaryLinesGetOneUprightTextBesideThem) {
         EXPECT_DOUBLE_EQ(at[0].firstX, e.firstX);
         EXPECT_DOUBLE_EQ(at[0].firstY, e.firstY);
     }
-    for (const LengthText& t : texts) EXPECT_TRUE(Upright(t.rotation)) << t.text << " " << t.rotation;
+    for (const LengthText& t : texts)
+        EXPECT_TRUE(Upright(t.rotation)) << t.text << " " << t.rotation;
     const std::vector<LengthText> chain = Near(texts, 115, -2.5);
     ASSERT_EQ(chain.size(), 1u);
     char along[32];
@@ -212,7 +227,8 @@ TEST_F(EdgeLengths, OldStylePolylinesGetTheTextsOfLightweightOnes) {
 TEST_F(EdgeLengths, PlanStopsAtAPointOnNoVertexAndSkipsBackwardPairs) {
     auto list = [](std::initializer_list<AcGePoint2d> points) {
         AcGePoint2dArray a;
-        for (const AcGePoint2d& p : points) a.append(p);
+        for (const AcGePoint2d& p : points)
+            a.append(p);
         return a;
     };
     const AcGePoint2dArray vertices = list({{0, 0}, {0, 10}, {5, 12}, {10, 10}, {10, 0}, {0, 0}});

@@ -14,8 +14,8 @@
 #include "cadastral/attribute_data.h"
 #include "cadastral/entity_selection.h"
 #include "cadastral/gap_fusion.h"
-#include "drawingutil/host_objects.h"
 #include "drawingutil/coded_entities.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/text_entities.h"
 #include "geometry/curve_vertex_readers.h"
 #include "platform/cad/ads_entity.h"
@@ -48,7 +48,8 @@ protected:
     }
     static AcDbObjectId Outline(const PointList& points, const char* code, const char* layer) {
         AcGePoint2dArray host;
-        for (const Point2d& p : points) host.append(AcGePoint2d(p.x, p.y));
+        for (const Point2d& p : points)
+            host.append(AcGePoint2d(p.x, p.y));
         return CreateCodedPolyline(host, 0.0, 1, code, 0.0, kLightweightPolyline, layer);
     }
     static PointList Vertices(AcDbObjectId id) {
@@ -57,9 +58,8 @@ protected:
         return points;
     }
     static bool Has(const PointList& points, Point2d p) {
-        return std::any_of(points.begin(), points.end(), [&](const Point2d& q) {
-            return std::abs(q.x - p.x) < 1e-9 && std::abs(q.y - p.y) < 1e-9;
-        });
+        return std::any_of(points.begin(), points.end(),
+                           [&](const Point2d& q) { return std::abs(q.x - p.x) < 1e-9 && std::abs(q.y - p.y) < 1e-9; });
     }
     // A boundary point with its prefix and number, and its label beside it.
     static AcDbObjectId Point(Point2d at, int number, bool labelled = true) {
@@ -72,7 +72,8 @@ protected:
         value.restype = RTLONG;
         value.resval.rlong = number;
         AddEntityXData(id, "MIRET", value, true, 0);
-        if (labelled) Label(at, "J" + std::to_string(number));
+        if (labelled)
+            Label(at, "J" + std::to_string(number));
         return id;
     }
     static AcDbObjectId Label(Point2d at, const std::string& text) {
@@ -81,13 +82,15 @@ protected:
     }
     static bool Erased(AcDbObjectId id) {
         AcDbObject* object = nullptr;
-        if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return true;
+        if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk)
+            return true;
         object->close();
         return false;
     }
     static Point2d Centre(AcDbObjectId id) {
         AcDbCircle* circle = nullptr;
-        if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk) return {-1, -1};
+        if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk)
+            return {-1, -1};
         const Point2d c{circle->center().x, circle->center().y};
         circle->close();
         return c;
@@ -188,7 +191,8 @@ TEST_F(GapFusion, GapsTheDrawingRefusesAreSaidAndTheirPointsStay) {
     EXPECT_TRUE(outcome.changed.empty());
     ASSERT_TRUE(visited);
     ASSERT_TRUE(SnapPointsToLines("circle,jzp", "301000", *visited, 0.25, &outcome.changed));
-    for (AcDbObjectId id : points) EXPECT_FALSE(Erased(id));
+    for (AcDbObjectId id : points)
+        EXPECT_FALSE(Erased(id));
 
     ASSERT_NO_FATAL_FAILURE(Lock("JZD", false));
     FuseBoundaryPointGaps("*polyline,", "300000", modified, 3, 0.05, visited, &outcome);
@@ -202,15 +206,18 @@ TEST_F(GapFusion, GapsTheDrawingRefusesAreSaidAndTheirPointsStay) {
     ASSERT_TRUE(visited);
     ASSERT_TRUE(SnapPointsToLines("circle,jzp", "301000", *visited, 0.25, &outcome.changed));
     EXPECT_NE(Erased(points[1]), Erased(points[2]));
-    for (std::size_t i : {0u, 3u, 4u, 5u, 6u, 7u, 8u}) EXPECT_FALSE(Erased(points[i])) << i;
+    for (std::size_t i : {0u, 3u, 4u, 5u, 6u, 7u, 8u})
+        EXPECT_FALSE(Erased(points[i])) << i;
 }
 
 TEST_F(GapFusion, NeighboursAreThoseTheHostWouldSelect) {
     // An arc bulging 2 units out of its chord passes 0.03 from a corner: the side gains a vertex.
     AcGePoint2dArray ring;
-    for (const Point2d& p : PointList{{0, 0}, {10, 0}, {10, 10}, {0, 10}}) ring.append(AcGePoint2d(p.x, p.y));
+    for (const Point2d& p : PointList{{0, 0}, {10, 0}, {10, 10}, {0, 10}})
+        ring.append(AcGePoint2d(p.x, p.y));
     AcGeDoubleArray bulges;
-    for (double b : {0.0, 0.4, 0.0, 0.0}) bulges.append(b);
+    for (double b : {0.0, 0.4, 0.0, 0.0})
+        bulges.append(b);
     const AcDbObjectId arc = CreateCodedPolyline(ring, 0.0, 1, "300000", 0.0, kLightweightPolyline, "JZD", &bulges);
     const PointList before = Vertices(arc);
     const AcDbObjectId beside = Outline({{12.03, 5}, {20, 0}, {20, 10}}, "300000", "JZD");
@@ -236,7 +243,8 @@ TEST_F(GapFusion, NeighboursAreThoseTheHostWouldSelect) {
     EXPECT_TRUE(Has(Vertices(shown), {120, 0}));
     EXPECT_TRUE(Has(Vertices(hidden), {120.03, 0}));
     EXPECT_TRUE(std::find(modified.begin(), modified.end(), shown) == modified.end());
-    for (const BrowserLine& line : Lines(kBoundaryFusionTitle)) EXPECT_EQ(line.text.find("X:120"), std::string::npos);
+    for (const BrowserLine& line : Lines(kBoundaryFusionTitle))
+        EXPECT_EQ(line.text.find("X:120"), std::string::npos);
 }
 
 TEST_F(GapFusion, SecondClassMovesAroundTheFirst) {

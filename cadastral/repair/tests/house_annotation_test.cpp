@@ -33,10 +33,9 @@ namespace {
 
 using drawingutil::Opened;
 
-TEST(StructureWords, TableLinesAndDigits)
-{
-    const std::vector<cadastral::StructureWord> table = cadastral::ParseStructureWords(
-        {"// 注释,1,2", "钢 , 1", "单独一段", "砖混,4,141200,其余不用", "", "空,,"});
+TEST(StructureWords, TableLinesAndDigits) {
+    const std::vector<cadastral::StructureWord> table =
+        cadastral::ParseStructureWords({"// 注释,1,2", "钢 , 1", "单独一段", "砖混,4,141200,其余不用", "", "空,,"});
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[0].word, "钢");
     EXPECT_EQ(table[0].structureCode, "1");
@@ -51,8 +50,7 @@ TEST(StructureWords, TableLinesAndDigits)
 
 class HouseAnnotationTest : public ToolkitTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ToolkitTest::SetUp();
         WriteSupportFile("index.ini", dero::testing::ReadFile(DERO_SOURCE_DIR "/samples/support/index.ini"));
         cadastral::LoadConfigTables();
@@ -62,15 +60,13 @@ protected:
         scale.resval.rreal = 500;
         acedSetVar("USERR1", &scale);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         cadastral::Tables() = {};
         ToolkitTest::TearDown();
     }
 
     // The run with its two answers: go on, and the whole drawing.
-    void Convert()
-    {
+    void Convert() {
         platform::cad::ClearCommandLine();
         answers->Push(platform::ui::PromptAnswer(""));
         answers->Push(platform::ui::PromptAnswer("0"));
@@ -79,25 +75,21 @@ protected:
     }
 
     // A closed square house of side 10 at (x, 0).
-    static AcDbObjectId House(double x, const char* code)
-    {
+    static AcDbObjectId House(double x, const char* code) {
         AcGePoint2dArray ring;
         for (auto [dx, dy] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}})
             ring.append(AcGePoint2d(x + dx, dy));
         return CreateCodedPolyline(ring, 0, 1, code, 0, kLightweightPolyline, "JMD");
     }
-    static AcDbObjectId Note(double x, double y, const char* text, const char* code = "")
-    {
+    static AcDbObjectId Note(double x, double y, const char* text, const char* code = "") {
         return CreateText(AcGePoint3d(x, y, 0), text, "M", code, 1, "JMD", 0, 0, nullptr);
     }
-    static void SetStructure(AcDbObjectId id, const char* code)
-    {
+    static void SetStructure(AcDbObjectId id, const char* code) {
         ads_name name;
         ASSERT_EQ(acdbGetAdsName(name, id), Acad::eOk);
         SetXData(name, "FWJG", kXDataString, code);
     }
-    static std::string Item(AcDbObjectId id, const char* app, int kind, int index)
-    {
+    static std::string Item(AcDbObjectId id, const char* app, int kind, int index) {
         std::string text;
         return ReadEntityXData(id, app, text, kind, index, false, false) ? text : "<none>";
     }
@@ -105,8 +97,7 @@ protected:
     static std::string Structure(AcDbObjectId id) { return Item(id, "FWJG", kXDataString, 0); }
     static std::string Floors(AcDbObjectId id) { return Item(id, "MIRET", kXDataReal, 1); }
     // The members of the entity's group; empty when it has none.
-    static std::vector<AcDbObjectId> Group(AcDbObjectId id)
-    {
+    static std::vector<AcDbObjectId> Group(AcDbObjectId id) {
         ads_name name;
         AcDbObjectId group;
         std::vector<AcDbObjectId> members;
@@ -119,14 +110,12 @@ protected:
             members.push_back(ids[i]);
         return members;
     }
-    static std::string Text(AcDbObjectId id)
-    {
+    static std::string Text(AcDbObjectId id) {
         Opened<AcDbText> text(id, AcDb::kForRead);
         return text ? text->textStringConst() : "<none>";
     }
     static bool Erased(AcDbObjectId id) { return id.isErased(); }
-    static int GroupCount()
-    {
+    static int GroupCount() {
         Opened<AcDbDictionary> groups(acdbHostApplicationServices()->workingDatabase()->groupDictionaryId(),
                                       AcDb::kForRead);
         int count = 0;
@@ -137,12 +126,12 @@ protected:
     }
 };
 
-TEST_F(HouseAnnotationTest, HousesAreGroupedCodedAndCompleted)
-{
+TEST_F(HouseAnnotationTest, HousesAreGroupedCodedAndCompleted) {
     // The table's first real line runs past 255 bytes; cut there, its tail would read as a line
     // "砖,7" ahead of the true one.
     const std::string padding(260, 'x');
-    WriteSupportFile("Convert_FWZJ.DEF", "// 对照表\r\n钢,1,141101," + padding + "砖,7\r\n砖,5\r\n砼,3\r\n砖混,4,141200\r\nEND\r\n砖,8\r\n");
+    WriteSupportFile("Convert_FWZJ.DEF", "// 对照表\r\n钢,1,141101," + padding +
+                                             "砖,7\r\n砖,5\r\n砼,3\r\n砖混,4,141200\r\nEND\r\n砖,8\r\n");
 
     // The recoded house: its stored floor count 3 survives the new code and gets its text.
     AcDbObjectId recoded = House(0, "141300");
@@ -240,8 +229,7 @@ TEST_F(HouseAnnotationTest, HousesAreGroupedCodedAndCompleted)
     EXPECT_EQ(Floors(recoded), "3.000");
 }
 
-TEST_F(HouseAnnotationTest, WithoutTheTableStructuresFallBackAndAGroupFailureTidiesUp)
-{
+TEST_F(HouseAnnotationTest, WithoutTheTableStructuresFallBackAndAGroupFailureTidiesUp) {
     AcDbObjectId plain = House(0, "141200");
     AcDbObjectId brickText = Note(5, 5, "砖混");
     AcDbObjectId other = House(20, "141300");
@@ -259,9 +247,9 @@ TEST_F(HouseAnnotationTest, WithoutTheTableStructuresFallBackAndAGroupFailureTid
     AcGePoint3d low, high;
     ASSERT_TRUE(GetViewWindow(low, high));
     AcDbDictionary* groups = nullptr;
-    ASSERT_EQ(acdbOpenObject(groups, acdbHostApplicationServices()->workingDatabase()->groupDictionaryId(),
-                             AcDb::kForWrite),
-              Acad::eOk);
+    ASSERT_EQ(
+        acdbOpenObject(groups, acdbHostApplicationServices()->workingDatabase()->groupDictionaryId(), AcDb::kForWrite),
+        Acad::eOk);
     Convert();
     groups->close();
     EXPECT_NE(CommandLine().find("\n创建编组失败"), std::string::npos) << CommandLine();
@@ -278,8 +266,7 @@ TEST_F(HouseAnnotationTest, WithoutTheTableStructuresFallBackAndAGroupFailureTid
 // A generated town whose house notes lie loose, with the sample table: every house is grouped with
 // its notes, its FWJG is the table's code for its word and its floor count stays; a second run
 // changes nothing in the drawing.
-TEST_F(HouseAnnotationTest, AGeneratedTownIsTiedUpOnceAndForAll)
-{
+TEST_F(HouseAnnotationTest, AGeneratedTownIsTiedUpOnceAndForAll) {
     const std::string dir = Root().string();
     const std::string make = "'" MAKEDRAWING_PROGRAM "' --seed 3 --parcels 30 --codes '" DERO_SOURCE_DIR
                              "/samples/support/index.ini' --traps --out '" +

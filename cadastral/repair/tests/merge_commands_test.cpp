@@ -15,9 +15,9 @@
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"
-#include "platform/cad/documents.h"
 #include "platform/cad/db_symbol_records.h"
 #include "platform/cad/db_symbol_table.h"
+#include "platform/cad/documents.h"
 #include "platform/cad/file_search.h"
 #include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
@@ -47,7 +47,8 @@ protected:
     }
     static AcDbObjectId Outline(const PointList& points, const char* code, const char* layer) {
         AcGePoint2dArray host;
-        for (const Point2d& p : points) host.append(AcGePoint2d(p.x, p.y));
+        for (const Point2d& p : points)
+            host.append(AcGePoint2d(p.x, p.y));
         return CreateCodedPolyline(host, 0.0, 1, code, 0.0, kLightweightPolyline, layer);
     }
     // A square of side 10 at (x, y), its south-west corner moved by `off` to the east.
@@ -56,7 +57,8 @@ protected:
     }
     static Point2d First(AcDbObjectId id) {
         PointList points;
-        if (!geometry::ReadEntityPoints(id, points) || points.empty()) return {-1, -1};
+        if (!geometry::ReadEntityPoints(id, points) || points.empty())
+            return {-1, -1};
         return points.front();
     }
     static void Run(const char* command, const std::vector<const char*>& answers = {}) {
@@ -68,13 +70,15 @@ protected:
     // Prompts, as the transcript records them.
     static bool Asked(const std::string& text) {
         std::string quoted;
-        for (char c : text) quoted += c == '\n' ? std::string("\\n") : std::string(1, c);
+        for (char c : text)
+            quoted += c == '\n' ? std::string("\\n") : std::string(1, c);
         return Transcript().find(quoted) != std::string::npos;
     }
     static long Tag(AcDbObjectId id) {
         ads_name name;
         long tag = -1;
-        if (acdbGetAdsName(name, id) == Acad::eOk) GetXDataLong(name, "HH", tag);
+        if (acdbGetAdsName(name, id) == Acad::eOk)
+            GetXDataLong(name, "HH", tag);
         return tag;
     }
 };
@@ -164,7 +168,8 @@ TEST_F(MergeCommands, ParcelsInsideAParcelCarryTheirFaces) {
     const std::vector<PointList> rings = {{{-10, -10}, {40, -10}, {40, 40}, {-10, 40}},
                                           {{60, 10}, {90, 10}, {95, 25}, {90, 40}, {60, 40}}};
     std::vector<AcDbObjectId> inner;
-    for (const PointList& ring : rings) inner.push_back(Outline(ring, "300000", "JZD"));
+    for (const PointList& ring : rings)
+        inner.push_back(Outline(ring, "300000", "JZD"));
     const AcDbObjectId flat = Outline({{10, 60}, {20, 60}, {30, 60}, {40, 60}}, "300000", "JZD");
     const AcDbObjectId other = Outline({{60, 60}, {90, 60}, {90, 90}, {60, 90}}, "300001", "JZD");
     const AcDbObjectId outside = Outline({{200, 0}, {210, 0}, {210, 10}}, "300000", "JZD");
@@ -202,8 +207,10 @@ TEST_F(MergeCommands, ParcelsInsideAParcelCarryTheirFaces) {
         }
         lines += "\n";
     };
-    for (std::size_t i = 0; i < rings.size(); ++i) write("parcel", rings[i], Tag(inner[i]));
-    for (const PointList& face : faces) write("face", face, 0);
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        write("parcel", rings[i], Tag(inner[i]));
+    for (const PointList& face : faces)
+        write("face", face, 0);
     dero::testing::WriteFile(folder.path() + "/faces.txt", lines);
     const std::string check = "/usr/bin/python3 " DERO_SOURCE_DIR "/cadastral/repair/tests/polygonize_faces.py '" +
                               folder.path() + "/faces.txt' > '" + folder.path() + "/check.txt' 2>&1";
@@ -259,9 +266,10 @@ TEST_F(MergeCommands, SliverTownClosesAndIsAnnotatedAgain) {
     const std::string dir = folder.path();
     ASSERT_FALSE(dir.empty());
     const std::string source = DERO_SOURCE_DIR;
-    const std::string make = std::string(MAKEDRAWING_PROGRAM) + " --out " + dir + "/town.dxf --report " + dir +
-                             "/town.json --parcels 120 --seed 7 --slivers 0.4 --extra-vertices 0.2 --lightweight-parcels 0.3 --codes " +
-                             source + "/samples/support/index.ini";
+    const std::string make =
+        std::string(MAKEDRAWING_PROGRAM) + " --out " + dir + "/town.dxf --report " + dir +
+        "/town.json --parcels 120 --seed 7 --slivers 0.4 --extra-vertices 0.2 --lightweight-parcels 0.3 --codes " +
+        source + "/samples/support/index.ini";
     ASSERT_EQ(std::system(make.c_str()), 0);
     const std::string oracle = "/usr/bin/python3 " + source + "/cadastral/checks/tests/gap_oracle.py " + dir +
                                "/town.dxf " + dir + "/town.json > " + dir + "/near.txt";
@@ -298,8 +306,9 @@ TEST_F(MergeCommands, BoundaryPointsStayOnTheirCorners) {
     Run("CombineZD", {"0.1"});
     EXPECT_TRUE(Said("操作完成!")) << CommandLine();
     ASSERT_EQ(db->dxfOut((dir + "/after.dxf").c_str()), Acad::eOk);
-    const std::string check = "cd '" + dir + "' && /usr/bin/python3 " + source +
-                              "/cadastral/repair/tests/check_snapped_points.py before.dxf after.dxf 0.25 > check.txt 2>&1";
+    const std::string check =
+        "cd '" + dir + "' && /usr/bin/python3 " + source +
+        "/cadastral/repair/tests/check_snapped_points.py before.dxf after.dxf 0.25 > check.txt 2>&1";
     EXPECT_EQ(std::system(check.c_str()), 0) << dero::testing::ReadFile(dir + "/check.txt");
 }
 

@@ -13,9 +13,9 @@
 #include "drawingutil/curve_measures.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/host_objects.h"
-#include "platform/cad/ads_entity.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/text_entities.h"
+#include "platform/cad/ads_entity.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_database.h"
@@ -29,24 +29,21 @@
 
 namespace {
 
-AcGePoint2dArray Points(std::initializer_list<std::pair<double, double>> xy)
-{
+AcGePoint2dArray Points(std::initializer_list<std::pair<double, double>> xy) {
     AcGePoint2dArray points;
     for (auto [x, y] : xy)
         points.append(AcGePoint2d(x, y));
     return points;
 }
 
-std::set<std::size_t> Indexes(const std::vector<cadastral::RepeatedVertex>& found)
-{
+std::set<std::size_t> Indexes(const std::vector<cadastral::RepeatedVertex>& found) {
     std::set<std::size_t> indexes;
     for (const auto& r : found)
         indexes.insert(r.index);
     return indexes;
 }
 
-TEST(RepeatedVertices, OnlyVerticesOnTheirPredecessorGoAndNeverTooMany)
-{
+TEST(RepeatedVertices, OnlyVerticesOnTheirPredecessorGoAndNeverTooMany) {
     using cadastral::FindRepeatedVertices;
     // A closed ring stored with its first point again at the end loses that last vertex, whose
     // incoming segment is the real one.
@@ -62,8 +59,8 @@ TEST(RepeatedVertices, OnlyVerticesOnTheirPredecessorGoAndNeverTooMany)
     EXPECT_EQ(found[0].index, 2u);
     EXPECT_TRUE(found[0].mergeBulge);
     // A run of close points keeps its first; the last goes once although both of its pairs are close.
-    EXPECT_EQ(Indexes(FindRepeatedVertices(Points({{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0.001, 9}, {0.001, 0.001}}),
-                                           true, 0.003)),
+    EXPECT_EQ(Indexes(FindRepeatedVertices(Points({{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0.001, 9}, {0.001, 0.001}}), true,
+                                           0.003)),
               (std::set<std::size_t>{4, 5}));
     // Tiny rings keep 2 vertices when open, 3 when closed.
     EXPECT_EQ(FindRepeatedVertices(Points({{0, 0}, {0.001, 0}, {0.002, 0}}), false, 0.003).size(), 1u);
@@ -71,8 +68,7 @@ TEST(RepeatedVertices, OnlyVerticesOnTheirPredecessorGoAndNeverTooMany)
     EXPECT_EQ(FindRepeatedVertices(Points({{0, 0}, {0.001, 0}, {0.001, 0.001}, {0, 0.001}}), true, 0.003).size(), 1u);
 }
 
-TEST(NumberPrefix, TheTextAfterTheLastLetterCountedByCharacters)
-{
+TEST(NumberPrefix, TheTextAfterTheLastLetterCountedByCharacters) {
     std::string out;
     cadastral::StripNumberPrefix("J12", out);
     EXPECT_EQ(out, "12");
@@ -83,29 +79,36 @@ TEST(NumberPrefix, TheTextAfterTheLastLetterCountedByCharacters)
     cadastral::StripNumberPrefix("", out);
     EXPECT_EQ(out, "");
     // The second byte of this character is "J" in ASCII; the character is no letter.
-    cadastral::StripNumberPrefix("\xb0\x4a" "5", out);
-    EXPECT_EQ(out, "\xb0\x4a" "5");
-    cadastral::StripNumberPrefix("G\xb0\x4a" "5", out);
-    EXPECT_EQ(out, "\xb0\x4a" "5");
+    cadastral::StripNumberPrefix(
+        "\xb0\x4a"
+        "5",
+        out);
+    EXPECT_EQ(out,
+              "\xb0\x4a"
+              "5");
+    cadastral::StripNumberPrefix(
+        "G\xb0\x4a"
+        "5",
+        out);
+    EXPECT_EQ(out,
+              "\xb0\x4a"
+              "5");
 }
 
 class PointCleanupTest : public ToolkitTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ToolkitTest::SetUp();
         ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
     }
 
     static bool Name(AcDbObjectId id, ads_name name) { return acdbGetAdsName(name, id) == Acad::eOk; }
-    static int VertexCount(AcDbObjectId id)
-    {
+    static int VertexCount(AcDbObjectId id) {
         ads_name name;
         AcGePoint2dArray points;
         return Name(id, name) && GetCurvePoints(name, points, 0) ? points.length() : -1;
     }
-    static double Area(AcDbObjectId id)
-    {
+    static double Area(AcDbObjectId id) {
         ads_name name;
         double area = -1;
         if (!Name(id, name) || !GetCurveArea(name, area))
@@ -115,8 +118,7 @@ protected:
     static std::string Said() { return platform::cad::CommandLineText(); }
 };
 
-TEST_F(PointCleanupTest, RepeatedVerticesGoWithTheirArcsKeptAndOtherCurvesAreReported)
-{
+TEST_F(PointCleanupTest, RepeatedVerticesGoWithTheirArcsKeptAndOtherCurvesAreReported) {
     // A closed ring with a doubled corner whose arc left with the copy, an arc ring closed twice
     // (last on first), an open house ending on its start, and the same first ring old-style.
     AcGeDoubleArray bulges;
@@ -128,8 +130,8 @@ TEST_F(PointCleanupTest, RepeatedVerticesGoWithTheirArcsKeptAndOtherCurvesAreRep
     AcGeDoubleArray closing;
     for (double b : {0.0, 0.0, 0.0, -0.2, 0.0})
         closing.append(b);
-    AcDbObjectId twice = CreateCodedPolyline(Points({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}}), 0, 1,
-                                             "300000", 0, kLightweightPolyline, "JZD", &closing);
+    AcDbObjectId twice = CreateCodedPolyline(Points({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}}), 0, 1, "300000", 0,
+                                             kLightweightPolyline, "JZD", &closing);
     AcDbObjectId open = CreateCodedPolyline(Points({{40, 0}, {50, 0}, {50, 10}, {40, 0}}), 0, 0, "141100", 0,
                                             kLightweightPolyline, "JMD");
     AcGePoint3dArray corners;
@@ -138,9 +140,9 @@ TEST_F(PointCleanupTest, RepeatedVerticesGoWithTheirArcsKeptAndOtherCurvesAreRep
     AcDbObjectId spatial;
     {
         AcDbBlockTableRecord* space = nullptr;
-        ASSERT_EQ(acdbOpenObject(space, acdbHostApplicationServices()->workingDatabase()->modelSpaceId(),
-                                 AcDb::kForWrite),
-                  Acad::eOk);
+        ASSERT_EQ(
+            acdbOpenObject(space, acdbHostApplicationServices()->workingDatabase()->modelSpaceId(), AcDb::kForWrite),
+            Acad::eOk);
         auto* polyline = new AcDb3dPolyline(AcDb::k3dSimplePoly, corners);
         space->appendAcDbEntity(spatial, polyline);
         polyline->close();
@@ -176,8 +178,7 @@ TEST_F(PointCleanupTest, RepeatedVerticesGoWithTheirArcsKeptAndOtherCurvesAreRep
     EXPECT_EQ(polyline->vertices().size(), 3u);
 }
 
-TEST_F(PointCleanupTest, PrefixesLeaveThePickedPointsAndLabels)
-{
+TEST_F(PointCleanupTest, PrefixesLeaveThePickedPointsAndLabels) {
     AcDbObjectId point = CreateCodedCircle(AcGePoint3d(5, 5, 0), 0.2, "301000", nullptr, "JZP");
     ASSERT_TRUE(WriteEntityXData(point, "MIRET", "J", kXDataString, -1, false, false, false));
     ASSERT_TRUE(WriteEntityXData(point, "MIRET", "12", kXDataLong, -1, false, false, false));
@@ -213,8 +214,7 @@ TEST_F(PointCleanupTest, PrefixesLeaveThePickedPointsAndLabels)
 
 // A user's run of the cadhost program on a generated town with doubled parcel corners (some on
 // arc edges): exactly the reported parcels lose one vertex, no area moves, and the output is sound.
-TEST(PointCleanupRun, AGeneratedTownLosesExactlyItsDoubledCorners)
-{
+TEST(PointCleanupRun, AGeneratedTownLosesExactlyItsDoubledCorners) {
     dero::testing::TempFolder folder("repeated_vertices_run");
     const std::string& dir = folder.path();
     ASSERT_FALSE(dir.empty());
@@ -236,8 +236,7 @@ TEST(PointCleanupRun, AGeneratedTownLosesExactlyItsDoubledCorners)
     EXPECT_NE(run.out.find("共删除 " + std::to_string(doubled.size()) + " 个多段线上的重复点."), std::string::npos)
         << run.out;
 
-    const std::string compare = "/usr/bin/python3 '" DERO_SOURCE_DIR
-                                "/cadastral/repair/tests/polyline_changes.py' '" +
+    const std::string compare = "/usr/bin/python3 '" DERO_SOURCE_DIR "/cadastral/repair/tests/polyline_changes.py' '" +
                                 dir + "/town.dxf' '" + dir + "/out.dxf' > '" + dir + "/changes.json'";
     ASSERT_EQ(std::system(compare.c_str()), 0);
     const std::string changes = dero::testing::ReadFile(dir + "/changes.json");
@@ -260,14 +259,13 @@ TEST(PointCleanupRun, AGeneratedTownLosesExactlyItsDoubledCorners)
 
 // The fusion's question is answered from the answer script given to the cadhost program, so the
 // command runs from -c lines; unanswered, it is given up as before.
-TEST(PointCleanupRun, FusionAnsweredByAnAnswerScriptRunsFromCommandLines)
-{
+TEST(PointCleanupRun, FusionAnsweredByAnAnswerScriptRunsFromCommandLines) {
     dero::testing::TempFolder folder("fusion_answered_run");
     const std::string& dir = folder.path();
     ASSERT_FALSE(dir.empty());
     dero::testing::WriteFile(dir + "/yes.txt", "box yes\n");
-    const std::string args = DERO_SOURCE_DIR "/samples/town.dxf --support '" DERO_SOURCE_DIR
-                             "/samples/support' -c CombineZD -c 0.1";
+    const std::string args =
+        DERO_SOURCE_DIR "/samples/town.dxf --support '" DERO_SOURCE_DIR "/samples/support' -c CombineZD -c 0.1";
     dero::testing::CadhostRun run = dero::testing::RunCadhost(CADHOST_PROGRAM, dir, args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("-> cancel (no answer)\n操作被放弃!"), std::string::npos) << run.out;

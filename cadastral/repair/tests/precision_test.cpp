@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cadastral/config_tables.h"
-#include "cadastral/precision_corrector.h"
 #include "cadastral/module_resources.h"
+#include "cadastral/precision_corrector.h"
 #include "cadastral/precision_dialog.h"
 #include "drawingutil/blocks.h"
 #include "drawingutil/coded_entities.h"
@@ -22,7 +22,6 @@
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/ads_units.h"
 #include "platform/cad/command_stack.h"
-#include "platform/cad/rx_dictionary.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_block_reference.h"
 #include "platform/cad/db_block_table_record.h"
@@ -35,6 +34,7 @@
 #include "platform/cad/db_symbol_table.h"
 #include "platform/cad/db_text.h"
 #include "platform/cad/db_vertex.h"
+#include "platform/cad/rx_dictionary.h"
 #include "platform/cad/selection.h"
 #include "platform/ui/ui_driver.h"
 #include "testing/files.h"
@@ -47,13 +47,11 @@ namespace {
 // layer current at the time.
 std::vector<std::string> g_redrawn;
 std::string HandleOf(AcDbObjectId id) { return id.handle().text(); }
-std::string HandleOfName(const ads_name name)
-{
+std::string HandleOfName(const ads_name name) {
     AcDbObjectId id;
     return acdbGetObjectId(id, name) == Acad::eOk ? HandleOf(id) : "?";
 }
-void RecordRedraw()
-{
+void RecordRedraw() {
     ads_name block{};
     ads_point at{};
     int number = 0;
@@ -73,8 +71,7 @@ void RecordRedraw()
 using cadastral::PrecisionCorrector;
 using drawingutil::Opened;
 
-TEST(RoundToDecimals, TheHostsDecimalsAndNothingBeyondWhatADoubleHolds)
-{
+TEST(RoundToDecimals, TheHostsDecimalsAndNothingBeyondWhatADoubleHolds) {
     EXPECT_DOUBLE_EQ(PrecisionCorrector::RoundToDecimals(100.12345, 3), 100.123);
     EXPECT_DOUBLE_EQ(PrecisionCorrector::RoundToDecimals(200.9999, 3), 201.0);
     EXPECT_DOUBLE_EQ(PrecisionCorrector::RoundToDecimals(-200.9999, 3), -201.0);
@@ -87,13 +84,15 @@ TEST(RoundToDecimals, TheHostsDecimalsAndNothingBeyondWhatADoubleHolds)
     EXPECT_TRUE(std::isnan(PrecisionCorrector::RoundToDecimals(std::nan(""), 3)));
     // Bit for bit the host's text read back: halves, tiny negatives (no negative zero), survey
     // coordinates, counts above the host's 8 and steps beyond 1e15.
-    std::vector<double> values = {0.0005, -0.0005, 2.5, -2.5, -0.0004, -0.0, 1234567.8915, 3456789.12345678,
-                                  -4567890.0625, 9999999.9995, 123456789.123456, 0.1 + 0.2};
+    std::vector<double> values = {
+        0.0005,       -0.0005,          2.5,           -2.5,         -0.0004,          -0.0,
+        1234567.8915, 3456789.12345678, -4567890.0625, 9999999.9995, 123456789.123456, 0.1 + 0.2};
     for (int i = 0; i < 2000; ++i)
         values.push_back((i % 2 ? -1 : 1) * (i * 7919.0 + i * 0.000123456789 + (i % 7) * 0.0005));
     for (double value : values)
         for (int decimals : {0, 1, 2, 3, 4, 6, 8, 9, 12}) {
-            if (std::abs(value) * std::pow(10.0, decimals) >= 9007199254740992.0) continue;  // kept as it is
+            if (std::abs(value) * std::pow(10.0, decimals) >= 9007199254740992.0)
+                continue;  // kept as it is
             char text[64];
             ASSERT_EQ(acdbRToS(value, 2, decimals, text), RTNORM);
             const double read = std::strtod(text, nullptr);
@@ -105,8 +104,7 @@ TEST(RoundToDecimals, TheHostsDecimalsAndNothingBeyondWhatADoubleHolds)
 
 class PrecisionTest : public ToolkitTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ToolkitTest::SetUp();
         dero::testing::AttachModuleScript(theArxDLL, DERO_SOURCE_DIR "/cadastral/res/DeroPelgar.rc");
         WriteSupportFile("index.ini", dero::testing::ReadFile(DERO_SOURCE_DIR "/samples/support/index.ini"));
@@ -114,18 +112,16 @@ protected:
         ASSERT_FALSE(cadastral::Tables().codes.empty());
         ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         cadastral::Tables() = {};
         ToolkitTest::TearDown();
     }
 
-    static AcDbObjectId Append(AcDbEntity* entity, const char* code, const char* layer)
-    {
+    static AcDbObjectId Append(AcDbEntity* entity, const char* code, const char* layer) {
         AcDbBlockTableRecord* space = nullptr;
         AcDbObjectId id;
-        if (acdbOpenObject(space, acdbHostApplicationServices()->workingDatabase()->modelSpaceId(),
-                           AcDb::kForWrite) != Acad::eOk)
+        if (acdbOpenObject(space, acdbHostApplicationServices()->workingDatabase()->modelSpaceId(), AcDb::kForWrite) !=
+            Acad::eOk)
             return id;
         EnsureLayer(entity, layer);
         space->appendAcDbEntity(id, entity);
@@ -136,8 +132,7 @@ protected:
             SetEntityCode(name, code);
         return id;
     }
-    static AcDbObjectId Block()
-    {
+    static AcDbObjectId Block() {
         AcDbBlockTable* blocks = nullptr;
         AcDbObjectId blockId;
         if (acdbHostApplicationServices()->workingDatabase()->getBlockTable(blocks, AcDb::kForWrite) != Acad::eOk)
@@ -151,45 +146,42 @@ protected:
         return blockId;
     }
     template <typename T, typename F>
-    static auto Read(AcDbObjectId id, F get)
-    {
+    static auto Read(AcDbObjectId id, F get) {
         Opened<T> object(id, AcDb::kForRead);
         EXPECT_TRUE(object);
         return get(object.get());
     }
-    static AcGePoint2dArray Vertices(AcDbObjectId id)
-    {
+    static AcGePoint2dArray Vertices(AcDbObjectId id) {
         ads_name name;
         AcGePoint2dArray points;
         if (acdbGetAdsName(name, id) == Acad::eOk)
             GetCurvePoints(name, points, 0);
         return points;
     }
-    static AcGePoint2dArray Points(std::initializer_list<std::pair<double, double>> xy)
-    {
+    static AcGePoint2dArray Points(std::initializer_list<std::pair<double, double>> xy) {
         AcGePoint2dArray points;
         for (auto [x, y] : xy)
             points.append(AcGePoint2d(x, y));
         return points;
     }
-    static void ExpectPoint(const AcGePoint3d& p, double x, double y, double z)
-    {
+    static void ExpectPoint(const AcGePoint3d& p, double x, double y, double z) {
         EXPECT_DOUBLE_EQ(p.x, x);
         EXPECT_DOUBLE_EQ(p.y, y);
         EXPECT_DOUBLE_EQ(p.z, z);
     }
 };
 
-TEST_F(PrecisionTest, EachCodedTypeIsRoundedAndTheRestLeftAlone)
-{
+TEST_F(PrecisionTest, EachCodedTypeIsRoundedAndTheRestLeftAlone) {
     const AcGeVector3d up(0, 0, 1);
     AcDbObjectId circle = Append(new AcDbCircle(AcGePoint3d(100.12345, 200.9999, 7.77777), up, 1), "301000", "JZP");
     AcDbObjectId loose = Append(new AcDbCircle(AcGePoint3d(100.12345, 200.9999, 0), up, 1), nullptr, "JZP");
-    AcDbObjectId line = Append(new AcDbLine(AcGePoint3d(1.23456, 2.34567, 3.33333), AcGePoint3d(4.56789, 5.67891, 0)),
-                               "302001", "JZD");
+    AcDbObjectId line =
+        Append(new AcDbLine(AcGePoint3d(1.23456, 2.34567, 3.33333), AcGePoint3d(4.56789, 5.67891, 0)), "302001", "JZD");
     const AcDbObjectId block = Block();
-    AcDbObjectId height = Append(new AcDbBlockReference(AcGePoint3d(10.00049, 20.0005, 12.3456), block), "720000", "GCD");
-    AcDbObjectId control = Append(new AcDbBlockReference(AcGePoint3d(30.1111, 40.2222, 12.3456), block), "710000", "KZD");
+    AcDbObjectId height =
+        Append(new AcDbBlockReference(AcGePoint3d(10.00049, 20.0005, 12.3456), block), "720000", "GCD");
+    AcDbObjectId control =
+        Append(new AcDbBlockReference(AcGePoint3d(30.1111, 40.2222, 12.3456), block), "710000", "KZD");
     AcDbObjectId point = Append(new AcDbPoint(AcGePoint3d(5.55555, 6.66666, 9.99999)), "710001", "KZD");
     AcGePoint3dArray corners;
     for (auto [x, y] : {std::pair{1.23456, 1.00001}, {9.87654, 1.0}, {5.0, 8.88888}})
@@ -197,8 +189,8 @@ TEST_F(PrecisionTest, EachCodedTypeIsRoundedAndTheRestLeftAlone)
     AcDbObjectId spatial = Append(new AcDb3dPolyline(AcDb::k3dSimplePoly, corners, true), "300000", "JZD");
     AcDbObjectId light = CreateCodedPolyline(Points({{0.00049, 0.0}, {10.9999, 0.0004}, {10.0, 10.0}}), 1.5, 1,
                                              "141100", 0, kLightweightPolyline, "JMD");
-    AcDbObjectId old = CreateCodedPolyline(Points({{50.00051, 0.0}, {60.12345, 0.0}, {60.0, 10.0}}), 0, 1, "300000",
-                                           0, kSimple2dPolyline, "JZD");
+    AcDbObjectId old = CreateCodedPolyline(Points({{50.00051, 0.0}, {60.12345, 0.0}, {60.0, 10.0}}), 0, 1, "300000", 0,
+                                           kSimple2dPolyline, "JZD");
     AcDbObjectId text = CreateText(AcGePoint3d(7.77777, 8.88888, 0), "J1", "", "301001", 1, "JZP", 0, 0, nullptr);
 
     g_redrawn.clear();
@@ -242,18 +234,17 @@ TEST_F(PrecisionTest, EachCodedTypeIsRoundedAndTheRestLeftAlone)
     EXPECT_DOUBLE_EQ(oldVertices[1].x, 60.123);
 }
 
-TEST_F(PrecisionTest, APatchVertexRoundedOntoADistrictEdgeIsSharedOnce)
-{
+TEST_F(PrecisionTest, APatchVertexRoundedOntoADistrictEdgeIsSharedOnce) {
     // At 4 decimals. District A, a square; district B, an L whose inner edge (200,0)-(150,0) points
     // at the third patch vertex without reaching it, while B's left side passes 0.7 mm from it.
     AcDbObjectId a = CreateCodedPolyline(Points({{0, 0}, {100, 0}, {100, 100}, {0, 100}}), 0, 1, "321000", 0,
                                          kLightweightPolyline, "XZQ");
-    AcDbObjectId b = CreateCodedPolyline(
-        Points({{100.0005, -50}, {100.0005, 50}, {200, 50}, {200, 0}, {150, 0}, {150, -50}}), 0, 1, "321000", 0,
-        kLightweightPolyline, "XZQ");
-    AcDbObjectId patch = CreateCodedPolyline(
-        Points({{0.00002, -0.00003}, {50.00004, 0.00003}, {100.00123, 0.00003}, {30, -20}}), 0, 1, "310000", 0,
-        kLightweightPolyline, "DLJ");
+    AcDbObjectId b =
+        CreateCodedPolyline(Points({{100.0005, -50}, {100.0005, 50}, {200, 50}, {200, 0}, {150, 0}, {150, -50}}), 0, 1,
+                            "321000", 0, kLightweightPolyline, "XZQ");
+    AcDbObjectId patch =
+        CreateCodedPolyline(Points({{0.00002, -0.00003}, {50.00004, 0.00003}, {100.00123, 0.00003}, {30, -20}}), 0, 1,
+                            "310000", 0, kLightweightPolyline, "DLJ");
     // Not a district: its code's class is no "XZQ".
     AcDbObjectId parcel = CreateCodedLine(AcGePoint3d(40, 0, 0), AcGePoint3d(60, 0, 0), "303000", nullptr, "JZX");
 
@@ -277,8 +268,7 @@ TEST_F(PrecisionTest, APatchVertexRoundedOntoADistrictEdgeIsSharedOnce)
     EXPECT_EQ(platform::cad::LiveSelectionSetCount(), 0u);
 }
 
-TEST_F(PrecisionTest, TheDialogRefusesTooFewDecimalsAndCancelRoundsNothing)
-{
+TEST_F(PrecisionTest, TheDialogRefusesTooFewDecimalsAndCancelRoundsNothing) {
     AcDbObjectId circle =
         Append(new AcDbCircle(AcGePoint3d(1.23456, 2.34567, 0), AcGeVector3d(0, 0, 1), 1), "301000", "JZP");
     answers->Push(platform::ui::DialogAnswer(IDD_PRECISION, [](platform::ui::UiDriver& d) {
@@ -310,8 +300,7 @@ TEST_F(PrecisionTest, TheDialogRefusesTooFewDecimalsAndCancelRoundsNothing)
 
 // A generated town rounded to 3 decimals and saved: ezdxf finds every coded vertex, centre and end
 // point on the millimetre, everything else as it was, and a clean audit.
-TEST_F(PrecisionTest, AWholeTownIsOnTheMillimetreAfterwards)
-{
+TEST_F(PrecisionTest, AWholeTownIsOnTheMillimetreAfterwards) {
     const std::string dir = Root().string();
     const std::string make = "'" MAKEDRAWING_PROGRAM "' --seed 9 --parcels 40 --codes '" DERO_SOURCE_DIR
                              "/samples/support/index.ini' --traps --out '" +

@@ -38,14 +38,16 @@ SelectionCall HostSelection() {
 // The host's selection, its crossing windows turned round while a test asks for it.
 int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss) {
     const int status = HostSelection()(mode, pt1, pt2, filter, ss);
-    if (status != RTNORM || !reverseWindows || mode == nullptr || strcasecmp(mode, "c") != 0) return status;
+    if (status != RTNORM || !reverseWindows || mode == nullptr || strcasecmp(mode, "c") != 0)
+        return status;
     Adesk::Int32 count = 0;
     acedSSLength(ss, &count);
     std::vector<AcDbObjectId> ids;
     for (Adesk::Int32 i = count - 1; i >= 0; --i) {
         ads_name entity;
         AcDbObjectId id;
-        if (acedSSName(ss, i, entity) == RTNORM && acdbGetObjectId(id, entity) == Acad::eOk) ids.push_back(id);
+        if (acedSSName(ss, i, entity) == RTNORM && acdbGetObjectId(id, entity) == Acad::eOk)
+            ids.push_back(id);
     }
     acedSSFree(ss);
     return platform::cad::MakeSelectionSet(ids, ss);
@@ -71,12 +73,14 @@ protected:
     }
     static AcDbObjectId Outline(const PointList& points, const char* code, const char* layer) {
         AcGePoint2dArray host;
-        for (const Point2d& p : points) host.append(AcGePoint2d(p.x, p.y));
+        for (const Point2d& p : points)
+            host.append(AcGePoint2d(p.x, p.y));
         return CreateCodedPolyline(host, 0.0, 1, code, 0.0, kLightweightPolyline, layer);
     }
     static Point2d Centre(AcDbObjectId id) {
         AcDbCircle* circle = nullptr;
-        if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk) return {-1, -1};
+        if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk)
+            return {-1, -1};
         const Point2d c{circle->center().x, circle->center().y};
         circle->close();
         return c;

@@ -29,8 +29,8 @@ AcDbObjectId CreateCodedCircle(const AcGePoint3d& centre, double radius, const c
 // linetype generation on. Callers that draw arcs pass a bulge per point (missing ones are 0), and
 // callers that group pass the group.
 AcDbObjectId CreateCodedPolyline(const AcGePoint2dArray& points, double elevation, int closed, const char* code,
-                                 double width, int type, const char* layer,
-                                 const AcGeDoubleArray* bulges = nullptr, AcDbGroup* group = nullptr);
+                                 double width, int type, const char* layer, const AcGeDoubleArray* bulges = nullptr,
+                                 AcDbGroup* group = nullptr);
 // A reference to the block, read from its drawing file on the search path when the drawing lacks
 // it; scale (scale, scale, 1), rotation in radians. False when the block cannot be had or the
 // reference cannot be added.

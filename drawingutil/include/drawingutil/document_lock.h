@@ -8,13 +8,11 @@ namespace drawingutil {
 
 class DocumentLock {
 public:
-    DocumentLock() : document_(acDocManager != nullptr ? acDocManager->curDocument() : nullptr)
-    {
+    DocumentLock() : document_(acDocManager != nullptr ? acDocManager->curDocument() : nullptr) {
         if (document_ != nullptr && acDocManager->lockDocument(document_) != Acad::eOk)
             document_ = nullptr;
     }
-    ~DocumentLock()
-    {
+    ~DocumentLock() {
         if (document_ != nullptr)
             acDocManager->unlockDocument(document_);
     }

@@ -45,11 +45,11 @@ int CountXDataItems(const ads_name entity, const char* application);
 //
 // True with the item's text when the item exists; an item of another kind gives the empty text,
 // or with `force` its own text. Reals read as "%.3f".
-bool ReadEntityXData(AcDbObjectId id, const char* application, std::string& text, int kind, int index,
-                     bool force, bool verbose);
+bool ReadEntityXData(AcDbObjectId id, const char* application, std::string& text, int kind, int index, bool force,
+                     bool verbose);
 // Overwrites item `index`, inserts before it (`insert`), or appends when it is -1 or past the
 // end. An item of another kind is left alone unless `force` retypes it. True when the object was
 // written; false for bad arguments, an object that cannot be opened for writing, or data the
 // host refuses.
-bool WriteEntityXData(AcDbObjectId id, const char* application, const char* value, int kind, int index,
-                      bool insert, bool force, bool verbose);
+bool WriteEntityXData(AcDbObjectId id, const char* application, const char* value, int kind, int index, bool insert,
+                      bool force, bool verbose);

@@ -8,8 +8,7 @@
 
 namespace drawingutil {
 
-inline std::uint64_t HandleKey(const AcDbHandle& handle)
-{
+inline std::uint64_t HandleKey(const AcDbHandle& handle) {
     return (static_cast<std::uint64_t>(handle.high()) << 32) | handle.low();
 }
 

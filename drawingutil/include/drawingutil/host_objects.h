@@ -17,8 +17,7 @@ struct ChainRelease {
 using Chain = std::unique_ptr<resbuf, ChainRelease>;
 
 // The object id of an entity name; false for a name the host does not know.
-inline bool IdOfName(const ads_name entity, AcDbObjectId& id)
-{
+inline bool IdOfName(const ads_name entity, AcDbObjectId& id) {
     if (entity == nullptr)
         return false;
     return acdbGetObjectId(id, entity) == Acad::eOk && !id.isNull();
@@ -31,8 +30,7 @@ public:
     Opened() = default;
     Opened(AcDbObjectId id, AcDb::OpenMode mode) { openObject(id, mode); }
     // The entity an entity name stands for; nothing is open for a name the host does not know.
-    Opened(const ads_name entity, AcDb::OpenMode mode)
-    {
+    Opened(const ads_name entity, AcDb::OpenMode mode) {
         AcDbObjectId id;
         if (IdOfName(entity, id))
             openObject(id, mode);
@@ -41,14 +39,12 @@ public:
     Opened(const Opened&) = delete;
     Opened& operator=(const Opened&) = delete;
 
-    Acad::ErrorStatus openObject(AcDbObjectId id, AcDb::OpenMode mode)
-    {
+    Acad::ErrorStatus openObject(AcDbObjectId id, AcDb::OpenMode mode) {
         close();
         status_ = acdbOpenObject(object_, id, mode);
         return status_;
     }
-    void close()
-    {
+    void close() {
         if (object_ != nullptr)
             object_->close();
         object_ = nullptr;

@@ -10,7 +10,7 @@
 namespace drawingutil {
 
 struct ModuleEntry {
-    void (*onLoad)();    // after the module unlocked itself and said it works with several drawings
+    void (*onLoad)();  // after the module unlocked itself and said it works with several drawings
     void (*onUnload)();
     std::span<const LispFunctionEntry> (*lispFunctions)();  // defined in every drawing
 };

@@ -27,8 +27,7 @@ bool IsRingClockwise(const AcGePoint2dArray& points);
 // once: the least m dividing n for which item i is the same as item i + m throughout; n for a
 // list that goes round once.
 template <typename Same>
-int RoundLength(int n, Same same)
-{
+int RoundLength(int n, Same same) {
     for (int m = 1; m <= n / 2; ++m) {
         if (n % m != 0)
             continue;
@@ -56,10 +55,7 @@ struct RingRounds {
 
     // Whether the vertex starts a side of the ring once round: every vertex unless the ring is
     // listed more than once.
-    bool IsFirstRound(int vertex) const
-    {
-        return sideOf.empty() || sideOf[static_cast<std::size_t>(vertex)] == vertex;
-    }
+    bool IsFirstRound(int vertex) const { return sideOf.empty() || sideOf[static_cast<std::size_t>(vertex)] == vertex; }
 };
 // The rounds of a ring given by its vertices, with one bulge per vertex when given (straight sides
 // otherwise): a closed list, or an open one whose last vertex repeats its first. Vertices and

@@ -14,16 +14,15 @@
 //
 // With "WP" and an offset above 0.001 the polygon is first taken clockwise and moved by the offset
 // into the ring; an offset below -0.001 moves it out of the ring, so that what touches the
-// polygon from inside counts as within it. Consecutive points closer than 0.001 reach the host once. The pick style is off
-// while the host selects and the user's setting is back afterwards. True when the host made a
-// selection set, which the caller then frees; false for an unknown mode (nothing else happens) or
-// when nothing was selected. With a filter, only what it passes is selected.
-bool SelectByPolygon(AcGePoint2dArray points, ads_name selection, const char* mode, double offset,
-                     int restoreView, const resbuf* filter = nullptr);
+// polygon from inside counts as within it. Consecutive points closer than 0.001 reach the host once. The pick style is
+// off while the host selects and the user's setting is back afterwards. True when the host made a selection set, which
+// the caller then frees; false for an unknown mode (nothing else happens) or when nothing was selected. With a filter,
+// only what it passes is selected.
+bool SelectByPolygon(AcGePoint2dArray points, ads_name selection, const char* mode, double offset, int restoreView,
+                     const resbuf* filter = nullptr);
 
 // The form the exchange plug-in calls: the view stays widened.
-inline bool SelectByPolygon(const AcGePoint2dArray& points, const char* mode, ads_name selection, double offset)
-{
+inline bool SelectByPolygon(const AcGePoint2dArray& points, const char* mode, ads_name selection, double offset) {
     return SelectByPolygon(points, selection, mode, offset, 0);
 }
 

@@ -19,16 +19,14 @@ public:
     SelectionSet& operator=(const SelectionSet&) = delete;
 
     // The name for a selection call to fill; whatever the set held before is freed.
-    ads_namep Fill()
-    {
+    ads_namep Fill() {
         Free();
         held_ = true;
         return name_;
     }
     // After a failed selection nothing is held.
     void Drop() { held_ = false; }
-    void Free()
-    {
+    void Free() {
         if (held_)
             acedSSFree(name_);
         held_ = false;
@@ -36,20 +34,17 @@ public:
     bool Held() const { return held_; }
     const long* Name() const { return name_; }
     ads_namep Name() { return name_; }
-    int Length() const
-    {
+    int Length() const {
         Adesk::Int32 length = 0;
         return held_ && acedSSLength(name_, &length) == RTNORM ? static_cast<int>(length) : 0;
     }
     // The entity's name at an index, and with it its id; false when either cannot be had.
     bool At(int index, ads_name entity) const { return held_ && acedSSName(name_, index, entity) == RTNORM; }
-    bool At(int index, ads_name entity, AcDbObjectId& id) const
-    {
+    bool At(int index, ads_name entity, AcDbObjectId& id) const {
         return At(index, entity) && acdbGetObjectId(id, entity) == Acad::eOk && !id.isNull();
     }
     bool Member(const ads_name entity) const { return held_ && acedSSMemb(entity, name_) == RTNORM; }
-    void Add(const ads_name entity)
-    {
+    void Add(const ads_name entity) {
         if (held_)
             acedSSAdd(entity, name_, name_);
     }

@@ -18,5 +18,5 @@ struct TextOptions {
 // default (0.8). With a font name, the text takes the style named after the font, made when the
 // drawing lacks it. The null id, with nothing created, for an empty text or a height not above 0.
 AcDbObjectId CreateText(const AcGePoint3d& position, const char* text, const char* justification, const char* code,
-                        double height, const char* layer, double rotation, double widthFactor,
-                        const char* fontName, const TextOptions& options = {});
+                        double height, const char* layer, double rotation, double widthFactor, const char* fontName,
+                        const TextOptions& options = {});

@@ -15,7 +15,6 @@ bool GetViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight);
 bool SaveViewState(AcDbViewTableRecord& view);
 // The smallest box holding the points, widened by the margin on every side; false, outputs
 // untouched, for an empty list.
-bool GetPointsExtents(const AcGePoint2dArray& points, AcGePoint3d& lowerLeft, AcGePoint3d& upperRight,
-                      double margin);
+bool GetPointsExtents(const AcGePoint2dArray& points, AcGePoint3d& lowerLeft, AcGePoint3d& upperRight, double margin);
 // The entity's geometric extents widened by the margin; false when it cannot be opened or has none.
 bool EntityExtents(const ads_name entity, AcGePoint3d& lowerLeft, AcGePoint3d& upperRight, double margin);

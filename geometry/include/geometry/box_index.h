@@ -24,7 +24,7 @@ private:
     };
 
     std::vector<Extents> boxes_;
-    std::vector<uint32_t> order_;           // item indexes in packing order
+    std::vector<uint32_t> order_;            // item indexes in packing order
     std::vector<std::vector<Node>> levels_;  // levels_[0] are the leaves; the last level is the root
 };
 

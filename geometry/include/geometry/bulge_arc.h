@@ -11,8 +11,7 @@ void ArcCentreFromBulge(const Point2d& p1, const Point2d& p2, double bulge, Poin
 
 // Position of p along the arc from start to end as a fraction of the sweep (0 at the start, 1 at
 // the end); points a little before the start come out slightly negative.
-double ArcParameter(const Point2d& p, const Point2d& centre, const Point2d& start, const Point2d& end,
-                    bool clockwise);
+double ArcParameter(const Point2d& p, const Point2d& centre, const Point2d& start, const Point2d& end, bool clockwise);
 
 // radius times the sweep from start to end in the arc's direction (0 to 2 pi).
 double ArcLength(const Point2d& centre, double radius, const Point2d& start, const Point2d& end, bool clockwise);

@@ -16,8 +16,8 @@ int IntersectLineWithArc(const Point2d& centre, double startAngle, double endAng
                          double c, Point2d& p1, Point2d& p2, bool includeStart, bool includeEnd);
 
 // The points of the segment s-e on the arc. A segment whose ends coincide gives 0.
-int IntersectSegmentWithArc(const Point2d& centre, double startAngle, double endAngle, double radius,
-                            const Point2d& s, const Point2d& e, Point2d& p1, Point2d& p2, bool includeArcStart,
-                            bool includeArcEnd, bool includeSegmentStart, bool includeSegmentEnd);
+int IntersectSegmentWithArc(const Point2d& centre, double startAngle, double endAngle, double radius, const Point2d& s,
+                            const Point2d& e, Point2d& p1, Point2d& p2, bool includeArcStart, bool includeArcEnd,
+                            bool includeSegmentStart, bool includeSegmentEnd);
 
 }  // namespace geometry

@@ -23,10 +23,10 @@ struct TopoSegment {
 
 // One directed edge of the tracer's graph, owned by the node it leaves.
 struct TopoEdge {
-    PointList points;       // from its own start to its own end, at least 2 points
-    int direction = 0;      // 0 as added, 1 for the reverse twin
-    Point2d firstDirection; // from the first point to the second, fixed when the edge is made
-    double angle = 0.0;     // of firstDirection, in [0, 2 pi)
+    PointList points;        // from its own start to its own end, at least 2 points
+    int direction = 0;       // 0 as added, 1 for the reverse twin
+    Point2d firstDirection;  // from the first point to the second, fixed when the edge is made
+    double angle = 0.0;      // of firstDirection, in [0, 2 pi)
     uint32_t fromNode = 0;
     uint32_t toNode = 0;
 };

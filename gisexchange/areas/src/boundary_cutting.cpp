@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "boundary_geometry.h"
 #include "drawingutil/curve_kinds.h"
 #include "drawingutil/distances.h"
 #include "drawingutil/entity_extents.h"
@@ -19,7 +20,6 @@
 #include "drawingutil/selection_reach.h"
 #include "drawingutil/view_window.h"
 #include "drawingutil/zoom.h"
-#include "boundary_geometry.h"
 #include "gisexchange/shared_lines.h"
 #include "platform/cad/db_curve.h"
 #include "platform/cad/selection.h"
@@ -28,15 +28,14 @@ namespace gisexchange {
 
 namespace {
 
-constexpr double kMeet = 1e-5;      // points this close are one meeting point or vertex
+constexpr double kMeet = 1e-5;       // points this close are one meeting point or vertex
 constexpr double kOnCurve = 0.0001;  // a point this close to a curve lies on it
 
 using CurveHolder = drawingutil::Opened<AcDbCurve>;
 
 AcGePoint3d Flat(const AcGePoint2d& p) { return {p.x, p.y, 0}; }
 
-bool Closest(const AcDbCurve* curve, const AcGePoint2d& p, AcGePoint2d& closest)
-{
+bool Closest(const AcDbCurve* curve, const AcGePoint2d& p, AcGePoint2d& closest) {
     AcGePoint3d onCurve;
     if (curve == nullptr || curve->getClosestPointTo(Flat(p), onCurve) != Acad::eOk)
         return false;
@@ -44,8 +43,7 @@ bool Closest(const AcDbCurve* curve, const AcGePoint2d& p, AcGePoint2d& closest)
     return true;
 }
 
-bool IsPointOnOpenCurve(const AcDbCurve* curve, const AcGePoint2d& point)
-{
+bool IsPointOnOpenCurve(const AcDbCurve* curve, const AcGePoint2d& point) {
     AcGePoint2d closest;
     if (curve == nullptr || !Closest(curve, point, closest))
         return false;
@@ -56,8 +54,7 @@ AcGePoint2d Middle(const AcGePoint2d& a, const AcGePoint2d& b) { return {(a.x + 
 
 }  // namespace
 
-BoundaryCurveRecord LoadBoundaryCurve(const ads_name entity, bool cancelDuplicates)
-{
+BoundaryCurveRecord LoadBoundaryCurve(const ads_name entity, bool cancelDuplicates) {
     BoundaryCurveRecord record;
     {
         BoundaryGeometry geometry(entity, false);
@@ -95,8 +92,7 @@ namespace {
 
 // The box of the curve's vertices, brought into sight: the host selects graphically, among what
 // the view shows, so that the neighbours found do not depend on where the user has zoomed.
-bool ShowCurveBox(const ads_name entity, AcGePoint3d& low, AcGePoint3d& high)
-{
+bool ShowCurveBox(const ads_name entity, AcGePoint3d& low, AcGePoint3d& high) {
     AcGePoint2dArray vertices;
     GetCurvePoints(entity, vertices, 0);
     if (!GetPointsExtents(vertices, low, high, 0))
@@ -108,15 +104,13 @@ bool ShowCurveBox(const ads_name entity, AcGePoint3d& low, AcGePoint3d& high)
 // The host's selection in the mode ("C" crossing, "W" window) over the box; false when it takes
 // nothing.
 bool HostSelection(const char* mode, const AcGePoint3d& low, const AcGePoint3d& high, ads_name selection,
-                   const resbuf* filter)
-{
+                   const resbuf* filter) {
     ads_point corner1 = {low.x, low.y, 0}, corner2 = {high.x, high.y, 0};
     return acedSSGet(mode, corner1, corner2, filter, selection) == RTNORM;
 }
 
 // The entities of the selection, the entity itself left out, in the selection's order.
-std::vector<AcDbObjectId> MembersBut(const ads_name selection, const ads_name entity)
-{
+std::vector<AcDbObjectId> MembersBut(const ads_name selection, const ads_name entity) {
     std::vector<AcDbObjectId> taken;
     Adesk::Int32 count = 0;
     acedSSLength(selection, &count);
@@ -130,15 +124,13 @@ std::vector<AcDbObjectId> MembersBut(const ads_name selection, const ads_name en
     return taken;
 }
 
-double Magnitude(const AcGePoint2d& low, const AcGePoint2d& high)
-{
+double Magnitude(const AcGePoint2d& low, const AcGePoint2d& high) {
     return std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(high.x), std::fabs(high.y)});
 }
 
 // Whether the entity lies clearly inside the window by its box, so that a window selection over
 // it, in a view that clearly holds the window, takes it when the crossing did.
-bool ClearlyWithin(AcDbObjectId id, const AcGePoint2d& low, const AcGePoint2d& high)
-{
+bool ClearlyWithin(AcDbObjectId id, const AcGePoint2d& low, const AcGePoint2d& high) {
     drawingutil::Opened<AcDbEntity> object(id, AcDb::kForRead);
     AcDbExtents box;
     if (!object || !drawingutil::GeomExtentsOf(*object.get(), box))
@@ -150,8 +142,7 @@ bool ClearlyWithin(AcDbObjectId id, const AcGePoint2d& low, const AcGePoint2d& h
 
 // Whether the window lies clearly inside the current view, so that what the view shows of the
 // window's surroundings cannot change a selection over it.
-bool ClearlyInView(const AcGePoint2d& low, const AcGePoint2d& high)
-{
+bool ClearlyInView(const AcGePoint2d& low, const AcGePoint2d& high) {
     AcGePoint3d viewLow, viewHigh;
     if (!GetViewWindow(viewLow, viewHigh))
         return false;
@@ -166,8 +157,7 @@ bool ClearlyInView(const AcGePoint2d& low, const AcGePoint2d& high)
 // window selection, with the crossing's corners and filter, tells which, unless only one entity
 // was taken and there is no order to settle.
 std::vector<AcDbObjectId> WithinFirst(const std::vector<AcDbObjectId>& taken, const AcGePoint3d& low,
-                                      const AcGePoint3d& high, const resbuf* filter)
-{
+                                      const AcGePoint3d& high, const resbuf* filter) {
     if (taken.size() < 2)
         return taken;
     const AcGePoint2d windowLow(low.x, low.y), windowHigh(high.x, high.y);
@@ -193,8 +183,7 @@ std::vector<AcDbObjectId> WithinFirst(const std::vector<AcDbObjectId>& taken, co
 
 }  // namespace
 
-bool SelectBoundaryCurves(const ads_name entity, ads_name selection)
-{
+bool SelectBoundaryCurves(const ads_name entity, ads_name selection) {
     AcGePoint3d low, high;
     ads_name crossing{};
     if (!ShowCurveBox(entity, low, high) || !HostSelection("C", low, high, crossing, nullptr)) {
@@ -212,8 +201,7 @@ bool SelectBoundaryCurves(const ads_name entity, ads_name selection)
     return true;
 }
 
-bool SelectBoundaryCurves(const ads_name entity, std::vector<AcDbObjectId>& selected, const resbuf* filter)
-{
+bool SelectBoundaryCurves(const ads_name entity, std::vector<AcDbObjectId>& selected, const resbuf* filter) {
     selected.clear();
     AcGePoint3d low, high;
     ads_name crossing{};
@@ -225,14 +213,13 @@ bool SelectBoundaryCurves(const ads_name entity, std::vector<AcDbObjectId>& sele
     return true;
 }
 
-void MarkCurveIntersections(BoundaryCurveRecord& record, const ads_name other)
-{
+void MarkCurveIntersections(BoundaryCurveRecord& record, const ads_name other) {
     std::shared_ptr<AcDbPolyline> otherCopy;
     MarkCurveIntersections(record, other, otherCopy);
 }
 
-void MarkCurveIntersections(BoundaryCurveRecord& record, const ads_name other, std::shared_ptr<AcDbPolyline>& otherCopy)
-{
+void MarkCurveIntersections(BoundaryCurveRecord& record, const ads_name other,
+                            std::shared_ptr<AcDbPolyline>& otherCopy) {
     // A record whose entity is no curve has no stations to place meeting points by.
     if (record.stations.size() != static_cast<std::size_t>(record.vertices.length()) ||
         record.breaks.size() != record.stations.size())
@@ -345,13 +332,14 @@ void MarkCurveIntersections(BoundaryCurveRecord& record, const ads_name other, s
         record.breaks[k] = record.breaks[k] || work[k] ? 1 : 0;
 }
 
-void SplitCurveAtBreaks(BoundaryCurveRecord& record, SharedLineSet& set, int value)
-{
+void SplitCurveAtBreaks(BoundaryCurveRecord& record, SharedLineSet& set, int value) {
     // A record without flags (its entity was no curve) is one piece.
     bool flags = record.breaks.size() == static_cast<std::size_t>(record.vertices.length());
     AcGePoint2dArray head, current;
     bool seen = false;
-    auto store = [&](const AcGePoint2dArray& piece) { record.lineRefs.push_back(AddSharedLine(record, set, piece, value)); };
+    auto store = [&](const AcGePoint2dArray& piece) {
+        record.lineRefs.push_back(AddSharedLine(record, set, piece, value));
+    };
     for (int k = 0; k < record.vertices.length(); ++k) {
         const AcGePoint2d& v = record.vertices[k];
         if (flags && record.breaks[static_cast<std::size_t>(k)] != 0) {
@@ -393,8 +381,7 @@ void SplitCurveAtBreaks(BoundaryCurveRecord& record, SharedLineSet& set, int val
         store(current);
 }
 
-bool IsPointOnCurve(const ads_name entity, const AcGePoint2d& point)
-{
+bool IsPointOnCurve(const ads_name entity, const AcGePoint2d& point) {
     CurveHolder curve(entity, AcDb::kForRead);
     return IsPointOnOpenCurve(curve.get(), point);
 }

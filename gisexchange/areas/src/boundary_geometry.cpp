@@ -20,8 +20,7 @@ namespace {
 bool IsUpward(const AcGeVector3d& normal) { return normal.x == 0 && normal.y == 0 && normal.z == 1; }
 
 // A ring whose vertices go round it more than once is cut as the ring once.
-void KeepOneRound(AcDbPolyline& copy)
-{
+void KeepOneRound(AcDbPolyline& copy) {
     if (!copy.isClosed())
         return;
     AcGePoint2dArray points;
@@ -44,8 +43,7 @@ void KeepOneRound(AcDbPolyline& copy)
 
 BoundaryGeometry::BoundaryGeometry(const ads_name entity, bool flat) : flat_(flat) { Take(entity); }
 
-BoundaryGeometry::BoundaryGeometry(const ads_name entity, std::shared_ptr<AcDbPolyline>& flatCopy) : flat_(true)
-{
+BoundaryGeometry::BoundaryGeometry(const ads_name entity, std::shared_ptr<AcDbPolyline>& flatCopy) : flat_(true) {
     if (!flatCopy) {
         Take(entity);
         flatCopy = copy_;
@@ -57,8 +55,7 @@ BoundaryGeometry::BoundaryGeometry(const ads_name entity, std::shared_ptr<AcDbPo
     MeasureStraightBox();
 }
 
-void BoundaryGeometry::Take(const ads_name entity)
-{
+void BoundaryGeometry::Take(const ads_name entity) {
     if (entity != nullptr)
         std::memcpy(entity_, entity, sizeof(ads_name));
     {
@@ -71,18 +68,17 @@ void BoundaryGeometry::Take(const ads_name entity)
         Lower();
 }
 
-BoundaryGeometry::~BoundaryGeometry()
-{
+BoundaryGeometry::~BoundaryGeometry() {
     drawn_.close();
     if (lowered_)
         SetCurveElevation(entity_, elevation_);
 }
 
-bool BoundaryGeometry::CopyPolyline(const AcDbEntity* entity)
-{
+bool BoundaryGeometry::CopyPolyline(const AcDbEntity* entity) {
     auto copy = std::make_shared<AcDbPolyline>();
     unsigned int n = 0;
-    if (const AcDbPolyline* drawn = AcDbPolyline::cast(entity); drawn != nullptr && drawn->isA() == AcDbPolyline::desc()) {
+    if (const AcDbPolyline* drawn = AcDbPolyline::cast(entity);
+        drawn != nullptr && drawn->isA() == AcDbPolyline::desc()) {
         if (!IsUpward(drawn->normal()))
             return false;
         for (unsigned int i = 0; i < drawn->numVerts(); ++i) {
@@ -121,8 +117,7 @@ bool BoundaryGeometry::CopyPolyline(const AcDbEntity* entity)
     return true;
 }
 
-void BoundaryGeometry::MeasureStraightBox()
-{
+void BoundaryGeometry::MeasureStraightBox() {
     straight_ = copy_->numVerts() > 0;
     for (unsigned int i = 0; i < copy_->numVerts() && straight_; ++i) {
         AcGePoint2d point;
@@ -141,8 +136,7 @@ void BoundaryGeometry::MeasureStraightBox()
     }
 }
 
-bool BoundaryGeometry::IsFartherThan(const AcGePoint2d& point, double distance) const
-{
+bool BoundaryGeometry::IsFartherThan(const AcGePoint2d& point, double distance) const {
     if (!straight_)
         return false;
     // Twice the distance, and room for the rounding of a closest point worked out on a span far
@@ -152,8 +146,7 @@ bool BoundaryGeometry::IsFartherThan(const AcGePoint2d& point, double distance) 
            point.y > high_[1] + margin;
 }
 
-void BoundaryGeometry::Lower()
-{
+void BoundaryGeometry::Lower() {
     // A curve already at 0 is not written to: a write costs the host its spatial index.
     if (CurveElevation(entity_, elevation_) && elevation_ != 0) {
         SetCurveElevation(entity_, 0);
@@ -161,15 +154,13 @@ void BoundaryGeometry::Lower()
     }
 }
 
-bool BoundaryGeometry::Points(AcGePoint2dArray& points) const
-{
+bool BoundaryGeometry::Points(AcGePoint2dArray& points) const {
     if (copy_)
         return GetOpenCurvePoints(copy_.get(), points, 0);
     return GetCurvePoints(entity_, points, 0);
 }
 
-const AcDbCurve* BoundaryGeometry::Curve()
-{
+const AcDbCurve* BoundaryGeometry::Curve() {
     if (copy_)
         return copy_.get();
     AcDbObjectId id;

@@ -22,8 +22,7 @@ namespace {
 
 constexpr double kWindowMargin = 0.1;
 
-bool IsPolygonMode(const char* mode)
-{
+bool IsPolygonMode(const char* mode) {
     for (const char* known : {"WP", "CP", "wp", "cp"})
         if (std::strcmp(mode, known) == 0)
             return true;
@@ -32,8 +31,7 @@ bool IsPolygonMode(const char* mode)
 
 // A linear feature lies inside when the points at 0, 1/4, 2/4 and 3/4 of its length lie inside
 // or on the boundary, and for an open one its end point too.
-bool CurveInside(const ads_name boundary, const ads_name entity, bool closed)
-{
+bool CurveInside(const ads_name boundary, const ads_name entity, bool closed) {
     drawingutil::Opened<AcDbCurve> curve(entity, AcDb::kForRead);
     if (!curve)
         return false;
@@ -62,8 +60,7 @@ bool CurveInside(const ads_name boundary, const ads_name entity, bool closed)
 }  // namespace
 
 bool SelectCodedEntitiesInBoundary(const ads_name boundary, const AcGePoint2dArray& points, ads_name result,
-                                   const char* mode, double offset, int restoreView)
-{
+                                   const char* mode, double offset, int restoreView) {
     const char* text = drawingutil::TextOrEmpty(mode);
     if (IsPolygonMode(text) && points.length() < 3)
         return false;

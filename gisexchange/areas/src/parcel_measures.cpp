@@ -36,21 +36,18 @@ bool IsParcelCode(const std::string& code) { return StartsWith(code, "30000") ||
 // curve measured is a closed polyline: the host need not look at the rest.
 class Selection {
 public:
-    Selection(const AcGePoint2dArray& points, const char* mode, double offset)
-    {
+    Selection(const AcGePoint2dArray& points, const char* mode, double offset) {
         drawingutil::Chain polylines(acutBuildList(RTDXF0, "LWPOLYLINE,POLYLINE", RTNONE));
         made_ = SelectByPolygon(points, name_, mode, offset, 0, polylines.get());
     }
-    ~Selection()
-    {
+    ~Selection() {
         if (made_)
             acedSSFree(name_);
     }
     Selection(const Selection&) = delete;
     Selection& operator=(const Selection&) = delete;
 
-    Adesk::Int32 Count() const
-    {
+    Adesk::Int32 Count() const {
         Adesk::Int32 count = 0;
         if (made_)
             acedSSLength(name_, &count);
@@ -68,8 +65,7 @@ private:
 class SelectionSettings {
 public:
     SelectionSettings() : osnap_(SetOsnapMode(0)), pickStyle_(DisablePickStyle()) {}
-    ~SelectionSettings()
-    {
+    ~SelectionSettings() {
         RestorePickStyle(pickStyle_);
         RestoreOsnapMode(osnap_);
     }
@@ -87,8 +83,7 @@ constexpr double kUntold = std::numeric_limits<double>::quiet_NaN();
 
 // The curve's area once round its ring, 0 when the host has none; not a number when the ring
 // encloses parts otherwise than once, so that no measure counting it is written.
-double AreaOnce(const ads_name curve)
-{
+double AreaOnce(const ads_name curve) {
     double area = 0;
     if (GetCurveAreaOnce(curve, area) || CurveRingRounds(curve).rounds != 0)
         return area;
@@ -101,21 +96,18 @@ struct HouseSums {
 };
 
 // Whether a window polygon along the ring may take a courtyard, by the context's answer.
-bool MayHoldCourtyards(const ParcelCheckContext* context, const AcGePoint2dArray& ring)
-{
+bool MayHoldCourtyards(const ParcelCheckContext* context, const AcGePoint2dArray& ring) {
     return context == nullptr || !context->mayHoldCourtyards || context->mayHoldCourtyards(ring);
 }
 
-void AddHouse(HouseSums& sums, const ads_name house, const ParcelCheckContext& context)
-{
+void AddHouse(HouseSums& sums, const ads_name house, const ParcelCheckContext& context) {
     double area = HouseNetArea(house, &context);
     sums.footprint += area;
     sums.floorArea += HouseFloors(house) * area;
 }
 
 // The houses wholly inside an inner parcel, and the inner parcels it holds in turn.
-HouseSums MeasureInner(const ads_name inner, std::set<AcDbObjectId>& holds, const ParcelCheckContext& context)
-{
+HouseSums MeasureInner(const ads_name inner, std::set<AcDbObjectId>& holds, const ParcelCheckContext& context) {
     HouseSums sums;
     AcGePoint2dArray points;
     GetRingPoints(inner, points);
@@ -136,8 +128,7 @@ HouseSums MeasureInner(const ads_name inner, std::set<AcDbObjectId>& holds, cons
 }
 
 // The point a piece is judged by: the middle of a two-point piece, else its middle vertex.
-AcGePoint2d PiecePoint(const AcGePoint2dArray& piece)
-{
+AcGePoint2d PiecePoint(const AcGePoint2dArray& piece) {
     if (piece.length() == 2)
         return {(piece[0].x + piece[1].x) / 2, (piece[0].y + piece[1].y) / 2};
     return piece[piece.length() / 2];
@@ -145,15 +136,13 @@ AcGePoint2d PiecePoint(const AcGePoint2dArray& piece)
 
 }  // namespace
 
-ParcelCheckContext::ParcelCheckContext()
-{
+ParcelCheckContext::ParcelCheckContext() {
     double scale = 0;
     GetDrawingScale(scale);
     tolerance = scale * 0.001;
 }
 
-double HouseNetArea(const ads_name house, const ParcelCheckContext* context)
-{
+double HouseNetArea(const ads_name house, const ParcelCheckContext* context) {
     double area = 0;
     if (!GetCurveAreaOnce(house, area))
         return CurveRingRounds(house).rounds == 0 ? kUntold : 0;
@@ -174,8 +163,7 @@ double HouseNetArea(const ads_name house, const ParcelCheckContext* context)
     return area;
 }
 
-int HouseFloors(const ads_name house)
-{
+int HouseFloors(const ads_name house) {
     std::string text;
     if (!GetXDataAsText(house, "MIRET", kXDataReal, text))
         return 1;
@@ -183,8 +171,7 @@ int HouseFloors(const ads_name house)
     return floors > 1 && floors < 1e6 ? static_cast<int>(floors) : 1;
 }
 
-double OverlapArea(const ads_name a, const ads_name b)
-{
+double OverlapArea(const ads_name a, const ads_name b) {
     // Both outlines are filed in one line set, so that a stretch they share is one line: then a
     // house along its parcel's side still closes its ring.
     BoundaryCurveRecord first = LoadBoundaryCurve(a, false);
@@ -230,8 +217,7 @@ namespace {
 // Takes out of the house's part inside the parcel what each of its courtyards (closed "145000"
 // curves inside the ring) shares with the parcel, one after another.
 void TakeOutCourtyards(double& inside, const AcGePoint2dArray& housePoints, const ads_name parcel,
-                       const ParcelCheckContext& context)
-{
+                       const ParcelCheckContext& context) {
     if (!MayHoldCourtyards(&context, housePoints))
         return;
     Selection courtyards(housePoints, "WP", 0);
@@ -248,8 +234,7 @@ void TakeOutCourtyards(double& inside, const AcGePoint2dArray& housePoints, cons
 
 }  // namespace
 
-bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint2dArray& points)
-{
+bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint2dArray& points) {
     context.parcelCode.clear();
     context.netArea = context.footprint = context.floorArea = 0;
     context.floorAreaRatio = context.coverageRatio = 0;
@@ -279,8 +264,7 @@ bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint
     for (Adesk::Int32 i = 0; i < window.Count(); ++i) {
         ads_name entity{};
         AcDbObjectId id;
-        if (!window.Entity(i, entity) || !drawingutil::IdOfName(entity, id) || id == parcelId ||
-            !IsClosedCurve(entity))
+        if (!window.Entity(i, entity) || !drawingutil::IdOfName(entity, id) || id == parcelId || !IsClosedCurve(entity))
             continue;
         std::string code;
         GetEntityCode(entity, code);

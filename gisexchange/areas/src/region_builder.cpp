@@ -18,21 +18,18 @@ constexpr double kSamePiece = 1e-6;
 // Node cells are wider than the node tolerance, so a match lies in the point's cell or a neighbour.
 constexpr double kCell = 1e-6;
 
-double SquaredDistance(const AcGePoint2d& a, const AcGePoint2d& b)
-{
+double SquaredDistance(const AcGePoint2d& a, const AcGePoint2d& b) {
     double dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
 }
 
-void InsertByAngle(RegionNode& node, std::unique_ptr<RegionEdge> edge)
-{
+void InsertByAngle(RegionNode& node, std::unique_ptr<RegionEdge> edge) {
     auto at = std::find_if(node.edges.begin(), node.edges.end(),
                            [&](const std::unique_ptr<RegionEdge>& e) { return e->angle < edge->angle; });
     node.edges.insert(at, std::move(edge));
 }
 
-std::unique_ptr<RegionEdge> MakeEdge(RegionNode* from, RegionNode* to, const AcGePoint2dArray& points)
-{
+std::unique_ptr<RegionEdge> MakeEdge(RegionNode* from, RegionNode* to, const AcGePoint2dArray& points) {
     auto edge = std::make_unique<RegionEdge>();
     edge->points = points;
     edge->direction = points[1] - points[0];
@@ -42,8 +39,7 @@ std::unique_ptr<RegionEdge> MakeEdge(RegionNode* from, RegionNode* to, const AcG
     return edge;
 }
 
-std::unique_ptr<RegionEdge> TakeEdge(RegionNode& node, const RegionEdge* edge)
-{
+std::unique_ptr<RegionEdge> TakeEdge(RegionNode& node, const RegionEdge* edge) {
     for (auto it = node.edges.begin(); it != node.edges.end(); ++it) {
         if (it->get() == edge) {
             std::unique_ptr<RegionEdge> taken = std::move(*it);
@@ -62,8 +58,7 @@ std::unique_ptr<RegionEdge> TakeEdge(RegionNode& node, const RegionEdge* edge)
 //
 // Rings can run to many thousands of half-edges, so the walk keeps its own stack.
 int TraceRing(RegionEdge* first, RegionNode* start, int pass, std::vector<const AcGePoint2dArray*>& parts,
-              std::vector<std::unique_ptr<RegionEdge>>& consumed)
-{
+              std::vector<std::unique_ptr<RegionEdge>>& consumed) {
     struct Frame {
         RegionNode* node;
         RegionNode* previous;
@@ -142,8 +137,7 @@ struct RegionBuilder::Cells {
         bool operator==(const Key&) const = default;
     };
     struct Hash {
-        std::size_t operator()(const Key& k) const
-        {
+        std::size_t operator()(const Key& k) const {
             return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^
                                               static_cast<std::uint64_t>(k.y));
         }
@@ -151,8 +145,7 @@ struct RegionBuilder::Cells {
     std::unordered_map<Key, std::vector<std::size_t>, Hash> map;
 };
 
-RegionNode* FindOrAddNode(RegionBuilder& builder, const AcGePoint2d& point)
-{
+RegionNode* FindOrAddNode(RegionBuilder& builder, const AcGePoint2d& point) {
     if (!builder.cells)
         builder.cells = std::make_shared<RegionBuilder::Cells>();
     std::int64_t cx = CellIndex(point.x, kCell), cy = CellIndex(point.y, kCell);
@@ -176,14 +169,12 @@ RegionNode* FindOrAddNode(RegionBuilder& builder, const AcGePoint2d& point)
     return builder.nodes.back().get();
 }
 
-void AddPieces(RegionBuilder& builder, std::vector<AcGePoint2dArray>& pieces)
-{
+void AddPieces(RegionBuilder& builder, std::vector<AcGePoint2dArray>& pieces) {
     for (AcGePoint2dArray& piece : pieces)
         AddPiece(builder, piece);
 }
 
-void AddPiece(RegionBuilder& builder, AcGePoint2dArray& points)
-{
+void AddPiece(RegionBuilder& builder, AcGePoint2dArray& points) {
     if (points.length() < 2)
         return;
     while (points.length() >= 2 && SquaredDistance(points[0], points[1]) <= kSameNode)
@@ -213,8 +204,7 @@ void AddPiece(RegionBuilder& builder, AcGePoint2dArray& points)
     InsertByAngle(*b, MakeEdge(b, a, points));
 }
 
-void OrderNodesByDegree(RegionBuilder& builder)
-{
+void OrderNodesByDegree(RegionBuilder& builder) {
     for (auto& list : builder.byDegree)
         list.clear();
     for (const auto& node : builder.nodes) {
@@ -228,8 +218,7 @@ void OrderNodesByDegree(RegionBuilder& builder)
     }
 }
 
-void AssembleRegions(RegionBuilder& builder)
-{
+void AssembleRegions(RegionBuilder& builder) {
     OrderNodesByDegree(builder);
     int pass = 0;
     std::vector<const AcGePoint2dArray*> parts;
@@ -263,8 +252,7 @@ void AssembleRegions(RegionBuilder& builder)
     }
 }
 
-double RingArea(const AcGePoint2dArray& points)
-{
+double RingArea(const AcGePoint2dArray& points) {
     double sum = 0;
     int n = points.length();
     for (int i = 0; i < n; ++i) {
@@ -275,15 +263,13 @@ double RingArea(const AcGePoint2dArray& points)
     return -sum;
 }
 
-void ReversePoint2dArray(AcGePoint2dArray& points)
-{
+void ReversePoint2dArray(AcGePoint2dArray& points) {
     int n = points.length();
     for (int i = 0; i < n / 2; ++i)
         std::swap(points[i], points[n - 1 - i]);
 }
 
-bool IsRingPartsClockwise(const std::vector<const AcGePoint2dArray*>& parts)
-{
+bool IsRingPartsClockwise(const std::vector<const AcGePoint2dArray*>& parts) {
     double sum = 0;
     const AcGePoint2d* first = nullptr;
     const AcGePoint2d* last = nullptr;

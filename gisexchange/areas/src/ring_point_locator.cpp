@@ -10,20 +10,18 @@ namespace gisexchange {
 
 namespace {
 
-constexpr double kSamePoint = 1e-6;  // consecutive ring points closer than this are one
-constexpr double kOnLine = 1e-6;     // the side band, of the cross product or of the distance
+constexpr double kSamePoint = 1e-6;   // consecutive ring points closer than this are one
+constexpr double kOnLine = 1e-6;      // the side band, of the cross product or of the distance
 constexpr double kShortPiece = 1e-7;  // cut pieces this short or shorter are dropped
 constexpr double kProjection = 1e-14;
 
-double SquaredDistance(const AcGePoint2d& a, const AcGePoint2d& b)
-{
+double SquaredDistance(const AcGePoint2d& a, const AcGePoint2d& b) {
     double dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
 }
 
 // The end of the segment nearer the point (ties take the end), the other one after it.
-std::pair<AcGePoint2d, AcGePoint2d> BaseAndOther(const BoundarySegment& segment, const AcGePoint2d& point)
-{
+std::pair<AcGePoint2d, AcGePoint2d> BaseAndOther(const BoundarySegment& segment, const AcGePoint2d& point) {
     if (SquaredDistance(point, segment.end) > SquaredDistance(point, segment.start))
         return {segment.start, segment.end};
     return {segment.end, segment.start};
@@ -36,12 +34,9 @@ double Cross(const AcGeVector2d& a, const AcGeVector2d& b) { return a.x * b.y - 
 struct Splitter {
     double sx, sy, ex, ey, ux, uy;
     Splitter(const BoundarySegment& s, const AcGeVector2d& unit)
-        : sx(s.start.x), sy(s.start.y), ex(s.end.x), ey(s.end.y), ux(unit.x), uy(unit.y)
-    {
-    }
+        : sx(s.start.x), sy(s.start.y), ex(s.end.x), ey(s.end.y), ux(unit.x), uy(unit.y) {}
     // Signed distance from the line, measured from the splitter's end nearer the point.
-    double Distance(const AcGePoint2d& p) const
-    {
+    double Distance(const AcGePoint2d& p) const {
         double fx = p.x - sx, fy = p.y - sy, tx = p.x - ex, ty = p.y - ey;
         if (tx * tx + ty * ty > fx * fx + fy * fy)
             return fx * uy - fy * ux;
@@ -50,8 +45,7 @@ struct Splitter {
 };
 
 int ClassifyAgainst(const Splitter& splitter, const BoundarySegment& segment, BoundarySegment& front,
-                    BoundarySegment& back)
-{
+                    BoundarySegment& back) {
     double ds = splitter.Distance(segment.start);
     double de = splitter.Distance(segment.end);
     if (std::abs(ds) < kOnLine && std::abs(de) < kOnLine)
@@ -76,13 +70,11 @@ int ClassifyAgainst(const Splitter& splitter, const BoundarySegment& segment, Bo
 
 }  // namespace
 
-BoundarySegment MakeBoundarySegment(const AcGePoint2d& start, const AcGePoint2d& end)
-{
+BoundarySegment MakeBoundarySegment(const AcGePoint2d& start, const AcGePoint2d& end) {
     return {start, end, start.distanceTo(end)};
 }
 
-SegmentBspNode::~SegmentBspNode()
-{
+SegmentBspNode::~SegmentBspNode() {
     std::vector<std::unique_ptr<SegmentBspNode>> pending;
     if (front)
         pending.push_back(std::move(front));
@@ -98,8 +90,7 @@ SegmentBspNode::~SegmentBspNode()
     }
 }
 
-std::vector<BoundarySegment> BuildRingSegments(AcGePoint2dArray& ring)
-{
+std::vector<BoundarySegment> BuildRingSegments(AcGePoint2dArray& ring) {
     std::vector<BoundarySegment> segments;
     if (ring.length() < 2)
         return segments;
@@ -122,8 +113,7 @@ std::vector<BoundarySegment> BuildRingSegments(AcGePoint2dArray& ring)
     return segments;
 }
 
-int SideOfSegment(const BoundarySegment& segment, const AcGePoint2d& point)
-{
+int SideOfSegment(const BoundarySegment& segment, const AcGePoint2d& point) {
     AcGePoint2d base = BaseAndOther(segment, point).first;
     double v = Cross(point - base, segment.end - segment.start);
     if (std::abs(v) < kOnLine)
@@ -131,8 +121,7 @@ int SideOfSegment(const BoundarySegment& segment, const AcGePoint2d& point)
     return v > 0 ? 1 : -1;
 }
 
-bool IsPointOnSegment(const BoundarySegment& segment, const AcGePoint2d& point)
-{
+bool IsPointOnSegment(const BoundarySegment& segment, const AcGePoint2d& point) {
     auto [base, other] = BaseAndOther(segment, point);
     AcGeVector2d along = other - base;
     double d = along.dotProduct(point - base);
@@ -142,13 +131,11 @@ bool IsPointOnSegment(const BoundarySegment& segment, const AcGePoint2d& point)
 }
 
 int ClassifySegment(const BoundarySegment& splitter, const BoundarySegment& segment, BoundarySegment& front,
-                    BoundarySegment& back)
-{
+                    BoundarySegment& back) {
     return ClassifyAgainst(Splitter(splitter, (splitter.end - splitter.start).normal()), segment, front, back);
 }
 
-void InsertByLength(std::vector<BoundarySegment>& list, const BoundarySegment& segment)
-{
+void InsertByLength(std::vector<BoundarySegment>& list, const BoundarySegment& segment) {
     // Segments mostly arrive longest first: then they simply go at the end.
     if (list.empty() || !(list.back().length < segment.length)) {
         list.push_back(segment);
@@ -159,8 +146,7 @@ void InsertByLength(std::vector<BoundarySegment>& list, const BoundarySegment& s
     list.insert(at, segment);
 }
 
-void BuildBspNode(SegmentBspNode& root, std::vector<BoundarySegment> list)
-{
+void BuildBspNode(SegmentBspNode& root, std::vector<BoundarySegment> list) {
     // A ring of many vertices can make a tree as deep as it has edges: the pending subtrees wait
     // on a list of our own rather than on the call stack.
     std::vector<std::pair<SegmentBspNode*, std::vector<BoundarySegment>>> work;
@@ -184,21 +170,21 @@ void BuildBspNode(SegmentBspNode& root, std::vector<BoundarySegment> list)
         for (std::size_t i = 1; i < segments.size(); ++i) {
             BoundarySegment frontPiece, backPiece;
             switch (ClassifyAgainst(splitter, segments[i], frontPiece, backPiece)) {
-            case -1:
-                segments[kept++] = segments[i];
-                break;
-            case 1:
-                frontList.push_back(segments[i]);
-                break;
-            case 0:
-                node->coincident.push_back(segments[i]);
-                break;
-            default:
-                if (frontPiece.length > kShortPiece)
-                    frontList.push_back(frontPiece);
-                if (backPiece.length > kShortPiece)
-                    segments[kept++] = backPiece;
-                break;
+                case -1:
+                    segments[kept++] = segments[i];
+                    break;
+                case 1:
+                    frontList.push_back(segments[i]);
+                    break;
+                case 0:
+                    node->coincident.push_back(segments[i]);
+                    break;
+                default:
+                    if (frontPiece.length > kShortPiece)
+                        frontList.push_back(frontPiece);
+                    if (backPiece.length > kShortPiece)
+                        segments[kept++] = backPiece;
+                    break;
             }
         }
         segments.resize(kept);
@@ -216,8 +202,7 @@ void BuildBspNode(SegmentBspNode& root, std::vector<BoundarySegment> list)
     }
 }
 
-int LocateInBspNode(const SegmentBspNode& start, const AcGePoint2d& point)
-{
+int LocateInBspNode(const SegmentBspNode& start, const AcGePoint2d& point) {
     // Nodes whose splitter line holds the point ask their front subtree first and, unless that
     // finds the point on the boundary, answer as their back subtree does; they wait here.
     std::vector<const SegmentBspNode*> waiting;
@@ -266,8 +251,7 @@ int LocateInBspNode(const SegmentBspNode& start, const AcGePoint2d& point)
     }
 }
 
-RingPointLocator::RingPointLocator(AcGePoint2dArray& ring) : segments(BuildRingSegments(ring))
-{
+RingPointLocator::RingPointLocator(AcGePoint2dArray& ring) : segments(BuildRingSegments(ring)) {
     std::stable_sort(segments.begin(), segments.end(),
                      [](const BoundarySegment& a, const BoundarySegment& b) { return a.length > b.length; });
     if (!segments.empty()) {
@@ -276,8 +260,7 @@ RingPointLocator::RingPointLocator(AcGePoint2dArray& ring) : segments(BuildRingS
     }
 }
 
-int LocatePoint(const RingPointLocator& locator, const AcGePoint2d& point)
-{
+int LocatePoint(const RingPointLocator& locator, const AcGePoint2d& point) {
     return locator.root ? LocateInBspNode(*locator.root, point) : 1;
 }
 

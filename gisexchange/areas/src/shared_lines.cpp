@@ -6,8 +6,8 @@
 
 #include "drawingutil/distances.h"
 #include "drawingutil/host_objects.h"
-#include "gisexchange/cell_index.h"
 #include "gisexchange/boundary_cutting.h"
+#include "gisexchange/cell_index.h"
 
 namespace gisexchange {
 
@@ -32,8 +32,7 @@ struct SharedLineSet::EndIndex {
 
     std::size_t indexed = 0;
 
-    void Add(int line, const AcGePoint2d& first)
-    {
+    void Add(int line, const AcGePoint2d& first) {
         const auto at = static_cast<std::size_t>(line);
         if (at >= keys_.size()) {
             keys_.resize(at + 1);
@@ -51,16 +50,14 @@ struct SharedLineSet::EndIndex {
         else
             Link(line);
     }
-    void Remove(int line)
-    {
+    void Remove(int line) {
         if (static_cast<std::size_t>(line) < filed_.size() && filed_[static_cast<std::size_t>(line)] != 0) {
             Unlink(line);
             filed_[static_cast<std::size_t>(line)] = 0;
             --count_;
         }
     }
-    void Rebuild(const std::vector<AcGePoint2dArray>& lines)
-    {
+    void Rebuild(const std::vector<AcGePoint2dArray>& lines) {
         buckets_.assign(buckets_.size(), kNone);
         keys_.clear();
         next_.clear();
@@ -73,8 +70,7 @@ struct SharedLineSet::EndIndex {
     }
     // The lines whose first point may lie within kSamePoint of the point: those filed in the cells
     // that a square of twice that reach around the point touches (one cell, mostly).
-    void Near(const AcGePoint2d& p, std::vector<int>& found) const
-    {
+    void Near(const AcGePoint2d& p, std::vector<int>& found) const {
         if (buckets_.empty())
             return;
         constexpr double kReach = 2 * kSamePoint;
@@ -93,21 +89,18 @@ struct SharedLineSet::EndIndex {
 private:
     static constexpr int kNone = -1;
 
-    std::size_t BucketOf(const Key& k) const
-    {
+    std::size_t BucketOf(const Key& k) const {
         const std::uint64_t h = static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^
                                 static_cast<std::uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full;
         return static_cast<std::size_t>(h ^ (h >> 29)) & (buckets_.size() - 1);
     }
-    void Link(int line)
-    {
+    void Link(int line) {
         const auto at = static_cast<std::size_t>(line);
         std::size_t bucket = BucketOf(keys_[at]);
         next_[at] = buckets_[bucket];
         buckets_[bucket] = line;
     }
-    void Unlink(int line)
-    {
+    void Unlink(int line) {
         int* link = &buckets_[BucketOf(keys_[static_cast<std::size_t>(line)])];
         while (*link != kNone && *link != line)
             link = &next_[static_cast<std::size_t>(*link)];
@@ -115,8 +108,7 @@ private:
             *link = next_[static_cast<std::size_t>(line)];
     }
     // Twice the buckets, every filed line linked again.
-    void Grow()
-    {
+    void Grow() {
         buckets_.assign(std::max<std::size_t>(16, buckets_.size() * 2), kNone);
         for (std::size_t i = 0; i < filed_.size(); ++i)
             if (filed_[i] != 0)
@@ -133,8 +125,7 @@ private:
 SharedLineSet::SharedLineSet() = default;
 SharedLineSet::~SharedLineSet() = default;
 
-int AddSharedLine(const BoundaryCurveRecord& record, SharedLineSet& set, const AcGePoint2dArray& piece, int value)
-{
+int AddSharedLine(const BoundaryCurveRecord& record, SharedLineSet& set, const AcGePoint2dArray& piece, int value) {
     if (!set.index)
         set.index = std::make_unique<SharedLineSet::EndIndex>();
     if (set.index->indexed != set.lines.size())
@@ -196,13 +187,13 @@ int AddSharedLine(const BoundaryCurveRecord& record, SharedLineSet& set, const A
     return number;
 }
 
-int CompareLinePoints(const AcGePoint2dArray& lineA, const AcGePoint2dArray& lineB)
-{
+int CompareLinePoints(const AcGePoint2dArray& lineA, const AcGePoint2dArray& lineB) {
     // Taking out collinear points keeps the ends: lines whose ends differ are told apart before
     // any copy is made.
     if (lineA.isEmpty() || lineB.isEmpty())
         return 1;
-    if (!(Distance2d(lineA.first(), lineB.first()) < kSamePoint && Distance2d(lineA.last(), lineB.last()) < kSamePoint) &&
+    if (!(Distance2d(lineA.first(), lineB.first()) < kSamePoint &&
+          Distance2d(lineA.last(), lineB.last()) < kSamePoint) &&
         !(Distance2d(lineA.first(), lineB.last()) < kSamePoint && Distance2d(lineA.last(), lineB.first()) < kSamePoint))
         return 1;
     AcGePoint2dArray a = lineA, b = lineB;
@@ -227,8 +218,7 @@ int CompareLinePoints(const AcGePoint2dArray& lineA, const AcGePoint2dArray& lin
     return -2;
 }
 
-void RemoveCollinearPoints(AcGePoint2dArray& points)
-{
+void RemoveCollinearPoints(AcGePoint2dArray& points) {
     if (points.length() < 3)
         return;
     AcGePoint2dArray kept;
@@ -251,8 +241,7 @@ void RemoveCollinearPoints(AcGePoint2dArray& points)
     points = kept;
 }
 
-double Bearing(double x1, double y1, double x2, double y2)
-{
+double Bearing(double x1, double y1, double x2, double y2) {
     if (x2 != x1) {
         double s = x2 > x1 ? 1.0 : -1.0;
         return 180.0 - s * 90.0 - std::atan((y2 - y1) / (x2 - x1)) * 57.29577951308232;

@@ -18,8 +18,7 @@
 
 class AreaDrawingTest : public ::testing::Test {
 protected:
-    AreaDrawingTest() : db_(std::make_unique<AcDbDatabase>())
-    {
+    AreaDrawingTest() : db_(std::make_unique<AcDbDatabase>()) {
         previous_ = acdbHostApplicationServices()->workingDatabase();
         acdbHostApplicationServices()->setWorkingDatabase(db_.get());
         // Somewhere far from every test figure: the graphical selections must widen it themselves.
@@ -27,8 +26,7 @@ protected:
         view.center = AcGePoint3d(-5000, -5000, 0);
         view.height = 10;
     }
-    ~AreaDrawingTest() override
-    {
+    ~AreaDrawingTest() override {
         acdbHostApplicationServices()->setWorkingDatabase(previous_ == db_.get() ? nullptr : previous_);
     }
 
@@ -36,30 +34,25 @@ protected:
         ads_name value{};
         operator const std::int64_t*() const { return value; }
     };
-    static Name NameOf(AcDbObjectId id)
-    {
+    static Name NameOf(AcDbObjectId id) {
         Name name;
         EXPECT_EQ(acdbGetAdsName(name.value, id), Acad::eOk);
         return name;
     }
-    static AcGePoint2dArray Points(std::initializer_list<AcGePoint2d> list)
-    {
+    static AcGePoint2dArray Points(std::initializer_list<AcGePoint2d> list) {
         AcGePoint2dArray points;
         for (const AcGePoint2d& p : list)
             points.append(p);
         return points;
     }
     static AcDbObjectId Polyline(const AcGePoint2dArray& points, bool closed, const char* code,
-                                 const char* layer = "JZD", double elevation = 0)
-    {
+                                 const char* layer = "JZD", double elevation = 0) {
         return CreateCodedPolyline(points, elevation, closed ? 1 : 0, code, 0, kLightweightPolyline, layer);
     }
-    static AcDbObjectId Square(double x, double y, double size, const char* code, const char* layer = "JZD")
-    {
+    static AcDbObjectId Square(double x, double y, double size, const char* code, const char* layer = "JZD") {
         return Polyline(Points({{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}}), true, code, layer);
     }
-    static std::vector<AcDbObjectId> Members(ads_name ss)
-    {
+    static std::vector<AcDbObjectId> Members(ads_name ss) {
         std::vector<AcDbObjectId> ids;
         Adesk::Int32 n = 0;
         acedSSLength(ss, &n);

@@ -9,12 +9,12 @@
 
 #include "area_drawing.h"
 #include "drawingutil/curve_measures.h"
+#include "gisexchange/shared_lines.h"
+#include "gisexchange/sorted_ids.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_object_iterator.h"
 #include "platform/cad/db_polyline.h"
 #include "platform/cad/db_vertex.h"
-#include "gisexchange/shared_lines.h"
-#include "gisexchange/sorted_ids.h"
 
 namespace {
 
@@ -24,22 +24,19 @@ class BoundaryCutting : public AreaDrawingTest {
 protected:
     // Cuts the curve against each neighbour and files its pieces.
     static std::vector<int> Cut(AcDbObjectId curve, const std::vector<AcDbObjectId>& neighbours, SharedLineSet& set,
-                                bool cancel = false)
-    {
+                                bool cancel = false) {
         BoundaryCurveRecord record = LoadBoundaryCurve(NameOf(curve), cancel);
         for (AcDbObjectId other : neighbours)
             MarkCurveIntersections(record, NameOf(other));
         SplitCurveAtBreaks(record, set, 0);
         return record.lineRefs;
     }
-    static int Breaks(const BoundaryCurveRecord& record)
-    {
+    static int Breaks(const BoundaryCurveRecord& record) {
         return static_cast<int>(std::count(record.breaks.begin(), record.breaks.end(), 1));
     }
 };
 
-TEST_F(BoundaryCutting, AdjacentSquaresShareTheirSideOnce)
-{
+TEST_F(BoundaryCutting, AdjacentSquaresShareTheirSideOnce) {
     AcDbObjectId a = Square(0, 0, 10, "300000");
     AcDbObjectId b = Square(10, 0, 10, "300000");
     SharedLineSet set;
@@ -67,8 +64,7 @@ TEST_F(BoundaryCutting, AdjacentSquaresShareTheirSideOnce)
     EXPECT_DOUBLE_EQ(length, 70.0);
 }
 
-TEST_F(BoundaryCutting, JunctionsStretchesAndRings)
-{
+TEST_F(BoundaryCutting, JunctionsStretchesAndRings) {
     // The end of an open neighbour on the curve (a T-junction) is a break without a crossing.
     AcDbObjectId square = Square(0, 0, 10, "300000");
     AcDbObjectId stub = Polyline(Points({{4, 0}, {4, -5}}), false, "300000");
@@ -128,8 +124,7 @@ TEST_F(BoundaryCutting, JunctionsStretchesAndRings)
     EXPECT_EQ(text.lineRefs, std::vector<int>{1});
 }
 
-TEST_F(BoundaryCutting, CancelModeDropsWhatBothCurvesShare)
-{
+TEST_F(BoundaryCutting, CancelModeDropsWhatBothCurvesShare) {
     // A parcel check's pair: pieces common to both disappear, the rest stay.
     AcDbObjectId a = Square(0, 0, 10, "300000");
     AcDbObjectId b = Polyline(Points({{10, 0}, {20, 0}, {20, 10}, {10, 10}}), true, "300000");
@@ -147,8 +142,7 @@ TEST_F(BoundaryCutting, CancelModeDropsWhatBothCurvesShare)
 // The same figures as lightweight polylines in the plane, raised, and as old-style polylines
 // raised: one arc span, a shared side, a T-junction. Every kind is cut alike, and the drawing keeps
 // its elevations.
-TEST_F(BoundaryCutting, PolylinesOfEveryKindAndElevationAreCutAlike)
-{
+TEST_F(BoundaryCutting, PolylinesOfEveryKindAndElevationAreCutAlike) {
     struct Cut {
         AcGePoint2dArray vertices;
         std::vector<double> stations;
@@ -223,8 +217,7 @@ TEST_F(BoundaryCutting, PolylinesOfEveryKindAndElevationAreCutAlike)
     }
 }
 
-TEST_F(BoundaryCutting, NeighboursAreFoundWhereverTheViewIs)
-{
+TEST_F(BoundaryCutting, NeighboursAreFoundWhereverTheViewIs) {
     AcDbObjectId a = Square(0, 0, 10, "300000");
     AcDbObjectId b = Square(10, 0, 10, "300000");
     AcDbObjectId inside = Square(2, 2, 2, "141100", "JMD");
@@ -238,8 +231,7 @@ TEST_F(BoundaryCutting, NeighboursAreFoundWhereverTheViewIs)
     EXPECT_EQ(platform::cad::LiveSelectionSetCount(), 0u);
 }
 
-TEST_F(BoundaryCutting, SortedIdsOfEntities)
-{
+TEST_F(BoundaryCutting, SortedIdsOfEntities) {
     std::vector<AcDbObjectId> ids;
     for (int i = 0; i < 6; ++i)
         ids.push_back(Square(30.0 * i, 500, 5, "300000"));

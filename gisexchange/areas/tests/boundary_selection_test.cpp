@@ -20,8 +20,7 @@ using namespace gisexchange;
 class BoundarySelection : public AreaDrawingTest {
 protected:
     // A reference to a small block, coded.
-    AcDbObjectId Marker(double x, double y, const char* code)
-    {
+    AcDbObjectId Marker(double x, double y, const char* code) {
         if (block_.isNull()) {
             AcDbBlockTable* blocks = nullptr;
             acdbHostApplicationServices()->workingDatabase()->getBlockTable(blocks, AcDb::kForWrite);
@@ -47,8 +46,7 @@ private:
     AcDbObjectId block_;
 };
 
-TEST_F(BoundarySelection, PolygonModesAndTheirFailures)
-{
+TEST_F(BoundarySelection, PolygonModesAndTheirFailures) {
     AcGePoint2dArray square = Points({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     AcDbObjectId boundary = Polyline(square, true, "300000");
     ads_name result{};
@@ -63,16 +61,15 @@ TEST_F(BoundarySelection, PolygonModesAndTheirFailures)
     EXPECT_EQ(Members(result), std::vector<AcDbObjectId>{inside});
 }
 
-TEST_F(BoundarySelection, WindowFallbackKeepsFeaturesInside)
-{
+TEST_F(BoundarySelection, WindowFallbackKeepsFeaturesInside) {
     // Everything hugs the boundary, so the polygon drawn one unit inside finds nothing.
     AcGePoint2dArray square = Points({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     AcDbObjectId boundary = Polyline(square, true, "300000");
     AcGePoint2dArray hugging = Points({{0.5, 0.5}, {9.5, 0.5}, {9.5, 5}});
     AcDbObjectId road = Polyline(hugging, false, "311000");
     AcGePoint2dArray leaving = Points({{0.5, 9.5}, {9.5, 9.5}, {9.5, 6}, {10.05, 6}});
-    AcDbObjectId leaves = Polyline(leaving, false, "311000");   // its end lies outside
-    Polyline(hugging, false, "321000");                         // open, not of code 311000
+    AcDbObjectId leaves = Polyline(leaving, false, "311000");  // its end lies outside
+    Polyline(hugging, false, "321000");                        // open, not of code 311000
     AcDbObjectId ring = Polyline(Points({{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}}), true, "321000");
     Polyline(Points({{0.2, 9}, {0.8, 9}, {0.8, 9.6}}), true, "141100");  // not of the families
     AcDbObjectId marker = Marker(0.5, 5, "312000");
@@ -88,8 +85,8 @@ TEST_F(BoundarySelection, WindowFallbackKeepsFeaturesInside)
     EXPECT_EQ(platform::cad::LiveSelectionSetCount(), 0u);
 
     // Other modes have no fallback.
-    EXPECT_FALSE(SelectCodedEntitiesInBoundary(NameOf(boundary), Points({{20, 20}, {30, 20}, {30, 30}}), result,
-                                               "CP", 0, 0));
+    EXPECT_FALSE(
+        SelectCodedEntitiesInBoundary(NameOf(boundary), Points({{20, 20}, {30, 20}, {30, 30}}), result, "CP", 0, 0));
 }
 
 }  // namespace

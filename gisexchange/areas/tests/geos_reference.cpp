@@ -10,8 +10,7 @@ namespace gisexchange::reference {
 
 namespace {
 
-GEOSContextHandle_t Context()
-{
+GEOSContextHandle_t Context() {
     static GEOSContextHandle_t context = GEOS_init_r();
     return context;
 }
@@ -21,8 +20,7 @@ struct GeomFree {
 };
 using Geom = std::unique_ptr<GEOSGeometry, GeomFree>;
 
-GEOSCoordSequence* Sequence(const AcGePoint2dArray& points, bool close)
-{
+GEOSCoordSequence* Sequence(const AcGePoint2dArray& points, bool close) {
     bool addClosing = close && points.length() > 0 && points.first() != points.last();
     auto n = static_cast<unsigned>(points.length() + (addClosing ? 1 : 0));
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(Context(), n, 2);
@@ -33,14 +31,12 @@ GEOSCoordSequence* Sequence(const AcGePoint2dArray& points, bool close)
     return seq;
 }
 
-Geom Polygon(const AcGePoint2dArray& ring)
-{
+Geom Polygon(const AcGePoint2dArray& ring) {
     GEOSGeometry* shell = GEOSGeom_createLinearRing_r(Context(), Sequence(ring, true));
     return Geom(GEOSGeom_createPolygon_r(Context(), shell, nullptr, 0));
 }
 
-Geom Lines(const std::vector<AcGePoint2dArray>& lines, bool close)
-{
+Geom Lines(const std::vector<AcGePoint2dArray>& lines, bool close) {
     std::vector<GEOSGeometry*> parts;
     for (const AcGePoint2dArray& line : lines)
         if (line.length() >= 2)
@@ -49,8 +45,7 @@ Geom Lines(const std::vector<AcGePoint2dArray>& lines, bool close)
                                             static_cast<unsigned>(parts.size())));
 }
 
-double Length(const GEOSGeometry* g)
-{
+double Length(const GEOSGeometry* g) {
     double length = 0;
     GEOSLength_r(Context(), g, &length);
     return length;
@@ -58,16 +53,14 @@ double Length(const GEOSGeometry* g)
 
 }  // namespace
 
-bool GeosValidRing(const AcGePoint2dArray& ring)
-{
+bool GeosValidRing(const AcGePoint2dArray& ring) {
     if (ring.length() < 3)
         return false;
     Geom polygon = Polygon(ring);
     return GEOSisValid_r(Context(), polygon.get()) == 1;
 }
 
-int GeosLocate(const AcGePoint2dArray& ring, const AcGePoint2d& point)
-{
+int GeosLocate(const AcGePoint2dArray& ring, const AcGePoint2d& point) {
     Geom polygon = Polygon(ring);
     Geom p(GEOSGeom_createPointFromXY_r(Context(), point.x, point.y));
     Geom boundary(GEOSBoundary_r(Context(), polygon.get()));
@@ -76,8 +69,7 @@ int GeosLocate(const AcGePoint2dArray& ring, const AcGePoint2d& point)
     return GEOSContains_r(Context(), polygon.get(), p.get()) == 1 ? -1 : 1;
 }
 
-double GeosIntersectionArea(const AcGePoint2dArray& a, const AcGePoint2dArray& b)
-{
+double GeosIntersectionArea(const AcGePoint2dArray& a, const AcGePoint2dArray& b) {
     Geom pa = Polygon(a), pb = Polygon(b);
     Geom common(GEOSIntersection_r(Context(), pa.get(), pb.get()));
     double area = 0;
@@ -85,8 +77,7 @@ double GeosIntersectionArea(const AcGePoint2dArray& a, const AcGePoint2dArray& b
     return area;
 }
 
-std::vector<AcGePoint2dArray> GeosNodedLines(const std::vector<AcGePoint2dArray>& lines, bool closeRings)
-{
+std::vector<AcGePoint2dArray> GeosNodedLines(const std::vector<AcGePoint2dArray>& lines, bool closeRings) {
     Geom all = Lines(lines, closeRings);
     Geom noded(GEOSNode_r(Context(), all.get()));
     std::vector<AcGePoint2dArray> result;
@@ -106,8 +97,7 @@ std::vector<AcGePoint2dArray> GeosNodedLines(const std::vector<AcGePoint2dArray>
     return result;
 }
 
-std::vector<double> GeosPolygonizeAreas(const std::vector<AcGePoint2dArray>& lines)
-{
+std::vector<double> GeosPolygonizeAreas(const std::vector<AcGePoint2dArray>& lines) {
     Geom all = Lines(lines, false);
     Geom noded(GEOSNode_r(Context(), all.get()));
     const GEOSGeometry* input = noded.get();
@@ -133,16 +123,14 @@ std::vector<double> GeosPolygonizeAreas(const std::vector<AcGePoint2dArray>& lin
     return areas;
 }
 
-double GeosDissolvedLength(const std::vector<AcGePoint2dArray>& lines, bool closeRings)
-{
+double GeosDissolvedLength(const std::vector<AcGePoint2dArray>& lines, bool closeRings) {
     Geom all = Lines(lines, closeRings);
     Geom dissolved(GEOSUnaryUnion_r(Context(), all.get()));
     return Length(dissolved.get());
 }
 
-double GeosUncoveredLength(const std::vector<AcGePoint2dArray>& a, bool closeA,
-                           const std::vector<AcGePoint2dArray>& b, bool closeB)
-{
+double GeosUncoveredLength(const std::vector<AcGePoint2dArray>& a, bool closeA, const std::vector<AcGePoint2dArray>& b,
+                           bool closeB) {
     Geom la = Lines(a, closeA), lb = Lines(b, closeB);
     Geom ua(GEOSUnaryUnion_r(Context(), la.get())), ub(GEOSUnaryUnion_r(Context(), lb.get()));
     Geom rest(GEOSDifference_r(Context(), ua.get(), ub.get()));

@@ -21,7 +21,7 @@ std::vector<double> GeosPolygonizeAreas(const std::vector<AcGePoint2dArray>& lin
 // The rings' boundaries dissolved into one line set: its total length.
 double GeosDissolvedLength(const std::vector<AcGePoint2dArray>& lines, bool closeRings);
 // The length of the lines of `a` that are not covered by the lines of `b`.
-double GeosUncoveredLength(const std::vector<AcGePoint2dArray>& a, bool closeA,
-                           const std::vector<AcGePoint2dArray>& b, bool closeB);
+double GeosUncoveredLength(const std::vector<AcGePoint2dArray>& a, bool closeA, const std::vector<AcGePoint2dArray>& b,
+                           bool closeB);
 
 }  // namespace gisexchange::reference

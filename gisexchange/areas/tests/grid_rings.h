@@ -12,8 +12,7 @@ namespace gisexchange::reference {
 
 // A star-shaped ring around (cx, cy) with 3 to `maxVertices` whole-number vertices at radii up to
 // `radius`, counter-clockwise; only rings GEOS finds valid are returned.
-inline AcGePoint2dArray RandomGridRing(std::mt19937& random, double cx, double cy, double radius, int maxVertices)
-{
+inline AcGePoint2dArray RandomGridRing(std::mt19937& random, double cx, double cy, double radius, int maxVertices) {
     std::uniform_int_distribution<int> count(3, maxVertices);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     while (true) {

@@ -20,8 +20,7 @@ using namespace gisexchange;
 
 class ParcelMeasures : public AreaDrawingTest {
 protected:
-    ParcelMeasures()
-    {
+    ParcelMeasures() {
         resbuf scale{};
         scale.restype = RTREAL;
         scale.resval.rreal = 500;
@@ -29,12 +28,10 @@ protected:
         platform::cad::ClearCommandLine();
     }
     static AcDbObjectId Rectangle(double x0, double y0, double x1, double y1, const char* code,
-                                  const char* layer = "JZD")
-    {
+                                  const char* layer = "JZD") {
         return Polyline(Points({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}), true, code, layer);
     }
-    static AcDbObjectId House(double x0, double y0, double x1, double y1, const char* floors)
-    {
+    static AcDbObjectId House(double x0, double y0, double x1, double y1, const char* floors) {
         AcDbObjectId id = Rectangle(x0, y0, x1, y1, "141100", "JMD");
         if (floors != nullptr) {
             // The floors are the first real after the code.
@@ -42,14 +39,12 @@ protected:
         }
         return id;
     }
-    static bool Alerted(const char* text)
-    {
+    static bool Alerted(const char* text) {
         return platform::cad::CommandLineText().find(std::string("[alert] ") + text) != std::string::npos;
     }
 };
 
-TEST_F(ParcelMeasures, BoundaryCheckNamesTheFirstFault)
-{
+TEST_F(ParcelMeasures, BoundaryCheckNamesTheFirstFault) {
     AcDbObjectId open = Polyline(Points({{0, 0}, {10, 0}, {10, 10}}), false, "300000");
     EXPECT_FALSE(CheckParcelPolyline(NameOf(open), 0));
     EXPECT_TRUE(platform::cad::CommandLineText().empty()) << "quiet unless asked";
@@ -69,17 +64,16 @@ TEST_F(ParcelMeasures, BoundaryCheckNamesTheFirstFault)
     EXPECT_TRUE(Alerted("请选择复合线"));
 }
 
-TEST_F(ParcelMeasures, CourtyardsHousesAcrossTheBoundaryAndInnerParcels)
-{
+TEST_F(ParcelMeasures, CourtyardsHousesAcrossTheBoundaryAndInnerParcels) {
     AcDbObjectId parcel = Rectangle(0, 0, 100, 100, "300000");
-    House(10, 10, 40, 40, "3.0");                         // 900, less its courtyard
-    Rectangle(20, 20, 25, 25, "145000", "JMD");           // 25
-    House(90, 50, 110, 60, "2.0");                        // half of 200 inside
-    House(0, 80, 10, 90, nullptr);                        // along the parcel's side, one floor
-    Rectangle(60, 10, 80, 30, "300000");                  // an inner parcel, 400
-    House(65, 15, 70, 20, "4.0");                         // inside it: not the outer parcel's
-    Rectangle(62, 22, 78, 28, "300000");                  // nested inside the inner one
-    House(50, 50, 55, 55, "0.5");                         // below one floor counts as one
+    House(10, 10, 40, 40, "3.0");                // 900, less its courtyard
+    Rectangle(20, 20, 25, 25, "145000", "JMD");  // 25
+    House(90, 50, 110, 60, "2.0");               // half of 200 inside
+    House(0, 80, 10, 90, nullptr);               // along the parcel's side, one floor
+    Rectangle(60, 10, 80, 30, "300000");         // an inner parcel, 400
+    House(65, 15, 70, 20, "4.0");                // inside it: not the outer parcel's
+    Rectangle(62, 22, 78, 28, "300000");         // nested inside the inner one
+    House(50, 50, 55, 55, "0.5");                // below one floor counts as one
 
     int osnap = SetOsnapMode(33);
     ParcelCheckContext context;
@@ -104,8 +98,8 @@ TEST_F(ParcelMeasures, CourtyardsHousesAcrossTheBoundaryAndInnerParcels)
     EXPECT_EQ(context.coverageRatio, 0);
     // Houses of old-style polylines, inside and across, beside a note and a point.
     AcDbObjectId plain = Rectangle(400, 0, 500, 100, "300000");
-    for (const AcGePoint2dArray& ring : {Points({{410, 10}, {420, 10}, {420, 20}, {410, 20}}),
-                                         Points({{490, 50}, {510, 50}, {510, 60}, {490, 60}})})
+    for (const AcGePoint2dArray& ring :
+         {Points({{410, 10}, {420, 10}, {420, 20}, {410, 20}}), Points({{490, 50}, {510, 50}, {510, 60}, {490, 60}})})
         CreateCodedPolyline(ring, 0, 1, "141100", 0, kSimple2dPolyline, "JMD");
     CreateCodedCircle(AcGePoint3d(450, 50, 0), 0.5, "141100", nullptr, "JMD");
     CreateText(AcGePoint3d(430, 30, 0), "141100", "", "141100", 2.0, "JMD", 0, 0, nullptr);
@@ -117,8 +111,7 @@ TEST_F(ParcelMeasures, CourtyardsHousesAcrossTheBoundaryAndInnerParcels)
     EXPECT_EQ(platform::cad::LiveSelectionSetCount(), 0u);
 }
 
-TEST_F(ParcelMeasures, OverlapAreaAgreesWithGeosOnRandomGridRings)
-{
+TEST_F(ParcelMeasures, OverlapAreaAgreesWithGeosOnRandomGridRings) {
     std::mt19937 random(133);
     for (int round = 0; round < 30; ++round) {
         AcGePoint2dArray a = reference::RandomGridRing(random, 0, 0, 12, 8);

@@ -14,30 +14,26 @@ namespace {
 
 using namespace gisexchange;
 
-AcGePoint2dArray Points(std::initializer_list<AcGePoint2d> list)
-{
+AcGePoint2dArray Points(std::initializer_list<AcGePoint2d> list) {
     AcGePoint2dArray points;
     for (const AcGePoint2d& p : list)
         points.append(p);
     return points;
 }
 
-std::string Text(const AcGePoint2dArray& ring)
-{
+std::string Text(const AcGePoint2dArray& ring) {
     std::string text;
     for (const AcGePoint2d& p : ring)
         text += std::to_string(p.x) + " " + std::to_string(p.y) + ", ";
     return text;
 }
 
-int Locate(AcGePoint2dArray ring, const AcGePoint2d& p)
-{
+int Locate(AcGePoint2dArray ring, const AcGePoint2d& p) {
     RingPointLocator locator(ring);
     return LocatePoint(locator, p);
 }
 
-TEST(RingPointLocation, SquareEitherWayRoundAndItsEdges)
-{
+TEST(RingPointLocation, SquareEitherWayRoundAndItsEdges) {
     const AcGePoint2dArray ccw = Points({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     const AcGePoint2dArray cw = Points({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
     for (const AcGePoint2dArray& ring : {ccw, cw}) {
@@ -64,8 +60,7 @@ TEST(RingPointLocation, SquareEitherWayRoundAndItsEdges)
     EXPECT_EQ(Locate({}, {0, 0}), 1);
 }
 
-TEST(RingPointLocation, SidesCutsAndLengthOrder)
-{
+TEST(RingPointLocation, SidesCutsAndLengthOrder) {
     const BoundarySegment east = MakeBoundarySegment({0, 0}, {4, 0});
     EXPECT_EQ(SideOfSegment(east, {2, -1}), 1) << "right of travel is positive";
     EXPECT_EQ(SideOfSegment(east, {2, 1}), -1);
@@ -99,8 +94,7 @@ TEST(RingPointLocation, SidesCutsAndLengthOrder)
     EXPECT_DOUBLE_EQ(list[2].start.x, 5);
 }
 
-TEST(RingPointLocation, AgreesWithGeosOnRandomGridRings)
-{
+TEST(RingPointLocation, AgreesWithGeosOnRandomGridRings) {
     std::mt19937 random(142);
     std::uniform_int_distribution<int> half(-50, 50);
     for (int round = 0; round < 60; ++round) {
@@ -124,8 +118,7 @@ TEST(RingPointLocation, AgreesWithGeosOnRandomGridRings)
     }
 }
 
-TEST(RingPointLocation, LongConvexRingKeepsToItsOwnStack)
-{
+TEST(RingPointLocation, LongConvexRingKeepsToItsOwnStack) {
     // Every edge of a convex ring has all the others behind it: the tree is one long chain.
     const int n = 20000;
     AcGePoint2dArray ring;

@@ -12,16 +12,14 @@ namespace {
 
 using namespace gisexchange;
 
-AcGePoint2dArray Points(std::initializer_list<AcGePoint2d> list)
-{
+AcGePoint2dArray Points(std::initializer_list<AcGePoint2d> list) {
     AcGePoint2dArray points;
     for (const AcGePoint2d& p : list)
         points.append(p);
     return points;
 }
 
-TEST(SharedLines, BearingsAndCollinearPoints)
-{
+TEST(SharedLines, BearingsAndCollinearPoints) {
     EXPECT_DOUBLE_EQ(Bearing(0, 0, 0, 1), 0);
     EXPECT_DOUBLE_EQ(Bearing(0, 0, 1, 0), 90);
     EXPECT_DOUBLE_EQ(Bearing(0, 0, 0, -1), 180);
@@ -46,8 +44,7 @@ TEST(SharedLines, BearingsAndCollinearPoints)
     EXPECT_EQ(CompareLinePoints(a, Points({{0, 0}, {10, 5}})), 1);
 }
 
-TEST(SharedLines, StoringReplacingAndCancelling)
-{
+TEST(SharedLines, StoringReplacingAndCancelling) {
     BoundaryCurveRecord keep, cancel;
     cancel.cancelDuplicates = true;
     SharedLineSet set;
@@ -69,8 +66,7 @@ TEST(SharedLines, StoringReplacingAndCancelling)
     EXPECT_EQ(AddSharedLine(keep, set, Points({{0, 0}, {10.000001, 0}}), 0), 1) << "ends within 1e-5 match";
 }
 
-TEST(SharedLines, IndexFindsTheSameLinesAsAWalkThroughAll)
-{
+TEST(SharedLines, IndexFindsTheSameLinesAsAWalkThroughAll) {
     // Many pieces over a small grid, half of them repeats in either direction; the points shaken
     // by less than the matching distance, so that equal ends fall on both sides of cell borders.
     std::mt19937 random(141);

@@ -1,6 +1,7 @@
 // A generated town with straight street sides, cut against the neighbours the host selects around
-// each parcel (the export's cut files the same lines) and measured parcel by parcel, against GEOS: the shared lines must cover the noded parcel boundaries exactly once, each
-// parcel's signed lines must run around it, and each footprint must be the houses' area inside.
+// each parcel (the export's cut files the same lines) and measured parcel by parcel, against GEOS: the shared lines
+// must cover the noded parcel boundaries exactly once, each parcel's signed lines must run around it, and each
+// footprint must be the houses' area inside.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,14 +32,14 @@ struct Outline {
 
 class TownAreas : public AreaDrawingTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(folder_.path().empty());
         const std::string town = folder_.path() + "/town.dxf";
-        const std::string make = "'" MAKEDRAWING_PROGRAM "' --seed 36 --parcels 80 --straight-sides"
+        const std::string make = "'" MAKEDRAWING_PROGRAM
+                                 "' --seed 36 --parcels 80 --straight-sides"
                                  " --houses-across-boundaries 0.3 --codes '" DERO_SOURCE_DIR
-                                 "/samples/support/index.ini' --out '" + town + "' --report '" +
-                                 folder_.path() + "/faults.json'";
+                                 "/samples/support/index.ini' --out '" +
+                                 town + "' --report '" + folder_.path() + "/faults.json'";
         ASSERT_EQ(std::system(make.c_str()), 0);
         report_ = dero::testing::ReadFile(folder_.path() + "/faults.json");
         ASSERT_EQ(acdbHostApplicationServices()->workingDatabase()->readDwgFile(town.c_str()), Acad::eOk);
@@ -68,8 +69,7 @@ protected:
     std::vector<Outline> houses_;
 };
 
-double Length(const AcGePoint2dArray& line, bool closed)
-{
+double Length(const AcGePoint2dArray& line, bool closed) {
     double length = 0;
     for (int i = 1; i < line.length(); ++i)
         length += line[i - 1].distanceTo(line[i]);
@@ -78,8 +78,7 @@ double Length(const AcGePoint2dArray& line, bool closed)
     return length;
 }
 
-TEST_F(TownAreas, SharedLinesCoverTheNodedBoundariesOnce)
-{
+TEST_F(TownAreas, SharedLinesCoverTheNodedBoundariesOnce) {
     ASSERT_EQ(parcels_.size(), 80u);
     std::vector<AcDbObjectId> ids;
     std::vector<AcGePoint2dArray> rings;
@@ -138,8 +137,7 @@ TEST_F(TownAreas, SharedLinesCoverTheNodedBoundariesOnce)
     }
 }
 
-TEST_F(TownAreas, FootprintsCountTheHousesPartsInside)
-{
+TEST_F(TownAreas, FootprintsCountTheHousesPartsInside) {
     ASSERT_NE(report_.find("\"house_across_boundary\": "), std::string::npos);
     ASSERT_EQ(report_.find("\"house_across_boundary\": 0,"), std::string::npos) << "the town has crossing houses";
     int crossed = 0;

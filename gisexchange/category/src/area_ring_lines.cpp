@@ -24,8 +24,7 @@ struct Chain {
     double length = 0;
 };
 
-Chain MakeChain(AcGePoint2dArray points, bool close, double closeGap)
-{
+Chain MakeChain(AcGePoint2dArray points, bool close, double closeGap) {
     Chain chain;
     if (close && points.length() > 1 && Distance2d(points.first(), points.last()) > closeGap)
         points.append(points.first());
@@ -41,15 +40,13 @@ Chain MakeChain(AcGePoint2dArray points, bool close, double closeGap)
 }
 
 // A ring that the curve lists more than once is the ring once.
-Chain CurveChain(const ads_name entity)
-{
+Chain CurveChain(const ads_name entity) {
     AcGePoint2dArray points;
     GetRingPoints(entity, points);
     return MakeChain(std::move(points), GetCurveKind(entity, 1) >= kCurveClosedOffset, 0.001);
 }
 
-bool OnSpan(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b)
-{
+bool OnSpan(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b) {
     if (Distance2d(p, a) < kPointTolerance || Distance2d(p, b) < kPointTolerance)
         return true;
     double difference = std::fabs(DirectionAngle(a.x, a.y, p.x, p.y) - DirectionAngle(p.x, p.y, b.x, b.y));
@@ -58,8 +55,7 @@ bool OnSpan(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b)
 }
 
 // The station of the point on the first span holding it; -1 when none does.
-double StationOf(const Chain& chain, const AcGePoint2d& p, int* span = nullptr)
-{
+double StationOf(const Chain& chain, const AcGePoint2d& p, int* span = nullptr) {
     for (int i = 0; i + 1 < chain.points.length(); ++i) {
         if (OnSpan(p, chain.points[i], chain.points[i + 1])) {
             if (span != nullptr)
@@ -70,8 +66,7 @@ double StationOf(const Chain& chain, const AcGePoint2d& p, int* span = nullptr)
     return -1;
 }
 
-void Extents(const AcGePoint2dArray& points, AcGePoint2d& low, AcGePoint2d& high)
-{
+void Extents(const AcGePoint2dArray& points, AcGePoint2d& low, AcGePoint2d& high) {
     low = high = points.first();
     for (int i = 1; i < points.length(); ++i) {
         low.set(std::min(low.x, points[i].x), std::min(low.y, points[i].y));
@@ -80,14 +75,12 @@ void Extents(const AcGePoint2dArray& points, AcGePoint2d& low, AcGePoint2d& high
 }
 
 // How far forward along a closed chain from one station to another.
-double Forward(double from, double to, double length)
-{
+double Forward(double from, double to, double length) {
     double d = std::fmod(to - from, length);
     return d < 0 ? d + length : d;
 }
 
-bool Piece(const Chain& ring, const AcGePoint2d& a, const AcGePoint2d& b, AcGePoint2dArray& out)
-{
+bool Piece(const Chain& ring, const AcGePoint2d& a, const AcGePoint2d& b, AcGePoint2dArray& out) {
     if (Distance2d(a, b) < kPointTolerance || ring.length <= 0)
         return false;
     const double sa = StationOf(ring, a), sb = StationOf(ring, b);
@@ -123,8 +116,7 @@ struct Collected {
 
 // Ends of a line in the curve's direction: the line runs forward when its steps, each taken the
 // short way round the ring, add up to progress.
-void OrderEnds(Collected& line, const std::vector<double>& stations, double length)
-{
+void OrderEnds(Collected& line, const std::vector<double>& stations, double length) {
     double progress = 0;
     for (std::size_t i = 1; i < stations.size(); ++i) {
         double step = stations[i] - stations[i - 1];
@@ -142,8 +134,7 @@ void OrderEnds(Collected& line, const std::vector<double>& stations, double leng
 
 // Whether some line's middle lies inside the stretch from A forward to B: such a stretch would
 // run over lines already there.
-bool CoversCollected(const std::vector<Collected>& collected, double from, double reach, double length)
-{
+bool CoversCollected(const std::vector<Collected>& collected, double from, double reach, double length) {
     for (const Collected& line : collected) {
         double f = Forward(from, line.key, length);
         if (f > kPointTolerance && f < reach - kPointTolerance)
@@ -154,30 +145,25 @@ bool CoversCollected(const std::vector<Collected>& collected, double from, doubl
 
 }  // namespace
 
-double DirectionAngle(double x1, double y1, double x2, double y2)
-{
+double DirectionAngle(double x1, double y1, double x2, double y2) {
     if (x1 == x2)
         return y2 >= y1 ? 0 : 180;
     const double s = x2 > x1 ? 1 : -1;
     return (180 - s * 90) - std::atan((y2 - y1) / (x2 - x1)) * kDegreesPerRadian;
 }
 
-bool IsPointOnSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b)
-{
+bool IsPointOnSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b) {
     if (Distance2d(p, a) < kPointTolerance || Distance2d(p, b) < kPointTolerance)
         return true;
     double difference = std::fabs(DirectionAngle(b.x, b.y, p.x, p.y) - DirectionAngle(p.x, p.y, a.x, a.y));
     return std::min(difference, 360 - difference) <= kAngleTolerance;
 }
 
-double DistanceAlongCurve(const ads_name entity, const AcGePoint2d& point)
-{
+double DistanceAlongCurve(const ads_name entity, const AcGePoint2d& point) {
     return StationOf(CurveChain(entity), point);
 }
 
-bool ExtractRingPiece(const AcGePoint2dArray& ring, const AcGePoint2d& a, const AcGePoint2d& b,
-                      AcGePoint2dArray& out)
-{
+bool ExtractRingPiece(const AcGePoint2dArray& ring, const AcGePoint2d& a, const AcGePoint2d& b, AcGePoint2dArray& out) {
     return Piece(MakeChain(ring, true, kPointTolerance), a, b, out);
 }
 
@@ -191,8 +177,7 @@ struct WrittenLines::Grid {
 
     long long Cell(double v) const { return static_cast<long long>(std::floor(v / cell)); }
     static long long Key(long long i, long long j) { return (i << 32) ^ (j & 0xffffffffLL); }
-    bool Few(const AcGePoint2d& low, const AcGePoint2d& high) const
-    {
+    bool Few(const AcGePoint2d& low, const AcGePoint2d& high) const {
         double across = (std::floor(high.x / cell) - std::floor(low.x / cell) + 1) *
                         (std::floor(high.y / cell) - std::floor(low.y / cell) + 1);
         return across <= kMaxCells;
@@ -202,8 +187,7 @@ struct WrittenLines::Grid {
 WrittenLines::WrittenLines() : grid_(new Grid) {}
 WrittenLines::~WrittenLines() { delete grid_; }
 
-void WrittenLines::Add(const AcGePoint2dArray& points, LONG number)
-{
+void WrittenLines::Add(const AcGePoint2dArray& points, LONG number) {
     AcGePoint2d low, high;
     Extents(points, low, high);
     const std::size_t index = points_.size();
@@ -222,8 +206,7 @@ void WrittenLines::Add(const AcGePoint2dArray& points, LONG number)
             g.cells[Grid::Key(i, j)].push_back(index);
 }
 
-std::vector<std::size_t> WrittenLines::Near(const AcGePoint2d& low, const AcGePoint2d& high) const
-{
+std::vector<std::size_t> WrittenLines::Near(const AcGePoint2d& low, const AcGePoint2d& high) const {
     const Grid& g = *grid_;
     std::vector<std::size_t> found;
     if (points_.empty())
@@ -249,8 +232,7 @@ std::vector<std::size_t> WrittenLines::Near(const AcGePoint2d& low, const AcGePo
     return found;
 }
 
-bool BuildAreaRingLines(short file, const ads_name area, WrittenLines& lines, std::vector<LONG>& ring)
-{
+bool BuildAreaRingLines(short file, const ads_name area, WrittenLines& lines, std::vector<LONG>& ring) {
     const Chain curve = CurveChain(area);
     AcGePoint2dArray boundary;
     GetRingPoints(area, boundary);
@@ -289,7 +271,8 @@ bool BuildAreaRingLines(short file, const ads_name area, WrittenLines& lines, st
             Collected line{points, {}, {}, 0, 0};
             if (points.length() == 2) {
                 // A straight line whose middle is off the curve is a chord across it.
-                line.key = StationOf(curve, AcGePoint2d((points[0].x + points[1].x) / 2, (points[0].y + points[1].y) / 2));
+                line.key =
+                    StationOf(curve, AcGePoint2d((points[0].x + points[1].x) / 2, (points[0].y + points[1].y) / 2));
                 if (line.key < 0)
                     continue;
             } else {
@@ -304,7 +287,8 @@ bool BuildAreaRingLines(short file, const ads_name area, WrittenLines& lines, st
     std::vector<std::size_t> order(collected.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return collected[a].key < collected[b].key; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return collected[a].key < collected[b].key; });
     std::vector<Collected> sorted;
     ring.clear();
     for (std::size_t i : order) {

@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "drawing_entities.h"
 #include "drawingutil/browse_folder.h"
-#include "drawingutil/feature_codes.h"
 #include "drawingutil/entity_types.h"
+#include "drawingutil/feature_codes.h"
 #include "drawingutil/message_pump.h"
 #include "drawingutil/polyline_vertices.h"
-#include "drawing_entities.h"
 #include "gisexchange/area_ring_lines.h"
 #include "gisexchange/param_blocks.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_block_reference.h"
 #include "platform/cad/db_circle.h"
-#include "platform/cad/db_text.h"
 #include "platform/cad/db_entity.h"
+#include "platform/cad/db_text.h"
 #include "platform/cad/file_search.h"
 #include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
@@ -42,24 +42,18 @@ struct Category {
 
 // In the order of writing, which is also the order of the project's entries.
 const Category kCategories[] = {
-    {"注记", "ZHUJI.WT", ".wt", WriteAnnotationLayer},
-    {"拐点", "GUAIDIAN.WT", ".wt", WriteBreakPoints},
-    {"零星", "LINGXING.WT", ".wt", WriteScatteredPoints},
-    {"图斑线", "TBX.WL", ".wl", WritePatchLines},
-    {"线状", "XZ.WL", ".wl", WriteLinearFeatures},
-    {"权属界线", "QSJX.WL", ".wl", WriteOwnershipLines},
-    {"行政界线", "XZJX.WL", ".wl", WriteAdminLines},
-    {"行政", "XZ.WP", ".wp", WriteAdminAreas},
-    {"权属", "QS.WP", ".wp", WriteOwnershipAreas},
-    {"图斑", "TB.WP", ".wp", WritePatchAreas},
+    {"注记", "ZHUJI.WT", ".wt", WriteAnnotationLayer},    {"拐点", "GUAIDIAN.WT", ".wt", WriteBreakPoints},
+    {"零星", "LINGXING.WT", ".wt", WriteScatteredPoints}, {"图斑线", "TBX.WL", ".wl", WritePatchLines},
+    {"线状", "XZ.WL", ".wl", WriteLinearFeatures},        {"权属界线", "QSJX.WL", ".wl", WriteOwnershipLines},
+    {"行政界线", "XZJX.WL", ".wl", WriteAdminLines},      {"行政", "XZ.WP", ".wp", WriteAdminAreas},
+    {"权属", "QS.WP", ".wp", WriteOwnershipAreas},        {"图斑", "TB.WP", ".wp", WritePatchAreas},
 };
 
 using PointBlock = gisexchange::PointParams;
 using LineBlock = gisexchange::LineParams;
 using AreaBlock = gisexchange::AreaParams;
 
-LineBlock MakeLineBlock(std::uint16_t style, std::uint32_t color, float width, float factor, std::uint16_t layer)
-{
+LineBlock MakeLineBlock(std::uint16_t style, std::uint32_t color, float width, float factor, std::uint16_t layer) {
     LineBlock b;
     b.Put16(0, style);
     b.Put32(4, color);
@@ -72,10 +66,10 @@ LineBlock MakeLineBlock(std::uint16_t style, std::uint32_t color, float width, f
 const LineBlock kBoundaryLine = MakeLineBlock(155, 1, 5.0f, 80.0f, 5);
 const LineBlock kLinearFeatureLine = MakeLineBlock(1, 2, 1.2f, 10.0f, 34);
 
-std::string HandleText(const ads_name entity)
-{
+std::string HandleText(const ads_name entity) {
     AcDbObjectId id;
-    if (acdbGetObjectId(id, entity) != Acad::eOk) return "?";
+    if (acdbGetObjectId(id, entity) != Acad::eOk)
+        return "?";
     char text[17];
     id.handle().getIntoAsciiBuffer(text);
     return text;
@@ -92,8 +86,7 @@ struct EntityWriter {
 // The steps every writer shares: the category's template and attribute mapping, the walk over the
 // drawing and the write under the target's name.
 bool RunWriter(CGisWorkView& view, const Category& category, short kind, const char* progress, const char* target,
-               const EntityWriter* entities)
-{
+               const EntityWriter* entities) {
     SelectCategoryTemplate(view, category.folder);
     char found[260] = {};
     if (acedFindFile(category.templateFile, found) != RTNORM)
@@ -132,8 +125,7 @@ bool RunWriter(CGisWorkView& view, const Category& category, short kind, const c
     return saved;
 }
 
-AcDbObjectId IdOf(const ads_name entity)
-{
+AcDbObjectId IdOf(const ads_name entity) {
     AcDbObjectId id;
     acdbGetObjectId(id, entity);
     return id;
@@ -142,8 +134,7 @@ AcDbObjectId IdOf(const ads_name entity)
 // A point at the centre of a circle or the insertion point of a block reference, with the block
 // and the category's attributes.
 template <typename Entity>
-void WriteMarkPoint(const CGisWorkView& view, const ads_name entity, short file, const PointBlock& block)
-{
+void WriteMarkPoint(const CGisWorkView& view, const ads_name entity, short file, const PointBlock& block) {
     Entity* object = nullptr;
     if (acdbOpenObject(object, IdOf(entity), AcDb::kForRead) != Acad::eOk || object == nullptr)
         return;
@@ -160,8 +151,7 @@ void WriteMarkPoint(const CGisWorkView& view, const ads_name entity, short file,
 }
 
 // The entity's vertices as a line (arc spans as their chords); the line's number, 0 when none.
-LONG WriteCurveLine(const ads_name entity, short file, const LineBlock& block)
-{
+LONG WriteCurveLine(const ads_name entity, short file, const LineBlock& block) {
     AcGePoint2dArray points;
     if (!GetCurvePoints(entity, points, 0))
         return 0;
@@ -174,8 +164,7 @@ LONG WriteCurveLine(const ads_name entity, short file, const LineBlock& block)
 bool IsPolyline(const std::string& type) { return type.find("POLYLINE") != std::string::npos; }
 
 bool WriteLines(CGisWorkView& view, const char* target, int index, const char* progress, const char* code,
-                const LineBlock& block)
-{
+                const LineBlock& block) {
     EntityWriter lines;
     lines.selectsType = IsPolyline;
     lines.selects = [code](const std::string& type, const std::string& c) { return IsPolyline(type) && c == code; };
@@ -187,8 +176,7 @@ bool WriteLines(CGisWorkView& view, const char* target, int index, const char* p
     return RunWriter(view, kCategories[index], GIS_KIND_LINE, progress, target, &lines);
 }
 
-const char* BoundaryName(const std::string& code)
-{
+const char* BoundaryName(const std::string& code) {
     if (code == "191401")
         return "县界";
     if (code == "191501")
@@ -200,8 +188,7 @@ const char* BoundaryName(const std::string& code)
 
 }  // namespace
 
-BOOL CreateFolderPath(const char* path)
-{
+BOOL CreateFolderPath(const char* path) {
     const std::string text = path == nullptr ? std::string() : std::string(path);
     // Separators are looked for character by character: a trail byte may look like a backslash.
     std::size_t at = text.empty() ? 0 : platform::text::GbkCharLength(text, 0);
@@ -213,8 +200,7 @@ BOOL CreateFolderPath(const char* path)
     return CreateDirectoryA(text.c_str(), nullptr);
 }
 
-bool IsValidProjectName(std::string_view name)
-{
+bool IsValidProjectName(std::string_view name) {
     if (name.empty())
         return false;
     for (std::size_t at = 0; at < name.size();) {
@@ -229,8 +215,7 @@ bool IsValidProjectName(std::string_view name)
     return true;
 }
 
-bool WriteProjectFile(CGisWorkView&, const char* folder, const char* name)
-{
+bool WriteProjectFile(CGisWorkView&, const char* folder, const char* name) {
     char found[260] = {};
     if (acedFindFile("GongChen.mpj", found) != RTNORM)
         return false;
@@ -250,8 +235,7 @@ bool WriteProjectFile(CGisWorkView&, const char* folder, const char* name)
     return written;
 }
 
-bool WriteAnnotationLayer(CGisWorkView& view, const char* target)
-{
+bool WriteAnnotationLayer(CGisWorkView& view, const char* target) {
     EntityWriter texts;
     texts.annotations = true;
     texts.selectsType = [](const std::string& type) { return type == "TEXT"; };
@@ -271,7 +255,7 @@ bool WriteAnnotationLayer(CGisWorkView& view, const char* target)
         // A point's text is counted in 16 bits; a longer one is cut on a character boundary.
         const std::size_t length = platform::text::GbkFitLength(string, 32767);
         const LONG number = GisWritePoint(file, &position, string.c_str(), static_cast<short>(length), block.bytes,
-                                             GIS_POINT_GIVEN_PARAMS);
+                                          GIS_POINT_GIVEN_PARAMS);
         // Without a template of their own, texts carry nothing but themselves.
         if (number > 0 && !view.m_attributeNames.empty())
             WriteObjectAttributes(view, entity, file, GIS_KIND_POINT, number);
@@ -279,8 +263,7 @@ bool WriteAnnotationLayer(CGisWorkView& view, const char* target)
     return RunWriter(view, kCategories[0], GIS_KIND_POINT, "正在保存(注记)......", target, &texts);
 }
 
-bool WriteBreakPoints(CGisWorkView& view, const char* target)
-{
+bool WriteBreakPoints(CGisWorkView& view, const char* target) {
     PointBlock block;
     block.bytes[0] = 1;
     block.Put32(2, 328);
@@ -291,13 +274,14 @@ bool WriteBreakPoints(CGisWorkView& view, const char* target)
     block.Put16(52, 58);
     EntityWriter circles;
     circles.selectsType = [](const std::string& type) { return type == "CIRCLE"; };
-    circles.selects = [](const std::string& type, const std::string& code) { return type == "CIRCLE" && code == "331000"; };
+    circles.selects = [](const std::string& type, const std::string& code) {
+        return type == "CIRCLE" && code == "331000";
+    };
     circles.write = [&](const ads_name entity, short file) { WriteMarkPoint<AcDbCircle>(view, entity, file, block); };
     return RunWriter(view, kCategories[1], GIS_KIND_POINT, "正在保存(拐点)......", target, &circles);
 }
 
-bool WriteScatteredPoints(CGisWorkView& view, const char* target)
-{
+bool WriteScatteredPoints(CGisWorkView& view, const char* target) {
     PointBlock block;
     block.bytes[0] = 2;
     block.PutDouble(2, 0.1);
@@ -306,30 +290,28 @@ bool WriteScatteredPoints(CGisWorkView& view, const char* target)
     block.Put32(44, 1);
     EntityWriter symbols;
     symbols.selectsType = [](const std::string& type) { return type == "INSERT"; };
-    symbols.selects = [](const std::string& type, const std::string& code) { return type == "INSERT" && code == "312000"; };
+    symbols.selects = [](const std::string& type, const std::string& code) {
+        return type == "INSERT" && code == "312000";
+    };
     symbols.write = [&](const ads_name entity, short file) {
         WriteMarkPoint<AcDbBlockReference>(view, entity, file, block);
     };
     return RunWriter(view, kCategories[2], GIS_KIND_POINT, "正在保存(零星)......", target, &symbols);
 }
 
-bool WritePatchLines(CGisWorkView& view, const char* target)
-{
+bool WritePatchLines(CGisWorkView& view, const char* target) {
     return WriteLines(view, target, 3, "正在保存(图斑线)......", "216100", kBoundaryLine);
 }
 
-bool WriteLinearFeatures(CGisWorkView& view, const char* target)
-{
+bool WriteLinearFeatures(CGisWorkView& view, const char* target) {
     return WriteLines(view, target, 4, "正在保存(线状)......", "311000", kLinearFeatureLine);
 }
 
-bool WriteOwnershipLines(CGisWorkView& view, const char* target)
-{
+bool WriteOwnershipLines(CGisWorkView& view, const char* target) {
     return WriteLines(view, target, 5, "正在保存(权属界限)......", "333000", kBoundaryLine);
 }
 
-bool WriteAdminLines(CGisWorkView& view, const char* target)
-{
+bool WriteAdminLines(CGisWorkView& view, const char* target) {
     EntityWriter lines;
     lines.selectsType = IsPolyline;
     lines.selects = [](const std::string& type, const std::string& code) {
@@ -351,8 +333,7 @@ bool WriteAdminLines(CGisWorkView& view, const char* target)
     return RunWriter(view, kCategories[6], GIS_KIND_LINE, "正在保存(行政界线)......", target, &lines);
 }
 
-bool WriteAdminAreas(CGisWorkView& view, const char* target)
-{
+bool WriteAdminAreas(CGisWorkView& view, const char* target) {
     AreaBlock block;
     block.Put32(0, 9);
     block.Put32(14, 1);
@@ -378,26 +359,23 @@ bool WriteAdminAreas(CGisWorkView& view, const char* target)
     return RunWriter(view, kCategories[7], GIS_KIND_AREA, "正在保存(行政)......", target, &areas);
 }
 
-bool WriteOwnershipAreas(CGisWorkView& view, const char* target)
-{
+bool WriteOwnershipAreas(CGisWorkView& view, const char* target) {
     return RunWriter(view, kCategories[8], GIS_KIND_AREA, "正在保存(权属)......", target, nullptr);
 }
 
-bool WritePatchAreas(CGisWorkView& view, const char* target)
-{
+bool WritePatchAreas(CGisWorkView& view, const char* target) {
     return RunWriter(view, kCategories[9], GIS_KIND_AREA, "正在转换(图斑)......", target, nullptr);
 }
 
-void GeoportSaveDriver(CGisWorkView& view)
-{
+void GeoportSaveDriver(CGisWorkView& view) {
     std::string folder;
     if (!BrowseForFolder("选择目录", folder))
         return;
     char name[133] = {};  // the host keeps 132 bytes of an answer
     if (acedGetString(1, "\n请输入工程名:  ", name) != RTNORM)
         return;
-    const bool endsInSeparator = !folder.empty() && folder.back() == '\\' &&
-                                 platform::text::IsGbkCharBoundary(folder, folder.size() - 1);
+    const bool endsInSeparator =
+        !folder.empty() && folder.back() == '\\' && platform::text::IsGbkCharBoundary(folder, folder.size() - 1);
     if (!endsInSeparator)
         folder += '\\';
     if (name[0] == '\0')
@@ -418,8 +396,7 @@ void GeoportSaveDriver(CGisWorkView& view)
     view.m_entities.reset();
 }
 
-void ExportByCategory()
-{
+void ExportByCategory() {
     CGisWorkView view;
     GeoportSaveDriver(view);
 }

@@ -8,8 +8,7 @@
 
 namespace gisexchange {
 
-std::string EntityTypeOf(const ads_name entity)
-{
+std::string EntityTypeOf(const ads_name entity) {
     AcDbObjectId id;
     AcDbEntity* object = nullptr;
     if (acdbGetObjectId(id, entity) != Acad::eOk || acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk ||
@@ -23,8 +22,7 @@ std::string EntityTypeOf(const ads_name entity)
     return type;
 }
 
-DrawingEntities DrawingEntities::SelectAll()
-{
+DrawingEntities DrawingEntities::SelectAll() {
     DrawingEntities all;
     ads_name selection{};
     Adesk::Int32 count = 0;
@@ -44,8 +42,7 @@ DrawingEntities DrawingEntities::SelectAll()
     return all;
 }
 
-const std::string& DrawingEntities::CodeOf(DrawingEntity& entity)
-{
+const std::string& DrawingEntities::CodeOf(DrawingEntity& entity) {
     if (entity.code == nullptr) {
         std::string code;
         GetEntityCode(entity.name, code);

@@ -13,8 +13,7 @@ constexpr int kPointNumberKind = 200;
 
 }  // namespace
 
-CGisWorkView::CGisWorkView()
-{
+CGisWorkView::CGisWorkView() {
     m_valueKinds.reserve(8);
     for (int& on : m_match)
         on = 1;
@@ -22,8 +21,7 @@ CGisWorkView::CGisWorkView()
 
 CGisWorkView::~CGisWorkView() = default;
 
-void SelectCategoryTemplate(CGisWorkView& view, const char* category)
-{
+void SelectCategoryTemplate(CGisWorkView& view, const char* category) {
     view.m_attributeNames.clear();
     view.m_sourceApplications.clear();
     view.m_valueKinds.clear();
@@ -45,8 +43,7 @@ void SelectCategoryTemplate(CGisWorkView& view, const char* category)
     }
 }
 
-bool LookupAttributeSource(const CGisWorkView& view, const char* fieldName, std::string& application, int& kind)
-{
+bool LookupAttributeSource(const CGisWorkView& view, const char* fieldName, std::string& application, int& kind) {
     for (std::size_t i = 0; i < view.m_attributeNames.size(); ++i) {
         if (view.m_attributeNames[i] == fieldName) {
             application = view.m_sourceApplications[i];
@@ -57,8 +54,7 @@ bool LookupAttributeSource(const CGisWorkView& view, const char* fieldName, std:
     return false;
 }
 
-void WriteObjectAttributes(const CGisWorkView& view, const ads_name entity, short file, short kind, LONG number)
-{
+void WriteObjectAttributes(const CGisWorkView& view, const ads_name entity, short file, short kind, LONG number) {
     CATT_STRU* structure = nullptr;
     ATT_VALUES* values = nullptr;
     if (GisGetAttribute(file, kind, number, &structure, &values) <= 0 || structure == nullptr)

@@ -16,8 +16,7 @@ namespace {
 
 using namespace gisexchange;
 
-AcGePoint2dArray Points(std::initializer_list<AcGePoint2d> list)
-{
+AcGePoint2dArray Points(std::initializer_list<AcGePoint2d> list) {
     AcGePoint2dArray points;
     for (const AcGePoint2d& p : list)
         points.append(p);
@@ -27,8 +26,7 @@ AcGePoint2dArray Points(std::initializer_list<AcGePoint2d> list)
 class AreaRingLines : public dero::testing::HostMachineTest {
 protected:
     AreaRingLines() : HostMachineTest("area_ring_lines") {}
-    void SetUp() override
-    {
+    void SetUp() override {
         HostMachineTest::SetUp();
         db_ = std::make_unique<AcDbDatabase>();
         acdbHostApplicationServices()->setWorkingDatabase(db_.get());
@@ -37,8 +35,7 @@ protected:
         ASSERT_GT(GisNewFile("areas", slot, 0, 0, 0), 0);
         file_ = GisGetFileHandle(workspace_);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         GisFreeWorkspace(workspace_);
         acdbHostApplicationServices()->setWorkingDatabase(nullptr);
         HostMachineTest::TearDown();
@@ -48,16 +45,14 @@ protected:
         ads_name value{};
         operator const std::int64_t*() const { return value; }
     };
-    static Name Area(const AcGePoint2dArray& ring, int closed = 1)
-    {
+    static Name Area(const AcGePoint2dArray& ring, int closed = 1) {
         Name name;
         AcDbObjectId id = CreateCodedPolyline(ring, 0, closed, "321000", 0, kLightweightPolyline, "XZQ");
         EXPECT_EQ(acdbGetAdsName(name.value, id), Acad::eOk);
         return name;
     }
     // A line of the file, as a written line of an earlier area.
-    LONG Written(WrittenLines& lines, const AcGePoint2dArray& points)
-    {
+    LONG Written(WrittenLines& lines, const AcGePoint2dArray& points) {
         std::vector<D_DOT> dots;
         for (int i = 0; i < points.length(); ++i)
             dots.push_back({points[i].x, points[i].y});
@@ -65,8 +60,7 @@ protected:
         lines.Add(points, number);
         return number;
     }
-    std::vector<D_DOT> LinePoints(LONG number) const
-    {
+    std::vector<D_DOT> LinePoints(LONG number) const {
         const D_DOT* points = nullptr;
         LONG count = 0;
         BYTE params[GIS_LINE_PARAM_SIZE];
@@ -74,8 +68,7 @@ protected:
             return {};
         return std::vector<D_DOT>(points, points + count);
     }
-    static void ExpectPoints(const std::vector<D_DOT>& got, std::initializer_list<D_DOT> want)
-    {
+    static void ExpectPoints(const std::vector<D_DOT>& got, std::initializer_list<D_DOT> want) {
         ASSERT_EQ(got.size(), want.size());
         std::size_t i = 0;
         for (const D_DOT& p : want) {
@@ -85,8 +78,7 @@ protected:
         }
     }
     // The area the ring's lines enclose, walked as the numbers say.
-    double RingArea(const std::vector<LONG>& ring) const
-    {
+    double RingArea(const std::vector<LONG>& ring) const {
         std::vector<D_DOT> walk;
         for (LONG n : ring)
             for (const D_DOT& p : LinePoints(n))
@@ -109,8 +101,7 @@ private:
 
 const AcGePoint2dArray kSquare = Points({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
 
-TEST(RingGeometry, BearingsSpansAndPieces)
-{
+TEST(RingGeometry, BearingsSpansAndPieces) {
     EXPECT_DOUBLE_EQ(DirectionAngle(0, 0, 0, 1), 0);
     EXPECT_DOUBLE_EQ(DirectionAngle(0, 0, 1, 0), 90);
     EXPECT_DOUBLE_EQ(DirectionAngle(0, 0, 0, -1), 180);
@@ -127,8 +118,8 @@ TEST(RingGeometry, BearingsSpansAndPieces)
     AcGePoint2dArray piece;
     ASSERT_TRUE(ExtractRingPiece(kSquare, {8, 0}, {8, 10}, piece));
     EXPECT_EQ(piece.length(), 4);
-    EXPECT_TRUE(piece.first() == AcGePoint2d(8, 0) && piece[1] == AcGePoint2d(10, 0) && piece[2] == AcGePoint2d(10, 10) &&
-                piece.last() == AcGePoint2d(8, 10));
+    EXPECT_TRUE(piece.first() == AcGePoint2d(8, 0) && piece[1] == AcGePoint2d(10, 0) &&
+                piece[2] == AcGePoint2d(10, 10) && piece.last() == AcGePoint2d(8, 10));
     ASSERT_TRUE(ExtractRingPiece(kSquare, {2, 10}, {2, 0}, piece)) << "wrapping past the ring's start";
     EXPECT_TRUE(piece.length() == 4 && piece[1] == AcGePoint2d(0, 10) && piece[2] == AcGePoint2d(0, 0) &&
                 piece.last() == AcGePoint2d(2, 0));
@@ -140,8 +131,7 @@ TEST(RingGeometry, BearingsSpansAndPieces)
     EXPECT_EQ(piece.length(), 0) << "left alone";
 }
 
-TEST_F(AreaRingLines, LinesAndGapsRunAroundTheAreaInOrder)
-{
+TEST_F(AreaRingLines, LinesAndGapsRunAroundTheAreaInOrder) {
     WrittenLines lines;
     const LONG top = Written(lines, Points({{8, 10}, {2, 10}}));
     const LONG bottom = Written(lines, Points({{2, 0}, {5, 0}, {8, 0}}));
@@ -165,8 +155,7 @@ TEST_F(AreaRingLines, LinesAndGapsRunAroundTheAreaInOrder)
     ExpectPoints(LinePoints(next[1]), {{8, 10}, {8, 0}});
 }
 
-TEST_F(AreaRingLines, SidesRunningNorthOrBackwardsAndWholeOutlines)
-{
+TEST_F(AreaRingLines, SidesRunningNorthOrBackwardsAndWholeOutlines) {
     // A hair west of north: the side's bearing is just under 360, a point on it may measure 0.
     const AcGePoint2dArray leaning = Points({{0, 0}, {10, 0}, {9.99999, 10}, {0, 10}});
     WrittenLines lines;

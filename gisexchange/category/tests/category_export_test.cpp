@@ -36,8 +36,8 @@ struct CategoryFile {
     const char* templateFile;
 };
 const CategoryFile kFiles[] = {
-    {"注记", ".wt", "ZHUJI.WT"},   {"拐点", ".wt", "GUAIDIAN.WT"}, {"零星", ".wt", "LINGXING.WT"},
-    {"图斑线", ".wl", "TBX.WL"},   {"线状", ".wl", "XZ.WL"},       {"权属界线", ".wl", "QSJX.WL"},
+    {"注记", ".wt", "ZHUJI.WT"},    {"拐点", ".wt", "GUAIDIAN.WT"}, {"零星", ".wt", "LINGXING.WT"},
+    {"图斑线", ".wl", "TBX.WL"},    {"线状", ".wl", "XZ.WL"},       {"权属界线", ".wl", "QSJX.WL"},
     {"行政界线", ".wl", "XZJX.WL"}, {"行政", ".wp", "XZ.WP"},       {"权属", ".wp", "QS.WP"},
     {"图斑", ".wp", "TB.WP"},
 };
@@ -46,8 +46,7 @@ class CategoryExport : public dero::testing::HostMachineTest {
 protected:
     CategoryExport() : HostMachineTest("category_export") {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         HostMachineTest::SetUp();
         const std::filesystem::path support = DERO_SOURCE_DIR "/samples/support";
         for (const auto& file : kFiles)
@@ -59,33 +58,30 @@ protected:
         db_ = std::make_unique<AcDbDatabase>();
         acdbHostApplicationServices()->setWorkingDatabase(db_.get());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         acdbHostApplicationServices()->setWorkingDatabase(nullptr);
         HostMachineTest::TearDown();
     }
 
-    void Export(const std::string& name)
-    {
+    void Export(const std::string& name) {
         answers->Push(platform::ui::FolderAnswer("D:\\out"));
         answers->Push(platform::ui::PromptAnswer(name));
         ExportByCategory();
     }
-    static std::string Target(const CategoryFile& file, const std::string& name = "TOWN")
-    {
+    static std::string Target(const CategoryFile& file, const std::string& name = "TOWN") {
         return std::string("D:\\out\\") + file.folder + "\\" + name + file.extension;
     }
-    static bool Exists(const std::string& windowsPath) { return GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
-    static GisDocument Read(const std::string& windowsPath)
-    {
+    static bool Exists(const std::string& windowsPath) {
+        return GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    static GisDocument Read(const std::string& windowsPath) {
         std::string bytes, error;
         GisDocument document;
         EXPECT_GT(platform::gis::ReadFileBytes(windowsPath, &bytes), 0) << platform::text::GbkToUtf8(windowsPath);
         EXPECT_TRUE(platform::gis::ParseGisDocument(bytes, &document, &error)) << error;
         return document;
     }
-    static GisProject ReadProject(const std::string& windowsPath)
-    {
+    static GisProject ReadProject(const std::string& windowsPath) {
         std::string bytes, error;
         GisProject project;
         EXPECT_GT(platform::gis::ReadFileBytes(windowsPath, &bytes), 0);
@@ -93,8 +89,7 @@ protected:
         return project;
     }
     static std::size_t Objects(const GisDocument& d) { return d.points.size() + d.lines.size() + d.areas.size(); }
-    static int FieldIndex(const GisDocument& d, const char* name)
-    {
+    static int FieldIndex(const GisDocument& d, const char* name) {
         for (std::size_t i = 0; i < d.fields.size(); ++i)
             if (d.fields[i].name == name)
                 return static_cast<int>(i);
@@ -102,8 +97,7 @@ protected:
         return 0;
     }
     // Everything below the output folder, as relative UTF-8 paths.
-    std::vector<std::string> Written() const
-    {
+    std::vector<std::string> Written() const {
         std::vector<std::string> found;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(Root() / "d"))
             found.push_back(std::filesystem::relative(entry.path(), Root() / "d").string());
@@ -121,8 +115,7 @@ struct Census {
     std::map<std::pair<std::string, std::string>, int> counts;
     std::vector<std::string> adminCodes, deductions, districts;
 
-    int Count(const std::string& typePart, const std::vector<std::string>& codes, bool exactType) const
-    {
+    int Count(const std::string& typePart, const std::vector<std::string>& codes, bool exactType) const {
         int n = 0;
         for (const auto& [key, count] : counts) {
             bool typeMatches = exactType ? key.first == typePart : key.first.find(typePart) != std::string::npos;
@@ -133,10 +126,10 @@ struct Census {
     }
 };
 
-Census TakeCensus(const std::string& dxf, const std::filesystem::path& scratch)
-{
+Census TakeCensus(const std::string& dxf, const std::filesystem::path& scratch) {
     const std::string out = (scratch / "census.txt").string();
-    const std::string command = "/usr/bin/python3 '" DERO_SOURCE_DIR "/gisexchange/category/tests/drawing_census.py' '" +
+    const std::string command = "/usr/bin/python3 '" DERO_SOURCE_DIR
+                                "/gisexchange/category/tests/drawing_census.py' '" +
                                 dxf + "' > '" + out + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     Census census;
@@ -165,8 +158,7 @@ Census TakeCensus(const std::string& dxf, const std::filesystem::path& scratch)
 }
 
 // The area of the symmetric difference of two polygons given as WKT.
-double SymmetricDifferenceArea(const std::string& a, const std::string& b)
-{
+double SymmetricDifferenceArea(const std::string& a, const std::string& b) {
     GEOSContextHandle_t geos = GEOS_init_r();
     GEOSWKTReader* reader = GEOSWKTReader_create_r(geos);
     GEOSGeometry* ga = GEOSWKTReader_read_r(geos, reader, a.c_str());
@@ -188,8 +180,7 @@ double SymmetricDifferenceArea(const std::string& a, const std::string& b)
     return area;
 }
 
-std::string PolygonOf(const std::string& coordinates)
-{
+std::string PolygonOf(const std::string& coordinates) {
     std::istringstream in(coordinates);
     std::vector<std::string> numbers;
     std::string n;
@@ -201,12 +192,13 @@ std::string PolygonOf(const std::string& coordinates)
     return wkt + ", " + numbers[0] + " " + numbers[1] + "))";
 }
 
-TEST_F(CategoryExport, TownGoesIntoTheTenFilesAndTheProject)
-{
+TEST_F(CategoryExport, TownGoesIntoTheTenFilesAndTheProject) {
     std::filesystem::create_directories(Scratch());
     const std::string dxf = (Scratch() / "town.dxf").string();
-    const std::string make = "'" MAKEDRAWING_PROGRAM "' --seed 11 --parcels 70 --category-features --codes '" DERO_SOURCE_DIR
-                             "/samples/support/index.ini' --out '" + dxf + "'";
+    const std::string make = "'" MAKEDRAWING_PROGRAM
+                             "' --seed 11 --parcels 70 --category-features --codes '" DERO_SOURCE_DIR
+                             "/samples/support/index.ini' --out '" +
+                             dxf + "'";
     ASSERT_EQ(std::system(make.c_str()), 0);
     ASSERT_EQ(acdbHostApplicationServices()->workingDatabase()->readDwgFile(dxf.c_str()), Acad::eOk);
     const Census census = TakeCensus(dxf, Scratch());
@@ -235,14 +227,16 @@ TEST_F(CategoryExport, TownGoesIntoTheTenFilesAndTheProject)
     const int deduction = FieldIndex(owned, "线扣除方式");
     const std::map<std::string, std::string> mapgisDeduction = {{"0", "-1"}, {"0.5", "0"}, {"1", "1"}};
     for (std::size_t i = 0; i < owned.lines.size(); ++i)
-        EXPECT_EQ(owned.lines[i].values[static_cast<std::size_t>(deduction)], mapgisDeduction.at(census.deductions[i])) << i;
+        EXPECT_EQ(owned.lines[i].values[static_cast<std::size_t>(deduction)], mapgisDeduction.at(census.deductions[i]))
+            << i;
 
     const GisDocument boundaries = Read(Target(kFiles[6]));
     ASSERT_EQ(boundaries.lines.size(), census.adminCodes.size());
     const int boundaryName = FieldIndex(boundaries, "JJMC");
     const std::map<std::string, std::string> names = {{"191401", "县界"}, {"191501", "乡界"}, {"191600", "村界"}};
     for (std::size_t i = 0; i < boundaries.lines.size(); ++i)
-        EXPECT_EQ(boundaries.lines[i].values[static_cast<std::size_t>(boundaryName)], names.at(census.adminCodes[i])) << i;
+        EXPECT_EQ(boundaries.lines[i].values[static_cast<std::size_t>(boundaryName)], names.at(census.adminCodes[i]))
+            << i;
 
     const GisDocument districts = Read(Target(kFiles[7]));
     ASSERT_EQ(districts.areas.size(), census.districts.size());
@@ -271,8 +265,7 @@ TEST_F(CategoryExport, TownGoesIntoTheTenFilesAndTheProject)
     }
 }
 
-TEST_F(CategoryExport, EmptyDrawingGivesTemplateCopiesAndAMissingTemplateIsLeftOut)
-{
+TEST_F(CategoryExport, EmptyDrawingGivesTemplateCopiesAndAMissingTemplateIsLeftOut) {
     std::filesystem::remove(SupportFolder() / "TBX.WL");
     Export("TOWN");
     for (const auto& file : kFiles) {
@@ -290,8 +283,7 @@ TEST_F(CategoryExport, EmptyDrawingGivesTemplateCopiesAndAMissingTemplateIsLeftO
     EXPECT_EQ(CommandLine().find("TBX"), std::string::npos) << "a missing template is not reported";
 }
 
-TEST_F(CategoryExport, NothingIsCreatedWithoutAFolderOrAUsableName)
-{
+TEST_F(CategoryExport, NothingIsCreatedWithoutAFolderOrAUsableName) {
     answers->Push(platform::ui::CancelAnswer(platform::ui::RequestKind::Folder));
     ExportByCategory();
     answers->Push(platform::ui::FolderAnswer("D:\\out"));
@@ -316,8 +308,7 @@ TEST_F(CategoryExport, NothingIsCreatedWithoutAFolderOrAUsableName)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Root() / "d" / "new"), {}), 1);
 }
 
-TEST_F(CategoryExport, AFailedWriteIsNamedAndTheRestGoesOn)
-{
+TEST_F(CategoryExport, AFailedWriteIsNamedAndTheRestGoesOn) {
     platform::win::ScopedFaults faults;
     platform::win::InjectFault(platform::win::FaultKind::Write, u"D:\\out\\线状\\*");
     platform::win::InjectFault(platform::win::FaultKind::Write, u"D:\\out\\工程\\*");
@@ -332,7 +323,8 @@ TEST_F(CategoryExport, AFailedWriteIsNamedAndTheRestGoesOn)
     Export("TOWN");
     EXPECT_NE(CommandLine().find("行政区 " + dot.handle().text()), std::string::npos);
     EXPECT_EQ(Read(Target(kFiles[7])).areas.size(), 1u);
-    EXPECT_NE(CommandLine().find("D:\\out\\线状\\TOWN.wl"), std::string::npos) << platform::text::GbkToUtf8(CommandLine());
+    EXPECT_NE(CommandLine().find("D:\\out\\线状\\TOWN.wl"), std::string::npos)
+        << platform::text::GbkToUtf8(CommandLine());
     EXPECT_NE(CommandLine().find("D:\\out\\工程\\TOWN.mpj"), std::string::npos);
     EXPECT_FALSE(Exists(Target(kFiles[4])));
     EXPECT_TRUE(Exists(Target(kFiles[5]))) << "the categories after it are written";
@@ -342,12 +334,11 @@ TEST_F(CategoryExport, AFailedWriteIsNamedAndTheRestGoesOn)
 
 namespace {
 
-TEST(CategoryTemplates, CommittedFilesAreWhatTheScriptMakes)
-{
+TEST(CategoryTemplates, CommittedFilesAreWhatTheScriptMakes) {
     dero::testing::TempFolder folder("category_templates");
     ASSERT_FALSE(folder.path().empty());
-    const std::string run = "GISDUMP='" GISDUMP_PROGRAM "' '" DERO_SOURCE_DIR "/samples/make_gis_templates' '" +
-                            folder.path() + "'";
+    const std::string run =
+        "GISDUMP='" GISDUMP_PROGRAM "' '" DERO_SOURCE_DIR "/samples/make_gis_templates' '" + folder.path() + "'";
     ASSERT_EQ(std::system(run.c_str()), 0);
     int made = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {

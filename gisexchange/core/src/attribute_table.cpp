@@ -57,11 +57,10 @@ void AttributeTable::SetValue(int row, int column, std::string_view text) {
         Changed();
 }
 
-void AttributeTable::ArrangeColumns(const std::vector<std::string>& fieldNames, const std::vector<std::string>& suffixes,
-                                    const std::vector<int>& kinds) {
+void AttributeTable::ArrangeColumns(const std::vector<std::string>& fieldNames,
+                                    const std::vector<std::string>& suffixes, const std::vector<int>& kinds) {
     const std::size_t underscore = platform::text::GbkFind(name_, '_');
-    const std::string prefix =
-        (underscore == std::string::npos ? name_ : name_.substr(underscore + 1)) + "_";
+    const std::string prefix = (underscore == std::string::npos ? name_ : name_.substr(underscore + 1)) + "_";
     std::vector<AttributeColumn> arranged;
     arranged.reserve(fieldNames.size());
     for (std::size_t i = 0; i < fieldNames.size(); ++i) {

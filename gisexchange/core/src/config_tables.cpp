@@ -45,9 +45,7 @@ std::string WithoutBlanks(std::string_view line) {
     return out;
 }
 
-bool IsComment(std::string_view line) {
-    return line.starts_with("//");
-}
+bool IsComment(std::string_view line) { return line.starts_with("//"); }
 
 bool IsEndLine(std::string_view line) {
     return line.size() >= 3 && (line[0] == 'E' || line[0] == 'e') && (line[1] == 'N' || line[1] == 'n') &&
@@ -65,8 +63,7 @@ std::string IndexField(std::string_view line, std::size_t pos) {
     return std::string(line.substr(pos, end - pos));
 }
 
-constexpr std::size_t kCodeBytes = 9, kSymbolBytes = 15, kFourthBytes = 35, kFifthBytes = 11,
-                      kSixthBytes = 15;
+constexpr std::size_t kCodeBytes = 9, kSymbolBytes = 15, kFourthBytes = 35, kFifthBytes = 11, kSixthBytes = 15;
 
 }  // namespace
 

@@ -23,8 +23,7 @@ struct Field {
 
 // The field's value; false when it cannot be read, after the message its absence calls for. Any
 // other failure of the engine is passed on.
-bool ReadField(CDaoRecordset& rs, const Field& field, COleVariant& value)
-{
+bool ReadField(CDaoRecordset& rs, const Field& field, COleVariant& value) {
     try {
         rs.GetFieldValue(field.name, value);
         return true;
@@ -40,8 +39,7 @@ bool ReadField(CDaoRecordset& rs, const Field& field, COleVariant& value)
 }
 
 // Reads the rows of an open recordset until the end or the first failure.
-void ReadRows(CDaoRecordset& rs, std::vector<ExchangeRow>& rows)
-{
+void ReadRows(CDaoRecordset& rs, std::vector<ExchangeRow>& rows) {
     static const Field code{"code", "转换对照表中没有找到code字段"};
     static const Field type{"type", "转换对照表中没有找到type字段"};
     static const Field graphic[9] = {{"i1", nullptr}, {"i2", nullptr}, {"i3", nullptr},
@@ -100,14 +98,12 @@ void ReadRows(CDaoRecordset& rs, std::vector<ExchangeRow>& rows)
 
 }  // namespace
 
-std::vector<ExchangeRow>& ExchangeRows()
-{
+std::vector<ExchangeRow>& ExchangeRows() {
     static std::vector<ExchangeRow> rows;
     return rows;
 }
 
-void LoadExchangeTable()
-{
+void LoadExchangeTable() {
     std::vector<ExchangeRow>& rows = ExchangeRows();
     rows.clear();
     char path[260];
@@ -137,8 +133,7 @@ void LoadExchangeTable()
     }
 }
 
-int FindTableIndex(const char* code)
-{
+int FindTableIndex(const char* code) {
     const std::vector<ExchangeRow>& rows = ExchangeRows();
     std::string wanted = code ? code : "";
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -147,8 +142,7 @@ int FindTableIndex(const char* code)
     return -1;
 }
 
-bool LookupExchangeCode(const char* table, const char* code, int& red, int& green, int& blue)
-{
+bool LookupExchangeCode(const char* table, const char* code, int& red, int& green, int& blue) {
     char path[260];
     if (table == nullptr || code == nullptr || acedFindFile("cvtexchange.mdb", path) != RTNORM)
         return false;

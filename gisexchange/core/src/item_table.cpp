@@ -7,8 +7,7 @@
 
 namespace gisexchange {
 
-void LoadItemTable(const char* table, std::vector<CString>& codes, std::vector<CString>& values)
-{
+void LoadItemTable(const char* table, std::vector<CString>& codes, std::vector<CString>& values) {
     char path[260];
     if (acedFindFile("lstitems.mdb", path) != RTNORM)
         return;

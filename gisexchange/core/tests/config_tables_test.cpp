@@ -16,10 +16,10 @@
 #include "drawingutil/coded_entities.h"
 #include "drawingutil/feature_codes.h"
 #include "gisexchange/exchange_table.h"
-#include "platform/cad/selection.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/documents.h"
 #include "platform/cad/file_search.h"
+#include "platform/cad/selection.h"
 #include "platform/ui/afx_wnd.h"
 #include "platform/ui/answer_source.h"
 #include "platform/win/root.h"
@@ -151,8 +151,7 @@ TEST_F(GeoportConfigTest, IndexRecordOfAnEntityByItsCode) {
     ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
     Config().index = ParseIndex({"111000,a,0,d,e,六", "111000,b,0,d,e,second"});
     ads_name coded, plain;
-    ASSERT_EQ(acdbGetAdsName(coded, CreateCodedLine({0, 0, 0}, {1, 0, 0}, "111000", nullptr, "0")),
-              Acad::eOk);
+    ASSERT_EQ(acdbGetAdsName(coded, CreateCodedLine({0, 0, 0}, {1, 0, 0}, "111000", nullptr, "0")), Acad::eOk);
     ASSERT_EQ(acdbGetAdsName(plain, CreateCodedLine({0, 0, 0}, {1, 1, 0}, "", nullptr, "0")), Acad::eOk);
     std::string code, sixth = "x";
     EXPECT_TRUE(LookupIndexRecordOfEntity(coded, code, sixth));
@@ -209,8 +208,8 @@ TEST_F(GeoportConfigTest, TheSampleTablesCoverTheTown) {
         EXPECT_FALSE(line.starts_with("box")) << line;
 
     // Table-driven tables by kind: 1 or 4 points, 2 lines, 3 areas.
-    const std::map<std::string, int> tables = {{"ZD", 3}, {"JZD", 1}, {"JZX", 2}, {"FW", 3}, {"ZJ", 4},
-                                               {"TB", 3}, {"XZQ", 3}, {"XZDX", 2}};
+    const std::map<std::string, int> tables = {{"ZD", 3}, {"JZD", 1}, {"JZX", 2}, {"FW", 3},
+                                               {"ZJ", 4}, {"TB", 3},  {"XZQ", 3}, {"XZDX", 2}};
     for (const auto& [table, kind] : tables) {
         int number = 0;
         EXPECT_TRUE(FindTemplateNumber(table, number) && number == kind) << table << " " << number;
@@ -224,18 +223,34 @@ TEST_F(GeoportConfigTest, TheSampleTablesCoverTheTown) {
             EXPECT_FALSE(e.fields[0].empty() || e.fields[4].empty()) << t.name << " has a field that is never filled";
     }
     EXPECT_EQ(related, 1);
-    for (const char* category : {"注记", "拐点", "零星", "图斑线", "线状", "权属界线", "行政界线", "行政", "权属", "图斑"})
+    for (const char* category :
+         {"注记", "拐点", "零星", "图斑线", "线状", "权属界线", "行政界线", "行政", "权属", "图斑"})
         EXPECT_EQ(categories[category], 1) << category;
     // The default code an imported object of a category gets; the tables of the table-driven
     // export name none.
     std::map<std::string, std::string> defaults;
     for (const AttributeTemplate& t : Config().templates)
         defaults[t.category] = t.fourth;
-    const std::map<std::string, std::string> shipped = {
-        {"拐点", "331000"},   {"零星", "312000"}, {"图斑线", "216100"}, {"线状", "311000"}, {"权属界线", "333000"},
-        {"行政界线", "191600"}, {"行政", "321000"}, {"权属", "300000"},   {"图斑", "310000"}, {"ZD", ""},
-        {"宗地权利人", ""},     {"JZD", ""},        {"JZX", ""},          {"FW", ""},         {"ZJ", ""},
-        {"TB", ""},             {"XZQ", ""},        {"XZDX", ""},         {"GCD", ""},        {"注记", ""}};
+    const std::map<std::string, std::string> shipped = {{"拐点", "331000"},
+                                                        {"零星", "312000"},
+                                                        {"图斑线", "216100"},
+                                                        {"线状", "311000"},
+                                                        {"权属界线", "333000"},
+                                                        {"行政界线", "191600"},
+                                                        {"行政", "321000"},
+                                                        {"权属", "300000"},
+                                                        {"图斑", "310000"},
+                                                        {"ZD", ""},
+                                                        {"宗地权利人", ""},
+                                                        {"JZD", ""},
+                                                        {"JZX", ""},
+                                                        {"FW", ""},
+                                                        {"ZJ", ""},
+                                                        {"TB", ""},
+                                                        {"XZQ", ""},
+                                                        {"XZDX", ""},
+                                                        {"GCD", ""},
+                                                        {"注记", ""}};
     EXPECT_EQ(defaults, shipped);
 
     // Every code of the town; a text is written whatever its code.
@@ -268,8 +283,8 @@ TEST_F(GeoportConfigTest, TheSampleTablesCoverTheTown) {
     // The town's font and colours, and its layers by code.
     EXPECT_EQ(LookupPrefixValue("txt"), 1);
     EXPECT_NE(LookupNamedValue("255,255,255"), 0);
-    const auto parcels = std::find_if(Config().work.begin(), Config().work.end(),
-                                      [](const WorkRecord& r) { return r.key == "300000"; });
+    const auto parcels =
+        std::find_if(Config().work.begin(), Config().work.end(), [](const WorkRecord& r) { return r.key == "300000"; });
     ASSERT_NE(parcels, Config().work.end());
     EXPECT_EQ(parcels->second, "JZD");
 }

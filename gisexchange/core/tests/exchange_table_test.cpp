@@ -19,19 +19,15 @@ using gisexchange::LoadExchangeTable;
 using gisexchange::LoadItemTable;
 using gisexchange::LookupExchangeCode;
 
-std::string Utf8(const char8_t* text)
-{
-    return reinterpret_cast<const char*>(text);
-}
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-const std::string kFields =
-    Utf8(u8"code:TEXT\ttype:I2\ti1:I2\ti2:I2\ti3:R4\ti4:R4\ti5:R4\ti6:I2\ti7:I2\ti8:I2\ti9:I2\treverse:I2\t"
-         u8"MAPGIS编码:TEXT\t图式上的编号:TEXT\tremark:TEXT\tClayer:TEXT\n");
+const std::string kFields = Utf8(
+    u8"code:TEXT\ttype:I2\ti1:I2\ti2:I2\ti3:R4\ti4:R4\ti5:R4\ti6:I2\ti7:I2\ti8:I2\ti9:I2\treverse:I2\t"
+    u8"MAPGIS编码:TEXT\t图式上的编号:TEXT\tremark:TEXT\tClayer:TEXT\n");
 
 class ExchangeTableTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(root_.path().empty());
         std::filesystem::create_directories(Support());
         platform::win::SetRoot(root_.path());
@@ -40,8 +36,7 @@ protected:
         platform::ui::ClearTranscript();
         ExchangeRows().clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ExchangeRows().clear();
         platform::cad::SetSupportPath({});
         platform::ui::SetAnswerDriver(nullptr);
@@ -49,19 +44,19 @@ protected:
     }
 
     std::filesystem::path Support() const { return std::filesystem::path(root_.path()) / "c" / "support"; }
-    void Write(const std::string& name, const std::string& utf8) const { dero::testing::WriteFile(Support() / name, utf8); }
+    void Write(const std::string& name, const std::string& utf8) const {
+        dero::testing::WriteFile(Support() / name, utf8);
+    }
 
     // The boxes and alerts shown, in order.
-    static std::vector<std::string> Shown()
-    {
+    static std::vector<std::string> Shown() {
         std::vector<std::string> shown;
         for (const auto& line : platform::ui::TranscriptLines())
             if (line.rfind("dao ", 0) != 0 && line.find("cancel") == std::string::npos)
                 shown.push_back(line);
         return shown;
     }
-    static bool Logged(const std::string& text)
-    {
+    static bool Logged(const std::string& text) {
         for (const auto& line : platform::ui::TranscriptLines())
             if (line.find(text) != std::string::npos)
                 return true;
@@ -71,13 +66,11 @@ protected:
     dero::testing::TempFolder root_{"gisexchange_core"};
 };
 
-TEST_F(ExchangeTableTest, LoadsRowsWithLowerCaseCodes)
-{
-    Write("CVTEXCHANGE.MDB",
-          "[deromgis]\n" + kFields +
-              Utf8(u8"141200AB\t3\t1\t2\t0.1\t2.5\t-1\t6\t7\t8\t9\t1\t1420\t14.20\t普通房屋\tJMD\n"
-                   u8"A昇\t1\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t\t\\N\tJZP\n"
-                   u8"141200ab\t2\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\tsecond\t\t\t\n"));
+TEST_F(ExchangeTableTest, LoadsRowsWithLowerCaseCodes) {
+    Write("CVTEXCHANGE.MDB", "[deromgis]\n" + kFields +
+                                 Utf8(u8"141200AB\t3\t1\t2\t0.1\t2.5\t-1\t6\t7\t8\t9\t1\t1420\t14.20\t普通房屋\tJMD\n"
+                                      u8"A昇\t1\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t\t\\N\tJZP\n"
+                                      u8"141200ab\t2\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\tsecond\t\t\t\n"));
     LoadExchangeTable();
     ASSERT_EQ(ExchangeRows().size(), 3u);
     const auto& row = ExchangeRows()[0];
@@ -113,8 +106,7 @@ TEST_F(ExchangeTableTest, LoadsRowsWithLowerCaseCodes)
     EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(ExchangeTableTest, FailuresStopTheLoadingWithTheirMessage)
-{
+TEST_F(ExchangeTableTest, FailuresStopTheLoadingWithTheirMessage) {
     std::string withoutRemark = kFields;
     withoutRemark.replace(withoutRemark.find("remark:TEXT\t"), 12, "");
     Write("cvtExchange.mdb", "[deromgis]\n" + withoutRemark + "1000\t1\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\ta\tb\tJMD\n");
@@ -142,7 +134,8 @@ TEST_F(ExchangeTableTest, FailuresStopTheLoadingWithTheirMessage)
     EXPECT_TRUE(Shown().empty());
 
     // A database that does not open: a short row, then an unknown type.
-    for (const std::string& text : {"[deromgis]\n" + kFields + "1000\t1\n", std::string("[deromgis]\ncode:MEMO\n1\n")}) {
+    for (const std::string& text :
+         {"[deromgis]\n" + kFields + "1000\t1\n", std::string("[deromgis]\ncode:MEMO\n1\n")}) {
         Write("cvtExchange.mdb", text);
         platform::ui::ClearTranscript();
         LoadExchangeTable();
@@ -159,8 +152,7 @@ TEST_F(ExchangeTableTest, FailuresStopTheLoadingWithTheirMessage)
     EXPECT_NE(Shown()[0].find("记录集打开异常"), std::string::npos);
 }
 
-TEST_F(ExchangeTableTest, ColourLookupReadsTheTableAndComparesInCode)
-{
+TEST_F(ExchangeTableTest, ColourLookupReadsTheTableAndComparesInCode) {
     int red = -1, green = -2, blue = -3;
     EXPECT_FALSE(LookupExchangeCode("dilei", "011", red, green, blue));  // no database
 
@@ -193,8 +185,7 @@ TEST_F(ExchangeTableTest, ColourLookupReadsTheTableAndComparesInCode)
     EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(ExchangeTableTest, ItemListsKeepTheCallersListsOnlyWithoutADatabase)
-{
+TEST_F(ExchangeTableTest, ItemListsKeepTheCallersListsOnlyWithoutADatabase) {
     std::vector<CString> codes{"old"}, values{"list"};
     LoadItemTable("TBL_TDYT", codes, values);
     EXPECT_EQ(codes.size(), 1u);  // not found: untouched
@@ -238,8 +229,7 @@ TEST_F(ExchangeTableTest, ItemListsKeepTheCallersListsOnlyWithoutADatabase)
 }
 
 // The sample tables cover every code of the sample code table and every land class.
-TEST_F(ExchangeTableTest, SampleTablesCoverTheSampleCodes)
-{
+TEST_F(ExchangeTableTest, SampleTablesCoverTheSampleCodes) {
     std::filesystem::path samples = std::filesystem::path(DERO_SOURCE_DIR) / "samples" / "support";
     for (const char* name : {"cvtExchange.mdb", "lstitems.mdb"})
         std::filesystem::copy_file(samples / name, Support() / name);

@@ -17,8 +17,7 @@ constexpr int kNameBufferSize = 26000;
 constexpr int kListIds[] = {kPointListId, kLineListId, kAreaListId, kTableListId};
 constexpr const char* kExtensions[] = {".wt", ".wl", ".wp", ".wb"};
 
-std::string Join(const std::vector<std::string>& parts)
-{
+std::string Join(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts)
         text += part + ";";
@@ -26,15 +25,13 @@ std::string Join(const std::vector<std::string>& parts)
 }
 
 // The part after the last backslash, found character by character.
-std::string FileName(const std::string& path)
-{
+std::string FileName(const std::string& path) {
     const std::size_t slash = platform::text::GbkFindLast(path, '\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file name without its extension.
-std::string FileTitle(const std::string& path)
-{
+std::string FileTitle(const std::string& path) {
     std::string name = FileName(path);
     const std::size_t dot = platform::text::GbkFindLast(name, '.');
     if (dot != std::string::npos)
@@ -42,14 +39,12 @@ std::string FileTitle(const std::string& path)
     return name;
 }
 
-bool EndsWith(const std::string& text, std::string_view tail)
-{
+bool EndsWith(const std::string& text, std::string_view tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // Where the part (with "?" for any character) first occurs in the title at or after `from`.
-std::size_t FindPart(std::string_view title, std::string_view part, std::size_t from)
-{
+std::size_t FindPart(std::string_view title, std::string_view part, std::size_t from) {
     if (part.size() > title.size())
         return std::string_view::npos;
     for (std::size_t at = from; at + part.size() <= title.size(); ++at) {
@@ -64,8 +59,7 @@ std::size_t FindPart(std::string_view title, std::string_view part, std::size_t 
 
 }  // namespace
 
-bool MatchesFilePattern(std::string_view title, std::string_view pattern)
-{
+bool MatchesFilePattern(std::string_view title, std::string_view pattern) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     for (;;) {
@@ -94,18 +88,16 @@ bool MatchesFilePattern(std::string_view title, std::string_view pattern)
 }
 
 BEGIN_MESSAGE_MAP(CFileListDialog, CDialog)
-    ON_BN_CLICKED(kAddFilesId, OnAddFiles)
-    ON_BN_CLICKED(kAutoMatchId, OnAutoMatch)
-    ON_NOTIFY_RANGE(LVN_COLUMNCLICK, kPointListId, kTableListId, OnColumnClick)
+ON_BN_CLICKED(kAddFilesId, OnAddFiles)
+ON_BN_CLICKED(kAutoMatchId, OnAutoMatch)
+ON_NOTIFY_RANGE(LVN_COLUMNCLICK, kPointListId, kTableListId, OnColumnClick)
 END_MESSAGE_MAP()
 
-CFileListDialog::CFileListDialog(CWnd* parent) : CDialog(kFileListDialogId, parent)
-{
+CFileListDialog::CFileListDialog(CWnd* parent) : CDialog(kFileListDialogId, parent) {
     std::fill(std::begin(m_match), std::end(m_match), 1);
 }
 
-void CFileListDialog::DoDataExchange(CDataExchange* dx)
-{
+void CFileListDialog::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
     for (int i = 0; i < kCategoryCount; ++i)
         DDX_Control(dx, kListIds[i], m_lists[i]);
@@ -113,8 +105,7 @@ void CFileListDialog::DoDataExchange(CDataExchange* dx)
         DDX_Check(dx, kFirstMatchCheckId + i, m_match[i]);
 }
 
-BOOL CFileListDialog::OnInitDialog()
-{
+BOOL CFileListDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     for (int i = 0; i < kCategoryCount; ++i) {
         CGridListCtrl& list = m_lists[i];
@@ -132,23 +123,21 @@ BOOL CFileListDialog::OnInitDialog()
             joined.pop_back();
             list.SetColumnChoices(2, joined.c_str());
         }
-        list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES |
-                              LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+        list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_CHECKBOXES |
+                              LVS_EX_FULLROWSELECT);
         list.SendMessage(WM_SETFONT, 0, 0);
     }
     return TRUE;
 }
 
-bool CFileListDialog::Holds(const std::string& path) const
-{
+bool CFileListDialog::Holds(const std::string& path) const {
     for (const auto& paths : m_paths)
         if (std::find(paths.begin(), paths.end(), path) != paths.end())
             return true;
     return false;
 }
 
-void CFileListDialog::AddFile(const std::string& path, const std::string& title)
-{
+void CFileListDialog::AddFile(const std::string& path, const std::string& title) {
     if (Holds(path))
         return;
     int category = -1;
@@ -172,8 +161,7 @@ void CFileListDialog::AddFile(const std::string& path, const std::string& title)
     }
 }
 
-void CFileListDialog::OnAddFiles()
-{
+void CFileListDialog::OnAddFiles() {
     CFileDialog dialog(TRUE, "*.mpj", nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                        "MapGis(*.mpj)|*.mpj|点文件(*.wt)|*.wt|线文件(*.wl)|*.wl|面文件(*.wp)|*.wp|表文件(*.wb)|*.wb||",
                        this);
@@ -207,8 +195,7 @@ void CFileListDialog::OnAddFiles()
     }
 }
 
-void CFileListDialog::OnAutoMatch()
-{
+void CFileListDialog::OnAutoMatch() {
     for (int category = kPoints; category <= kAreas; ++category) {
         CGridListCtrl& list = m_lists[category];
         const auto& paths = m_paths[category];
@@ -227,8 +214,7 @@ void CFileListDialog::OnAutoMatch()
     }
 }
 
-void CFileListDialog::OnColumnClick(UINT id, NMHDR* header, LRESULT* result)
-{
+void CFileListDialog::OnColumnClick(UINT id, NMHDR* header, LRESULT* result) {
     *result = 0;
     const auto* click = reinterpret_cast<const NMLISTVIEW*>(header);
     if (click->iSubItem != 0)
@@ -242,8 +228,7 @@ void CFileListDialog::OnColumnClick(UINT id, NMHDR* header, LRESULT* result)
     }
 }
 
-void CFileListDialog::OnOK()
-{
+void CFileListDialog::OnOK() {
     UpdateData(TRUE);
     for (int i = 0; i < kCategoryCount; ++i) {
         m_chosenPaths[i].clear();

@@ -10,21 +10,18 @@
 namespace gisexchange {
 namespace {
 
-bool IsFolder(const std::string& path)
-{
+bool IsFolder(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::string EditText(HWND browser)
-{
+std::string EditText(HWND browser) {
     char text[MAX_PATH] = {};
     GetWindowTextA(GetDlgItem(browser, kFolderEditId), text, sizeof text);
     return text;
 }
 
-void CopyPath(char (&to)[MAX_PATH], const std::string& from)
-{
+void CopyPath(char (&to)[MAX_PATH], const std::string& from) {
     const std::string fitted = platform::text::TruncateGbk(from, MAX_PATH - 1);
     std::memcpy(to, fitted.c_str(), fitted.size() + 1);
 }
@@ -35,8 +32,7 @@ CFolderDialog::CFolderDialog(const char* caption, const char* prompt, const char
     : m_caption(caption != nullptr ? caption : ""),
       m_prompt(prompt != nullptr ? prompt : ""),
       m_startFolder(startFolder != nullptr ? startFolder : ""),
-      m_browserWnd(*this)
-{
+      m_browserWnd(*this) {
     m_owner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
     m_info.hwndOwner = m_owner;
     m_info.pidlRoot = nullptr;
@@ -47,14 +43,12 @@ CFolderDialog::CFolderDialog(const char* caption, const char* prompt, const char
     m_info.lParam = reinterpret_cast<LPARAM>(this);
 }
 
-CFolderDialog::~CFolderDialog()
-{
+CFolderDialog::~CFolderDialog() {
     if (m_browserWnd.GetSafeHwnd() != nullptr)
         m_browserWnd.UnsubclassWindow();
 }
 
-int CFolderDialog::DoModal()
-{
+int CFolderDialog::DoModal() {
     LPMALLOC allocator = nullptr;
     if (SHGetMalloc(&allocator) != S_OK || allocator == nullptr)
         return -1;
@@ -69,8 +63,7 @@ int CFolderDialog::DoModal()
     return m_accepted ? 1 : -1;
 }
 
-int CFolderDialog::BrowseCallback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM data)
-{
+int CFolderDialog::BrowseCallback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM data) {
     auto* dialog = reinterpret_cast<CFolderDialog*>(data);
     if (dialog == nullptr)
         return 0;
@@ -81,8 +74,7 @@ int CFolderDialog::BrowseCallback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM dat
     return 0;
 }
 
-void CFolderDialog::OnInitialized(HWND browser)
-{
+void CFolderDialog::OnInitialized(HWND browser) {
     m_browser = browser;
     if (!m_caption.empty())
         SetWindowTextA(browser, m_caption.c_str());
@@ -93,14 +85,12 @@ void CFolderDialog::OnInitialized(HWND browser)
         SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(m_startFolder.c_str()));
 }
 
-void CFolderDialog::OnSelectionChanged(LPCITEMIDLIST item)
-{
+void CFolderDialog::OnSelectionChanged(LPCITEMIDLIST item) {
     char path[MAX_PATH] = {};
     ShowChosenFolder(m_browser, kFolderEditId, item, path);
 }
 
-BOOL CFolderDialog::CBrowserWnd::OnCommand(WPARAM wParam, LPARAM lParam)
-{
+BOOL CFolderDialog::CBrowserWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     if (id == static_cast<UINT>(kFolderEditId) && code == EN_CHANGE) {
@@ -122,8 +112,7 @@ BOOL CFolderDialog::CBrowserWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     return CWnd::OnCommand(wParam, lParam);
 }
 
-bool CFolderDialog::IsValidFolderName(std::string_view name)
-{
+bool CFolderDialog::IsValidFolderName(std::string_view name) {
     if (name.empty())
         return false;
     auto edge = [](char c) { return c == '\t' || c == ' ' || c == '.'; };
@@ -139,8 +128,7 @@ bool CFolderDialog::IsValidFolderName(std::string_view name)
     return !(last == name.size() - 1 && edge(name.back()));
 }
 
-int CFolderDialog::CheckOrCreatePath(const char* path, bool checkOnly)
-{
+int CFolderDialog::CheckOrCreatePath(const char* path, bool checkOnly) {
     if (path == nullptr)
         return 1;
     const std::string text(path);
@@ -172,8 +160,7 @@ int CFolderDialog::CheckOrCreatePath(const char* path, bool checkOnly)
     }
 }
 
-int CFolderDialog::ValidateFolder(const char* path)
-{
+int CFolderDialog::ValidateFolder(const char* path) {
     int code = CheckOrCreatePath(path, true);
     if (code == 0) {
         if (IsFolder(path))

@@ -18,8 +18,7 @@ constexpr COLORREF kCurrentCellFill = RGB(252, 152, 150);
 bool CtrlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 // Tells the list's parent how an edit of (row, column) ended; no text means the old one stays.
-void SendEndLabelEdit(CWnd* list, UINT editorId, int row, int column, const char* text, LPARAM data)
-{
+void SendEndLabelEdit(CWnd* list, UINT editorId, int row, int column, const char* text, LPARAM data) {
     if (list == nullptr || list->GetSafeHwnd() == nullptr)
         return;
     NMLVDISPINFO info;
@@ -36,16 +35,14 @@ void SendEndLabelEdit(CWnd* list, UINT editorId, int row, int column, const char
         parent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(list->GetDlgCtrlID()), reinterpret_cast<LPARAM>(&info));
 }
 
-int TextWidth(CDC& dc, std::string_view text)
-{
+int TextWidth(CDC& dc, std::string_view text) {
     return dc.GetTextExtent(std::string(text).c_str(), static_cast<int>(text.size())).cx;
 }
 
 }  // namespace
 
 std::string FitTextToWidth(std::string_view text, int width, int offset,
-                           const std::function<int(std::string_view)>& measure)
-{
+                           const std::function<int(std::string_view)>& measure) {
     if (text.empty() || measure(text) + offset < width)
         return std::string(text);
     const int ellipsis = measure("...");
@@ -63,19 +60,16 @@ std::string FitTextToWidth(std::string_view text, int width, int offset,
 // --- the edit box ---------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CListEditCtrl, CEdit)
-    ON_WM_CREATE()
-    ON_WM_KILLFOCUS()
-    ON_WM_CHAR()
-    ON_WM_NCDESTROY()
+ON_WM_CREATE()
+ON_WM_KILLFOCUS()
+ON_WM_CHAR()
+ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
 CListEditCtrl::CListEditCtrl(int row, int column, const char* text)
-    : m_row(row), m_column(column), m_initial(text != nullptr ? text : "")
-{
-}
+    : m_row(row), m_column(column), m_initial(text != nullptr ? text : "") {}
 
-int CListEditCtrl::OnCreate(LPCREATESTRUCT cs)
-{
+int CListEditCtrl::OnCreate(LPCREATESTRUCT cs) {
     if (CEdit::OnCreate(cs) == -1)
         return -1;
     if (CWnd* list = GetParent())
@@ -86,8 +80,7 @@ int CListEditCtrl::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
-void CListEditCtrl::OnChar(UINT ch, UINT repeat, UINT flags)
-{
+void CListEditCtrl::OnChar(UINT ch, UINT repeat, UINT flags) {
     if (ch == VK_ESCAPE || ch == VK_RETURN) {
         if (ch == VK_ESCAPE)
             m_cancelled = true;
@@ -115,8 +108,7 @@ void CListEditCtrl::OnChar(UINT ch, UINT repeat, UINT flags)
     }
 }
 
-void CListEditCtrl::OnKillFocus(CWnd* next)
-{
+void CListEditCtrl::OnKillFocus(CWnd* next) {
     CEdit::OnKillFocus(next);
     CString text;
     GetWindowText(text);
@@ -125,19 +117,16 @@ void CListEditCtrl::OnKillFocus(CWnd* next)
     DestroyWindow();
 }
 
-void CListEditCtrl::OnNcDestroy()
-{
+void CListEditCtrl::OnNcDestroy() {
     CEdit::OnNcDestroy();
     delete this;
 }
 
-BOOL CListEditCtrl::PreTranslateMessage(MSG* msg)
-{
+BOOL CListEditCtrl::PreTranslateMessage(MSG* msg) {
     return PreTranslateEditKeys(msg) ? TRUE : CEdit::PreTranslateMessage(msg);
 }
 
-bool CListEditCtrl::PreTranslateEditKeys(MSG* msg)
-{
+bool CListEditCtrl::PreTranslateEditKeys(MSG* msg) {
     if (msg == nullptr || msg->message != WM_KEYDOWN)
         return false;
     const WPARAM key = msg->wParam;
@@ -152,21 +141,18 @@ bool CListEditCtrl::PreTranslateEditKeys(MSG* msg)
 // --- the drop-down list ---------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CListComboCtrl, CComboBox)
-    ON_WM_CREATE()
-    ON_WM_KILLFOCUS()
-    ON_WM_CHAR()
-    ON_WM_KEYDOWN()
-    ON_WM_NCDESTROY()
-    ON_CONTROL_REFLECT(CBN_CLOSEUP, OnCloseUp)
+ON_WM_CREATE()
+ON_WM_KILLFOCUS()
+ON_WM_CHAR()
+ON_WM_KEYDOWN()
+ON_WM_NCDESTROY()
+ON_CONTROL_REFLECT(CBN_CLOSEUP, OnCloseUp)
 END_MESSAGE_MAP()
 
 CListComboCtrl::CListComboCtrl(int row, int column, std::vector<std::string> choices)
-    : m_row(row), m_column(column), m_choices(std::move(choices))
-{
-}
+    : m_row(row), m_column(column), m_choices(std::move(choices)) {}
 
-int CListComboCtrl::OnCreate(LPCREATESTRUCT cs)
-{
+int CListComboCtrl::OnCreate(LPCREATESTRUCT cs) {
     if (CComboBox::OnCreate(cs) == -1)
         return -1;
     CWnd* list = GetParent();
@@ -185,16 +171,14 @@ int CListComboCtrl::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
-void CListComboCtrl::Finish(bool cancel)
-{
+void CListComboCtrl::Finish(bool cancel) {
     if (cancel)
         m_cancelled = true;
     if (CWnd* list = GetParent())
         list->SetFocus();
 }
 
-void CListComboCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
-{
+void CListComboCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     if (key == VK_RETURN || key == VK_ESCAPE) {
         Finish(key == VK_ESCAPE);
         return;
@@ -202,20 +186,15 @@ void CListComboCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
     CComboBox::OnKeyDown(key, repeat, flags);
 }
 
-void CListComboCtrl::OnChar(UINT ch, UINT repeat, UINT flags)
-{
+void CListComboCtrl::OnChar(UINT ch, UINT repeat, UINT flags) {
     if (ch == VK_RETURN || ch == VK_ESCAPE)
         return;
     CComboBox::OnChar(ch, repeat, flags);
 }
 
-void CListComboCtrl::OnCloseUp()
-{
-    Finish(false);
-}
+void CListComboCtrl::OnCloseUp() { Finish(false); }
 
-void CListComboCtrl::OnKillFocus(CWnd* next)
-{
+void CListComboCtrl::OnKillFocus(CWnd* next) {
     CComboBox::OnKillFocus(next);
     // Sent once: the window goes away right after.
     if (m_row < 0)
@@ -231,14 +210,12 @@ void CListComboCtrl::OnKillFocus(CWnd* next)
     PostMessage(WM_CLOSE);
 }
 
-void CListComboCtrl::OnNcDestroy()
-{
+void CListComboCtrl::OnNcDestroy() {
     CComboBox::OnNcDestroy();
     delete this;
 }
 
-BOOL CListComboCtrl::PreTranslateMessage(MSG* msg)
-{
+BOOL CListComboCtrl::PreTranslateMessage(MSG* msg) {
     if (msg != nullptr && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
         ::TranslateMessage(msg);
         ::DispatchMessageA(msg);
@@ -250,46 +227,41 @@ BOOL CListComboCtrl::PreTranslateMessage(MSG* msg)
 // --- the grid --------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CGridListCtrl, CListCtrl)
-    ON_NOTIFY_REFLECT(LVN_ENDLABELEDIT, OnEndLabelEdit)
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONDBLCLK()
-    ON_WM_HSCROLL()
-    ON_WM_VSCROLL()
-    ON_MESSAGE(WM_SETFONT, OnSetFont)
-    ON_WM_MEASUREITEM_REFLECT()
+ON_NOTIFY_REFLECT(LVN_ENDLABELEDIT, OnEndLabelEdit)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_MESSAGE(WM_SETFONT, OnSetFont)
+ON_WM_MEASUREITEM_REFLECT()
 END_MESSAGE_MAP()
 
 CGridListCtrl::CGridListCtrl() = default;
 CGridListCtrl::~CGridListCtrl() = default;
 
-int CGridListCtrl::ColumnCount() const
-{
+int CGridListCtrl::ColumnCount() const {
     CHeaderCtrl* header = GetHeaderCtrl();
     return header != nullptr ? header->GetItemCount() : 0;
 }
 
-void CGridListCtrl::SetColumnReadOnly(int column, int flag)
-{
+void CGridListCtrl::SetColumnReadOnly(int column, int flag) {
     if (column >= 0 && column < ColumnCount())
         m_readOnly.emplace_back(column, flag);
 }
 
-int CGridListCtrl::IsColumnReadOnly(int column) const
-{
+int CGridListCtrl::IsColumnReadOnly(int column) const {
     for (const auto& [at, flag] : m_readOnly)
         if (at == column)
             return flag;
     return 0;
 }
 
-void CGridListCtrl::SetColumnChoices(int column, const char* choices)
-{
+void CGridListCtrl::SetColumnChoices(int column, const char* choices) {
     if (column >= 0 && column < ColumnCount())
         m_choices.emplace_back(column, choices != nullptr ? choices : "");
 }
 
-bool CGridListCtrl::GetColumnChoices(int column, std::vector<std::string>& out) const
-{
+bool CGridListCtrl::GetColumnChoices(int column, std::vector<std::string>& out) const {
     for (const auto& [at, text] : m_choices) {
         if (at != column)
             continue;
@@ -308,28 +280,22 @@ bool CGridListCtrl::GetColumnChoices(int column, std::vector<std::string>& out) 
     return false;
 }
 
-int CGridListCtrl::SelectedRow() const
-{
-    return GetNextItem(-1, LVNI_SELECTED);
-}
+int CGridListCtrl::SelectedRow() const { return GetNextItem(-1, LVNI_SELECTED); }
 
-void CGridListCtrl::RedrawRow(int row)
-{
+void CGridListCtrl::RedrawRow(int row) {
     if (row >= 0) {
         RedrawItems(row, row);
         UpdateWindow();
     }
 }
 
-void CGridListCtrl::MoveCurrentColumn(int delta)
-{
+void CGridListCtrl::MoveCurrentColumn(int delta) {
     const int last = ColumnCount() - 1;
     m_currentColumn = std::clamp(m_currentColumn + delta, 0, std::max(last, 0));
     RedrawRow(SelectedRow());
 }
 
-void CGridListCtrl::OnLButtonDown(UINT, CPoint point)
-{
+void CGridListCtrl::OnLButtonDown(UINT, CPoint point) {
     SetFocus();
     LVHITTESTINFO hit;
     hit.pt = point;
@@ -349,8 +315,7 @@ void CGridListCtrl::OnLButtonDown(UINT, CPoint point)
         RedrawRow(hit.iItem);
 }
 
-void CGridListCtrl::OnLButtonDblClk(UINT flags, CPoint point)
-{
+void CGridListCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
     OnLButtonDown(flags, point);
     if (IsColumnReadOnly(m_currentColumn))
         return;
@@ -358,8 +323,7 @@ void CGridListCtrl::OnLButtonDblClk(UINT flags, CPoint point)
     EditCurrentCell();
 }
 
-BOOL CGridListCtrl::PreTranslateMessage(MSG* msg)
-{
+BOOL CGridListCtrl::PreTranslateMessage(MSG* msg) {
     if (msg != nullptr && msg->message == WM_KEYDOWN && msg->hwnd == m_hWnd) {
         switch (msg->wParam) {
             case VK_LEFT:
@@ -378,8 +342,7 @@ BOOL CGridListCtrl::PreTranslateMessage(MSG* msg)
     return CListCtrl::PreTranslateMessage(msg);
 }
 
-RECT CGridListCtrl::CellPlacement(int row, int column, int height)
-{
+RECT CGridListCtrl::CellPlacement(int row, int column, int height) {
     EnsureVisible(row, FALSE);
     CRect cell;
     GetSubItemRect(row, column, LVIR_BOUNDS, cell);
@@ -393,8 +356,7 @@ RECT CGridListCtrl::CellPlacement(int row, int column, int height)
     return RECT{cell.left, cell.top, cell.left + std::max(width, 0), cell.top + height};
 }
 
-void CGridListCtrl::EditCurrentCell()
-{
+void CGridListCtrl::EditCurrentCell() {
     const int row = SelectedRow();
     if (row < 0 || IsColumnReadOnly(m_currentColumn))
         return;
@@ -446,8 +408,7 @@ void CGridListCtrl::EditCurrentCell()
         delete edit;
 }
 
-void CGridListCtrl::OnEndLabelEdit(NMHDR* header, LRESULT* result)
-{
+void CGridListCtrl::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
     *result = 0;
     const auto* info = reinterpret_cast<const NMLVDISPINFO*>(header);
     const int count = GetItemCount();
@@ -459,20 +420,17 @@ void CGridListCtrl::OnEndLabelEdit(NMHDR* header, LRESULT* result)
         SetItemText(row, info->item.iSubItem, text.c_str());
 }
 
-void CGridListCtrl::OnHScroll(UINT code, UINT pos, CWnd* bar)
-{
+void CGridListCtrl::OnHScroll(UINT code, UINT pos, CWnd* bar) {
     SetFocus();
     CListCtrl::OnHScroll(code, pos, bar);
 }
 
-void CGridListCtrl::OnVScroll(UINT code, UINT pos, CWnd* bar)
-{
+void CGridListCtrl::OnVScroll(UINT code, UINT pos, CWnd* bar) {
     SetFocus();
     CListCtrl::OnVScroll(code, pos, bar);
 }
 
-LRESULT CGridListCtrl::OnSetFont(WPARAM, LPARAM)
-{
+LRESULT CGridListCtrl::OnSetFont(WPARAM, LPARAM) {
     const LRESULT answer = Default();
     // The rows are measured again only when the list believes its size changed.
     RECT box{};
@@ -486,13 +444,9 @@ LRESULT CGridListCtrl::OnSetFont(WPARAM, LPARAM)
     return answer;
 }
 
-void CGridListCtrl::MeasureItem(MEASUREITEMSTRUCT* measure)
-{
-    measure->itemHeight = kRowHeight;
-}
+void CGridListCtrl::MeasureItem(MEASUREITEMSTRUCT* measure) { measure->itemHeight = kRowHeight; }
 
-void CGridListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
-{
+void CGridListCtrl::DrawItem(LPDRAWITEMSTRUCT item) {
     if (item == nullptr || item->CtlType != kOwnerDrawListView || (item->itemAction & ODA_DRAWENTIRE) == 0)
         return;
     CDC* dc = CDC::FromHandle(item->hDC);
@@ -500,8 +454,8 @@ void CGridListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
         return;
     const int row = static_cast<int>(item->itemID);
     const bool selected = (GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
-    const COLORREF back = selected ? GetSysColor(COLOR_HIGHLIGHT)
-                                   : (m_customBackground ? m_background : GetSysColor(COLOR_WINDOW));
+    const COLORREF back =
+        selected ? GetSysColor(COLOR_HIGHLIGHT) : (m_customBackground ? m_background : GetSysColor(COLOR_WINDOW));
     dc->SetTextColor(selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
     dc->SetBkColor(back);
     dc->SelectObject(GetFont());
@@ -525,7 +479,8 @@ void CGridListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
         dc->DrawFocusRect(&label);
     }
     {
-        const std::string text = FitTextToWidth(static_cast<const char*>(GetItemText(row, 0)), label.Width(), 4, measure);
+        const std::string text =
+            FitTextToWidth(static_cast<const char*>(GetItemText(row, 0)), label.Width(), 4, measure);
         RECT inset{label.left + 2, label.top, label.right - 2, label.bottom};
         dc->DrawText(text.c_str(), -1, &inset, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }

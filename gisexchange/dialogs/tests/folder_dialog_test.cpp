@@ -20,23 +20,20 @@ using platform::ui::UiDriver;
 
 class FolderDialog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(folder_.path().empty());
         std::filesystem::create_directories(Drive() / "dir");
         platform::win::SetRoot(folder_.path());
         answers_ = platform::ui::UseAnswerQueue();
         platform::ui::ClearTranscript();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         platform::ui::SetAnswerDriver(nullptr);
         platform::win::SetRoot("");
     }
     std::filesystem::path Drive() const { return std::filesystem::path(folder_.path()) / "d"; }
     void Push(platform::ui::Answer answer) { answers_->Push(std::move(answer)); }
-    static int Boxes(const std::string& text)
-    {
+    static int Boxes(const std::string& text) {
         int n = 0;
         for (const std::string& line : platform::ui::TranscriptLines())
             n += line.rfind("box", 0) == 0 && line.find(text) != std::string::npos;
@@ -48,8 +45,7 @@ private:
     std::shared_ptr<platform::ui::AnswerQueue> answers_;
 };
 
-TEST_F(FolderDialog, TypedFolderIsCreatedLevelByLevelAfterYes)
-{
+TEST_F(FolderDialog, TypedFolderIsCreatedLevelByLevelAfterYes) {
     Push(platform::ui::FolderActionsAnswer([](UiDriver& d) {
         EXPECT_TRUE(d.Exists(kFolderEditId));
         EXPECT_FALSE(d.IsVisible(kFolderStatusId)) << "the edit box takes the status line's place";
@@ -78,8 +74,7 @@ TEST_F(FolderDialog, TypedFolderIsCreatedLevelByLevelAfterYes)
     EXPECT_FALSE(std::filesystem::exists(Drive() / "other"));
 }
 
-TEST_F(FolderDialog, InvalidPathsKeepTheBrowserOpen)
-{
+TEST_F(FolderDialog, InvalidPathsKeepTheBrowserOpen) {
     Push(platform::ui::FolderActionsAnswer([](UiDriver& d) {
         for (const char* bad : {"D:\\a|b", "D:\\dir.", "D:\\dir\\", "D:\\ lead", "dir"}) {
             d.SetText(kFolderEditId, bad);
@@ -87,7 +82,8 @@ TEST_F(FolderDialog, InvalidPathsKeepTheBrowserOpen)
             EXPECT_TRUE(d.Exists(IDOK)) << bad;
         }
         // A virtual folder has no path: the edit box empties and OK is off; a drive turns it on.
-        SendMessageA(d.Root(), BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>("::{20D04FE0-3AEA-1069-A2D8-08002B30309D}"));
+        SendMessageA(d.Root(), BFFM_SETSELECTIONA, TRUE,
+                     reinterpret_cast<LPARAM>("::{20D04FE0-3AEA-1069-A2D8-08002B30309D}"));
         EXPECT_EQ(d.Text(kFolderEditId), "");
         EXPECT_FALSE(d.IsEnabled(IDOK));
         SendMessageA(d.Root(), BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>("D:\\"));
@@ -102,8 +98,7 @@ TEST_F(FolderDialog, InvalidPathsKeepTheBrowserOpen)
     EXPECT_FALSE(std::filesystem::exists(Drive() / "a|b"));
 }
 
-TEST_F(FolderDialog, PathCheck)
-{
+TEST_F(FolderDialog, PathCheck) {
     EXPECT_EQ(CFolderDialog::CheckOrCreatePath(nullptr, true), 1);
     EXPECT_EQ(CFolderDialog::CheckOrCreatePath("D:", true), 1);
     EXPECT_EQ(CFolderDialog::CheckOrCreatePath("1:\\x", true), 1);

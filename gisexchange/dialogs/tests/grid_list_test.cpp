@@ -25,8 +25,7 @@ using platform::ui::UiDriver;
 constexpr int kListId = 200;
 constexpr UINT kTemplateId = 901;
 
-HINSTANCE GridResources()
-{
+HINSTANCE GridResources() {
     static HINSTANCE module = [] {
         HINSTANCE m = platform::ui::CreateResourceModule("grid");
         platform::ui::DialogTemplate t;
@@ -46,8 +45,7 @@ HINSTANCE GridResources()
 class CGridHost : public CDialog {
 public:
     CGridListCtrl grid;
-    BOOL OnInitDialog() override
-    {
+    BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
         grid.SubclassDlgItem(kListId, this);
         grid.InsertColumn(0, "选择", LVCFMT_LEFT, 60);
@@ -64,8 +62,7 @@ public:
 
 class GridList : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         answers_ = platform::ui::UseAnswerQueue();
         platform::ui::ClearTranscript();
         previous_ = platform::ui::CurrentResources();
@@ -74,8 +71,7 @@ protected:
         host.ShowWindow(SW_SHOW);
         driver = std::make_unique<UiDriver>(host.GetSafeHwnd());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         host.DestroyWindow();
         platform::ui::SetCurrentResources(previous_);
         platform::ui::SetAnswerDriver(nullptr);
@@ -90,8 +86,7 @@ private:
     std::shared_ptr<platform::ui::AnswerQueue> answers_;
 };
 
-TEST_F(GridList, EditBoxWritesOnEnterKeepsOnEscapeAndWidensOnlyToTheListEdge)
-{
+TEST_F(GridList, EditBoxWritesOnEnterKeepsOnEscapeAndWidensOnlyToTheListEdge) {
     ASSERT_TRUE(driver->ClickListCell(kListId, 1, 1, true));
     ASSERT_TRUE(driver->Exists(kCellEditId)) << "a double click on a cell opens an edit box";
     EXPECT_EQ(driver->Text(kCellEditId), "path");
@@ -131,8 +126,7 @@ TEST_F(GridList, EditBoxWritesOnEnterKeepsOnEscapeAndWidensOnlyToTheListEdge)
     EXPECT_EQ(Cell(0, 1), "abab");
 }
 
-TEST_F(GridList, CurrentColumnStaysInsideAndReadOnlyKeepsTheFirstDeclaration)
-{
+TEST_F(GridList, CurrentColumnStaysInsideAndReadOnlyKeepsTheFirstDeclaration) {
     host.grid.SetColumnReadOnly(0, 1);
     host.grid.SetColumnReadOnly(0, 0);
     host.grid.SetColumnReadOnly(7, 1);  // no such column: ignored
@@ -156,8 +150,7 @@ TEST_F(GridList, CurrentColumnStaysInsideAndReadOnlyKeepsTheFirstDeclaration)
     EXPECT_TRUE(driver->Exists(kCellEditId)) << "Enter edits the current cell";
 }
 
-TEST_F(GridList, ChoicesAreWrittenToEverySelectedRowUnlessCancelled)
-{
+TEST_F(GridList, ChoicesAreWrittenToEverySelectedRowUnlessCancelled) {
     host.grid.SetColumnChoices(2, "A;B;");
     host.grid.SetColumnChoices(2, "X");
     host.grid.SetColumnChoices(3, "Y");  // no such column: ignored
@@ -199,8 +192,7 @@ TEST_F(GridList, ChoicesAreWrittenToEverySelectedRowUnlessCancelled)
 
 // A row drawn into a recording device context: grey read-only cells on unselected rows, the
 // current cell marked on the selected one, long texts shortened.
-TEST_F(GridList, RowsAreDrawnWithReadOnlyGreyAndTheCurrentCell)
-{
+TEST_F(GridList, RowsAreDrawnWithReadOnlyGreyAndTheCurrentCell) {
     host.grid.SetColumnReadOnly(1, 1);
     host.grid.SetItemText(0, 2, "a rather long text that cannot fit into seventy pixels");
     auto draw = [&](int row) {
@@ -232,8 +224,7 @@ TEST_F(GridList, RowsAreDrawnWithReadOnlyGreyAndTheCurrentCell)
     EXPECT_NE(selected.find("\"地形\""), std::string::npos) << selected;
 }
 
-TEST(GridListFitting, CutsWholeCharactersBeforeTheEllipsis)
-{
+TEST(GridListFitting, CutsWholeCharactersBeforeTheEllipsis) {
     // Every byte is 4 pixels wide.
     auto measure = [](std::string_view text) { return static_cast<int>(text.size()) * 4; };
     EXPECT_EQ(gisexchange::FitTextToWidth("", 1, 6, measure), "");

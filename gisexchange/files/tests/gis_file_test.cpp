@@ -19,22 +19,19 @@ namespace {
 
 class GisFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         platform::win::SetRoot(folder_.path());
         CreateDirectoryA("C:\\", nullptr);
         ASSERT_TRUE(CreateDirectoryA("C:\\out", nullptr));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         platform::win::ClearFaults();
         platform::win::SetRoot("");
     }
     std::string OnC(const std::string& rest) const { return folder_.path() + "/c/" + rest; }
 
     // A new empty line file named for the path, as the table-driven export makes one.
-    static GisOutputHandles NewOutput(const char* path)
-    {
+    static GisOutputHandles NewOutput(const char* path) {
         GisOutputHandles output;
         std::strcpy(output.path, path);
         output.workspace = GisNewWorkspace(0);
@@ -48,8 +45,7 @@ private:
     dero::testing::TempFolder folder_{"dero-gisfile"};
 };
 
-TEST_F(GisFileTest, OpeningAndClosingOnTheView)
-{
+TEST_F(GisFileTest, OpeningAndClosingOnTheView) {
     CGisFileView view;
     EXPECT_LE(view.OpenGisFile("C:\\out\\missing.wl", GIS_KIND_LINE), 0);
     const short slot = view.m_slot;
@@ -73,8 +69,7 @@ TEST_F(GisFileTest, OpeningAndClosingOnTheView)
     EXPECT_EQ(view.OpenGisFile(("C:\\out\\" + std::string(260, 'a') + ".wl").c_str(), GIS_KIND_LINE), 0);
 }
 
-TEST_F(GisFileTest, SavingTellsSavedEmptyAndFailedApart)
-{
+TEST_F(GisFileTest, SavingTellsSavedEmptyAndFailedApart) {
     // An empty file is left out unless forced.
     GisOutputHandles empty = NewOutput("C:\\out\\empty.wl");
     EXPECT_EQ(gisexchange::SaveGisFile(empty, false), gisexchange::GIS_SAVE_EMPTY);

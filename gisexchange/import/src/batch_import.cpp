@@ -8,11 +8,11 @@
 #include "gisexchange/gis_import.h"
 #include "gisexchange/import_tidy.h"
 #include "platform/cad/db_database.h"
-#include "platform/win/process_exit.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/system_variables.h"
 #include "platform/gis/mapprj60.h"
 #include "platform/text/gbk.h"
+#include "platform/win/process_exit.h"
 
 namespace gisexchange {
 namespace {
@@ -77,8 +77,7 @@ void ImportFiles(const std::vector<std::string>& files, short kind, const char* 
 
 std::string ImportCategoryName(const std::string& path, const std::string& extension) {
     const std::size_t slash = platform::text::GbkFindLast(path, '\\');
-    std::string title =
-        platform::text::GbkToUpper(slash == std::string::npos ? path : path.substr(slash + 1));
+    std::string title = platform::text::GbkToUpper(slash == std::string::npos ? path : path.substr(slash + 1));
     const std::string upper = platform::text::GbkToUpper(extension);
     if (upper.empty())
         return title;

@@ -74,9 +74,7 @@ std::int32_t Get32(const BYTE* p, int at) {
         v = (v << 8) | p[at + i];
     return static_cast<std::int32_t>(v);
 }
-std::int16_t Get16(const BYTE* p, int at) {
-    return static_cast<std::int16_t>(p[at] | (p[at + 1] << 8));
-}
+std::int16_t Get16(const BYTE* p, int at) { return static_cast<std::int16_t>(p[at] | (p[at + 1] << 8)); }
 float GetFloat(const BYTE* p, int at) {
     const std::uint32_t bits = static_cast<std::uint32_t>(Get32(p, at));
     float v;
@@ -84,18 +82,15 @@ float GetFloat(const BYTE* p, int at) {
     return v;
 }
 double GetDouble(const BYTE* p, int at) {
-    const std::uint64_t bits =
-        static_cast<std::uint32_t>(Get32(p, at)) |
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(Get32(p, at + 4))) << 32);
+    const std::uint64_t bits = static_cast<std::uint32_t>(Get32(p, at)) |
+                               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(Get32(p, at + 4))) << 32);
     double v;
     std::memcpy(&v, &bits, 8);
     return v;
 }
 
 // A size or angle that draws: a damaged block's NaN or infinity counts as 0.
-double Drawable(double value) {
-    return std::isfinite(value) ? value : 0.0;
-}
+double Drawable(double value) { return std::isfinite(value) ? value : 0.0; }
 
 // The groups made for group codes during one command run.
 std::unordered_map<std::string, AcDbObjectId>& CodeGroups() {
@@ -208,8 +203,7 @@ ObjectCodes WorkOutCodes(const CGisWorkView& view, const CATT_STRU* structure, c
 
 // Counts one entity of an object and, when the object was not recognised, moves it to "ERROR"
 // without a code and reports it. An object that yielded no entity is only counted.
-void Settle(AcDbObjectId id, const ObjectCodes& codes, const KindTexts& texts, int& recognised,
-            int& unrecognised) {
+void Settle(AcDbObjectId id, const ObjectCodes& codes, const KindTexts& texts, int& recognised, int& unrecognised) {
     if (!codes.Unrecognised()) {
         ++recognised;
         return;
@@ -218,9 +212,8 @@ void Settle(AcDbObjectId id, const ObjectCodes& codes, const KindTexts& texts, i
     ads_name entity{};
     if (id.isNull() || acdbGetAdsName(entity, id) != Acad::eOk)
         return;
-    SendEntityIdToBrowser(
-        texts.title, std::strcmp(codes.placeholder, "dj_error") == 0 ? texts.cadastral : texts.topographic,
-        id);
+    SendEntityIdToBrowser(texts.title,
+                          std::strcmp(codes.placeholder, "dj_error") == 0 ? texts.cadastral : texts.topographic, id);
     SetEntityCode(entity, "");
     SetEntityLayer(entity, "ERROR");
 }
@@ -277,8 +270,8 @@ std::vector<AcDbObjectId> PlaceAnnotationText(const std::string& text, const AcG
     auto draw = [&](const std::string& part, double x, double partHeight) {
         if (part.empty())
             return AcDbObjectId();
-        const AcDbObjectId id = CreateText(AcGePoint3d(x, y, 0), part.c_str(), justification, code.c_str(),
-                                           partHeight, layer.c_str(), rotation, widthFactor, nullptr);
+        const AcDbObjectId id = CreateText(AcGePoint3d(x, y, 0), part.c_str(), justification, code.c_str(), partHeight,
+                                           layer.c_str(), rotation, widthFactor, nullptr);
         if (!id.isNull())
             ids.push_back(id);
         return id;
@@ -295,8 +288,7 @@ std::vector<AcDbObjectId> PlaceAnnotationText(const std::string& text, const AcG
         const AcDbObjectId normal = draw(piece.substr(0, marker), x, height);
         ads_name entity{};
         AcGePoint3d low, high;
-        if (!normal.isNull() && acdbGetAdsName(entity, normal) == Acad::eOk &&
-            EntityExtents(entity, low, high, 0))
+        if (!normal.isNull() && acdbGetAdsName(entity, normal) == Acad::eOk && EntityExtents(entity, low, high, 0))
             x += high.x - low.x;
         y += marker == raised ? 0.75 * height : -0.25 * height;
         draw(piece.substr(marker + 2), x, 0.5 * height);
@@ -304,9 +296,8 @@ std::vector<AcDbObjectId> PlaceAnnotationText(const std::string& text, const AcG
     return ids;
 }
 
-void ImportPoint(CGisWorkView& view, short file, LONG number, double factor, int& recognised,
-                 int& unrecognised, const std::vector<AttributeTable>& tables,
-                 const std::vector<std::string>& groupNames) {
+void ImportPoint(CGisWorkView& view, short file, LONG number, double factor, int& recognised, int& unrecognised,
+                 const std::vector<AttributeTable>& tables, const std::vector<std::string>& groupNames) {
     D_DOT position{};
     const char* text = nullptr;
     BYTE params[GIS_POINT_PARAM_SIZE] = {};
@@ -330,8 +321,7 @@ void ImportPoint(CGisWorkView& view, short file, LONG number, double factor, int
     switch (params[0]) {
         case 2: {
             const double radius = Drawable(GetDouble(params, 2));
-            one(radius > 0 ? CreateCodedCircle(at, radius, codes.code.c_str(), nullptr, layer.c_str())
-                           : AcDbObjectId(),
+            one(radius > 0 ? CreateCodedCircle(at, radius, codes.code.c_str(), nullptr, layer.c_str()) : AcDbObjectId(),
                 codes.code.c_str());
             break;
         }
@@ -368,15 +358,12 @@ void ImportPoint(CGisWorkView& view, short file, LONG number, double factor, int
             std::vector<AcDbObjectId> ids;
             if (label.size() >= 2 && label.front() == '/' && label.back() == '/' && pieces.size() == 4) {
                 const AcGePoint3d middle(position.x + w * factor * 0.05, position.y + h * factor * 0.01, 0);
-                for (const AcDbObjectId id :
-                     PlaceAnnotationText(pieces[1], middle, h, w, a, "BC", codes.code, layer))
+                for (const AcDbObjectId id : PlaceAnnotationText(pieces[1], middle, h, w, a, "BC", codes.code, layer))
                     ids.push_back(id);
-                for (const AcDbObjectId id :
-                     PlaceAnnotationText(pieces[2], middle, h, w, a, "TC", codes.code, layer))
+                for (const AcDbObjectId id : PlaceAnnotationText(pieces[2], middle, h, w, a, "TC", codes.code, layer))
                     ids.push_back(id);
                 ids.push_back(CreateCodedLine(AcGePoint3d(position.x - w, position.y, 0),
-                                              AcGePoint3d(position.x + 2 * w, position.y, 0), "310003",
-                                              nullptr, "ZJ"));
+                                              AcGePoint3d(position.x + 2 * w, position.y, 0), "310003", nullptr, "ZJ"));
             } else {
                 ids = PlaceAnnotationText(label, at, h, w, a, "L", codes.code, layer);
             }
@@ -392,9 +379,8 @@ void ImportPoint(CGisWorkView& view, short file, LONG number, double factor, int
     }
 }
 
-void ImportLine(CGisWorkView& view, short file, LONG number, double factor, int& recognised,
-                int& unrecognised, const std::vector<AttributeTable>& tables,
-                const std::vector<std::string>& groupNames) {
+void ImportLine(CGisWorkView& view, short file, LONG number, double factor, int& recognised, int& unrecognised,
+                const std::vector<AttributeTable>& tables, const std::vector<std::string>& groupNames) {
     const D_DOT* points = nullptr;
     LONG count = 0;
     BYTE params[GIS_LINE_PARAM_SIZE] = {};
@@ -402,8 +388,8 @@ void ImportLine(CGisWorkView& view, short file, LONG number, double factor, int&
         return;
     AcGePoint2dArray vertices;
     for (LONG i = 0; i < count; ++i)
-        vertices.append(AcGePoint2d(std::isfinite(points[i].x) ? points[i].x : 0,
-                                    std::isfinite(points[i].y) ? points[i].y : 0));
+        vertices.append(
+            AcGePoint2d(std::isfinite(points[i].x) ? points[i].x : 0, std::isfinite(points[i].y) ? points[i].y : 0));
     CATT_STRU* structure = nullptr;
     ATT_VALUES* values = nullptr;
     if (GisGetAttribute(file, GIS_KIND_LINE, number, &structure, &values) <= 0 || structure == nullptr)
@@ -432,9 +418,7 @@ void ImportLine(CGisWorkView& view, short file, LONG number, double factor, int&
     Settle(id, codes, kLineTexts, recognised, unrecognised);
 }
 
-double Distance(const AcGePoint2d& a, const AcGePoint2d& b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
+double Distance(const AcGePoint2d& a, const AcGePoint2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 void CloseRing(std::vector<AcGePoint2d>& ring) {
     if (ring.size() > 2 && Distance(ring.back(), ring.front()) <= kJoinTolerance)
@@ -479,9 +463,8 @@ AcGePoint2dArray AsArray(const std::vector<AcGePoint2d>& ring) {
     return points;
 }
 
-void ImportArea(CGisWorkView& view, short file, LONG number, double factor, int& recognised,
-                int& unrecognised, const std::vector<AttributeTable>& tables,
-                const std::vector<std::string>& groupNames) {
+void ImportArea(CGisWorkView& view, short file, LONG number, double factor, int& recognised, int& unrecognised,
+                const std::vector<AttributeTable>& tables, const std::vector<std::string>& groupNames) {
     const LONG* entries = nullptr;
     LONG length = 0;
     BYTE params[GIS_AREA_PARAM_SIZE] = {};
@@ -543,9 +526,7 @@ std::string LastChars(const std::string& text, std::size_t n) {
     return text.substr(FirstChars(text, count - n).size());
 }
 
-std::string LongText(const std::string& text) {
-    return std::to_string(std::strtol(text.c_str(), nullptr, 10));
-}
+std::string LongText(const std::string& text) { return std::to_string(std::strtol(text.c_str(), nullptr, 10)); }
 
 // A value under the feature code's application goes after the code, which stays: a text that
 // is the code itself, or empty, adds nothing.
@@ -573,9 +554,8 @@ void ReadImportCodes(CGisWorkView& view, const char* category, const std::vector
     }
 }
 
-void ImportPointFile(CGisWorkView& view, int& recognised, int& unrecognised,
-                     const std::vector<AttributeTable>& tables, const std::vector<std::string>& groupNames,
-                     ScaleSource scale) {
+void ImportPointFile(CGisWorkView& view, int& recognised, int& unrecognised, const std::vector<AttributeTable>& tables,
+                     const std::vector<std::string>& groupNames, ScaleSource scale) {
     recognised = unrecognised = 0;
     const double factor = ScaleFactor(scale);
     WalkObjects(view, "正在导入点文件......", GisCurrentPoint, [&](short file, LONG number) {
@@ -583,9 +563,8 @@ void ImportPointFile(CGisWorkView& view, int& recognised, int& unrecognised,
     });
 }
 
-void ImportLineFile(CGisWorkView& view, int& recognised, int& unrecognised,
-                    const std::vector<AttributeTable>& tables, const std::vector<std::string>& groupNames,
-                    ScaleSource scale) {
+void ImportLineFile(CGisWorkView& view, int& recognised, int& unrecognised, const std::vector<AttributeTable>& tables,
+                    const std::vector<std::string>& groupNames, ScaleSource scale) {
     recognised = unrecognised = 0;
     const double factor = ScaleFactor(scale);
     WalkObjects(view, "正在导入线文件......", GisCurrentLine, [&](short file, LONG number) {
@@ -593,9 +572,8 @@ void ImportLineFile(CGisWorkView& view, int& recognised, int& unrecognised,
     });
 }
 
-void ImportAreaFile(CGisWorkView& view, int& recognised, int& unrecognised,
-                    const std::vector<AttributeTable>& tables, const std::vector<std::string>& groupNames,
-                    ScaleSource scale) {
+void ImportAreaFile(CGisWorkView& view, int& recognised, int& unrecognised, const std::vector<AttributeTable>& tables,
+                    const std::vector<std::string>& groupNames, ScaleSource scale) {
     recognised = unrecognised = 0;
     const double factor = ScaleFactor(scale);
     WalkObjects(view, "正在导入面文件......", GisCurrentArea, [&](short file, LONG number) {
@@ -650,8 +628,7 @@ void MapImportAttributes(const CGisWorkView& view, const CATT_STRU* structure, c
             case 200:
                 if (parcel) {
                     SetXData(entity, "QHDM", kXDataString, FirstChars(value, 6).c_str());
-                    WriteEntityXData(id, "MIRET", LastChars(value, 13).c_str(), kXDataString, 1, false, true,
-                                     false);
+                    WriteEntityXData(id, "MIRET", LastChars(value, 13).c_str(), kXDataString, 1, false, true, false);
                 } else {
                     if (value.empty())
                         value = "0";
@@ -694,9 +671,7 @@ void AddToCodeGroup(AcDbObjectId id, const std::string& groupCode) {
         groups.emplace(groupCode, group);
 }
 
-void ClearCodeGroups() {
-    CodeGroups().clear();
-}
+void ClearCodeGroups() { CodeGroups().clear(); }
 
 void FindPointSymbol(const CGisWorkView& view, std::string& code, const BYTE* params) {
     const int* on = view.m_match;
@@ -704,8 +679,7 @@ void FindPointSymbol(const CGisWorkView& view, std::string& code, const BYTE* pa
         if ((!on[kPointSubSymbol] || row.i1 == Get32(params, 2)) &&
             (!on[kPointWidth] || static_cast<double>(row.i3) == GetFloat(params, 10)) &&
             (!on[kPointHeight] || static_cast<double>(row.i4) == GetFloat(params, 6)) &&
-            (!on[kPointColour] || row.i6 == Get32(params, 44)) &&
-            (!on[kPointLayer] || row.i8 == Get16(params, 52))) {
+            (!on[kPointColour] || row.i6 == Get32(params, 44)) && (!on[kPointLayer] || row.i8 == Get16(params, 52))) {
             code = row.code.GetString();
             return;
         }
@@ -719,8 +693,7 @@ void FindLineSymbol(const CGisWorkView& view, std::string& code, const BYTE* par
             (!on[kLineXFactor] || static_cast<double>(row.i3) == GetFloat(params, 13)) &&
             (!on[kLineYFactor] || static_cast<double>(row.i4) == GetFloat(params, 17)) &&
             (!on[kLineWidth] || static_cast<double>(row.i5) == GetFloat(params, 8)) &&
-            (!on[kLineColour] || row.i6 == Get32(params, 4)) &&
-            (!on[kLineAuxColour] || row.i7 == Get32(params, 21)) &&
+            (!on[kLineColour] || row.i6 == Get32(params, 4)) && (!on[kLineAuxColour] || row.i7 == Get32(params, 21)) &&
             (!on[kLineLayer] || row.i8 == Get16(params, 25))) {
             code = row.code.GetString();
             return;
@@ -748,8 +721,7 @@ AcDbObjectId InsertSymbolBlock(const AcGePoint3d& at, const char* block, const c
         return AcDbObjectId();
     AcDbObjectId blockId;
     {
-        Opened<AcDbBlockTable> table(acdbHostApplicationServices()->workingDatabase()->blockTableId(),
-                                     AcDb::kForRead);
+        Opened<AcDbBlockTable> table(acdbHostApplicationServices()->workingDatabase()->blockTableId(), AcDb::kForRead);
         if (!table || table->getAt(block, blockId) != Acad::eOk)
             return AcDbObjectId();
     }
@@ -763,8 +735,8 @@ AcDbObjectId InsertSymbolBlock(const AcGePoint3d& at, const char* block, const c
     return drawingutil::FinishCodedEntity(reference.release(), code, layer, opened.get());
 }
 
-AcDbObjectId CreateImportPolyline(const AcGePoint2dArray& points, double elevation, bool closed,
-                                  const char* code, double width, const char* layer) {
+AcDbObjectId CreateImportPolyline(const AcGePoint2dArray& points, double elevation, bool closed, const char* code,
+                                  double width, const char* layer) {
     return CreateCodedPolyline(points, elevation, closed ? 1 : 0, code, width, kLightweightPolyline, layer);
 }
 

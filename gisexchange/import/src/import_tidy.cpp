@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "boundary_line_starts.h"
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/groups.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/polyline_vertices.h"
-#include "boundary_line_starts.h"
 #include "gisexchange/parcel_check.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_block_reference.h"
@@ -44,9 +44,7 @@ public:
     Selection(const Selection&) = delete;
     Selection& operator=(const Selection&) = delete;
     Adesk::Int32 Length() const { return length_; }
-    bool Name(Adesk::Int32 i, ads_name entity) const {
-        return made_ && acedSSName(set_, i, entity) == RTNORM;
-    }
+    bool Name(Adesk::Int32 i, ads_name entity) const { return made_ && acedSSName(set_, i, entity) == RTNORM; }
 
 private:
     ads_name set_{};
@@ -146,8 +144,7 @@ void ElevationLabelsCommand() {
         std::string code;
         GetEntityCode(entity, code);
         AcDbObjectId group, reference;
-        if (code != "202101" || !FindEntityGroup(entity, group) ||
-            acdbGetObjectId(reference, entity) != Acad::eOk)
+        if (code != "202101" || !FindEntityGroup(entity, group) || acdbGetObjectId(reference, entity) != Acad::eOk)
             continue;
         Label label;
         if (TakeFirstText(group, label))

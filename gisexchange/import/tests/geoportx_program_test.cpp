@@ -45,8 +45,8 @@ protected:
         platform::gis::GisProject project;
         for (const std::string& entry : entries)
             project.entries.push_back({entry, {}});
-        ASSERT_TRUE(platform::gis::WriteFileAtomically("C:\\proj\\TOWN.mpj",
-                                                       platform::gis::SerializeGisProject(project)));
+        ASSERT_TRUE(
+            platform::gis::WriteFileAtomically("C:\\proj\\TOWN.mpj", platform::gis::SerializeGisProject(project)));
     }
     std::vector<std::string> Census(const std::filesystem::path& drawing) const {
         const std::string out = (Root() / "census.txt").string();
@@ -71,8 +71,7 @@ TEST_F(GeoportxRun, ReadsAProjectTidiesItSavesAndEnds) {
         AddLine(lines, {ring[i], ring[(i + 1) % 4]}, LineParams(), {"3030", std::to_string(i + 1), "5"});
     Write("C:\\proj\\jzx.wl", lines);
     GisDocument parcels = NewFile(GIS_KIND_AREA, {"YSDM", "ZDDM", "编组编码"});
-    const LONG outline =
-        AddLine(parcels, {{0, 0}, {20, 0}, {20, 15}, {0, 15}, {0, 0}}, LineParams(), {"", "", "0"});
+    const LONG outline = AddLine(parcels, {{0, 0}, {20, 0}, {20, 15}, {0, 15}, {0, 0}}, LineParams(), {"", "", "0"});
     AddArea(parcels, {outline}, AreaParams(), {"3000", "3201020010010001234", "5"});
     Write("C:\\proj\\ZD.WP", parcels);
     GisDocument heights = NewFile(GIS_KIND_POINT, {"YSDM", "标示高程", "编组编码"});
@@ -87,8 +86,7 @@ TEST_F(GeoportxRun, ReadsAProjectTidiesItSavesAndEnds) {
 
     gisexchange::BatchImportCommand();
     EXPECT_EQ(platform::cad::HostExitCode(), 1);
-    EXPECT_EQ(CommandLine().find("GEOPORTX:"), std::string::npos)
-        << "nothing to complain about: " << CommandLine();
+    EXPECT_EQ(CommandLine().find("GEOPORTX:"), std::string::npos) << "nothing to complain about: " << CommandLine();
 
     const std::vector<std::string> seen = Census(Root() / "c" / "out" / "TOWN.dxf");
     const std::vector<std::string> expected = {
@@ -137,8 +135,7 @@ private:
 // read or saved; a later command line never runs.
 TEST_F(GeoportxProgram, WithoutPathsSaysWhyAndStillEnds) {
     const dero::testing::CadhostRun run = dero::testing::RunCadhost(
-        CADHOST_PROGRAM, Dir(),
-        "--support '" + Dir() + "/support' -c GEOPORTX -c 'LINE 0,0 1,1 ' -o after.dxf");
+        CADHOST_PROGRAM, Dir(), "--support '" + Dir() + "/support' -c GEOPORTX -c 'LINE 0,0 1,1 ' -o after.dxf");
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("USERS4"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("USERS5"), std::string::npos) << run.out;
@@ -166,14 +163,15 @@ TEST_F(GeoportxProgram, BreakPointsKeepTheirCodeAndNumber) {
     EXPECT_EQ(run.status, 1) << run.out << run.err;
 
     const std::string out = Dir() + "/census.txt";
-    ASSERT_EQ(std::system(("/usr/bin/python3 " DERO_SOURCE_DIR "/gisexchange/import/tests/imported_drawing.py '" + Dir() +
-                           "/root/c/out/GD.dxf' data > '" + out + "' 2>&1")
+    ASSERT_EQ(std::system(("/usr/bin/python3 " DERO_SOURCE_DIR "/gisexchange/import/tests/imported_drawing.py '" +
+                           Dir() + "/root/c/out/GD.dxf' data > '" + out + "' 2>&1")
                               .c_str()),
               0)
         << dero::testing::ReadFile(out);
-    const std::string expected = "ENTITY INSERT - 0\nBLOCK Dero2008 0 0 0\n"
-                                 "ENTITY CIRCLE 331000 GD\nMIRET 1000:331000 1000:0 1071:12\nCIRCLE 10 10 0.25\n"
-                                 "ENTITY CIRCLE 331000 GD\nMIRET 1000:331000 1000:J 1071:7\nCIRCLE 20 10 0.25\n";
+    const std::string expected =
+        "ENTITY INSERT - 0\nBLOCK Dero2008 0 0 0\n"
+        "ENTITY CIRCLE 331000 GD\nMIRET 1000:331000 1000:0 1071:12\nCIRCLE 10 10 0.25\n"
+        "ENTITY CIRCLE 331000 GD\nMIRET 1000:331000 1000:J 1071:7\nCIRCLE 20 10 0.25\n";
     EXPECT_EQ(dero::testing::ReadFile(out), expected);
 }
 

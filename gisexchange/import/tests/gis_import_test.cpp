@@ -43,8 +43,7 @@ std::vector<Seen> OfType(const std::vector<Seen>& all, const std::string& type) 
 TEST_F(GisImport, PointsTakeTheirCodeSymbolLayerAndAttributes) {
     // The default code counts only on a "*" line of five fields.
     Templates({"*KZD,1,控制点,111111,0", "名称,0,20,0,MC", "日期,4,8,0,RQ", "高度,91,8,0,MIRET"});
-    Index({"111111,blk,1.5,控制点,1111,KZD", "333333,continuous,0,点,3,KZD", "444444,nosuch,0,点,4,KZD",
-           "END"});
+    Index({"111111,blk,1.5,控制点,1111,KZD", "333333,continuous,0,点,3,KZD", "444444,nosuch,0,点,4,KZD", "END"});
     Row("111111", "KZD");
     Row("333333", "DL");
     MakeSymbolFile("blk");
@@ -109,8 +108,8 @@ TEST_F(GisImport, PointsTakeTheirCodeSymbolLayerAndAttributes) {
 // any field order: numbers of each kind and a text other than the code; the code itself, or an
 // empty text, adds nothing.
 TEST_F(GisImport, CodeDataNeverReplacesTheCode) {
-    Templates({"*GD,1,拐点,331000,", "DH,2,10,0,miret", "实体编码,0,10,0,MIRET", "BZ,0,10,0,MIRET",
-               "GC,3,8,2,MIRET", "JB,1,2,0,MIRET"});
+    Templates({"*GD,1,拐点,331000,", "DH,2,10,0,miret", "实体编码,0,10,0,MIRET", "BZ,0,10,0,MIRET", "GC,3,8,2,MIRET",
+               "JB,1,2,0,MIRET"});
     GisDocument points = NewFile(GIS_KIND_POINT, {"DH", "实体编码", "BZ", "GC", "JB"});
     AddPoint(points, 1, 1, "", PointKind(1), {"12", "331000", "界", "2.5", "3"});
     AddPoint(points, 2, 2, "", PointKind(1), {"7", "", "", "", ""});
@@ -194,8 +193,7 @@ TEST_F(GisImport, UnrecognisedObjectsAreDrawnOnErrorAndReported) {
     for (int i = 5; i < 8; ++i)
         EXPECT_EQ(drawn[i].code, "111111") << i;
 
-    EXPECT_EQ(Findings(*answers, "点实体错误"),
-              std::vector<std::string>{"未能识别的地籍点实体，请检查要素代码"});
+    EXPECT_EQ(Findings(*answers, "点实体错误"), std::vector<std::string>{"未能识别的地籍点实体，请检查要素代码"});
     EXPECT_EQ(Findings(*answers, "线实体错误"),
               std::vector<std::string>(2, "未能识别的地形线实体，请检查MapGis实体参数"));
 }

@@ -53,51 +53,51 @@ TEST_F(ImportFuzz, MutatedFilesReadOrAreRefused) {
         GisDocument d = shipped[which];
         for (int k = 1 + static_cast<int>(random() % 5); k > 0; --k) {
             switch (random() % 6) {
-            case 0:
-                if (!d.points.empty()) {
-                    auto& p = d.points[random() % d.points.size()];
-                    (random() % 2 ? p.position.x : p.position.y) = anyDouble();
-                    p.params[random() % p.params.size()] = static_cast<BYTE>(random());
-                    p.text = anyText();
-                }
-                break;
-            case 1:
-                if (!d.lines.empty()) {
-                    auto& l = d.lines[random() % d.lines.size()];
-                    if (!l.points.empty() && random() % 2)
-                        l.points.resize(random() % l.points.size());
-                    else if (!l.points.empty())
-                        l.points[random() % l.points.size()].x = anyDouble();
-                    l.params[random() % l.params.size()] = static_cast<BYTE>(random());
-                }
-                break;
-            case 2:
-                if (!d.areas.empty()) {
-                    auto& a = d.areas[random() % d.areas.size()];
-                    if (!a.lines.empty())
-                        a.lines[random() % a.lines.size()] = static_cast<LONG>(random() % 9) - 4;
-                    if (random() % 3 == 0)
-                        a.lines.resize(random() % 4);
-                    a.params[random() % a.params.size()] = static_cast<BYTE>(random());
-                }
-                break;
-            case 3:
-                for (auto* values : {d.points.empty() ? nullptr : &d.points[0].values,
-                                     d.lines.empty() ? nullptr : &d.lines[0].values,
-                                     d.areas.empty() ? nullptr : &d.areas[0].values})
-                    if (values != nullptr && !values->empty())
-                        (*values)[random() % values->size()] = anyText();
-                break;
-            case 4:
-                if (!d.fields.empty())
-                    d.fields[random() % d.fields.size()].name = anyText();
-                break;
-            default:
-                if (!d.lines.empty() && random() % 2)
-                    d.lines.pop_back();
-                else if (!d.points.empty())
-                    d.points.erase(d.points.begin());
-                break;
+                case 0:
+                    if (!d.points.empty()) {
+                        auto& p = d.points[random() % d.points.size()];
+                        (random() % 2 ? p.position.x : p.position.y) = anyDouble();
+                        p.params[random() % p.params.size()] = static_cast<BYTE>(random());
+                        p.text = anyText();
+                    }
+                    break;
+                case 1:
+                    if (!d.lines.empty()) {
+                        auto& l = d.lines[random() % d.lines.size()];
+                        if (!l.points.empty() && random() % 2)
+                            l.points.resize(random() % l.points.size());
+                        else if (!l.points.empty())
+                            l.points[random() % l.points.size()].x = anyDouble();
+                        l.params[random() % l.params.size()] = static_cast<BYTE>(random());
+                    }
+                    break;
+                case 2:
+                    if (!d.areas.empty()) {
+                        auto& a = d.areas[random() % d.areas.size()];
+                        if (!a.lines.empty())
+                            a.lines[random() % a.lines.size()] = static_cast<LONG>(random() % 9) - 4;
+                        if (random() % 3 == 0)
+                            a.lines.resize(random() % 4);
+                        a.params[random() % a.params.size()] = static_cast<BYTE>(random());
+                    }
+                    break;
+                case 3:
+                    for (auto* values : {d.points.empty() ? nullptr : &d.points[0].values,
+                                         d.lines.empty() ? nullptr : &d.lines[0].values,
+                                         d.areas.empty() ? nullptr : &d.areas[0].values})
+                        if (values != nullptr && !values->empty())
+                            (*values)[random() % values->size()] = anyText();
+                    break;
+                case 4:
+                    if (!d.fields.empty())
+                        d.fields[random() % d.fields.size()].name = anyText();
+                    break;
+                default:
+                    if (!d.lines.empty() && random() % 2)
+                        d.lines.pop_back();
+                    else if (!d.points.empty())
+                        d.points.erase(d.points.begin());
+                    break;
             }
         }
         std::string bytes = platform::gis::SerializeGisDocument(d);

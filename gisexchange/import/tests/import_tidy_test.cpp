@@ -31,8 +31,7 @@ protected:
     // The symbol drawings the product ships.
     void ShippedSymbols() const {
         for (const char* name : {"gc200.dxf", "Dero2008.dxf"})
-            std::filesystem::copy_file(DERO_SOURCE_DIR "/samples/support/" + std::string(name),
-                                       SupportFolder() / name,
+            std::filesystem::copy_file(DERO_SOURCE_DIR "/samples/support/" + std::string(name), SupportFolder() / name,
                                        std::filesystem::copy_options::overwrite_existing);
     }
     void TearDown() override {
@@ -48,8 +47,7 @@ protected:
         return group;
     }
     static AcDbObjectId Label(const char* text, double x, double y, double height, AcDbObjectId group) {
-        const AcDbObjectId id =
-            CreateText(AcGePoint3d(x, y, 0), text, "L", "", height, "GC", 0.3, 0, nullptr);
+        const AcDbObjectId id = CreateText(AcGePoint3d(x, y, 0), text, "L", "", height, "GC", 0.3, 0, nullptr);
         if (!group.isNull())
             gisexchange::AppendToGroup(group, id);
         return id;
@@ -78,12 +76,10 @@ TEST_F(ImportTidy, ElevationLabelsBecomeHeightAttributes) {
     const AcDbObjectId label = Label("12.35", 10, 20, 2.0, group);
     const AcDbObjectId second = Label("99.9", 30, 20, 2.0, group);
     // A code with a trailing blank and a mark without a group are not elevation points.
-    const AcDbObjectId blank =
-        gisexchange::InsertSymbolBlock({50, 50, 0}, "gc200", "202101 ", 1, 0, "GCD", {});
+    const AcDbObjectId blank = gisexchange::InsertSymbolBlock({50, 50, 0}, "gc200", "202101 ", 1, 0, "GCD", {});
     const AcDbObjectId blankLabel = Label("1.0", 50, 51, 2.0, GroupOf(blank));
     const AcDbObjectId lone = gisexchange::InsertSymbolBlock({70, 70, 0}, "gc200", "202101", 1, 0, "GCD", {});
-    const AcDbObjectId elsewhere =
-        gisexchange::InsertSymbolBlock({90, 90, 0}, "gc200", "202101", 1, 0, "GC", {});
+    const AcDbObjectId elsewhere = gisexchange::InsertSymbolBlock({90, 90, 0}, "gc200", "202101", 1, 0, "GC", {});
     const AcDbObjectId elsewhereLabel = Label("3.0", 90, 91, 2.0, GroupOf(elsewhere));
 
     gisexchange::ElevationLabelsCommand();
@@ -116,8 +112,7 @@ TEST_F(ImportTidy, ElevationLabelsBecomeHeightAttributes) {
 
 TEST_F(ImportTidy, BoundaryLineDataMovesToTheParcelVertexAtItsStart) {
     AcGePoint2dArray square;
-    for (const AcGePoint2d& p :
-         {AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(10, 10), AcGePoint2d(0, 10)})
+    for (const AcGePoint2d& p : {AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(10, 10), AcGePoint2d(0, 10)})
         square.append(p);
     const AcDbObjectId parcel = CreateCodedPolyline(square, 0, 1, "300000", 0, kSimple2dPolyline, "ZD");
     const AcDbObjectId group = GroupOf(parcel);
@@ -190,8 +185,7 @@ TEST_F(ImportTidy, UnattendedReadWithoutAProjectStillSavesAndEnds) {
     SetText("users4", "C:\\data\\none.mpj");
     gisexchange::BatchImportCommand();
     EXPECT_EQ(platform::cad::HostExitCode(), 1);
-    EXPECT_NE(CommandLine().find("无法打开 MapGIS 工程 C:\\data\\none.mpj"), std::string::npos)
-        << CommandLine();
+    EXPECT_NE(CommandLine().find("无法打开 MapGIS 工程 C:\\data\\none.mpj"), std::string::npos) << CommandLine();
     EXPECT_TRUE(std::filesystem::exists(Root() / "d" / "back" / "TOWN.dxf"));
 }
 
@@ -211,8 +205,7 @@ TEST_F(ImportTidy, UnattendedReadTakesTheProjectsFilesByTheirExtension) {
     platform::gis::GisProject project;
     for (const char* entry : {"roads.WL", "parcels.wp", "rights.wb"})
         project.entries.push_back({entry, {}});
-    ASSERT_TRUE(platform::gis::WriteFileAtomically("C:\\data\\TOWN.mpj",
-                                                   platform::gis::SerializeGisProject(project)));
+    ASSERT_TRUE(platform::gis::WriteFileAtomically("C:\\data\\TOWN.mpj", platform::gis::SerializeGisProject(project)));
 
     SetScale(0);  // unset: taken as 500 without asking
     SetText("users4", "C:\\data\\TOWN.mpj");

@@ -1,7 +1,7 @@
 #include "gisexchange/command_table.h"
 
-#include "gisexchange/config_tables.h"
 #include "gisexchange/batch_import.h"
+#include "gisexchange/config_tables.h"
 #include "gisexchange/exchange_table.h"
 #include "gisexchange/geoport_command.h"
 #include "gisexchange/import_tidy.h"
@@ -31,14 +31,11 @@ constexpr std::array<const char*, 1> kGroups = {kCommandGroup};
 
 }  // namespace
 
-const std::array<drawingutil::CommandEntry, kCommandCount>& CommandTable() {
-    return kTable;
-}
+const std::array<drawingutil::CommandEntry, kCommandCount>& CommandTable() { return kTable; }
 
 Acad::ErrorStatus AddCommand(const char* group, const char* globalName, const char* localName, int flags,
                              AcRxFunctionPtr handler, int resourceId) {
-    return drawingutil::AddCommand(group, globalName, localName, flags, handler, ModuleResources(),
-                                   resourceId);
+    return drawingutil::AddCommand(group, globalName, localName, flags, handler, ModuleResources(), resourceId);
 }
 
 void LoadConfiguration() {
@@ -53,8 +50,6 @@ void LoadConfiguration() {
         AfxMessageBox("未找到配置文件Index.ini");
 }
 
-void RemoveCommandGroups() {
-    drawingutil::RemoveCommandGroups(kGroups);
-}
+void RemoveCommandGroups() { drawingutil::RemoveCommandGroups(kGroups); }
 
 }  // namespace gisexchange

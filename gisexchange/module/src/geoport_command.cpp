@@ -23,9 +23,9 @@ constexpr const char* kReportItem = "转换报告";
 
 // The dialog's switches in the order of its check boxes, as the work view numbers them.
 constexpr int kViewSwitchOfCheck[kMatchCheckCount] = {
-    0, 1, 3, 4, 2,                    // points: sub-symbol, width, height, colour, layer
-    14, 11, 16, 17, 15, 13, 10, 12,   // lines: type, aux type, X, Y, width, colour, aux colour, layer
-    5, 8, 9, 7, 6,                    // areas: fill colour, pattern height, width, colour, layer
+    0,  1,  3,  4,  2,               // points: sub-symbol, width, height, colour, layer
+    14, 11, 16, 17, 15, 13, 10, 12,  // lines: type, aux type, X, Y, width, colour, aux colour, layer
+    5,  8,  9,  7,  6,               // areas: fill colour, pattern height, width, colour, layer
 };
 
 // Undoes the push on every way out of the command.
@@ -37,8 +37,7 @@ public:
     ResourceScope& operator=(const ResourceScope&) = delete;
 };
 
-int KindOfFieldType(int type)
-{
+int KindOfFieldType(int type) {
     switch (type) {
         case 1:
         case 2:
@@ -55,8 +54,7 @@ int KindOfFieldType(int type)
     }
 }
 
-const AttributeTemplate* TemplateNamed(const std::string& name)
-{
+const AttributeTemplate* TemplateNamed(const std::string& name) {
     for (const AttributeTemplate& candidate : Config().templates)
         if (candidate.name == name)
             return &candidate;
@@ -67,8 +65,7 @@ using Importer = void (*)(CGisWorkView&, int&, int&, const std::vector<Attribute
                           const std::vector<std::string>&, ScaleSource);
 
 void ImportChosen(const CFileListDialog& dialog, CFileListDialog::Category category, short kind, Importer import,
-                  const std::vector<AttributeTable>& tables)
-{
+                  const std::vector<AttributeTable>& tables) {
     const auto& paths = dialog.m_chosenPaths[category];
     for (std::size_t i = 0; i < paths.size(); ++i) {
         CGisWorkView view;
@@ -81,17 +78,16 @@ void ImportChosen(const CFileListDialog& dialog, CFileListDialog::Category categ
             view.m_match[kViewSwitchOfCheck[check]] = dialog.m_match[check];
         int recognised = 0, unrecognised = 0;
         import(view, recognised, unrecognised, tables, groupNames, ScaleSource::kAsk);
-        const std::string line = platform::text::Format("文件(%s) 共转换 %d 个实体，其中正常识别 %d 个，未能识别 %d 个",
-                                                        paths[i].c_str(), recognised + unrecognised, recognised,
-                                                        unrecognised);
+        const std::string line =
+            platform::text::Format("文件(%s) 共转换 %d 个实体，其中正常识别 %d 个，未能识别 %d 个", paths[i].c_str(),
+                                   recognised + unrecognised, recognised, unrecognised);
         ReportToBrowserPair(kReportItem, line.c_str());
     }
 }
 
 }  // namespace
 
-bool ReadGisTable(const char* path, AttributeTable& table)
-{
+bool ReadGisTable(const char* path, AttributeTable& table) {
     const short workspace = GisNewWorkspace(0);
     const short slot = GisGetFileSlot(workspace, GIS_KIND_TABLE);
     const std::string name = platform::text::Format("%s", path != nullptr ? path : "");
@@ -126,10 +122,10 @@ bool ReadGisTable(const char* path, AttributeTable& table)
     return loaded;
 }
 
-void GeoportCommand()
-{
+void GeoportCommand() {
     ClearCodeGroups();
-    CFileListDialog dialog(CWnd::FromHandle(acedGetAcadFrame() != nullptr ? acedGetAcadFrame()->GetSafeHwnd() : nullptr));
+    CFileListDialog dialog(
+        CWnd::FromHandle(acedGetAcadFrame() != nullptr ? acedGetAcadFrame()->GetSafeHwnd() : nullptr));
     ResourceScope resources;
 
     for (const AttributeTemplate& entry : Config().templates) {

@@ -7,15 +7,12 @@
 namespace gisexchange {
 namespace {
 
-std::span<const drawingutil::LispFunctionEntry> NoLispFunctions() {
-    return {};
-}
+std::span<const drawingutil::LispFunctionEntry> NoLispFunctions() { return {}; }
 
 }  // namespace
 
 const drawingutil::ModuleEntry& ModuleEntry() {
-    static constexpr drawingutil::ModuleEntry entry = {LoadConfiguration, RemoveCommandGroups,
-                                                       NoLispFunctions};
+    static constexpr drawingutil::ModuleEntry entry = {LoadConfiguration, RemoveCommandGroups, NoLispFunctions};
     return entry;
 }
 

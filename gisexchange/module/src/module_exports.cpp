@@ -5,8 +5,7 @@
 
 #include "platform/cad/rx_dictionary.h"
 
-extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg,
-                                                                                  void* appId) {
+extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
     return drawingutil::AnswerHostMessage(gisexchange::ModuleEntry(), msg, appId);
 }
 
@@ -19,6 +18,4 @@ extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instanc
     return TRUE;
 }
 
-extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() {
-    return ACRX_API_VERSION;
-}
+extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { return ACRX_API_VERSION; }

@@ -26,8 +26,7 @@ using platform::ui::UiDriver;
 
 // What the command sent to the browser, as "code|title|text" lines, and whether it asked to show it.
 std::vector<std::string> g_browser;
-int Receive()
-{
+int Receive() {
     std::string line;
     for (const resbuf* arg = acedGetArgs(); arg != nullptr; arg = arg->rbnext) {
         if (arg->restype == RTSHORT)
@@ -43,8 +42,7 @@ void ShowCommand() { g_browser.push_back("show"); }
 class GeoportCommand : public import_testing::ImportTest {
 protected:
     GeoportCommand() : ImportTest("geoport_command") {}
-    void SetUp() override
-    {
+    void SetUp() override {
         ImportTest::SetUp();
         dero::testing::AttachModuleScript(theArxDLL, DERO_SOURCE_DIR "/gisexchange/res/Geoport.rc");
         g_browser.clear();
@@ -54,15 +52,13 @@ protected:
         Templates({"*JZD,1,界址点,,jzd*", "名称,0,20,0,MC", "*DLTB,3,地类图斑,,DLTB", "*XZQ,3,行政区,,*_001",
                    "*QLR,9,权利人表", "MC,0,20,0,MC"});
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         acedRegCmds->removeGroup("KELVO_TEST");
         ImportTest::TearDown();
     }
 
     // Three point files, a table with a template and one without, and a text file, in a project.
-    void MakeProject()
-    {
+    void MakeProject() {
         const char* points[] = {"jzd_1", "jzd_2", "dltb_001"};
         platform::gis::GisProject project;
         for (const char* name : points) {
@@ -81,42 +77,39 @@ protected:
         Enter(project, "C:\\data\\qlr.wb", "qlr.wb");
         Enter(project, "C:\\data\\zz.wb", "zz.wb");
         Enter(project, "C:\\data\\notes.txt", "notes.txt");
-        ASSERT_TRUE(platform::gis::WriteFileAtomically("C:\\data\\proj.mpj", platform::gis::SerializeGisProject(project)));
+        ASSERT_TRUE(
+            platform::gis::WriteFileAtomically("C:\\data\\proj.mpj", platform::gis::SerializeGisProject(project)));
     }
-    static void Enter(platform::gis::GisProject& project, const std::string& path, const std::string& title)
-    {
+    static void Enter(platform::gis::GisProject& project, const std::string& path, const std::string& title) {
         platform::gis::GisProjectEntry entry;
         entry.path = path;
         std::snprintf(entry.record.title, sizeof entry.record.title, "%s", title.c_str());
         project.entries.push_back(entry);
     }
-    static std::vector<std::string> Report()
-    {
+    static std::vector<std::string> Report() {
         std::vector<std::string> lines;
         for (const std::string& line : g_browser)
             if (line.rfind("0|转换报告|", 0) == 0)
                 lines.push_back(line.substr(std::string("0|转换报告|").size()));
         return lines;
     }
-    static int Cell(UiDriver& ui, int list, int row, int column, std::string& text)
-    {
+    static int Cell(UiDriver& ui, int list, int row, int column, std::string& text) {
         char buffer[300] = {};
         LVITEMA item;
         item.iSubItem = column;
         item.pszText = buffer;
         item.cchTextMax = sizeof buffer;
-        const int n = static_cast<int>(SendMessageA(ui.Item(list), LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)));
+        const int n =
+            static_cast<int>(SendMessageA(ui.Item(list), LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)));
         text = buffer;
         return n;
     }
-    static int Rows(UiDriver& ui, int list)
-    {
+    static int Rows(UiDriver& ui, int list) {
         return static_cast<int>(SendMessageA(ui.Item(list), LVM_GETITEMCOUNT, 0, 0));
     }
 };
 
-TEST_F(GeoportCommand, ProjectRowsAreSortedMatchedTickedAndRead)
-{
+TEST_F(GeoportCommand, ProjectRowsAreSortedMatchedTickedAndRead) {
     MakeProject();
     std::vector<std::string> seen;
     answers->Push(platform::ui::DialogAnswer(gisexchange::kFileListDialogId, [&](UiDriver& ui) {
@@ -166,8 +159,7 @@ TEST_F(GeoportCommand, ProjectRowsAreSortedMatchedTickedAndRead)
     EXPECT_EQ(Drawing().size(), 6u);
 }
 
-TEST_F(GeoportCommand, TickedTableRowsGoToTheEntitiesOfTheirKey)
-{
+TEST_F(GeoportCommand, TickedTableRowsGoToTheEntitiesOfTheirKey) {
     gisexchange::Config() = {};
     Templates({"*JZD,1,界址点,,jzd*", "MC,12,20,0,GKEY", "*JZD_QLR,9,权利人表", "KEY,0,20,0,MC", "NAME,0,20,0,XM"});
     GisDocument points = NewFile(GIS_KIND_POINT, {"MC"});
@@ -199,14 +191,14 @@ TEST_F(GeoportCommand, TickedTableRowsGoToTheEntitiesOfTheirKey)
     EXPECT_EQ(Report().size(), 1u);
 }
 
-TEST_F(GeoportCommand, NothingTickedStillReportsAndCancelTouchesNothing)
-{
+TEST_F(GeoportCommand, NothingTickedStillReportsAndCancelTouchesNothing) {
     const HINSTANCE before = platform::ui::CurrentResources();
     answers->Push(platform::ui::DialogAnswer(gisexchange::kFileListDialogId, [](UiDriver& ui) { ui.Click(IDOK); }));
     gisexchange::GeoportCommand();
     EXPECT_EQ(platform::ui::CurrentResources(), before) << "the module's resources are current only while it runs";
     EXPECT_EQ(acDocManager->popResourceHandle(), Acad::eNotApplicable) << "every push was popped";
-    EXPECT_EQ(g_browser, (std::vector<std::string>{"-1|点实体错误", "-1|线实体错误", "-1|面实体错误", "-1|转换报告", "show"}));
+    EXPECT_EQ(g_browser,
+              (std::vector<std::string>{"-1|点实体错误", "-1|线实体错误", "-1|面实体错误", "-1|转换报告", "show"}));
 
     g_browser.clear();
     answers->Push(platform::ui::DialogAnswer(gisexchange::kFileListDialogId, [](UiDriver& ui) { ui.Click(IDCANCEL); }));
@@ -216,13 +208,12 @@ TEST_F(GeoportCommand, NothingTickedStillReportsAndCancelTouchesNothing)
     EXPECT_EQ(platform::ui::CurrentResources(), before);
 }
 
-TEST_F(GeoportCommand, TableReaderTakesFieldsAfterIdAndEveryRecord)
-{
+TEST_F(GeoportCommand, TableReaderTakesFieldsAfterIdAndEveryRecord) {
     GisDocument d = platform::gis::NewGisDocument(GIS_KIND_TABLE);
     const std::pair<const char*, unsigned char> fields[] = {
-        {"MC", GIS_FIELD_TEXT}, {"B", GIS_FIELD_BYTE},   {"S", GIS_FIELD_SHORT}, {"L", GIS_FIELD_LONG},
-        {"F", GIS_FIELD_FLOAT}, {"D", GIS_FIELD_DOUBLE}, {"R", GIS_FIELD_DATE},  {"T", GIS_FIELD_TIME},
-        {"I", GIS_FIELD_INT64}};
+        {"MC", GIS_FIELD_TEXT}, {"B", GIS_FIELD_BYTE},  {"S", GIS_FIELD_SHORT},
+        {"L", GIS_FIELD_LONG},  {"F", GIS_FIELD_FLOAT}, {"D", GIS_FIELD_DOUBLE},
+        {"R", GIS_FIELD_DATE},  {"T", GIS_FIELD_TIME},  {"I", GIS_FIELD_INT64}};
     for (const auto& [name, type] : fields)
         d.fields.push_back({name, type, 12, 0, 1});
     d.rows.push_back({"1", "甲乗", "1", "2", "70000", "1.5", "2.5", "", "", "9"});
@@ -249,8 +240,7 @@ TEST_F(GeoportCommand, TableReaderTakesFieldsAfterIdAndEveryRecord)
     EXPECT_EQ(missing.RowCount(), 0);
 }
 
-TEST_F(GeoportCommand, WithoutTemplatesOnlyTerrainIsOffered)
-{
+TEST_F(GeoportCommand, WithoutTemplatesOnlyTerrainIsOffered) {
     gisexchange::Config() = {};
     GisDocument d = NewFile(GIS_KIND_LINE, {});
     Write("C:\\data\\road.wl", d);
@@ -283,8 +273,7 @@ TEST_F(GeoportCommand, WithoutTemplatesOnlyTerrainIsOffered)
     EXPECT_EQ(first, "地形");
 }
 
-TEST(FilePatterns, StarsAnchorsAndTheFirstPlaceOfTheLastPart)
-{
+TEST(FilePatterns, StarsAnchorsAndTheFirstPlaceOfTheLastPart) {
     using gisexchange::MatchesFilePattern;
     EXPECT_TRUE(MatchesFilePattern("DLTB_001", "DLTB*"));
     EXPECT_TRUE(MatchesFilePattern("DLTB_001", "DLTB"));

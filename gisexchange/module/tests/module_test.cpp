@@ -28,8 +28,8 @@
 #include "platform/cad/rx_dynamic_linker.h"
 #include "platform/cad/system_variables.h"
 #include "platform/gis/gis_document.h"
-#include "platform/ui/ui_driver.h"
 #include "platform/ui/answer_source.h"
+#include "platform/ui/ui_driver.h"
 #include "platform/win/process_exit.h"
 #include "platform/win/root.h"
 #include "testing/cadhost_run.h"
@@ -105,8 +105,7 @@ TEST_F(GeoportModuleTest, OtherMessagesDoNothing) {
     platform::cad::ClearCommandLine();
     platform::ui::ClearTranscript();
     for (int msg : {0, 3, 4, 5, 6, 7, 8, 9, 12})
-        EXPECT_EQ(platform::cad::SendModuleMessage(module, static_cast<AcRx::AppMsgCode>(msg)), AcRx::kRetOK)
-            << msg;
+        EXPECT_EQ(platform::cad::SendModuleMessage(module, static_cast<AcRx::AppMsgCode>(msg)), AcRx::kRetOK) << msg;
     EXPECT_EQ(GroupCommands("VXK"), kExpectedCommands);
     EXPECT_TRUE(platform::cad::DefinedFunctions().empty());
     EXPECT_EQ(CommandLine(), "");
@@ -245,8 +244,8 @@ TEST(GeoportCadhostProgram, FindsAndRunsTheModule) {
     ASSERT_FALSE(dir.empty());
     std::filesystem::create_directories(dir + "/support");
     std::ofstream(dir + "/support/cvtColor.def", std::ios::binary) << "1,2,3,4\r\n";
-    const dero::testing::CadhostRun run = dero::testing::RunCadhost(
-        CADHOST_PROGRAM, dir, "--support '" + dir + "/support' -t t.txt -c GEOPORT");
+    const dero::testing::CadhostRun run =
+        dero::testing::RunCadhost(CADHOST_PROGRAM, dir, "--support '" + dir + "/support' -t t.txt -c GEOPORT");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     const std::string transcript = platform::text::Utf8ToGbk(dero::testing::ReadFile(dir + "/t.txt"));
     EXPECT_NE(transcript.find("文件列表"), std::string::npos) << "the file list dialog was asked for: " << transcript;

@@ -17,8 +17,7 @@ constexpr std::int64_t kMostCellsOfBox = 64;
 // A question over more cells than this looks at every box instead.
 constexpr std::int64_t kMostCellsOfQuestion = 256;
 
-bool MeasureEntity(AcDbObjectId id, PlainBox& box)
-{
+bool MeasureEntity(AcDbObjectId id, PlainBox& box) {
     drawingutil::Opened<AcDbEntity> entity(id, AcDb::kForRead);
     AcDbExtents extents;
     if (!entity || !drawingutil::GeomExtentsOf(*entity.get(), extents))
@@ -28,14 +27,12 @@ bool MeasureEntity(AcDbObjectId id, PlainBox& box)
     return !box.IsEmpty();
 }
 
-double Magnitude(const PlainBox& box)
-{
+double Magnitude(const PlainBox& box) {
     return std::max({std::fabs(box.low.x), std::fabs(box.low.y), std::fabs(box.high.x), std::fabs(box.high.y)});
 }
 
 // How many cells a run from low to high covers; 0 for none or too many to count.
-std::int64_t CellsAcross(std::int64_t low, std::int64_t high)
-{
+std::int64_t CellsAcross(std::int64_t low, std::int64_t high) {
     if (high < low || high - low >= kMostCellsOfQuestion)
         return 0;
     return high - low + 1;
@@ -43,8 +40,7 @@ std::int64_t CellsAcross(std::int64_t low, std::int64_t high)
 
 }  // namespace
 
-void PlainBox::Include(const AcGePoint2d& p)
-{
+void PlainBox::Include(const AcGePoint2d& p) {
     if (IsEmpty()) {
         low = high = p;
         return;
@@ -53,24 +49,21 @@ void PlainBox::Include(const AcGePoint2d& p)
     high = {std::max(high.x, p.x), std::max(high.y, p.y)};
 }
 
-void PlainBox::Expand(double margin)
-{
+void PlainBox::Expand(double margin) {
     if (IsEmpty())
         return;
     low = {low.x - margin, low.y - margin};
     high = {high.x + margin, high.y + margin};
 }
 
-PlainBox BoxOfPoints(const AcGePoint2dArray& points)
-{
+PlainBox BoxOfPoints(const AcGePoint2dArray& points) {
     PlainBox box;
     for (int i = 0; i < points.length(); ++i)
         box.Include(points[i]);
     return box;
 }
 
-EntityBoxes::EntityBoxes(const std::vector<AcDbObjectId>& ids)
-{
+EntityBoxes::EntityBoxes(const std::vector<AcDbObjectId>& ids) {
     ids_.reserve(ids.size());
     boxes_.reserve(ids.size());
     double sizes = 0;
@@ -95,7 +88,8 @@ EntityBoxes::EntityBoxes(const std::vector<AcDbObjectId>& ids)
         const PlainBox& box = boxes_[k];
         const std::int64_t x0 = CellIndex(box.low.x, cell_), x1 = CellIndex(box.high.x, cell_);
         const std::int64_t y0 = CellIndex(box.low.y, cell_), y1 = CellIndex(box.high.y, cell_);
-        if (x1 - x0 >= kMostCellsOfBox || y1 - y0 >= kMostCellsOfBox || (x1 - x0 + 1) * (y1 - y0 + 1) > kMostCellsOfBox) {
+        if (x1 - x0 >= kMostCellsOfBox || y1 - y0 >= kMostCellsOfBox ||
+            (x1 - x0 + 1) * (y1 - y0 + 1) > kMostCellsOfBox) {
             wide_.push_back(k);
             continue;
         }
@@ -107,14 +101,12 @@ EntityBoxes::EntityBoxes(const std::vector<AcDbObjectId>& ids)
     std::sort(cells_.begin(), cells_.end(), CellBefore);
 }
 
-bool EntityBoxes::AnyUnmeasuredBut(AcDbObjectId self) const
-{
+bool EntityBoxes::AnyUnmeasuredBut(AcDbObjectId self) const {
     return std::any_of(unmeasured_.begin(), unmeasured_.end(), [&](AcDbObjectId id) { return id != self; });
 }
 
 template <typename Takes>
-bool EntityBoxes::AnyOther(const PlainBox& window, AcDbObjectId self, Takes takes) const
-{
+bool EntityBoxes::AnyOther(const PlainBox& window, AcDbObjectId self, Takes takes) const {
     if (AnyUnmeasuredBut(self))
         return true;
     if (window.IsEmpty() || boxes_.empty())
@@ -149,13 +141,11 @@ bool EntityBoxes::AnyOther(const PlainBox& window, AcDbObjectId self, Takes take
     return false;
 }
 
-bool EntityBoxes::MayTakeOther(const PlainBox& window, AcDbObjectId self) const
-{
+bool EntityBoxes::MayTakeOther(const PlainBox& window, AcDbObjectId self) const {
     return AnyOther(window, self, [](const PlainBox&, double) { return true; });
 }
 
-bool EntityBoxes::MayTakeOtherWithin(const PlainBox& window, AcDbObjectId self) const
-{
+bool EntityBoxes::MayTakeOtherWithin(const PlainBox& window, AcDbObjectId self) const {
     return AnyOther(window, self, [&](const PlainBox& box, double margin) {
         return !drawingutil::BoxClearlyOutOf(box.low, box.high, window.low, window.high, margin);
     });

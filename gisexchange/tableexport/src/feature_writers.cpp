@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -27,15 +27,15 @@
 #include "drawingutil/vertex_order.h"
 #include "drawingutil/view_window.h"
 #include "drawingutil/zoom.h"
-#include "gisexchange/entity_boxes.h"
 #include "gisexchange/browser_bridge.h"
+#include "gisexchange/entity_boxes.h"
 #include "gisexchange/exchange_table.h"
 #include "gisexchange/feature_records.h"
 #include "gisexchange/member_cutting.h"
+#include "gisexchange/param_blocks.h"
 #include "gisexchange/parcel_check.h"
 #include "gisexchange/region_builder.h"
 #include "gisexchange/shared_lines.h"
-#include "gisexchange/param_blocks.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_block_reference.h"
@@ -59,8 +59,7 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 // An entry of an area's line list whose line was never written.
 constexpr LONG kMissingLine = std::numeric_limits<LONG>::min();
 
-AcDbObjectId IdOf(const ads_name entity)
-{
+AcDbObjectId IdOf(const ads_name entity) {
     AcDbObjectId id;
     drawingutil::IdOfName(entity, id);
     return id;
@@ -68,21 +67,18 @@ AcDbObjectId IdOf(const ads_name entity)
 
 bool NameOf(AcDbObjectId id, ads_name name) { return acdbGetAdsName(name, id) == Acad::eOk; }
 
-std::string CodeOf(const ads_name entity)
-{
+std::string CodeOf(const ads_name entity) {
     std::string code;
     GetEntityCode(entity, code);
     return code;
 }
 
-const ExchangeRow* RowOf(const std::string& code)
-{
+const ExchangeRow* RowOf(const std::string& code) {
     const int index = FindTableIndex(code.c_str());
     return index < 0 ? nullptr : &ExchangeRows()[static_cast<std::size_t>(index)];
 }
 
-LineParams MakeLineParams(const ExchangeRow* row, bool edge)
-{
+LineParams MakeLineParams(const ExchangeRow* row, bool edge) {
     LineParams b;
     if (row == nullptr) {
         b.Put16(0, 1);
@@ -105,8 +101,7 @@ LineParams MakeLineParams(const ExchangeRow* row, bool edge)
     return b;
 }
 
-AreaParams MakeAreaParams(const ExchangeRow* row)
-{
+AreaParams MakeAreaParams(const ExchangeRow* row) {
     AreaParams b;
     if (row == nullptr) {
         b.Put32(0, 9);
@@ -121,8 +116,7 @@ AreaParams MakeAreaParams(const ExchangeRow* row)
     return b;
 }
 
-LONG WriteLine(GisOutputFile& output, const AcGePoint2dArray& points, const LineParams& params)
-{
+LONG WriteLine(GisOutputFile& output, const AcGePoint2dArray& points, const LineParams& params) {
     if (output.handles.file <= 0 || points.length() < 2)
         return -1;
     std::vector<D_DOT> dots;
@@ -137,15 +131,13 @@ LONG WriteLine(GisOutputFile& output, const AcGePoint2dArray& points, const Line
 
 // An elevation point is kept together with its labels: the point and its annotations carry the
 // number of one group.
-void GroupElevationPoint(const ads_name entity, const std::string& type, const std::string& code)
-{
+void GroupElevationPoint(const ads_name entity, const std::string& type, const std::string& code) {
     AcDbObjectId group;
     if (type == "INSERT" && code == "202101")
         CreateEntityGroup(entity, group);
 }
 
-LONG WriteAnnotation(GisOutputFile& output, const AcDbText* text, const AcGePoint3d& position)
-{
+LONG WriteAnnotation(GisOutputFile& output, const AcDbText* text, const AcGePoint3d& position) {
     PointParams b;
     b.PutFloat(2, static_cast<float>(text->height()));
     b.PutFloat(6, static_cast<float>(text->height() * text->widthFactor()));
@@ -162,14 +154,13 @@ LONG WriteAnnotation(GisOutputFile& output, const AcDbText* text, const AcGePoin
     const std::string kept = string.substr(0, length);
     const D_DOT at{position.x, position.y};
     const LONG number = GisWritePoint(output.handles.file, &at, kept.c_str(), static_cast<short>(length), b.bytes,
-                                       GIS_POINT_GIVEN_PARAMS);
+                                      GIS_POINT_GIVEN_PARAMS);
     return number > 0 ? number : -1;
 }
 
 // The line number of a parcel side from its mark: the side's line, backwards for a negative mark;
 // missing when the side has none or its line was not written.
-LONG SideLine(const SegmentLines& segmentLines, long mark)
-{
+LONG SideLine(const SegmentLines& segmentLines, long mark) {
     const auto found = segmentLines.lineOfSegment.find(mark < 0 ? -mark : mark);
     if (found == segmentLines.lineOfSegment.end() || found->second <= 0)
         return kMissingLine;
@@ -178,8 +169,7 @@ LONG SideLine(const SegmentLines& segmentLines, long mark)
 
 // The lines of the boundary's sides in order, once round a ring that it lists more than once.
 void AppendSides(const SegmentLines& segmentLines, const ads_name boundary, const std::vector<AcDbObjectId>& vertices,
-                 std::vector<LONG>& list)
-{
+                 std::vector<LONG>& list) {
     const RingRounds rounds = CurveRingRounds(boundary, false);
     for (std::size_t j = 0; j < vertices.size(); ++j) {
         if (j < rounds.sideOf.size() && !rounds.IsFirstRound(static_cast<int>(j)))
@@ -194,15 +184,15 @@ void AppendSides(const SegmentLines& segmentLines, const ads_name boundary, cons
 
 // Builds the area unless an entry of its list lacks a line; the area takes a number either way.
 void BuildArea(TableExporter& exporter, GisOutputFile& output, const ads_name entity, const std::vector<LONG>& rings,
-               const AreaParams& params, const std::string& code)
-{
+               const AreaParams& params, const std::string& code) {
     TableExportState& state = ExportState();
     std::vector<LONG> list(1);
     bool whole = !rings.empty();
     // A ring whose lines go round it more than once (a boundary listed twice) is the ring once.
     for (auto start = rings.begin(); start != rings.end();) {
         const auto end = std::find(start, rings.end(), 0);
-        const int round = RoundLength(static_cast<int>(end - start), [&](int i, int j) { return start[i] == start[j]; });
+        const int round =
+            RoundLength(static_cast<int>(end - start), [&](int i, int j) { return start[i] == start[j]; });
         for (auto entry = start; entry != start + round; ++entry) {
             whole = whole && *entry != kMissingLine;
             list.push_back(*entry);
@@ -221,13 +211,12 @@ void BuildArea(TableExporter& exporter, GisOutputFile& output, const ads_name en
         WriteFeatureRecord(output, entity, *output.tmpl, number, GIS_KIND_AREA, id, exporter, code, 0);
         return;
     }
-    SendEntityToBrowser(kExportReportTitle,
-                        Format("发现一个面，该实体编码为<%s>，其边界线没有全部写入，该面未能转换", code.c_str()).c_str(),
-                        entity);
+    SendEntityToBrowser(
+        kExportReportTitle,
+        Format("发现一个面，该实体编码为<%s>，其边界线没有全部写入，该面未能转换", code.c_str()).c_str(), entity);
 }
 
-std::vector<AcDbObjectId> Members(const ads_name selection)
-{
+std::vector<AcDbObjectId> Members(const ads_name selection) {
     std::vector<AcDbObjectId> ids;
     drawingutil::AppendMemberIds(selection, ids);
     return ids;
@@ -235,8 +224,7 @@ std::vector<AcDbObjectId> Members(const ads_name selection)
 
 // Points along a curve to test for lying inside a boundary: up to four of its vertices spread
 // over it, and its last point when it is open.
-AcGePoint2dArray SamplePoints(const ads_name entity, bool closed)
-{
+AcGePoint2dArray SamplePoints(const ads_name entity, bool closed) {
     AcGePoint2dArray vertices, samples;
     if (!GetCurvePoints(entity, vertices, 0) || vertices.isEmpty())
         return samples;
@@ -249,15 +237,13 @@ AcGePoint2dArray SamplePoints(const ads_name entity, bool closed)
     return samples;
 }
 
-bool IsMemberCode(const std::string& code)
-{
+bool IsMemberCode(const std::string& code) {
     return code.rfind("31", 0) == 0 || code.rfind("32", 0) == 0 || code == "141910";
 }
 
 }  // namespace
 
-LONG ExportPointFeature(GisOutputFile& output, const ads_name entity, const AttributeTemplate&)
-{
+LONG ExportPointFeature(GisOutputFile& output, const ads_name entity, const AttributeTemplate&) {
     if (output.handles.file <= 0)
         return -1;
     const std::string type = EntityTypeName(entity);
@@ -300,8 +286,7 @@ LONG ExportPointFeature(GisOutputFile& output, const ads_name entity, const Attr
     return number > 0 ? number : -1;
 }
 
-LONG ExportTextFeature(GisOutputFile& output, const ads_name entity, const AttributeTemplate&)
-{
+LONG ExportTextFeature(GisOutputFile& output, const ads_name entity, const AttributeTemplate&) {
     if (output.handles.file <= 0)
         return -1;
     const std::string type = EntityTypeName(entity);
@@ -331,8 +316,7 @@ LONG ExportTextFeature(GisOutputFile& output, const ads_name entity, const Attri
     return last;
 }
 
-LONG ExportCurveFeature(GisOutputFile& output, const ads_name entity, const AttributeTemplate&)
-{
+LONG ExportCurveFeature(GisOutputFile& output, const ads_name entity, const AttributeTemplate&) {
     if (output.handles.file <= 0)
         return -1;
     AcGePoint2dArray points;
@@ -362,8 +346,7 @@ LONG ExportCurveFeature(GisOutputFile& output, const ads_name entity, const Attr
     return WriteLine(output, points, b);
 }
 
-LONG ExportSegmentFeature(GisOutputFile& output, const AcGePoint2d& start, const AcGePoint2d& end, double bulge)
-{
+LONG ExportSegmentFeature(GisOutputFile& output, const AcGePoint2d& start, const AcGePoint2d& end, double bulge) {
     AcGePoint2dArray points;
     points.append(start);
     AppendArcPoints(start, end, bulge, ExportSettings().arcStepDegrees, points);
@@ -371,8 +354,7 @@ LONG ExportSegmentFeature(GisOutputFile& output, const AcGePoint2d& start, const
     return WriteLine(output, points, MakeLineParams(RowOf("303000"), false));
 }
 
-bool CollectBoundaryVertices(ads_name entity, std::vector<AcDbObjectId>& ids)
-{
+bool CollectBoundaryVertices(ads_name entity, std::vector<AcDbObjectId>& ids) {
     ids.clear();
     if (GetCurveKind(entity, 0) == kCurveLightweight && !ConvertTo2dPolyline(entity)) {
         ReportUnchangeableEntity(entity);
@@ -398,8 +380,7 @@ bool CollectBoundaryVertices(ads_name entity, std::vector<AcDbObjectId>& ids)
     return true;
 }
 
-bool ClearBoundaryMarks(NeighbourSides* sides)
-{
+bool ClearBoundaryMarks(NeighbourSides* sides) {
     // Parcels are polylines: only those are read, lightweight and old-style, named rather than
     // matched by a wildcard.
     drawingutil::Chain polylines(acutBuildList(RTDXF0, "LWPOLYLINE,POLYLINE", RTNONE));
@@ -444,8 +425,7 @@ constexpr double kSameEnd = 0.01;
 // (the number, negative when the neighbour runs the side backwards). False when it has no such side.
 bool FindSharedSide(const AcGePoint2d* points, std::size_t pointCount, const AcDbObjectId* vertices,
                     std::size_t vertexCount, const AcGePoint2d& start, const AcGePoint2d& end, long number,
-                    AcDbObjectId& vertex, long& mark)
-{
+                    AcDbObjectId& vertex, long& mark) {
     const std::size_t n = std::min(vertexCount, pointCount);
     for (std::size_t i = 0; i < n; ++i) {
         const AcGePoint2d& a = points[i];
@@ -464,9 +444,8 @@ bool FindSharedSide(const AcGePoint2d* points, std::size_t pointCount, const AcD
 }
 
 // FindSharedSide on the neighbour as the drawing has it.
-bool FindSharedSide(ads_name other, const AcGePoint2d& start, const AcGePoint2d& end, long number,
-                    AcDbObjectId& vertex, long& mark)
-{
+bool FindSharedSide(ads_name other, const AcGePoint2d& start, const AcGePoint2d& end, long number, AcDbObjectId& vertex,
+                    long& mark) {
     std::vector<AcDbObjectId> vertices;
     AcGePoint2dArray points;
     if (!CheckParcelPolyline(other, 0) || !CollectBoundaryVertices(other, vertices) ||
@@ -483,8 +462,7 @@ bool FindSharedSide(ads_name other, const AcGePoint2d& start, const AcGePoint2d&
 std::vector<std::pair<AcDbObjectId, std::pair<AcDbObjectId, long>>> OthersWithSide(const NeighbourSides& sides,
                                                                                    const AcGePoint2d& start,
                                                                                    const AcGePoint2d& end,
-                                                                                   AcDbObjectId self, long number)
-{
+                                                                                   AcDbObjectId self, long number) {
     std::vector<std::pair<AcDbObjectId, std::pair<AcDbObjectId, long>>> found;
     const AcGePoint2d middle((start.x + end.x) / 2, (start.y + end.y) / 2);
     for (const NeighbourSides::Filed& filed : sides.NearFiled(middle, 2 * kSameEnd)) {
@@ -500,8 +478,7 @@ std::vector<std::pair<AcDbObjectId, std::pair<AcDbObjectId, long>>> OthersWithSi
 }  // namespace
 
 void MarkNeighbourSegment(const AcGePoint2d& start, const AcGePoint2d& end, const ads_name parcel, long number,
-                          const NeighbourSides* sides)
-{
+                          const NeighbourSides* sides) {
     const AcGePoint2d middle((start.x + end.x) / 2, (start.y + end.y) / 2);
     const double d = std::sqrt(0.5);
     const AcGePoint2d low(middle.x - d, middle.y - d), high(middle.x + d, middle.y + d);
@@ -549,8 +526,7 @@ void MarkNeighbourSegment(const AcGePoint2d& start, const AcGePoint2d& end, cons
 }
 
 void SelectAreaMembers(const ads_name boundary, const AcGePoint2dArray& points, const char* mode,
-                       std::vector<AcDbObjectId>& result, const char* closedCode, const resbuf* filter)
-{
+                       std::vector<AcDbObjectId>& result, const char* closedCode, const resbuf* filter) {
     double area = 0;
     if (!GetCurveAreaOnce(boundary, area) || area <= 0.001)
         return;
@@ -601,19 +577,18 @@ void SelectAreaMembers(const ads_name boundary, const AcGePoint2dArray& points, 
     acedSSFree(selection);
 }
 
-const EntityBoxes* EntitiesOfCode(TableExporter& exporter, const std::string& code)
-{
+const EntityBoxes* EntitiesOfCode(TableExporter& exporter, const std::string& code) {
     std::shared_ptr<const EntityBoxes>& boxes = exporter.lookups.boxesByCode[code];
     if (!boxes) {
         const auto& byCode = ExportState().entitiesByCode;
         const auto found = byCode.find(code);
-        boxes = std::make_shared<const EntityBoxes>(found == byCode.end() ? std::vector<AcDbObjectId>() : found->second);
+        boxes =
+            std::make_shared<const EntityBoxes>(found == byCode.end() ? std::vector<AcDbObjectId>() : found->second);
     }
     return boxes.get();
 }
 
-bool CodeMayLieWithin(TableExporter& exporter, const std::string& code, const AcGePoint2dArray& ring)
-{
+bool CodeMayLieWithin(TableExporter& exporter, const std::string& code, const AcGePoint2dArray& ring) {
     // Without a collection pass nothing is known.
     if (ExportState().entitiesByCode.empty())
         return true;
@@ -623,8 +598,7 @@ bool CodeMayLieWithin(TableExporter& exporter, const std::string& code, const Ac
 }
 
 void CollectIslands(const ads_name entity, const char* code, std::vector<AcDbObjectId>& ids,
-                    const EntityBoxes* entitiesOfCode)
-{
+                    const EntityBoxes* entitiesOfCode) {
     ids.clear();
     // A boundary selects none of the other entities of the code where each of their boxes stands
     // clearly apart from the boundary's box or reaches clearly out of it.
@@ -687,8 +661,7 @@ void CollectIslands(const ads_name entity, const char* code, std::vector<AcDbObj
 }
 
 void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, GisOutputFile* sides,
-                            GisOutputFile* parcels, SegmentLines& segmentLines)
-{
+                            GisOutputFile* parcels, SegmentLines& segmentLines) {
     TableExportState& state = ExportState();
     // A parcel left out of the sides could be one the host's selection finds: the host is then
     // asked for every side.
@@ -761,8 +734,7 @@ void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, Gis
 }
 
 void ExportParcelAreas(TableExporter& exporter, const AreaGroup& group, GisOutputFile& parcels,
-                       const SegmentLines& segmentLines)
-{
+                       const SegmentLines& segmentLines) {
     const AreaParams params = MakeAreaParams(RowOf("300000"));
     const EntityBoxes* parcelsOfCode = EntitiesOfCode(exporter, "300000");
     int position = 0;
@@ -789,8 +761,7 @@ void ExportParcelAreas(TableExporter& exporter, const AreaGroup& group, GisOutpu
     }
 }
 
-void ExportAssembledAreas(TableExporter& exporter, const AreaGroup& group, GisOutputFile& output)
-{
+void ExportAssembledAreas(TableExporter& exporter, const AreaGroup& group, GisOutputFile& output) {
     TableExportState& state = ExportState();
     const bool houses = group.name == "FW";
     std::vector<AcDbObjectId> members;

@@ -22,8 +22,7 @@ namespace {
 // Whether a member other than the entity could lie in or across the box of the entity's vertices,
 // where the host looks for the curves it meets: one whose box stands clearly apart from that box
 // cannot, and a member with no other neighbour needs no selection.
-bool MayMeetOthers(const ads_name entity, AcDbObjectId self, const EntityBoxes& members)
-{
+bool MayMeetOthers(const ads_name entity, AcDbObjectId self, const EntityBoxes& members) {
     AcGePoint2dArray vertices;
     if (!GetCurvePoints(entity, vertices, 0) || vertices.isEmpty())
         return true;
@@ -38,8 +37,7 @@ bool MayMeetOthers(const ads_name entity, AcDbObjectId self, const EntityBoxes& 
 // read or a layer's name would read as a pattern.
 class MemberFilter {
 public:
-    explicit MemberFilter(const SortedIdSet& set)
-    {
+    explicit MemberFilter(const SortedIdSet& set) {
         std::set<std::string> types, layers;
         for (AcDbObjectId id : set) {
             ads_name entity{};
@@ -61,8 +59,7 @@ public:
 private:
     // The layer's name from the entity itself; from its data (which lists every vertex) only where
     // it cannot be opened to ask.
-    static bool LayerOf(const ads_name entity, std::string& layer)
-    {
+    static bool LayerOf(const ads_name entity, std::string& layer) {
         {
             drawingutil::Opened<AcDbEntity> object(entity, AcDb::kForRead);
             layer = object ? LayerNameOf(object.get()) : std::string();
@@ -79,12 +76,10 @@ private:
     }
     // Whether the name holds none of the characters a filter reads as a pattern (the bytes of
     // double-byte characters are all above them).
-    static bool Plain(const std::string& name)
-    {
+    static bool Plain(const std::string& name) {
         return !name.empty() && name.find_first_of("#@.*?~[]-,`") == std::string::npos;
     }
-    static std::string Joined(const std::set<std::string>& names)
-    {
+    static std::string Joined(const std::set<std::string>& names) {
         std::string joined;
         for (const std::string& name : names)
             joined += (joined.empty() ? "" : ",") + name;
@@ -100,8 +95,7 @@ private:
 class FlatCopies {
 public:
     // The copy kept for member k, empty when there is none; what is put there is kept.
-    std::shared_ptr<AcDbPolyline>& Of(std::size_t k)
-    {
+    std::shared_ptr<AcDbPolyline>& Of(std::size_t k) {
         Slot& slot = slots_[k % slots_.size()];
         if (slot.member != k) {
             slot.member = k;
@@ -121,8 +115,7 @@ private:
 }  // namespace
 
 std::vector<std::vector<int>> CutMembersIntoSharedLines(const SortedIdSet& set, SharedLineSet& lines,
-                                                        const std::function<void(const ads_name)>& prepare)
-{
+                                                        const std::function<void(const ads_name)>& prepare) {
     const EntityBoxes memberBoxes(set);
     const MemberFilter filter(set);
     std::vector<std::vector<int>> refs(set.size());

@@ -16,8 +16,8 @@ constexpr std::int64_t kMostCells = 256;
 
 }  // namespace
 
-void NeighbourSides::Add(AcDbObjectId parcel, const AcGePoint2dArray& points, const std::vector<AcDbObjectId>& vertices)
-{
+void NeighbourSides::Add(AcDbObjectId parcel, const AcGePoint2dArray& points,
+                         const std::vector<AcDbObjectId>& vertices) {
     const auto index = static_cast<std::uint32_t>(parcels_.size());
     parcels_.push_back(parcel);
     if (firstPoint_.empty()) {
@@ -39,21 +39,16 @@ void NeighbourSides::Add(AcDbObjectId parcel, const AcGePoint2dArray& points, co
     }
 }
 
-void NeighbourSides::Finish()
-{
-    std::sort(cells_.begin(), cells_.end());
-}
+void NeighbourSides::Finish() { std::sort(cells_.begin(), cells_.end()); }
 
-std::vector<AcDbObjectId> NeighbourSides::Near(const AcGePoint2d& middle, double reach) const
-{
+std::vector<AcDbObjectId> NeighbourSides::Near(const AcGePoint2d& middle, double reach) const {
     std::vector<AcDbObjectId> parcels;
     for (const Filed& filed : NearFiled(middle, reach))
         parcels.push_back(filed.parcel);
     return parcels;
 }
 
-std::vector<NeighbourSides::Filed> NeighbourSides::NearFiled(const AcGePoint2d& middle, double reach) const
-{
+std::vector<NeighbourSides::Filed> NeighbourSides::NearFiled(const AcGePoint2d& middle, double reach) const {
     std::vector<std::uint32_t> found;
     const std::int64_t x0 = CellIndex(middle.x - reach, kCell), x1 = CellIndex(middle.x + reach, kCell);
     const std::int64_t y0 = CellIndex(middle.y - reach, kCell), y1 = CellIndex(middle.y + reach, kCell);

@@ -9,25 +9,23 @@
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/ge_matrix3d.h"
-#include "platform/win/process_exit.h"
 #include "platform/cad/main_frame.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/system_variables.h"
 #include "platform/text/gbk.h"
 #include "platform/win/files.h"
+#include "platform/win/process_exit.h"
 
 namespace gisexchange {
 namespace {
 
 // Whether the text ends in a backslash that is a character of its own, not a trail byte.
-bool EndsWithSeparator(const std::string& text)
-{
+bool EndsWithSeparator(const std::string& text) {
     return !text.empty() && text.back() == '\\' && platform::text::IsGbkCharBoundary(text, text.size() - 1);
 }
 
 // The byte position of the last backslash character; npos when none.
-std::size_t LastSeparator(std::string_view text)
-{
+std::size_t LastSeparator(std::string_view text) {
     std::size_t found = std::string_view::npos;
     for (std::size_t at = 0; at < text.size(); at += platform::text::GbkCharLength(text, at))
         if (text[at] == '\\')
@@ -44,8 +42,7 @@ public:
     EchoOff& operator=(const EchoOff&) = delete;
 };
 
-std::string TextVariable(const char* name)
-{
+std::string TextVariable(const char* name) {
     resbuf value{};
     if (acedGetVar(name, &value) != RTNORM || value.restype != RTSTR || value.resval.rstring == nullptr)
         return {};
@@ -55,8 +52,7 @@ std::string TextVariable(const char* name)
 }
 
 // The unattended export never asks: a drawing without a scale is taken at 1:500.
-void EnsureDrawingScale()
-{
+void EnsureDrawingScale() {
     resbuf value{};
     if (acedGetVar("userr1", &value) == RTNORM && value.resval.rreal >= 3)
         return;
@@ -67,8 +63,7 @@ void EnsureDrawingScale()
     acedCommand(RTSTR, "LTSCALE", RTREAL, 0.5, RTNONE);
 }
 
-void EndHost(const char* why)
-{
+void EndHost(const char* why) {
     if (why != nullptr)
         acutPrintf("%s", why);
     ExitProcess(1);
@@ -76,8 +71,7 @@ void EndHost(const char* why)
 
 }  // namespace
 
-bool ChooseFolder(const char* title, std::string& path)
-{
+bool ChooseFolder(const char* title, std::string& path) {
     CFolderDialog dialog("Dero2008", title, nullptr, CWnd::FromHandle(adsw_acadMainWnd()));
     if (dialog.DoModal() != 1)
         return false;
@@ -87,24 +81,21 @@ bool ChooseFolder(const char* title, std::string& path)
     return true;
 }
 
-std::string FileTitleUpper(std::string_view path, std::string_view extension)
-{
+std::string FileTitleUpper(std::string_view path, std::string_view extension) {
     const std::size_t separator = LastSeparator(path);
-    std::string title = platform::text::GbkToUpper(separator == std::string_view::npos ? path : path.substr(separator + 1));
+    std::string title =
+        platform::text::GbkToUpper(separator == std::string_view::npos ? path : path.substr(separator + 1));
     const std::string ending = platform::text::GbkToUpper(extension);
-    if (!ending.empty() && title.size() >= ending.size() && title.compare(title.size() - ending.size(), ending.size(), ending) == 0 &&
+    if (!ending.empty() && title.size() >= ending.size() &&
+        title.compare(title.size() - ending.size(), ending.size(), ending) == 0 &&
         platform::text::IsGbkCharBoundary(title, title.size() - ending.size()))
         title.resize(title.size() - ending.size());
     return title;
 }
 
-void MapGisSave()
-{
-    ExportByCategory();
-}
+void MapGisSave() { ExportByCategory(); }
 
-void MapGisSaveT()
-{
+void MapGisSaveT() {
     EchoOff echo;
     ExportSettings().arcStepDegrees = 6;
     std::string folder;
@@ -137,8 +128,7 @@ void MapGisSaveT()
         acutPrintf("\n工程文件没有写入, 详见 %s", kExportReportTitle);
 }
 
-void MapGisSaveX()
-{
+void MapGisSaveX() {
     const std::string drawing = TextVariable("users5");
     const std::string project = TextVariable("users4");
     if (drawing.size() <= 5 || project.size() <= 5)

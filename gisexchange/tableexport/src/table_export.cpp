@@ -34,8 +34,7 @@ using platform::text::Format;
 // Asked for every feature against every output: the same bytes answer without any case mapping.
 bool EqualsNoCase(const std::string& a, const std::string& b) { return a == b || platform::text::GbkEqualNoCase(a, b); }
 
-std::vector<std::string> SplitTables(const std::string& names)
-{
+std::vector<std::string> SplitTables(const std::string& names) {
     std::vector<std::string> tables;
     std::size_t start = 0;
     for (std::size_t at = 0; at <= names.size();) {
@@ -53,8 +52,7 @@ std::vector<std::string> SplitTables(const std::string& names)
 // A progress meter over one pass, restored on every way out of it.
 class ProgressScope {
 public:
-    ProgressScope(const std::string& label, std::size_t count)
-    {
+    ProgressScope(const std::string& label, std::size_t count) {
         acedSetStatusBarProgressMeter(label.c_str(), 0, static_cast<int>(count));
     }
     ~ProgressScope() { acedRestoreStatusBar(); }
@@ -69,29 +67,27 @@ struct FileKind {
     short kind;
 };
 
-bool KindOfType(const std::string& type, FileKind& kind)
-{
+bool KindOfType(const std::string& type, FileKind& kind) {
     switch (type.empty() ? '\0' : type[0]) {
-    case '1':
-    case '4':
-        kind = {".wt", GIS_KIND_POINT};
-        return true;
-    case '2':
-        kind = {".wl", GIS_KIND_LINE};
-        return true;
-    case '3':
-        kind = {".wp", GIS_KIND_AREA};
-        return true;
-    case '9':
-        kind = {".wb", GIS_KIND_TABLE};
-        return true;
-    default:
-        return false;
+        case '1':
+        case '4':
+            kind = {".wt", GIS_KIND_POINT};
+            return true;
+        case '2':
+            kind = {".wl", GIS_KIND_LINE};
+            return true;
+        case '3':
+            kind = {".wp", GIS_KIND_AREA};
+            return true;
+        case '9':
+            kind = {".wb", GIS_KIND_TABLE};
+            return true;
+        default:
+            return false;
     }
 }
 
-void AddField(short file, const std::string& name, unsigned char type, int width, int decimals)
-{
+void AddField(short file, const std::string& name, unsigned char type, int width, int decimals) {
     CFIELD_HEAD head{};
     const std::string kept = platform::text::TruncateGbk(name, sizeof head.name - 1);
     std::memcpy(head.name, kept.data(), kept.size());
@@ -104,14 +100,12 @@ void AddField(short file, const std::string& name, unsigned char type, int width
 
 }  // namespace
 
-TableExportState& ExportState()
-{
+TableExportState& ExportState() {
     static TableExportState state;
     return state;
 }
 
-void ResetExportState()
-{
+void ResetExportState() {
     TableExportState& state = ExportState();
     state.points.clear();
     state.lines.clear();
@@ -125,22 +119,19 @@ void ResetExportState()
     state.unchangeable.clear();
 }
 
-TableExportSettings& ExportSettings()
-{
+TableExportSettings& ExportSettings() {
     static TableExportSettings settings;
     return settings;
 }
 
-int TableExporter::FindOutput(const std::string& tableName) const
-{
+int TableExporter::FindOutput(const std::string& tableName) const {
     for (std::size_t i = 0; i < outputs.size(); ++i)
         if (outputs[i].tmpl != nullptr && outputs[i].handles.file > 0 && EqualsNoCase(outputs[i].tmpl->name, tableName))
             return static_cast<int>(i);
     return -1;
 }
 
-int FindAreaGroup(const std::string& name)
-{
+int FindAreaGroup(const std::string& name) {
     const std::vector<AreaGroup>& groups = ExportState().areaGroups;
     for (std::size_t i = 0; i < groups.size(); ++i)
         if (groups[i].name == name)
@@ -148,8 +139,7 @@ int FindAreaGroup(const std::string& name)
     return -1;
 }
 
-void AddToAreaGroups(ExportEntry entry)
-{
+void AddToAreaGroups(ExportEntry entry) {
     std::vector<AreaGroup>& groups = ExportState().areaGroups;
     // Copied into the groups of all its tables but the last, which takes the entry itself.
     const std::size_t count = entry.tables.size();
@@ -168,8 +158,7 @@ void AddToAreaGroups(ExportEntry entry)
     }
 }
 
-bool WriteGisAttributes(GisOutputFile& output, const char* folder, const AttributeTemplate& tmpl)
-{
+bool WriteGisAttributes(GisOutputFile& output, const char* folder, const AttributeTemplate& tmpl) {
     output.tmpl = &tmpl;
     FileKind kind{};
     if (!KindOfType(tmpl.second, kind))
@@ -202,19 +191,28 @@ bool WriteGisAttributes(GisOutputFile& output, const char* folder, const Attribu
         int width = std::atoi(field.fields[2].c_str());
         unsigned char type = GIS_FIELD_TEXT;
         switch (source.empty() ? '0' : source.back()) {
-        case '4': type = GIS_FIELD_DATE; break;
-        case '1': type = GIS_FIELD_SHORT; break;
-        case '2': type = GIS_FIELD_LONG; break;
-        case '3': type = GIS_FIELD_DOUBLE; ++width; break;
-        default: break;
+            case '4':
+                type = GIS_FIELD_DATE;
+                break;
+            case '1':
+                type = GIS_FIELD_SHORT;
+                break;
+            case '2':
+                type = GIS_FIELD_LONG;
+                break;
+            case '3':
+                type = GIS_FIELD_DOUBLE;
+                ++width;
+                break;
+            default:
+                break;
         }
         AddField(output.handles.file, field.fields[0], type, width, std::atoi(field.fields[3].c_str()));
     }
     return true;
 }
 
-void WriteConversionReport()
-{
+void WriteConversionReport() {
     TableExportState& state = ExportState();
     ResetExportState();
     ClearBrowserItem(kExportReportTitle);
@@ -250,20 +248,22 @@ void WriteConversionReport()
         } else if (!LookupIndexRecord(code, fifth, sixth) && !text) {
             if (code.size() != 6)
                 continue;
-            report = Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，该实体编码在编码表中不存在，无法进行转换", line,
-                            code.c_str(), type.c_str());
-        } else if (fifth.empty() && !text) {
-            report = Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，未找到该实体编码对应的要素代码，无法进行转换", line,
-                            code.c_str(), type.c_str());
-        } else if (sixth.empty() && !text) {
-            report = Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，未找到该实体编码对应的MapGis转换表名，无法进行转换",
+            report = Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，该实体编码在编码表中不存在，无法进行转换",
                             line, code.c_str(), type.c_str());
+        } else if (fifth.empty() && !text) {
+            report =
+                Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，未找到该实体编码对应的要素代码，无法进行转换",
+                       line, code.c_str(), type.c_str());
+        } else if (sixth.empty() && !text) {
+            report = Format(
+                "%d 发现一个实体，该实体编码为<%s>，类型为<%s>，未找到该实体编码对应的MapGis转换表名，无法进行转换",
+                line, code.c_str(), type.c_str());
         } else if ((EqualsNoCase(sixth, "QSNBD") || EqualsNoCase(sixth, "TBNBD")) && !text) {
-            report = Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，该实体是临时实体，将不进行转换", line, code.c_str(),
-                            type.c_str());
+            report = Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，该实体是临时实体，将不进行转换", line,
+                            code.c_str(), type.c_str());
         } else if (!FindTemplateNumber(sixth, templateType) && !text) {
-            report = Format("%d 发现一个实体，该实体编码为<%s>，对应的转换表为<%s>，没有找到该转换表，无法进行转换", line,
-                            code.c_str(), sixth.c_str());
+            report = Format("%d 发现一个实体，该实体编码为<%s>，对应的转换表为<%s>，没有找到该转换表，无法进行转换",
+                            line, code.c_str(), sixth.c_str());
         } else {
             ExportEntry entry;
             entry.id = id;
@@ -286,13 +286,14 @@ void WriteConversionReport()
                 double area = 0;
                 const bool told = GetCurveAreaOnce(entity, area) || CurveRingRounds(entity).rounds != 0;
                 if (!told) {
-                    report = Format("%d 发现一个面，该实体编码为<%s>，该面的边界自相重叠，面积无法确定，无法进行转换", line,
-                                    code.c_str());
+                    report = Format("%d 发现一个面，该实体编码为<%s>，该面的边界自相重叠，面积无法确定，无法进行转换",
+                                    line, code.c_str());
                 } else if (area > 0.001) {
                     AddToAreaGroups(std::move(entry));
                     ++areas;
                 } else {
-                    report = Format("%d 发现一个面，该实体编码为<%s>，该面的面积为<%.6f>，无法进行转换", line, code.c_str(), area);
+                    report = Format("%d 发现一个面，该实体编码为<%s>，该面的面积为<%.6f>，无法进行转换", line,
+                                    code.c_str(), area);
                 }
             } else if (kind >= kCurveLine && (templateType == 2 || templateType == 3)) {
                 state.lines.push_back(std::move(entry));
@@ -316,8 +317,7 @@ void WriteConversionReport()
         acedSSFree(all);
 }
 
-void ReportUnchangeableEntity(const ads_name entity)
-{
+void ReportUnchangeableEntity(const ads_name entity) {
     TableExportState& state = ExportState();
     AcDbObjectId id;
     if (!drawingutil::IdOfName(entity, id) ||
@@ -326,15 +326,15 @@ void ReportUnchangeableEntity(const ads_name entity)
     state.unchangeable.push_back(id);
     std::string code;
     GetEntityCode(entity, code);
-    SendEntityToBrowser(kExportReportTitle,
-                        Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，转换时该实体在图形中无法修改，无法进行转换",
-                               state.nextReportLine++, code.c_str(), EntityTypeName(entity).c_str())
-                            .c_str(),
-                        entity);
+    SendEntityToBrowser(
+        kExportReportTitle,
+        Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，转换时该实体在图形中无法修改，无法进行转换",
+               state.nextReportLine++, code.c_str(), EntityTypeName(entity).c_str())
+            .c_str(),
+        entity);
 }
 
-void WriteReportSummary()
-{
+void WriteReportSummary() {
     const TableExportState& state = ExportState();
     const int unconvertible = state.unconvertible + static_cast<int>(state.unchangeable.size());
     ReportToBrowserPair(kExportReportTitle, "");
@@ -342,12 +342,12 @@ void WriteReportSummary()
     ReportToBrowserPair(kExportReportTitle, Format("其中： 点实体%d个", static_cast<int>(state.points.size())).c_str());
     ReportToBrowserPair(kExportReportTitle, Format("其中： 线实体%d个", static_cast<int>(state.lines.size())).c_str());
     ReportToBrowserPair(kExportReportTitle, Format("其中： 面实体%d个", state.areaCount).c_str());
-    ReportToBrowserPair(kExportReportTitle, Format("其中： 文字实体%d个", static_cast<int>(state.texts.size())).c_str());
+    ReportToBrowserPair(kExportReportTitle,
+                        Format("其中： 文字实体%d个", static_cast<int>(state.texts.size())).c_str());
     ReportToBrowserPair(kExportReportTitle, Format("其中： 不能处理实体%d个", unconvertible).c_str());
 }
 
-bool ExportDrawingToGis(const char* folder, const char* projectName, int force)
-{
+bool ExportDrawingToGis(const char* folder, const char* projectName, int force) {
     TableExportState& state = ExportState();
     // The export marks parcels and turns outlines in the drawing: entities on locked layers are
     // exported as any other, and the layers are locked again however the export ends.
@@ -360,10 +360,11 @@ bool ExportDrawingToGis(const char* folder, const char* projectName, int force)
     const std::vector<AttributeTemplate>& templates = Config().templates;
     exporter.outputs.resize(templates.size());
     for (std::size_t i = 0; i < templates.size(); ++i)
-        if (!WriteGisAttributes(exporter.outputs[i], folder, templates[i]) && exporter.outputs[i].handles.path[0] != '\0' &&
-            exporter.outputs[i].handles.file <= 0)
-            ReportToBrowserPair(kExportReportTitle,
-                                Format("文件<%s>无法建立，该表的实体没有转换", exporter.outputs[i].handles.path).c_str());
+        if (!WriteGisAttributes(exporter.outputs[i], folder, templates[i]) &&
+            exporter.outputs[i].handles.path[0] != '\0' && exporter.outputs[i].handles.file <= 0)
+            ReportToBrowserPair(
+                kExportReportTitle,
+                Format("文件<%s>无法建立，该表的实体没有转换", exporter.outputs[i].handles.path).c_str());
 
     // Points, lines and texts: the file of the table their code names; one without a file is left.
     auto writeEach = [&](const std::vector<ExportEntry>& entries, const char* label, short kind) {
@@ -405,8 +406,8 @@ bool ExportDrawingToGis(const char* folder, const char* projectName, int force)
             } else {
                 id = ++state.nextFeatureId;
             }
-            WriteFeatureRecord(output, entity, *output.tmpl, number, kind == GIS_KIND_LINE ? GIS_KIND_LINE : GIS_KIND_POINT,
-                               id, exporter, code, 0);
+            WriteFeatureRecord(output, entity, *output.tmpl, number,
+                               kind == GIS_KIND_LINE ? GIS_KIND_LINE : GIS_KIND_POINT, id, exporter, code, 0);
             PumpMessages();
         }
     };
@@ -420,8 +421,9 @@ bool ExportDrawingToGis(const char* folder, const char* projectName, int force)
     if (parcelGroup >= 0) {
         const AreaGroup& group = state.areaGroups[static_cast<std::size_t>(parcelGroup)];
         ProgressScope progress("正在转换界址线......", group.entries.size());
-        ExportBoundarySegments(exporter, group, sides < 0 ? nullptr : &exporter.outputs[static_cast<std::size_t>(sides)],
-                               parcels < 0 ? nullptr : &exporter.outputs[static_cast<std::size_t>(parcels)], segmentLines);
+        ExportBoundarySegments(
+            exporter, group, sides < 0 ? nullptr : &exporter.outputs[static_cast<std::size_t>(sides)],
+            parcels < 0 ? nullptr : &exporter.outputs[static_cast<std::size_t>(parcels)], segmentLines);
     }
     for (const AreaGroup& group : state.areaGroups) {
         const int index = exporter.FindOutput(group.name);

@@ -12,24 +12,21 @@ constexpr short kApplicationGroup = 1001;
 bool ValidKind(int kind) { return kind >= 0 && kind <= 4; }
 
 // The host's own test of an application name against the one asked for.
-bool SameApplication(const resbuf* head, std::string_view application)
-{
+bool SameApplication(const resbuf* head, std::string_view application) {
     const std::string_view name = drawingutil::TextOrEmpty(head->resval.rstring);
     return name == application || platform::text::GbkEqualNoCase(name, application);
 }
 
 }  // namespace
 
-void XDataSnapshot::Clear()
-{
+void XDataSnapshot::Clear() {
     object_ = AcDbObjectId();
     read_ = false;
     chain_.reset();
     heads_.clear();
 }
 
-void XDataSnapshot::Read(AcDbObjectId id)
-{
+void XDataSnapshot::Read(AcDbObjectId id) {
     Clear();
     object_ = id;
     read_ = true;
@@ -45,8 +42,7 @@ void XDataSnapshot::Read(AcDbObjectId id)
 }
 
 template <typename Visit>
-bool XDataSnapshot::ForEachAfterHead(std::string_view application, Visit visit) const
-{
+bool XDataSnapshot::ForEachAfterHead(std::string_view application, Visit visit) const {
     bool found = false;
     for (const resbuf* head : heads_) {
         if (!SameApplication(head, application))
@@ -54,15 +50,15 @@ bool XDataSnapshot::ForEachAfterHead(std::string_view application, Visit visit) 
         if (found && !visit(head))
             return true;
         found = true;
-        for (const resbuf* item = head->rbnext; item != nullptr && item->restype != kApplicationGroup; item = item->rbnext)
+        for (const resbuf* item = head->rbnext; item != nullptr && item->restype != kApplicationGroup;
+             item = item->rbnext)
             if (!visit(item))
                 return true;
     }
     return found;
 }
 
-bool XDataSnapshot::FirstOfKind(std::string_view application, int kind, std::string& text) const
-{
+bool XDataSnapshot::FirstOfKind(std::string_view application, int kind, std::string& text) const {
     text.clear();
     const int group = drawingutil::GroupOfKind(kind);
     if (application.empty() || group == 0)
@@ -78,8 +74,7 @@ bool XDataSnapshot::FirstOfKind(std::string_view application, int kind, std::str
     return taken;
 }
 
-bool XDataSnapshot::Item(std::string_view application, int index, int kind, bool force, std::string& text) const
-{
+bool XDataSnapshot::Item(std::string_view application, int index, int kind, bool force, std::string& text) const {
     if (application.empty() || !ValidKind(kind))
         return false;
     text.clear();
@@ -113,8 +108,7 @@ bool XDataSnapshot::Item(std::string_view application, int index, int kind, bool
     return true;
 }
 
-int XDataSnapshot::Count(std::string_view application) const
-{
+int XDataSnapshot::Count(std::string_view application) const {
     if (application.empty())
         return -1;
     int count = 0;
@@ -125,8 +119,7 @@ int XDataSnapshot::Count(std::string_view application) const
     return found ? count : -1;
 }
 
-void XDataSnapshot::Code(std::string& code) const
-{
+void XDataSnapshot::Code(std::string& code) const {
     code.clear();
     ForEachAfterHead(kFeatureCodeApp, [&](const resbuf* item) {
         if (item->restype != 1000)

@@ -21,13 +21,14 @@
 #include "drawingutil/text_entities.h"
 #include "drawingutil/vertex_order.h"
 #include "drawingutil/zoom.h"
+#include "gisexchange/boundary_cutting.h"
 #include "gisexchange/config_tables.h"
 #include "gisexchange/entity_boxes.h"
 #include "gisexchange/exchange_table.h"
 #include "gisexchange/feature_records.h"
 #include "gisexchange/feature_writers.h"
+#include "gisexchange/folder_dialog.h"
 #include "gisexchange/member_cutting.h"
-#include "gisexchange/boundary_cutting.h"
 #include "gisexchange/parcel_measures.h"
 #include "gisexchange/save_commands.h"
 #include "gisexchange/table_export.h"
@@ -38,16 +39,15 @@
 #include "platform/cad/db_polyline.h"
 #include "platform/cad/db_symbol_records.h"
 #include "platform/cad/host_exit.h"
+#include "platform/cad/prompts.h"
+#include "platform/cad/selection.h"
 #include "platform/cad/system_variables.h"
 #include "platform/gis/gis_document.h"
 #include "platform/text/encoding.h"
+#include "platform/ui/ui_driver.h"
 #include "platform/win/fault_injection.h"
 #include "platform/win/files.h"
 #include "testing/host_machine.h"
-#include "gisexchange/folder_dialog.h"
-#include "platform/cad/prompts.h"
-#include "platform/cad/selection.h"
-#include "platform/ui/ui_driver.h"
 
 namespace {
 
@@ -56,8 +56,7 @@ using drawingutil::Opened;
 using platform::gis::GisDocument;
 using platform::gis::GisProject;
 
-AcGePoint2dArray Square(double x0, double y0, double x1, double y1)
-{
+AcGePoint2dArray Square(double x0, double y0, double x1, double y1) {
     AcGePoint2dArray ring;
     for (const AcGePoint2d& p : {AcGePoint2d(x0, y0), AcGePoint2d(x1, y0), AcGePoint2d(x1, y1), AcGePoint2d(x0, y1)})
         ring.append(p);
@@ -68,8 +67,7 @@ class TableExport : public dero::testing::HostMachineTest {
 protected:
     TableExport() : HostMachineTest("table_export") {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         HostMachineTest::SetUp();
         const std::filesystem::path support = DERO_SOURCE_DIR "/samples/support";
         for (const auto& entry : std::filesystem::directory_iterator(support))
@@ -84,8 +82,7 @@ protected:
         acdbHostApplicationServices()->setWorkingDatabase(db_.get());
         ResetExportState();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         acdbHostApplicationServices()->setWorkingDatabase(nullptr);
         platform::cad::ClearHostExit();
         HostMachineTest::TearDown();
@@ -93,8 +90,7 @@ protected:
 
     // Two parcels sharing a side, a house with a courtyard in the first, a note, and two
     // entities that cannot be converted.
-    void MakeDrawing()
-    {
+    void MakeDrawing() {
         CreateCodedPolyline(Square(0, 0, 10, 10), 0, 1, "300000", 0, kLightweightPolyline, "ZD");
         CreateCodedPolyline(Square(10, 0, 20, 10), 0, 1, "300000", 0, kLightweightPolyline, "ZD");
         CreateCodedPolyline(Square(2, 2, 8, 8), 0, 1, "141100", 0, kLightweightPolyline, "FW");
@@ -104,16 +100,14 @@ protected:
         CreateCodedPolyline(Square(40, 0, 41, 1), 0, 0, "12345", 0, kLightweightPolyline, "0");
     }
 
-    static GisDocument Read(const std::string& windowsPath)
-    {
+    static GisDocument Read(const std::string& windowsPath) {
         std::string bytes, error;
         GisDocument document;
         EXPECT_GT(platform::gis::ReadFileBytes(windowsPath, &bytes), 0) << platform::text::GbkToUtf8(windowsPath);
         EXPECT_TRUE(platform::gis::ParseGisDocument(bytes, &document, &error)) << error;
         return document;
     }
-    static std::string Value(const GisDocument& d, const platform::gis::GisValues& values, const char* field)
-    {
+    static std::string Value(const GisDocument& d, const platform::gis::GisValues& values, const char* field) {
         for (std::size_t i = 0; i < d.fields.size(); ++i)
             if (d.fields[i].name == field)
                 return std::string(values[i]);
@@ -123,8 +117,7 @@ protected:
     static bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
     // The area a region of the file encloses: its rings walked along their lines as its list says,
     // the first less the others.
-    static double RegionArea(const GisDocument& d, const platform::gis::GisArea& area)
-    {
+    static double RegionArea(const GisDocument& d, const platform::gis::GisArea& area) {
         double total = 0, twice = 0;
         std::vector<D_DOT> ring;
         auto close = [&] {
@@ -148,8 +141,7 @@ protected:
         close();
         return total;
     }
-    static long Mark(AcDbObjectId vertex)
-    {
+    static long Mark(AcDbObjectId vertex) {
         ads_name name{};
         long mark = 0;
         EXPECT_EQ(acdbGetAdsName(name, vertex), Acad::eOk);
@@ -161,8 +153,7 @@ private:
     std::unique_ptr<AcDbDatabase> db_;
 };
 
-TEST_F(TableExport, ParcelsSidesHousesAndNotesGoIntoTheirTablesOnce)
-{
+TEST_F(TableExport, ParcelsSidesHousesAndNotesGoIntoTheirTablesOnce) {
     MakeDrawing();
     ASSERT_TRUE(ExportDrawingToGis("D:\\out\\", "TOWN", 0));
     const TableExportState& state = ExportState();
@@ -233,8 +224,7 @@ TEST_F(TableExport, ParcelsSidesHousesAndNotesGoIntoTheirTablesOnce)
 }
 
 // Land-use patches with arcs on a row that turns them, and a closed line with an arc.
-TEST_F(TableExport, TurnedAreasKeepTheirArcsAndClosedLinesCloseOnce)
-{
+TEST_F(TableExport, TurnedAreasKeepTheirArcsAndClosedLinesCloseOnce) {
     for (ExchangeRow& row : ExchangeRows())
         if (row.code == "310000")
             row.reverse = 1;
@@ -310,8 +300,7 @@ TEST_F(TableExport, TurnedAreasKeepTheirArcsAndClosedLinesCloseOnce)
 
 // A parcel side that is an arc is still one line, now along the arc at the step of every other
 // curve, so that the parcels read back with their own areas; all else is as with straight sides.
-TEST_F(TableExport, ArcSidesFollowTheirArcsAsOneLineEach)
-{
+TEST_F(TableExport, ArcSidesFollowTheirArcsAsOneLineEach) {
     AcGeDoubleArray right, left, top;
     for (double b : {0.0, 0.05, 0.0, 0.0})
         right.append(b);
@@ -348,8 +337,9 @@ TEST_F(TableExport, ArcSidesFollowTheirArcsAsOneLineEach)
         ASSERT_EQ(chord.points.size(), 2u);
         EXPECT_TRUE(line.values == chord.values) << "numbers, lengths and codes as before, line " << k;
         EXPECT_TRUE(line.params == chord.params);
-        EXPECT_TRUE(line.points.front().x == chord.points.front().x && line.points.front().y == chord.points.front().y &&
-                    line.points.back().x == chord.points.back().x && line.points.back().y == chord.points.back().y);
+        EXPECT_TRUE(line.points.front().x == chord.points.front().x &&
+                    line.points.front().y == chord.points.front().y && line.points.back().x == chord.points.back().x &&
+                    line.points.back().y == chord.points.back().y);
         ASSERT_EQ(areas.lines[k].points.size(), line.points.size()) << "the parcel file has the same side";
         arcs += line.points.size() > 2;
     }
@@ -381,8 +371,7 @@ TEST_F(TableExport, ArcSidesFollowTheirArcsAsOneLineEach)
 // where the rounds meet on a vertex listed twice, or the first vertex ends the list again. A ring
 // that encloses parts otherwise than once (a vertex more on its second round, a figure of eight)
 // is reported and not converted.
-TEST_F(TableExport, AParcelListedTwiceIsItsRingOnce)
-{
+TEST_F(TableExport, AParcelListedTwiceIsItsRingOnce) {
     auto rounds = [](double x, bool seam, bool closing, double side = 20, double y = 0) {
         AcGePoint2dArray ring = Square(x, y, x + side, y + side);
         if (seam)
@@ -468,8 +457,7 @@ TEST_F(TableExport, AParcelListedTwiceIsItsRingOnce)
     }
 }
 
-TEST_F(TableExport, AnUnwritableFolderWritesNoProject)
-{
+TEST_F(TableExport, AnUnwritableFolderWritesNoProject) {
     MakeDrawing();
     platform::win::ScopedFaults faults;
     platform::win::InjectFault(platform::win::FaultKind::Write, u"D:\\out\\*");
@@ -479,8 +467,7 @@ TEST_F(TableExport, AnUnwritableFolderWritesNoProject)
 }
 
 // MAPGISSAVET with its folder typed into the chooser and its project name answered.
-TEST_F(TableExport, SaveCommandWritesTheProjectItNamesAndSaysSoOnlyWhenWritten)
-{
+TEST_F(TableExport, SaveCommandWritesTheProjectItNamesAndSaysSoOnlyWhenWritten) {
     MakeDrawing();
     auto answer = [this](const std::string& name) {
         answers->Push(platform::ui::FolderActionsAnswer([](platform::ui::UiDriver& d) {
@@ -529,10 +516,10 @@ TEST_F(TableExport, SaveCommandWritesTheProjectItNamesAndSaysSoOnlyWhenWritten)
 // A record's fields read the entity's data once: every question must get the answer the per-call
 // reads give, for applications in any case, items of other kinds, indexes past either end, an
 // application left without items, an entity without data, an erased one and none at all.
-TEST_F(TableExport, DataReadOnceAnswersAsEachReadWould)
-{
+TEST_F(TableExport, DataReadOnceAnswersAsEachReadWould) {
     const AcDbObjectId coded = CreateCodedPolyline(Square(0, 0, 10, 10), 0, 1, "300000", 0, kLightweightPolyline, "ZD");
-    for (auto [value, kind] : {std::pair{"7", kXDataLong}, {"2.5", kXDataReal}, {"3", kXDataShort}, {"abc", kXDataString}})
+    for (auto [value, kind] :
+         {std::pair{"7", kXDataLong}, {"2.5", kXDataReal}, {"3", kXDataShort}, {"abc", kXDataString}})
         ASSERT_TRUE(WriteEntityXData(coded, "MIRET", value, kind, -1, false, false, false));
     ads_name name{};
     ASSERT_EQ(acdbGetAdsName(name, coded), Acad::eOk);
@@ -541,7 +528,8 @@ TEST_F(TableExport, DataReadOnceAnswersAsEachReadWould)
     SetXData(name, "Empty", kXDataString, "x");
     ClearXData(name, "EMPTY");
     const AcDbObjectId plain = CreateCodedPolyline(Square(20, 0, 30, 10), 0, 1, "", 0, kLightweightPolyline, "0");
-    const AcDbObjectId erased = CreateCodedPolyline(Square(40, 0, 50, 10), 0, 1, "141100", 0, kLightweightPolyline, "FW");
+    const AcDbObjectId erased =
+        CreateCodedPolyline(Square(40, 0, 50, 10), 0, 1, "141100", 0, kLightweightPolyline, "FW");
     {
         Opened<AcDbEntity> entity(erased, AcDb::kForWrite);
         ASSERT_TRUE(entity);
@@ -581,8 +569,7 @@ TEST_F(TableExport, DataReadOnceAnswersAsEachReadWould)
 // Only a box clearly apart from the window (or, for what takes only what lies within, reaching
 // clearly out of it) settles that a selection cannot take its entity: one touching the window, or
 // lying in it, or without a box, is the host's to judge.
-TEST_F(TableExport, EntityBoxesAnswerForEverythingASelectionCouldTake)
-{
+TEST_F(TableExport, EntityBoxesAnswerForEverythingASelectionCouldTake) {
     const AcDbObjectId left = CreateCodedPolyline(Square(0, 0, 10, 10), 0, 1, "310000", 0, kLightweightPolyline, "0");
     const AcDbObjectId right = CreateCodedPolyline(Square(10, 0, 20, 10), 0, 1, "310000", 0, kLightweightPolyline, "0");
     const AcDbObjectId inner = CreateCodedPolyline(Square(2, 2, 4, 4), 0, 1, "310000", 0, kLightweightPolyline, "0");
@@ -594,21 +581,21 @@ TEST_F(TableExport, EntityBoxesAnswerForEverythingASelectionCouldTake)
         return b;
     };
     const EntityBoxes boxes({left, right, inner, far});
-    EXPECT_TRUE(boxes.MayTakeOther(box(15, 2, 16, 3), far));       // right alone
-    EXPECT_TRUE(boxes.MayTakeOther(box(20, 10, 30, 30), far));     // a corner of right
-    EXPECT_TRUE(boxes.MayTakeOther(box(10, 0, 20, 10), right));    // left only touches
-    EXPECT_TRUE(boxes.MayTakeOther(box(2.5, 2.5, 3, 3), left));    // inside inner
-    EXPECT_TRUE(boxes.MayTakeOther(box(20.0000001, 5, 49, 49), left));  // right beside, nearer than the margin
-    EXPECT_FALSE(boxes.MayTakeOther(box(50, 50, 60, 60), far));    // itself only
+    EXPECT_TRUE(boxes.MayTakeOther(box(15, 2, 16, 3), far));                  // right alone
+    EXPECT_TRUE(boxes.MayTakeOther(box(20, 10, 30, 30), far));                // a corner of right
+    EXPECT_TRUE(boxes.MayTakeOther(box(10, 0, 20, 10), right));               // left only touches
+    EXPECT_TRUE(boxes.MayTakeOther(box(2.5, 2.5, 3, 3), left));               // inside inner
+    EXPECT_TRUE(boxes.MayTakeOther(box(20.0000001, 5, 49, 49), left));        // right beside, nearer than the margin
+    EXPECT_FALSE(boxes.MayTakeOther(box(50, 50, 60, 60), far));               // itself only
     EXPECT_FALSE(boxes.MayTakeOther(box(20.01, 10.01, 49.99, 49.99), left));  // the gap
     EXPECT_FALSE(boxes.MayTakeOther(box(-50, -50, -40, -40), AcDbObjectId()));
     EXPECT_FALSE(boxes.MayTakeOther(PlainBox(), AcDbObjectId()));
     // What takes only what lies wholly within also leaves out a box reaching clearly out of it.
-    EXPECT_FALSE(boxes.MayTakeOtherWithin(box(15, 2, 16, 3), far));     // right reaches out on all sides
-    EXPECT_FALSE(boxes.MayTakeOtherWithin(box(1, 0, 15, 10), inner));   // left and right reach out
-    EXPECT_TRUE(boxes.MayTakeOtherWithin(box(0, 0, 15, 10), left));     // inner lies within
+    EXPECT_FALSE(boxes.MayTakeOtherWithin(box(15, 2, 16, 3), far));        // right reaches out on all sides
+    EXPECT_FALSE(boxes.MayTakeOtherWithin(box(1, 0, 15, 10), inner));      // left and right reach out
+    EXPECT_TRUE(boxes.MayTakeOtherWithin(box(0, 0, 15, 10), left));        // inner lies within
     EXPECT_TRUE(boxes.MayTakeOtherWithin(box(2.0000001, 2, 4, 4), left));  // inner out by less than the margin
-    EXPECT_FALSE(boxes.MayTakeOtherWithin(box(2.01, 2, 4, 4), left));     // inner clearly out
+    EXPECT_FALSE(boxes.MayTakeOtherWithin(box(2.01, 2, 4, 4), left));      // inner clearly out
 
     const EntityBoxes unmeasured({far, AcDbObjectId()});
     EXPECT_TRUE(unmeasured.MayTakeOther(box(0, 0, 1, 1), far));
@@ -618,7 +605,8 @@ TEST_F(TableExport, EntityBoxesAnswerForEverythingASelectionCouldTake)
     // A window over very many cells looks at every box.
     std::vector<AcDbObjectId> small;
     for (int i = 0; i < 40; ++i)
-        small.push_back(CreateCodedPolyline(Square(100 + i, 0, 100.5 + i, 0.5), 0, 1, "310000", 0, kLightweightPolyline, "0"));
+        small.push_back(
+            CreateCodedPolyline(Square(100 + i, 0, 100.5 + i, 0.5), 0, 1, "310000", 0, kLightweightPolyline, "0"));
     const EntityBoxes many(small);
     EXPECT_TRUE(many.MayTakeOther(box(-1000, -1000, 1000, 120.2), small[3]));
     EXPECT_FALSE(many.MayTakeOther(box(-1000, 0.6, 1000, 1000), AcDbObjectId()));
@@ -627,16 +615,18 @@ TEST_F(TableExport, EntityBoxesAnswerForEverythingASelectionCouldTake)
 
 // A side is marked on the neighbours that share it from the parcels' sides where the host's
 // crossing window is sure to take them, and by that window where it may not: both must agree.
-TEST_F(TableExport, SharedSidesAreMarkedOnTheNeighboursTheHostWouldSelect)
-{
-    const AcDbObjectId parcel = CreateCodedPolyline(Square(0, 0, 10, 10), 0, 1, "300000", 0, kLightweightPolyline, "ZD");
+TEST_F(TableExport, SharedSidesAreMarkedOnTheNeighboursTheHostWouldSelect) {
+    const AcDbObjectId parcel =
+        CreateCodedPolyline(Square(0, 0, 10, 10), 0, 1, "300000", 0, kLightweightPolyline, "ZD");
     const AcDbObjectId right = CreateCodedPolyline(Square(10, 0, 20, 10), 0, 1, "300000", 0, kSimple2dPolyline, "ZD");
     const AcDbObjectId hidden = CreateCodedPolyline(Square(0, 10, 10, 20), 0, 1, "300000", 0, kSimple2dPolyline, "OFF");
     AcGeDoubleArray arc;  // the side shared with the parcel bows far from the parcel's side
     for (double b : {0.0, 0.0, 1.0, 0.0})
         arc.append(b);
-    const AcDbObjectId bowed = CreateCodedPolyline(Square(0, -10, 10, 0), 0, 1, "300000", 0, kSimple2dPolyline, "ZD", &arc);
-    const AcDbObjectId near = CreateCodedPolyline(Square(-10.005, 0, 0.005, 10), 0, 1, "300000", 0, kSimple2dPolyline, "ZD");
+    const AcDbObjectId bowed =
+        CreateCodedPolyline(Square(0, -10, 10, 0), 0, 1, "300000", 0, kSimple2dPolyline, "ZD", &arc);
+    const AcDbObjectId near =
+        CreateCodedPolyline(Square(-10.005, 0, 0.005, 10), 0, 1, "300000", 0, kSimple2dPolyline, "ZD");
     {
         Opened<AcDbEntity> entity(hidden, AcDb::kForRead);
         Opened<AcDbLayerTableRecord> layer(entity->layerId(), AcDb::kForWrite);
@@ -689,8 +679,7 @@ TEST_F(TableExport, SharedSidesAreMarkedOnTheNeighboursTheHostWouldSelect)
 // crossing selection is asked around every parcel. Also with every third parcel turned just before
 // it is cut, as the export turns a member whose code asks for it, after its neighbours before it
 // were cut against it as it was.
-TEST_F(TableExport, MembersCutAsWhenTheHostSelectsAroundEach)
-{
+TEST_F(TableExport, MembersCutAsWhenTheHostSelectsAroundEach) {
     for (auto [straight, turned] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
         makedrawing::Options options;
         options.parcels = 120;
@@ -780,8 +769,7 @@ TEST_F(TableExport, MembersCutAsWhenTheHostSelectsAroundEach)
 
 // An area's islands are the closed curves of its code directly inside it: one inside an island is
 // left out, whether the boxes of the code's curves are known or not.
-TEST_F(TableExport, IslandsInsideIslandsAreNotTheAreasOwn)
-{
+TEST_F(TableExport, IslandsInsideIslandsAreNotTheAreasOwn) {
     auto patch = [](double x0, double y0, double x1, double y1) {
         return CreateCodedPolyline(Square(x0, y0, x1, y1), 0, 1, "310000", 0, kLightweightPolyline, "DLJ");
     };
@@ -803,9 +791,9 @@ TEST_F(TableExport, IslandsInsideIslandsAreNotTheAreasOwn)
 
 // Houses are selected around for courtyards only where the collected courtyards' boxes say one may
 // lie: the measures stay those of selecting around every house.
-TEST_F(TableExport, CourtyardsAreTakenOutOfHousesInsideAndAcrossTheParcel)
-{
-    const AcDbObjectId parcel = CreateCodedPolyline(Square(0, 0, 20, 20), 0, 1, "300000", 0, kLightweightPolyline, "ZD");
+TEST_F(TableExport, CourtyardsAreTakenOutOfHousesInsideAndAcrossTheParcel) {
+    const AcDbObjectId parcel =
+        CreateCodedPolyline(Square(0, 0, 20, 20), 0, 1, "300000", 0, kLightweightPolyline, "ZD");
     CreateCodedPolyline(Square(2, 2, 12, 12), 0, 1, "141100", 0, kLightweightPolyline, "FW");
     CreateCodedPolyline(Square(4, 4, 6, 6), 0, 1, "145000", 0, kLightweightPolyline, "FW");
     CreateCodedPolyline(Square(14, 14, 18, 18), 0, 1, "141100", 0, kLightweightPolyline, "FW");
@@ -830,8 +818,7 @@ TEST_F(TableExport, CourtyardsAreTakenOutOfHousesInsideAndAcrossTheParcel)
     EXPECT_EQ(footprint(true), footprint(false));
 }
 
-TEST(TableExportText, NamesAndWidthsKeepWholeCharacters)
-{
+TEST(TableExportText, NamesAndWidthsKeepWholeCharacters) {
     EXPECT_EQ(FileTitleUpper("D:\\A\\proj1.mpj", ".mpj"), "PROJ1");
     EXPECT_EQ(FileTitleUpper("D:\\OUT\\CITY.MPJ_OLD.mpj", ".mpj"), "CITY.MPJ_OLD");
     // 乗 ends in the byte of a backslash and must not be taken for a separator.
@@ -844,8 +831,7 @@ TEST(TableExportText, NamesAndWidthsKeepWholeCharacters)
     EXPECT_EQ(date, "2024-01-15");
 }
 
-TEST_F(TableExport, UnattendedExportEndsTheHostWithItsReason)
-{
+TEST_F(TableExport, UnattendedExportEndsTheHostWithItsReason) {
     auto setText = [](const char* name, const char* value) {
         resbuf rb{};
         rb.restype = RTSTR;

@@ -20,9 +20,9 @@
 #include "gisexchange/table_export.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"
-#include "platform/cad/documents.h"
 #include "platform/cad/db_symbol_records.h"
 #include "platform/cad/db_symbol_table.h"
+#include "platform/cad/documents.h"
 #include "platform/cad/rx_dictionary.h"
 #include "platform/gis/gis_document.h"
 #include "platform/text/encoding.h"
@@ -36,14 +36,14 @@ namespace {
 using namespace gisexchange;
 
 const std::string kSource = DERO_SOURCE_DIR;
-const std::string kTownKinds = " --straight-sides --elevation-points --courtyards --uncoded 0.1 --unknown-codes 0.1"
-                               " --tiny-areas 0.1";
+const std::string kTownKinds =
+    " --straight-sides --elevation-points --courtyards --uncoded 0.1 --unknown-codes 0.1"
+    " --tiny-areas 0.1";
 
 int Shell(const std::string& command) { return WEXITSTATUS(std::system(command.c_str())); }
 
 // The generator's count of a kind, from its report.
-int ReportedCount(const std::string& report, const std::string& kind)
-{
+int ReportedCount(const std::string& report, const std::string& kind) {
     const std::size_t counts = report.find("\"counts\"");
     if (counts == std::string::npos)
         return -1;
@@ -53,8 +53,7 @@ int ReportedCount(const std::string& report, const std::string& kind)
     return std::regex_search(tail, match, pattern) ? std::stoi(match[1]) : -1;
 }
 
-std::optional<std::vector<std::string>> ReportLines(platform::ui::AnswerQueue& answers)
-{
+std::optional<std::vector<std::string>> ReportLines(platform::ui::AnswerQueue& answers) {
     if (acedCommand(RTSTR, "Kelvo_Show", RTNONE) != RTNORM)
         return std::nullopt;
     const auto items = browser_testing::ExportedItems(answers);
@@ -75,8 +74,7 @@ class TownExport : public dero::testing::HostMachineTest {
 protected:
     TownExport() : HostMachineTest("town_export") {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         HostMachineTest::SetUp();
         for (const char* name : {"cvtMapGisAttr.def", "cvtIndex.ini", "cvtExchange.mdb", "lstitems.mdb"})
             std::filesystem::copy_file(kSource + "/samples/support/" + name, SupportFolder() / name);
@@ -87,17 +85,15 @@ protected:
         std::filesystem::create_directories(Root() / "d" / "in");
     }
 
-    std::string Town(const std::string& arguments)
-    {
+    std::string Town(const std::string& arguments) {
         const std::string dxf = (Root() / "d" / "in" / "town.dxf").string();
         EXPECT_EQ(Shell("'" MAKEDRAWING_PROGRAM "' --codes '" + kSource + "/samples/support/index.ini' --out '" + dxf +
-                      "' --report '" + dxf + ".json'" + arguments),
+                        "' --report '" + dxf + ".json'" + arguments),
                   0);
         return dxf;
     }
     // town_check.py on the files of the export, against the drawing; its findings on failure.
-    void CheckFiles(const std::string& dxf)
-    {
+    void CheckFiles(const std::string& dxf) {
         const std::string check = "/usr/bin/python3 '" + kSource + "/gisexchange/tableexport/tests/town_check.py' '" +
                                   dxf + "' '" GISDUMP_PROGRAM "' '" + (Root() / "d" / "out").string() + "' " +
                                   std::to_string(ExportSettings().arcStepDegrees) + " > '" +
@@ -106,8 +102,7 @@ protected:
     }
 };
 
-TEST_F(TownExport, ReportAndFilesMatchTheDrawing)
-{
+TEST_F(TownExport, ReportAndFilesMatchTheDrawing) {
     const std::string dxf = Town(" --seed 7 --parcels 40" + kTownKinds);
     ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
     ASSERT_EQ(acdbHostApplicationServices()->workingDatabase()->readDwgFile(dxf.c_str()), Acad::eOk);
@@ -144,8 +139,7 @@ TEST_F(TownExport, ReportAndFilesMatchTheDrawing)
 }
 
 // The layers of the working drawing by name, with whether each is locked.
-std::map<std::string, bool> LayerLocks()
-{
+std::map<std::string, bool> LayerLocks() {
     std::map<std::string, bool> locks;
     AcDbLayerTable* table = nullptr;
     if (acdbHostApplicationServices()->workingDatabase()->getLayerTable(table, AcDb::kForRead) != Acad::eOk)
@@ -166,8 +160,7 @@ std::map<std::string, bool> LayerLocks()
     return locks;
 }
 
-AcDbObjectId LayerId(const char* name)
-{
+AcDbObjectId LayerId(const char* name) {
     AcDbLayerTable* table = nullptr;
     AcDbObjectId id;
     if (acdbHostApplicationServices()->workingDatabase()->getLayerTable(table, AcDb::kForRead) == Acad::eOk) {
@@ -180,8 +173,7 @@ AcDbObjectId LayerId(const char* name)
 // An 8-parcel town with its parcel layer locked: the parcels are exported as on any layer and the
 // layer is locked again afterwards. Where the layer cannot be unlocked (another holds its record
 // open) each parcel that cannot be changed is named, linked and counted in the summary.
-TEST_F(TownExport, ParcelsOnALockedLayerAreExportedAndWhatCannotBeChangedIsCounted)
-{
+TEST_F(TownExport, ParcelsOnALockedLayerAreExportedAndWhatCannotBeChangedIsCounted) {
     const std::string dxf = Town(" --seed 5 --parcels 8 --straight-sides --lightweight-parcels 0.5 --uncoded 0.2");
     ASSERT_TRUE(acrxDynamicLinker->loadModule(TALLYVIEW_MODULE, false)) << platform::cad::LastModuleError();
     for (const bool held : {false, true}) {
@@ -230,8 +222,7 @@ TEST_F(TownExport, ParcelsOnALockedLayerAreExportedAndWhatCannotBeChangedIsCount
 
 // A table name of the configuration that would lead out of the folder chosen is refused and said;
 // nothing outside the folder is written or deleted, and the other tables are exported.
-TEST_F(TownExport, TableNamesStayInsideTheFolderChosen)
-{
+TEST_F(TownExport, TableNamesStayInsideTheFolderChosen) {
     const std::string dxf = Town(" --seed 5 --parcels 8 --straight-sides --uncoded 0.2");
     ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
     ASSERT_EQ(acdbHostApplicationServices()->workingDatabase()->readDwgFile(dxf.c_str()), Acad::eOk);
@@ -256,14 +247,14 @@ TEST_F(TownExport, TableNamesStayInsideTheFolderChosen)
     EXPECT_TRUE(std::filesystem::exists(Root() / "d" / "out" / "a" / "FW.wp"));
     const auto lines = ReportLines(*answers);
     ASSERT_TRUE(lines);
-    EXPECT_NE(std::find(lines->begin(), lines->end(), "表名<" + evil + ">不能作为文件名，该表的实体没有转换"), lines->end());
+    EXPECT_NE(std::find(lines->begin(), lines->end(), "表名<" + evil + ">不能作为文件名，该表的实体没有转换"),
+              lines->end());
     ASSERT_TRUE(acrxDynamicLinker->unloadModule("Tallyview", false));
 }
 
 // Street sides that are arcs, and parcels inside parcels: each side is one line along its arc at
 // the commands' step, and each parcel reads back with its own outline.
-TEST_F(TownExport, ArcSidesAndInnerParcelsReadBackAsDrawn)
-{
+TEST_F(TownExport, ArcSidesAndInnerParcelsReadBackAsDrawn) {
     const std::string dxf = Town(" --seed 4711 --parcels 150 --enclosed-parcels --elevation-points --courtyards");
     ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
     ASSERT_EQ(acdbHostApplicationServices()->workingDatabase()->readDwgFile(dxf.c_str()), Acad::eOk);
@@ -275,17 +266,19 @@ TEST_F(TownExport, ArcSidesAndInnerParcelsReadBackAsDrawn)
 }
 
 // The script of an unattended export: two variables, then the command, which ends the host.
-TEST(TableExportCadhost, ScriptedExportWritesTheProjectAndEndsTheHost)
-{
+TEST(TableExportCadhost, ScriptedExportWritesTheProjectAndEndsTheHost) {
     dero::testing::TempFolder folder("table_export_cadhost");
     const std::string dir = folder.path();
     ASSERT_FALSE(dir.empty());
     std::filesystem::create_directories(dir + "/root/d/in");
     const std::string dxf = dir + "/root/d/in/town.dxf";
     ASSERT_EQ(Shell("'" MAKEDRAWING_PROGRAM "' --seed 3 --parcels 30 --codes '" + kSource +
-                  "/samples/support/index.ini' --out '" + dxf + "'"),
+                    "/samples/support/index.ini' --out '" + dxf + "'"),
               0);
-    dero::testing::WriteFile(dir + "/export.scr", platform::text::GbkToUtf8("SETVAR\nUSERS5\nD:\\in\\town.dwg\nSETVAR\nUSERS4\nD:\\OUT\\乗.MPJ\nMAPGISSAVEX\nCMDECHO\n"));
+    dero::testing::WriteFile(
+        dir + "/export.scr",
+        platform::text::GbkToUtf8(
+            "SETVAR\nUSERS5\nD:\\in\\town.dwg\nSETVAR\nUSERS4\nD:\\OUT\\乗.MPJ\nMAPGISSAVEX\nCMDECHO\n"));
     const std::string support = "--support '" + kSource + "/samples/support'";
     dero::testing::CadhostRun run = dero::testing::RunCadhost(CADHOST_PROGRAM, dir, support + " -s export.scr");
     EXPECT_EQ(run.status, 1) << run.out << run.err;
@@ -305,7 +298,8 @@ TEST(TableExportCadhost, ScriptedExportWritesTheProjectAndEndsTheHost)
     }
 
     // A project path of five characters ends the host at once, saying why.
-    dero::testing::WriteFile(dir + "/short.scr", "SETVAR\nUSERS5\nD:\\in\\town.dwg\nSETVAR\nUSERS4\na.mpj\nMAPGISSAVEX\n");
+    dero::testing::WriteFile(dir + "/short.scr",
+                             "SETVAR\nUSERS5\nD:\\in\\town.dwg\nSETVAR\nUSERS4\na.mpj\nMAPGISSAVEX\n");
     run = dero::testing::RunCadhost(CADHOST_PROGRAM, dir, support + " -s short.scr");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("USERS4"), std::string::npos) << run.out;
@@ -329,24 +323,25 @@ TEST(TableExportCadhost, ScriptedExportWritesTheProjectAndEndsTheHost)
 
 // The export's files do not hang on how the host's object ids compare: a town exported with ids
 // that compare against the drawing's order gives the same files byte for byte.
-TEST(TableExportCadhost, FilesDoNotDependOnHowIdsCompare)
-{
+TEST(TableExportCadhost, FilesDoNotDependOnHowIdsCompare) {
     dero::testing::TempFolder folder("table_export_id_order");
     const std::string dir = folder.path();
     ASSERT_FALSE(dir.empty());
     const std::string town = dir + "/town.dxf";
     ASSERT_EQ(Shell("'" MAKEDRAWING_PROGRAM "' --seed 11 --parcels 60 --codes '" + kSource +
-                  "/samples/support/index.ini' --out '" + town + "'" + kTownKinds),
+                    "/samples/support/index.ini' --out '" + town + "'" + kTownKinds),
               0);
     const std::string support = "--support '" + kSource + "/samples/support'";
     auto exported = [&](const std::string& name, bool reversed) {
         const std::string run = dir + "/" + name;
         std::filesystem::create_directories(run + "/root/d/in");
         std::filesystem::copy_file(town, run + "/root/d/in/town.dxf");
-        dero::testing::WriteFile(run + "/export.scr", "SETVAR\nUSERS5\nD:\\in\\town.dwg\nSETVAR\nUSERS4\nD:\\OUT\\TOWN.MPJ\nMAPGISSAVEX\n");
+        dero::testing::WriteFile(run + "/export.scr",
+                                 "SETVAR\nUSERS5\nD:\\in\\town.dwg\nSETVAR\nUSERS4\nD:\\OUT\\TOWN.MPJ\nMAPGISSAVEX\n");
         if (reversed)
             setenv("DERO_ID_ORDER", "reversed", 1);
-        const dero::testing::CadhostRun result = dero::testing::RunCadhost(CADHOST_PROGRAM, run, support + " -s export.scr");
+        const dero::testing::CadhostRun result =
+            dero::testing::RunCadhost(CADHOST_PROGRAM, run, support + " -s export.scr");
         unsetenv("DERO_ID_ORDER");
         EXPECT_EQ(result.status, 1) << result.out << result.err;
         std::map<std::string, std::string> files;
@@ -354,7 +349,8 @@ TEST(TableExportCadhost, FilesDoNotDependOnHowIdsCompare)
         if (std::filesystem::exists(out))
             for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
                 if (entry.is_regular_file())
-                    files[std::filesystem::relative(entry.path(), out).string()] = dero::testing::ReadFile(entry.path());
+                    files[std::filesystem::relative(entry.path(), out).string()] =
+                        dero::testing::ReadFile(entry.path());
         return files;
     };
     const auto normal = exported("normal", false);

@@ -2,8 +2,7 @@
 
 namespace Acad {
 
-const char* ErrorStatusName(ErrorStatus status)
-{
+const char* ErrorStatusName(ErrorStatus status) {
     switch (status) {
 #define DERO_NAME(e) \
     case e:          \

@@ -16,8 +16,7 @@ using platform::cad::PeekObject;
 
 // Entity names hold the database's serial and the object's slot number plus one, so that a name
 // that outlived its drawing, or was made up, is refused rather than followed.
-Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name)
-{
+Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name) {
     id.setNull();
     if (name == nullptr || name[1] <= 0)
         return Acad::eInvalidAdsName;
@@ -31,8 +30,7 @@ Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus acdbGetAdsName(ads_name name, AcDbObjectId id)
-{
+Acad::ErrorStatus acdbGetAdsName(ads_name name, AcDbObjectId id) {
     if (name == nullptr)
         return Acad::eInvalidInput;
     ads_name_clear(name);
@@ -44,15 +42,13 @@ Acad::ErrorStatus acdbGetAdsName(ads_name name, AcDbObjectId id)
 }
 
 namespace {
-AcDbObject* LiveObject(const ads_name name, AcDbObjectId& id)
-{
+AcDbObject* LiveObject(const ads_name name, AcDbObjectId& id) {
     if (acdbGetObjectId(id, name) != Acad::eOk || id.isErased())
         return nullptr;
     return PeekObject(id);
 }
 
-bool MatchesApp(const resbuf* apps, const std::string& app)
-{
+bool MatchesApp(const resbuf* apps, const std::string& app) {
     for (const resbuf* rb = apps; rb != nullptr; rb = rb->rbnext) {
         if ((rb->restype != RTSTR && rb->restype != 1001) || rb->resval.rstring == nullptr)
             continue;
@@ -69,14 +65,12 @@ bool MatchesApp(const resbuf* apps, const std::string& app)
 constexpr std::size_t kUsualTags = 40;
 constexpr std::size_t kMostTagsKept = 1024;
 
-DxfTagList& SpareTags()
-{
+DxfTagList& SpareTags() {
     thread_local DxfTagList spare __attribute__((tls_model("initial-exec")));
     return spare;
 }
 
-DxfTagList TakeSpareTags()
-{
+DxfTagList TakeSpareTags() {
     DxfTagList tags = std::move(SpareTags());
     tags.clear();
     if (tags.capacity() < kUsualTags)
@@ -84,8 +78,7 @@ DxfTagList TakeSpareTags()
     return tags;
 }
 
-void KeepSpareTags(DxfTagList&& tags)
-{
+void KeepSpareTags(DxfTagList&& tags) {
     if (tags.capacity() > kMostTagsKept)
         return;
     tags.clear();
@@ -95,8 +88,7 @@ void KeepSpareTags(DxfTagList&& tags)
 
 resbuf* acdbEntGet(const ads_name entity) { return acdbEntGetX(entity, nullptr); }
 
-resbuf* acdbEntGetX(const ads_name entity, const resbuf* apps)
-{
+resbuf* acdbEntGetX(const ads_name entity, const resbuf* apps) {
     AcDbObjectId id;
     AcDbObject* object = LiveObject(entity, id);
     if (object == nullptr)
@@ -133,8 +125,7 @@ resbuf* acdbEntGetX(const ads_name entity, const resbuf* apps)
     return list;
 }
 
-int acdbEntMod(const resbuf* list)
-{
+int acdbEntMod(const resbuf* list) {
     DxfTagList tags;
     if (!platform::cad::ResbufToTags(list, tags))
         return RTERROR;
@@ -178,16 +169,14 @@ int acdbEntMod(const resbuf* list)
 }
 
 namespace {
-bool IsMainEntity(const ObjectStub* stub)
-{
+bool IsMainEntity(const ObjectStub* stub) {
     if (stub == nullptr || stub->object == nullptr || AcDbEntity::cast(stub->object.get()) == nullptr)
         return false;
     auto* owner = AcDbBlockTableRecord::cast(PeekObject(stub->object->ownerId()));
     return owner != nullptr && owner->isLayout();
 }
 
-bool NextMain(AcDbDatabase* db, std::uint64_t from, ads_name result)
-{
+bool NextMain(AcDbDatabase* db, std::uint64_t from, ads_name result) {
     for (std::uint64_t i = from; i < db->objects().Size(); ++i) {
         ObjectStub* stub = db->objects().At(i);
         if (!stub->erased && IsMainEntity(stub))
@@ -197,8 +186,7 @@ bool NextMain(AcDbDatabase* db, std::uint64_t from, ads_name result)
 }
 
 // The first live sub-entity of an owner after position 'after' (-1: from the start).
-bool NextSub(const AcDbObject* owner, AcDbObjectId after, ads_name result)
-{
+bool NextSub(const AcDbObject* owner, AcDbObjectId after, ads_name result) {
     AcDbObjectIdArray subs;
     owner->subObjectIds(subs);
     int start = after.isNull() ? 0 : subs.find(after) + 1;
@@ -211,8 +199,7 @@ bool NextSub(const AcDbObject* owner, AcDbObjectId after, ads_name result)
 }
 }  // namespace
 
-int acdbEntNext(const ads_name entity, ads_name result)
-{
+int acdbEntNext(const ads_name entity, ads_name result) {
     if (result == nullptr)
         return RTERROR;
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
@@ -238,8 +225,7 @@ int acdbEntNext(const ads_name entity, ads_name result)
     return NextMain(db, object->ownerId().stub()->index + 1, result) ? RTNORM : RTERROR;
 }
 
-int acdbEntLast(ads_name result)
-{
+int acdbEntLast(ads_name result) {
     if (result == nullptr)
         return RTERROR;
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
@@ -251,8 +237,7 @@ int acdbEntLast(ads_name result)
     return RTERROR;
 }
 
-int acdbEntDel(const ads_name entity)
-{
+int acdbEntDel(const ads_name entity) {
     AcDbObjectId id;
     if (acdbGetObjectId(id, entity) != Acad::eOk || !IsMainEntity(id.stub()))
         return RTERROR;
@@ -264,14 +249,12 @@ int acdbEntDel(const ads_name entity)
     return es == Acad::eOk ? RTNORM : RTERROR;
 }
 
-int acdbEntUpd(const ads_name entity)
-{
+int acdbEntUpd(const ads_name entity) {
     AcDbObjectId id;
     return acdbGetObjectId(id, entity) == Acad::eOk ? RTNORM : RTERROR;
 }
 
-int acdbHandEnt(const char* handle, ads_name result)
-{
+int acdbHandEnt(const char* handle, ads_name result) {
     if (handle == nullptr || result == nullptr)
         return RTERROR;
     AcDbHandle h(handle);
@@ -284,8 +267,7 @@ int acdbHandEnt(const char* handle, ads_name result)
     return acdbGetAdsName(result, AcDbObjectId(stub)) == Acad::eOk ? RTNORM : RTERROR;
 }
 
-int acdbRegApp(const char* application)
-{
+int acdbRegApp(const char* application) {
     if (application == nullptr)
         return RTERROR;
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();

@@ -7,8 +7,7 @@
 namespace {
 // The arbitrary-axis rule: the x axis of an entity's system lies in the world XY plane unless the
 // normal is close to the world z axis.
-bool EcsAxes(const ads_point normal, AcGeVector3d& ax, AcGeVector3d& ay, AcGeVector3d& az)
-{
+bool EcsAxes(const ads_point normal, AcGeVector3d& ax, AcGeVector3d& ay, AcGeVector3d& az) {
     az = AcGeVector3d(normal[0], normal[1], normal[2]);
     if (az.isZeroLength() || !std::isfinite(az.length()))
         return false;
@@ -22,16 +21,14 @@ bool EcsAxes(const ads_point normal, AcGeVector3d& ax, AcGeVector3d& ay, AcGeVec
     return true;
 }
 
-void Set(ads_point q, const AcGeVector3d& v)
-{
+void Set(ads_point q, const AcGeVector3d& v) {
     q[0] = v.x;
     q[1] = v.y;
     q[2] = v.z;
 }
 }  // namespace
 
-int acdbEcs2Wcs(const ads_point p, ads_point q, const ads_point normal, bool /*disp*/)
-{
+int acdbEcs2Wcs(const ads_point p, ads_point q, const ads_point normal, bool /*disp*/) {
     AcGeVector3d ax, ay, az;
     if (!EcsAxes(normal, ax, ay, az))
         return RTERROR;
@@ -39,8 +36,7 @@ int acdbEcs2Wcs(const ads_point p, ads_point q, const ads_point normal, bool /*d
     return RTNORM;
 }
 
-int acdbWcs2Ecs(const ads_point p, ads_point q, const ads_point normal, bool /*disp*/)
-{
+int acdbWcs2Ecs(const ads_point p, ads_point q, const ads_point normal, bool /*disp*/) {
     AcGeVector3d ax, ay, az;
     if (!EcsAxes(normal, ax, ay, az))
         return RTERROR;
@@ -49,8 +45,7 @@ int acdbWcs2Ecs(const ads_point p, ads_point q, const ads_point normal, bool /*d
     return RTNORM;
 }
 
-int acdbUcs2Wcs(const ads_point p, ads_point q, bool disp)
-{
+int acdbUcs2Wcs(const ads_point p, ads_point q, bool disp) {
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     AcGeVector3d x = db->ucsXDir(), y = db->ucsYDir(), z = x.crossProduct(y);
     AcGeVector3d v = x * p[0] + y * p[1] + z * p[2];
@@ -60,8 +55,7 @@ int acdbUcs2Wcs(const ads_point p, ads_point q, bool disp)
     return RTNORM;
 }
 
-int acdbWcs2Ucs(const ads_point p, ads_point q, bool disp)
-{
+int acdbWcs2Ucs(const ads_point p, ads_point q, bool disp) {
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     AcGeVector3d x = db->ucsXDir(), y = db->ucsYDir(), z = x.crossProduct(y);
     AcGeVector3d v(p[0], p[1], p[2]);
@@ -71,16 +65,14 @@ int acdbWcs2Ucs(const ads_point p, ads_point q, bool disp)
     return RTNORM;
 }
 
-int acdbEcs2Ucs(const ads_point p, ads_point q, const ads_point normal, bool disp)
-{
+int acdbEcs2Ucs(const ads_point p, ads_point q, const ads_point normal, bool disp) {
     ads_point w;
     if (acdbEcs2Wcs(p, w, normal, disp) != RTNORM)
         return RTERROR;
     return acdbWcs2Ucs(w, q, disp);
 }
 
-int acdbUcs2Ecs(const ads_point p, ads_point q, const ads_point normal, bool disp)
-{
+int acdbUcs2Ecs(const ads_point p, ads_point q, const ads_point normal, bool disp) {
     ads_point w;
     acdbUcs2Wcs(p, w, disp);
     return acdbWcs2Ecs(w, q, normal, disp);

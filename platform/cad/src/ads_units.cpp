@@ -12,8 +12,7 @@ constexpr int kDefaultMode = 2;       // LUNITS of a new drawing
 constexpr int kDefaultPrecision = 4;  // LUPREC of a new drawing
 constexpr std::size_t kMaxText = 63;
 
-std::string Decimal(double value, int precision)
-{
+std::string Decimal(double value, int precision) {
     // Halves round away from zero, as the host rounds ("2.5" at 0 decimals is "3"), not to even.
     double scale = std::pow(10.0, precision);
     if (std::abs(value * scale) < 1e15)
@@ -27,8 +26,7 @@ std::string Decimal(double value, int precision)
     return text;
 }
 
-std::string Scientific(double value, int precision)
-{
+std::string Scientific(double value, int precision) {
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), "%.*E", precision, value);
     std::string text = buffer;
@@ -39,8 +37,7 @@ std::string Scientific(double value, int precision)
     return text;
 }
 
-std::string Fraction(double value, int precision)
-{
+std::string Fraction(double value, int precision) {
     double whole = std::floor(std::abs(value));
     int denom = 1 << std::min(precision, 8);
     int num = static_cast<int>(std::lround((std::abs(value) - whole) * denom));
@@ -60,8 +57,7 @@ std::string Fraction(double value, int precision)
 }
 }  // namespace
 
-int acdbRToS(double value, int mode, int precision, char* text)
-{
+int acdbRToS(double value, int mode, int precision, char* text) {
     if (text == nullptr)
         return RTERROR;
     text[0] = '\0';
@@ -74,30 +70,30 @@ int acdbRToS(double value, int mode, int precision, char* text)
     precision = std::min(precision, 8);
     std::string out;
     switch (mode) {
-    case 1:
-        out = Scientific(value, precision);
-        break;
-    case 2:
-        out = Decimal(value, precision);
-        break;
-    case 3: {
-        // Engineering: feet and decimal inches.
-        double inches = std::abs(value);
-        double feet = std::floor(inches / 12);
-        out = (value < 0 ? "-" : "") + Decimal(feet, 0) + "'-" + Decimal(inches - feet * 12, precision) + "\"";
-        break;
-    }
-    case 4: {
-        double inches = std::abs(value);
-        double feet = std::floor(inches / 12);
-        out = (value < 0 ? "-" : "") + Decimal(feet, 0) + "'-" + Fraction(inches - feet * 12, precision) + "\"";
-        break;
-    }
-    case 5:
-        out = Fraction(value, precision);
-        break;
-    default:
-        return RTERROR;
+        case 1:
+            out = Scientific(value, precision);
+            break;
+        case 2:
+            out = Decimal(value, precision);
+            break;
+        case 3: {
+            // Engineering: feet and decimal inches.
+            double inches = std::abs(value);
+            double feet = std::floor(inches / 12);
+            out = (value < 0 ? "-" : "") + Decimal(feet, 0) + "'-" + Decimal(inches - feet * 12, precision) + "\"";
+            break;
+        }
+        case 4: {
+            double inches = std::abs(value);
+            double feet = std::floor(inches / 12);
+            out = (value < 0 ? "-" : "") + Decimal(feet, 0) + "'-" + Fraction(inches - feet * 12, precision) + "\"";
+            break;
+        }
+        case 5:
+            out = Fraction(value, precision);
+            break;
+        default:
+            return RTERROR;
     }
     // Numbers too long for the caller's buffer are given in scientific form.
     if (out.size() > kMaxText)

@@ -5,8 +5,8 @@
 #include "builtin_input.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
-#include "platform/cad/db_block_table_record.h"
 #include "platform/cad/curve_path.h"
+#include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_curve.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_hatch.h"
@@ -22,8 +22,7 @@ constexpr const char* kPattern = "ANSI31";
 
 // A closed path as loop vertices with one bulge each; whole circles are split in halves, which
 // a bulge can hold. Holes of a region go in as inner loops.
-void AddLoop(AcDbHatch& hatch, const CurvePath& path, bool hole = false)
-{
+void AddLoop(AcDbHatch& hatch, const CurvePath& path, bool hole = false) {
     AcGePoint2dArray vertices;
     AcGeDoubleArray bulges;
     for (const PathSegment& s : path.segments) {
@@ -38,8 +37,7 @@ void AddLoop(AcDbHatch& hatch, const CurvePath& path, bool hole = false)
         hatch.appendLoop((hole ? AcDbHatch::kDefault : AcDbHatch::kExternal) | AcDbHatch::kPolyline, vertices, bulges);
 }
 
-int Hatch()
-{
+int Hatch() {
     PromptReply reply = ReadReply("\n拾取内部点或 [选择对象(S)]: ");
     if (reply.cancel)
         return RTCAN;

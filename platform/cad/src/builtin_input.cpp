@@ -7,8 +7,7 @@
 
 namespace platform::cad {
 
-PromptReply ReadReply(const std::string& prompt)
-{
+PromptReply ReadReply(const std::string& prompt) {
     PromptReply reply;
     detail::Input in = detail::ReadInput(prompt);
     if (in.kind == detail::Input::Cancel)
@@ -26,18 +25,15 @@ PromptReply ReadReply(const std::string& prompt)
     return reply;
 }
 
-std::string OptionOf(const PromptReply& reply)
-{
+std::string OptionOf(const PromptReply& reply) {
     return !reply.text.empty() && reply.text[0] == '_' ? reply.text.substr(1) : reply.text;
 }
 
-bool IsOption(const std::string& option, const char* shortForm, const char* longForm)
-{
+bool IsOption(const std::string& option, const char* shortForm, const char* longForm) {
     return text::GbkEqualNoCase(option, shortForm) || (longForm != nullptr && text::GbkEqualNoCase(option, longForm));
 }
 
-bool ParsePointText(const std::string& text, AcGePoint3d& point)
-{
+bool ParsePointText(const std::string& text, AcGePoint3d& point) {
     double x = 0, y = 0, z = 0;
     int used = 0;
     int n = std::sscanf(text.c_str(), " %lf , %lf %n", &x, &y, &used);
@@ -53,8 +49,7 @@ bool ParsePointText(const std::string& text, AcGePoint3d& point)
     return true;
 }
 
-int ReadPoint(const std::string& prompt, AcGePoint3d& point)
-{
+int ReadPoint(const std::string& prompt, AcGePoint3d& point) {
     PromptReply reply = ReadReply(prompt);
     if (reply.cancel)
         return RTCAN;

@@ -13,7 +13,7 @@ struct PromptReply {
     bool cancel = true;
     short nameType = 0;  // RTENAME or RTPICKS when an argument named an entity or a set
     ads_name name = {0, 0};
-    std::string text;    // anything else, as text (a point argument as "x,y")
+    std::string text;  // anything else, as text (a point argument as "x,y")
 };
 
 PromptReply ReadReply(const std::string& prompt);

@@ -10,15 +10,13 @@
 namespace platform::cad {
 namespace {
 
-std::string CurrentLayerName(AcDbDatabase* db)
-{
+std::string CurrentLayerName(AcDbDatabase* db) {
     auto* record = AcDbLayerTableRecord::cast(PeekObject(db->clayer()));
     return record != nullptr ? record->name() : "0";
 }
 
 // The layer's id, made when missing; false with a message for a name the host refuses.
-bool FindOrMakeLayer(AcDbDatabase* db, const std::string& name, AcDbObjectId& id)
-{
+bool FindOrMakeLayer(AcDbDatabase* db, const std::string& name, AcDbObjectId& id) {
     AcDbLayerTable* table = nullptr;
     if (db->getLayerTable(table, AcDb::kForRead) != Acad::eOk)
         return false;
@@ -42,12 +40,12 @@ bool FindOrMakeLayer(AcDbDatabase* db, const std::string& name, AcDbObjectId& id
     return es == Acad::eOk;
 }
 
-int Layer()
-{
+int Layer() {
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     for (;;) {
         PromptReply reply = ReadReply(
-            "\n输入选项\n[?/生成(M)/设置(S)/新建(N)/开(ON)/关(OFF)/颜色(C)/线型(L)/冻结(F)/解冻(T)/锁定(LO)/解锁(U)]: ");
+            "\n输入选项\n[?/生成(M)/设置(S)/新建(N)/开(ON)/关(OFF)/颜色(C)/线型(L)/冻结(F)/解冻(T)/锁定(LO)/"
+            "解锁(U)]: ");
         if (reply.cancel)
             return RTCAN;
         const std::string option = OptionOf(reply);

@@ -10,14 +10,12 @@
 namespace platform::cad {
 namespace {
 
-std::string CurrentLinetypeName(AcDbDatabase* db)
-{
+std::string CurrentLinetypeName(AcDbDatabase* db) {
     auto* record = AcDbLinetypeTableRecord::cast(PeekObject(db->celtype()));
     return record != nullptr ? record->name() : "ByLayer";
 }
 
-int Linetype()
-{
+int Linetype() {
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     for (;;) {
         PromptReply reply = ReadReply(

@@ -11,8 +11,7 @@
 namespace platform::cad {
 namespace {
 
-int Setvar()
-{
+int Setvar() {
     const PromptReply name = ReadReply("\n输入变量名: ");
     if (name.cancel)
         return RTCAN;

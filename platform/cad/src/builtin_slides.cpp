@@ -28,8 +28,7 @@ constexpr const char* kHeader = "DERO SLIDE 1";
 std::string g_shown;
 
 // The file a slide name stands for: Windows or POSIX form, ".sld" added when it has no extension.
-bool SlidePath(std::string name, std::string& path)
-{
+bool SlidePath(std::string name, std::string& path) {
     std::size_t slash = name.find_last_of("\\/");
     if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
         name += ".sld";
@@ -38,8 +37,7 @@ bool SlidePath(std::string name, std::string& path)
     return error == 0 && !path.empty();
 }
 
-int ColourOf(const AcDbEntity& entity)
-{
+int ColourOf(const AcDbEntity& entity) {
     int colour = entity.colorIndex();
     if (colour == AcDb::kColorByLayer)
         if (auto* layer = AcDbLayerTableRecord::cast(PeekObject(entity.layerId())))
@@ -47,8 +45,7 @@ int ColourOf(const AcDbEntity& entity)
     return colour;
 }
 
-void WritePath(std::ostream& out, const CurvePath& path)
-{
+void WritePath(std::ostream& out, const CurvePath& path) {
     for (const PathSegment& s : path.segments) {
         if (s.arc)
             out << "A " << s.center.x << ' ' << s.center.y << ' ' << s.radius << ' ' << s.startAngle << ' ' << s.sweep
@@ -58,8 +55,7 @@ void WritePath(std::ostream& out, const CurvePath& path)
     }
 }
 
-std::string Picture(AcDbDatabase* db)
-{
+std::string Picture(AcDbDatabase* db) {
     DrawingServices& services = ServicesOf(db);
     AcDbExtents window = services.view.Window();
     std::ostringstream out;
@@ -92,15 +88,14 @@ std::string Picture(AcDbDatabase* db)
             const AcGePoint3d& a = ext.minPoint();
             const AcGePoint3d& b = ext.maxPoint();
             out << "L " << a.x << ' ' << a.y << ' ' << b.x << ' ' << a.y << "\nL " << b.x << ' ' << a.y << ' ' << b.x
-                << ' ' << b.y << "\nL " << b.x << ' ' << b.y << ' ' << a.x << ' ' << b.y << "\nL " << a.x << ' '
-                << b.y << ' ' << a.x << ' ' << a.y << '\n';
+                << ' ' << b.y << "\nL " << b.x << ' ' << b.y << ' ' << a.x << ' ' << b.y << "\nL " << a.x << ' ' << b.y
+                << ' ' << a.x << ' ' << a.y << '\n';
         }
     }
     return out.str();
 }
 
-int ReadSlideName(const char* prompt, std::string& name, std::string& path)
-{
+int ReadSlideName(const char* prompt, std::string& name, std::string& path) {
     PromptReply reply = ReadReply(prompt);
     if (reply.cancel)
         return RTCAN;
@@ -112,8 +107,7 @@ int ReadSlideName(const char* prompt, std::string& name, std::string& path)
     return RTNORM;
 }
 
-int MakeSlide()
-{
+int MakeSlide() {
     std::string name, path;
     int rc = ReadSlideName("\n输入幻灯片文件名: ", name, path);
     if (rc != RTNORM)
@@ -139,8 +133,7 @@ int MakeSlide()
     return RTNORM;
 }
 
-int ViewSlide()
-{
+int ViewSlide() {
     std::string name, path;
     int rc = ReadSlideName("\n输入要观看的幻灯片文件名: ", name, path);
     if (rc != RTNORM)

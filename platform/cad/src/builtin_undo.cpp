@@ -10,8 +10,7 @@
 namespace platform::cad {
 namespace {
 
-int Undo()
-{
+int Undo() {
     PromptReply reply = ReadReply("\n输入要放弃的操作数目或 [自动(A)/控制(C)/开始(BE)/结束(E)/标记(M)/后退(B)] <1>: ");
     if (reply.cancel)
         return RTCAN;

@@ -7,8 +7,7 @@
 namespace platform::cad {
 namespace {
 
-int Ltscale()
-{
+int Ltscale() {
     resbuf rb{};
     if (acedGetVar("LTSCALE", &rb) != RTNORM)
         return RTERROR;
@@ -29,8 +28,7 @@ int Ltscale()
     return RTNORM;
 }
 
-int Cmdecho()
-{
+int Cmdecho() {
     resbuf rb{};
     if (acedGetVar("CMDECHO", &rb) != RTNORM)
         return RTERROR;

@@ -8,8 +8,7 @@
 namespace platform::cad {
 namespace {
 
-int ZoomToCorners(const AcGePoint3d& first)
-{
+int ZoomToCorners(const AcGePoint3d& first) {
     AcGePoint3d second;
     int rc = ReadPoint("\n指定对角点: ", second);
     if (rc != RTNORM)
@@ -21,10 +20,10 @@ int ZoomToCorners(const AcGePoint3d& first)
     return RTNORM;
 }
 
-int Zoom()
-{
+int Zoom() {
     PromptReply reply = ReadReply(
-        "\n指定窗口的角点，输入比例因子 (nX 或 nXP)，或者\n[全部(A)/中心(C)/动态(D)/范围(E)/上一个(P)/比例(S)/窗口(W)/对象(O)] "
+        "\n指定窗口的角点，输入比例因子 (nX 或 "
+        "nXP)，或者\n[全部(A)/中心(C)/动态(D)/范围(E)/上一个(P)/比例(S)/窗口(W)/对象(O)] "
         "<实时>: ");
     if (reply.cancel)
         return RTCAN;

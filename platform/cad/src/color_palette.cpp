@@ -11,9 +11,8 @@ struct Rgb {
 // The host's index colours as the published table gives them: 0 (by block) shows as white, 1-9
 // named colours, 10-249 twenty-four hues in five brightness levels
 // (255, 204, 153, 127, 76), each full and pale (halfway to white), 250-255 greys.
-Rgb IndexColor(int index)
-{
-    static const Rgb named[10] = {{255, 255, 255},       {255, 0, 0},   {255, 255, 0}, {0, 255, 0},     {0, 255, 255},
+Rgb IndexColor(int index) {
+    static const Rgb named[10] = {{255, 255, 255}, {255, 0, 0},   {255, 255, 0},   {0, 255, 0},     {0, 255, 255},
                                   {0, 0, 255},     {255, 0, 255}, {255, 255, 255}, {128, 128, 128}, {192, 192, 192}};
     if (index < 10)
         return named[index];
@@ -29,12 +28,24 @@ Rgb IndexColor(int index)
     double f = (h - sector * 60) / 60 * 255;
     double r = 0, g = 0, b = 0;
     switch (sector) {
-    case 0: r = 255, g = f, b = 0; break;
-    case 1: r = 255 - f, g = 255, b = 0; break;
-    case 2: r = 0, g = 255, b = f; break;
-    case 3: r = 0, g = 255 - f, b = 255; break;
-    case 4: r = f, g = 0, b = 255; break;
-    default: r = 255, g = 0, b = 255 - f; break;
+        case 0:
+            r = 255, g = f, b = 0;
+            break;
+        case 1:
+            r = 255 - f, g = 255, b = 0;
+            break;
+        case 2:
+            r = 0, g = 255, b = f;
+            break;
+        case 3:
+            r = 0, g = 255 - f, b = 255;
+            break;
+        case 4:
+            r = f, g = 0, b = 255;
+            break;
+        default:
+            r = 255, g = 0, b = 255 - f;
+            break;
     }
     if (variant % 2 == 1) {
         r += (255 - r) / 2;
@@ -48,8 +59,7 @@ Rgb IndexColor(int index)
 }
 }  // namespace
 
-std::uint32_t acedGetRGB(int colorIndex)
-{
+std::uint32_t acedGetRGB(int colorIndex) {
     if (colorIndex < 0 || colorIndex > 255)
         return 0;
     Rgb c = IndexColor(colorIndex);

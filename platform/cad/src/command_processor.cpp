@@ -21,8 +21,7 @@
 namespace platform::cad {
 namespace {
 
-std::map<std::string, BuiltinCommand>& Builtins()
-{
+std::map<std::string, BuiltinCommand>& Builtins() {
     static std::map<std::string, BuiltinCommand> builtins = detail::HostBuiltins();
     return builtins;
 }
@@ -40,8 +39,7 @@ struct Resolved {
 
 // Finds a command: the modules' commands shadow the built-ins unless the name asks for the
 // built-in with a leading ".".
-bool Resolve(std::string name, Resolved& out)
-{
+bool Resolve(std::string name, Resolved& out) {
     bool builtinOnly = false;
     while (!name.empty() && (name[0] == '_' || name[0] == '.')) {
         builtinOnly = builtinOnly || name[0] == '.';
@@ -67,14 +65,12 @@ bool Resolve(std::string name, Resolved& out)
     return true;
 }
 
-bool Echo()
-{
+bool Echo() {
     resbuf rb{};
     return acedGetVar("CMDECHO", &rb) != RTNORM || rb.resval.rint != 0;
 }
 
-void ReportOpenObjects(const std::string& name)
-{
+void ReportOpenObjects(const std::string& name) {
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     if (db->objects().OpenCount() == 0)
         return;  // the usual case, known without a walk over the drawing
@@ -83,8 +79,7 @@ void ReportOpenObjects(const std::string& name)
         PrintToCommandLine(text::Format("\n%s left %d objects open.", name, static_cast<int>(open)));
 }
 
-int Execute(const Resolved& command)
-{
+int Execute(const Resolved& command) {
     // Each outermost command is one undo step of the drawing it started in. The drawing is found
     // again by its serial afterwards, since a command may close it.
     std::int64_t stepDrawing = 0;
@@ -130,8 +125,7 @@ int Execute(const Resolved& command)
 }
 
 // Runs the commands of the innermost feed until it is used up.
-int RunFeed(bool echo)
-{
+int RunFeed(bool echo) {
     detail::ArgumentFeed* feed = detail::Feeds().back();
     int status = RTNORM;
     while (!feed->Empty()) {
@@ -144,7 +138,8 @@ int RunFeed(bool echo)
         }
         std::string name = rb->resval.rstring ? rb->resval.rstring : "";
         std::size_t begin = name.find_first_not_of(" \t");
-        name = begin == std::string::npos ? std::string() : name.substr(begin, name.find_last_not_of(" \t") - begin + 1);
+        name =
+            begin == std::string::npos ? std::string() : name.substr(begin, name.find_last_not_of(" \t") - begin + 1);
         if (name.empty())
             continue;  // Enter at the command prompt
         Resolved command;
@@ -162,8 +157,7 @@ int RunFeed(bool echo)
     return status;
 }
 
-int RunList(const resbuf* list, bool echo)
-{
+int RunList(const resbuf* list, bool echo) {
     detail::ArgumentFeed feed(list);
     detail::Feeds().push_back(&feed);
     int status = RunFeed(echo);
@@ -172,8 +166,7 @@ int RunList(const resbuf* list, bool echo)
 }
 
 // Splits a typed line at blanks (each acts as Enter) into a list of strings.
-resbuf* Tokens(const std::string& line)
-{
+resbuf* Tokens(const std::string& line) {
     resbuf* head = nullptr;
     resbuf** tail = &head;
     std::size_t pos = 0;
@@ -195,15 +188,13 @@ resbuf* Tokens(const std::string& line)
 
 }  // namespace
 
-void RegisterBuiltinCommand(const std::string& name, BuiltinCommand command)
-{
+void RegisterBuiltinCommand(const std::string& name, BuiltinCommand command) {
     Builtins()[text::GbkToUpper(name)] = std::move(command);
 }
 
 bool HasBuiltinCommand(const std::string& name) { return Builtins().count(text::GbkToUpper(name)) > 0; }
 
-int RunCommandLine(const std::string& line, bool echo)
-{
+int RunCommandLine(const std::string& line, bool echo) {
     if (detail::Ending())
         return RTCAN;
     resbuf* tokens = Tokens(line);
@@ -224,8 +215,7 @@ int RunCommandLine(const std::string& line, bool echo)
 
 void PostCommandString(const std::string& text) { g_posted.push_back(text); }
 
-int RunPostedCommands()
-{
+int RunPostedCommands() {
     int status = RTNORM;
     while (g_depth == 0 && !g_posted.empty() && !detail::Ending()) {
         std::string text = g_posted.front();
@@ -249,8 +239,7 @@ const std::string& ActiveCommand() { return g_active; }
 
 using namespace platform::cad;
 
-int acedCmd(const resbuf* rbp)
-{
+int acedCmd(const resbuf* rbp) {
     if (detail::Ending())
         return RTCAN;
     if (rbp == nullptr)
@@ -258,8 +247,7 @@ int acedCmd(const resbuf* rbp)
     return RunList(rbp, Echo());
 }
 
-int acedCommand(int rtype, ...)
-{
+int acedCommand(int rtype, ...) {
     if (detail::Ending())
         return RTCAN;
     resbuf* head = nullptr;
@@ -280,9 +268,15 @@ int acedCommand(int rtype, ...)
                 break;
             }
             case RTREAL:
-            case RTANG: rb->resval.rreal = va_arg(args, double); break;
-            case RTSHORT: rb->resval.rint = static_cast<short>(va_arg(args, int)); break;
-            case RTLONG: rb->resval.rlong = va_arg(args, long); break;
+            case RTANG:
+                rb->resval.rreal = va_arg(args, double);
+                break;
+            case RTSHORT:
+                rb->resval.rint = static_cast<short>(va_arg(args, int));
+                break;
+            case RTLONG:
+                rb->resval.rlong = va_arg(args, long);
+                break;
             case RTPOINT:
             case RT3DPOINT: {
                 const double* p = va_arg(args, const double*);
@@ -299,8 +293,10 @@ int acedCommand(int rtype, ...)
             }
             case RTLB:
             case RTLE:
-            case RTDOTE: break;
-            default: ok = false;
+            case RTDOTE:
+                break;
+            default:
+                ok = false;
         }
         *tail = rb;
         tail = &rb->rbnext;

@@ -11,8 +11,7 @@ namespace {
 
 using platform::text::GbkEqualNoCase;
 
-bool ValidName(const char* name)
-{
+bool ValidName(const char* name) {
     if (name == nullptr || *name == '\0')
         return false;
     for (const char* p = name; *p; ++p)
@@ -23,24 +22,20 @@ bool ValidName(const char* name)
 
 }  // namespace
 
-AcEdCommandStack::Group* AcEdCommandStack::findGroup(const char* name)
-{
+AcEdCommandStack::Group* AcEdCommandStack::findGroup(const char* name) {
     for (auto& g : groups_)
         if (GbkEqualNoCase(g.name, name))
             return &g;
     return nullptr;
 }
 
-const AcEdCommandStack::Group* AcEdCommandStack::findGroup(const char* name) const
-{
+const AcEdCommandStack::Group* AcEdCommandStack::findGroup(const char* name) const {
     return const_cast<AcEdCommandStack*>(this)->findGroup(name);
 }
 
 Acad::ErrorStatus AcEdCommandStack::addCommand(const char* cmdGroupName, const char* cmdGlobalName,
-                                               const char* cmdLocalName, int commandFlags,
-                                               AcRxFunctionPtr functionAddr, AcEdUIContext*, int fcode, HINSTANCE,
-                                               AcEdCommand** cmdPtrPtr)
-{
+                                               const char* cmdLocalName, int commandFlags, AcRxFunctionPtr functionAddr,
+                                               AcEdUIContext*, int fcode, HINSTANCE, AcEdCommand** cmdPtrPtr) {
     if (!ValidName(cmdGroupName) || !ValidName(cmdGlobalName) || functionAddr == nullptr)
         return Acad::eInvalidInput;
     if (cmdLocalName == nullptr || *cmdLocalName == '\0')
@@ -64,8 +59,7 @@ Acad::ErrorStatus AcEdCommandStack::addCommand(const char* cmdGroupName, const c
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcEdCommandStack::removeCmd(const char* cmdGroupName, const char* cmdGlobalName)
-{
+Acad::ErrorStatus AcEdCommandStack::removeCmd(const char* cmdGroupName, const char* cmdGlobalName) {
     Group* group = cmdGroupName ? findGroup(cmdGroupName) : nullptr;
     if (group == nullptr || cmdGlobalName == nullptr)
         return Acad::eKeyNotFound;
@@ -79,8 +73,7 @@ Acad::ErrorStatus AcEdCommandStack::removeCmd(const char* cmdGroupName, const ch
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcEdCommandStack::removeGroup(const char* groupName)
-{
+Acad::ErrorStatus AcEdCommandStack::removeGroup(const char* groupName) {
     if (groupName == nullptr)
         return Acad::eKeyNotFound;
     auto it = std::find_if(groups_.begin(), groups_.end(), [&](auto& g) { return GbkEqualNoCase(g.name, groupName); });
@@ -90,8 +83,7 @@ Acad::ErrorStatus AcEdCommandStack::removeGroup(const char* groupName)
     return Acad::eOk;
 }
 
-AcEdCommand* AcEdCommandStack::lookupGlobalCmd(const char* cmdName) const
-{
+AcEdCommand* AcEdCommandStack::lookupGlobalCmd(const char* cmdName) const {
     if (cmdName == nullptr)
         return nullptr;
     for (auto g = groups_.rbegin(); g != groups_.rend(); ++g)
@@ -101,8 +93,7 @@ AcEdCommand* AcEdCommandStack::lookupGlobalCmd(const char* cmdName) const
     return nullptr;
 }
 
-AcEdCommand* AcEdCommandStack::lookupLocalCmd(const char* cmdName) const
-{
+AcEdCommand* AcEdCommandStack::lookupLocalCmd(const char* cmdName) const {
     if (cmdName == nullptr)
         return nullptr;
     for (auto g = groups_.rbegin(); g != groups_.rend(); ++g)
@@ -112,22 +103,19 @@ AcEdCommand* AcEdCommandStack::lookupLocalCmd(const char* cmdName) const
     return nullptr;
 }
 
-AcEdCommand* AcEdCommandStack::lookupCmd(const char* cmdName) const
-{
+AcEdCommand* AcEdCommandStack::lookupCmd(const char* cmdName) const {
     AcEdCommand* command = lookupGlobalCmd(cmdName);
     return command != nullptr ? command : lookupLocalCmd(cmdName);
 }
 
-std::vector<std::string> AcEdCommandStack::groupNames() const
-{
+std::vector<std::string> AcEdCommandStack::groupNames() const {
     std::vector<std::string> names;
     for (auto g = groups_.rbegin(); g != groups_.rend(); ++g)
         names.push_back(g->name);
     return names;
 }
 
-std::vector<const AcEdCommand*> AcEdCommandStack::groupCommands(const char* groupName) const
-{
+std::vector<const AcEdCommand*> AcEdCommandStack::groupCommands(const char* groupName) const {
     std::vector<const AcEdCommand*> commands;
     if (const Group* g = groupName ? findGroup(groupName) : nullptr)
         for (auto& c : g->commands)
@@ -135,8 +123,7 @@ std::vector<const AcEdCommand*> AcEdCommandStack::groupCommands(const char* grou
     return commands;
 }
 
-int AcEdCommandStack::removeCommandsOf(const void* owner)
-{
+int AcEdCommandStack::removeCommandsOf(const void* owner) {
     int removed = 0;
     for (auto& g : groups_) {
         auto end = std::remove_if(g.commands.begin(), g.commands.end(), [&](auto& c) { return c->owner() == owner; });

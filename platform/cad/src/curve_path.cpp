@@ -10,8 +10,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-double NormalizeAngle(double a)
-{
+double NormalizeAngle(double a) {
     a = std::fmod(a, kTwoPi);
     if (a < 0)
         a += kTwoPi;
@@ -19,8 +18,7 @@ double NormalizeAngle(double a)
 }
 
 // Where an angle falls along an arc, as a fraction of its sweep (may be outside 0..1).
-double ArcFraction(const PathSegment& s, double angle)
-{
+double ArcFraction(const PathSegment& s, double angle) {
     if (s.sweep == 0)
         return 0;
     double delta = s.sweep > 0 ? NormalizeAngle(angle - s.startAngle) : NormalizeAngle(s.startAngle - angle);
@@ -37,20 +35,17 @@ double ArcFraction(const PathSegment& s, double angle)
 AcGePoint2d P2(const AcGePoint3d& p) { return {p.x, p.y}; }
 }  // namespace
 
-double ScaledTolerance(double magnitude)
-{
+double ScaledTolerance(double magnitude) {
     return std::max(AcGeContext::gTol.equalPoint(), std::abs(magnitude) * 1e-12);
 }
 
-double PathSegment::length() const
-{
+double PathSegment::length() const {
     if (!arc)
         return start.distanceTo(end);
     return radius * std::abs(sweep);
 }
 
-AcGePoint3d PathSegment::pointAt(double t) const
-{
+AcGePoint3d PathSegment::pointAt(double t) const {
     if (!arc)
         return AcGePoint3d(start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t,
                            start.z + (end.z - start.z) * t);
@@ -62,8 +57,7 @@ AcGePoint3d PathSegment::pointAt(double t) const
     return AcGePoint3d(center.x + radius * std::cos(a), center.y + radius * std::sin(a), start.z);
 }
 
-AcGeVector3d PathSegment::derivative(double t) const
-{
+AcGeVector3d PathSegment::derivative(double t) const {
     double span = param1 - param0;
     if (span == 0)
         span = 1;
@@ -73,8 +67,7 @@ AcGeVector3d PathSegment::derivative(double t) const
     return AcGeVector3d(-std::sin(a), std::cos(a), 0) * (radius * sweep / span);
 }
 
-double PathSegment::closestT(const AcGePoint3d& p) const
-{
+double PathSegment::closestT(const AcGePoint3d& p) const {
     if (!arc) {
         AcGeVector3d d = end - start;
         double len2 = d.dotProduct(d);
@@ -91,8 +84,7 @@ double PathSegment::closestT(const AcGePoint3d& p) const
 
 double PathSegment::bulge() const { return arc ? std::tan(sweep / 4) : 0.0; }
 
-void CurvePath::AddLine(const AcGePoint3d& a, const AcGePoint3d& b, double p0, double p1)
-{
+void CurvePath::AddLine(const AcGePoint3d& a, const AcGePoint3d& b, double p0, double p1) {
     PathSegment s;
     s.start = a;
     s.end = b;
@@ -101,8 +93,7 @@ void CurvePath::AddLine(const AcGePoint3d& a, const AcGePoint3d& b, double p0, d
     segments.push_back(s);
 }
 
-void CurvePath::AddBulge(const AcGePoint3d& a, const AcGePoint3d& b, double bulge, double p0, double p1)
-{
+void CurvePath::AddBulge(const AcGePoint3d& a, const AcGePoint3d& b, double bulge, double p0, double p1) {
     // A straight span is known by its bulge alone, without measuring the chord.
     if (bulge == 0 || !std::isfinite(bulge) || std::hypot(b.x - a.x, b.y - a.y) == 0) {
         AddLine(a, AcGePoint3d(b.x, b.y, a.z), p0, p1);
@@ -126,8 +117,7 @@ void CurvePath::AddBulge(const AcGePoint3d& a, const AcGePoint3d& b, double bulg
 }
 
 void CurvePath::AddArc(const AcGePoint2d& center, double radius, double startAngle, double sweep, double z, double p0,
-                       double p1)
-{
+                       double p1) {
     PathSegment s;
     s.arc = true;
     s.center = center;
@@ -135,21 +125,20 @@ void CurvePath::AddArc(const AcGePoint2d& center, double radius, double startAng
     s.startAngle = startAngle;
     s.sweep = sweep;
     s.start = AcGePoint3d(center.x + radius * std::cos(startAngle), center.y + radius * std::sin(startAngle), z);
-    s.end = AcGePoint3d(center.x + radius * std::cos(startAngle + sweep), center.y + radius * std::sin(startAngle + sweep),
-                        z);
+    s.end = AcGePoint3d(center.x + radius * std::cos(startAngle + sweep),
+                        center.y + radius * std::sin(startAngle + sweep), z);
     s.param0 = p0;
     s.param1 = p1;
     segments.push_back(s);
 }
 
-void CurvePath::FromEcs(const AcGeVector3d& normal)
-{
+void CurvePath::FromEcs(const AcGeVector3d& normal) {
     AcGeVector3d n = normal.normal();
     if (n.isZeroLength() || (std::abs(n.x) < 1e-12 && std::abs(n.y) < 1e-12 && n.z > 0))
         return;
     // The arbitrary-axis rule gives the system's x and y axes.
     AcGeVector3d ax = (std::abs(n.x) < 1.0 / 64 && std::abs(n.y) < 1.0 / 64) ? AcGeVector3d(0, 1, 0).crossProduct(n)
-                                                                            : AcGeVector3d(0, 0, 1).crossProduct(n);
+                                                                             : AcGeVector3d(0, 0, 1).crossProduct(n);
     ax.normalize();
     AcGeVector3d ay = n.crossProduct(ax);
     auto toWorld = [&](const AcGePoint3d& p) {
@@ -190,8 +179,7 @@ void CurvePath::FromEcs(const AcGeVector3d& normal)
     segments = std::move(out);
 }
 
-double CurvePath::Magnitude() const
-{
+double CurvePath::Magnitude() const {
     double m = 0;
     for (const auto& s : segments) {
         m = std::max({m, std::abs(s.start.x), std::abs(s.start.y), std::abs(s.start.z), std::abs(s.end.x),
@@ -202,16 +190,14 @@ double CurvePath::Magnitude() const
     return m;
 }
 
-double CurvePath::Length() const
-{
+double CurvePath::Length() const {
     double total = 0;
     for (const auto& s : segments)
         total += s.length();
     return total;
 }
 
-int CurvePath::SegmentAt(double param) const
-{
+int CurvePath::SegmentAt(double param) const {
     if (segments.empty())
         return -1;
     double tol = 1e-12 * std::max(1.0, std::abs(EndParam()));
@@ -223,8 +209,7 @@ int CurvePath::SegmentAt(double param) const
     return static_cast<int>(segments.size()) - 1;
 }
 
-bool CurvePath::PointAtParam(double param, AcGePoint3d& point) const
-{
+bool CurvePath::PointAtParam(double param, AcGePoint3d& point) const {
     int i = SegmentAt(param);
     if (i < 0)
         return false;
@@ -235,8 +220,7 @@ bool CurvePath::PointAtParam(double param, AcGePoint3d& point) const
     return true;
 }
 
-bool CurvePath::DerivativeAtParam(double param, AcGeVector3d& deriv) const
-{
+bool CurvePath::DerivativeAtParam(double param, AcGeVector3d& deriv) const {
     int i = SegmentAt(param);
     if (i < 0)
         return false;
@@ -246,8 +230,7 @@ bool CurvePath::DerivativeAtParam(double param, AcGeVector3d& deriv) const
     return true;
 }
 
-AcGePoint3d CurvePath::ClosestPoint(const AcGePoint3d& point, double* param) const
-{
+AcGePoint3d CurvePath::ClosestPoint(const AcGePoint3d& point, double* param) const {
     AcGePoint3d best;
     double bestDist = -1;
     double bestParam = 0;
@@ -266,8 +249,7 @@ AcGePoint3d CurvePath::ClosestPoint(const AcGePoint3d& point, double* param) con
     return best;
 }
 
-bool CurvePath::ParamAtPoint(const AcGePoint3d& point, double& param) const
-{
+bool CurvePath::ParamAtPoint(const AcGePoint3d& point, double& param) const {
     if (segments.empty())
         return false;
     double p = 0;
@@ -281,8 +263,7 @@ bool CurvePath::ParamAtPoint(const AcGePoint3d& point, double& param) const
     return true;
 }
 
-bool CurvePath::DistAtParam(double param, double& dist) const
-{
+bool CurvePath::DistAtParam(double param, double& dist) const {
     int i = SegmentAt(param);
     if (i < 0)
         return false;
@@ -296,8 +277,7 @@ bool CurvePath::DistAtParam(double param, double& dist) const
     return true;
 }
 
-bool CurvePath::ParamAtDist(double dist, double& param) const
-{
+bool CurvePath::ParamAtDist(double dist, double& param) const {
     if (segments.empty())
         return false;
     double total = Length();
@@ -316,8 +296,7 @@ bool CurvePath::ParamAtDist(double dist, double& param) const
     return false;
 }
 
-double CurvePath::SignedArea() const
-{
+double CurvePath::SignedArea() const {
     if (segments.empty())
         return 0;
     // Relative to the first point, so that survey-sized coordinates keep their precision.
@@ -332,8 +311,7 @@ double CurvePath::SignedArea() const
     return area;
 }
 
-AcDbExtents CurvePath::Extents() const
-{
+AcDbExtents CurvePath::Extents() const {
     AcDbExtents ext;
     for (const auto& s : segments) {
         ext.addPoint(s.start);
@@ -344,8 +322,8 @@ AcDbExtents CurvePath::Extents() const
             double angle = k * kPi / 2;
             double t = ArcFraction(s, angle);
             if (t >= 0 && t <= 1)
-                ext.addPoint(AcGePoint3d(s.center.x + s.radius * std::cos(angle), s.center.y + s.radius * std::sin(angle),
-                                         s.start.z));
+                ext.addPoint(AcGePoint3d(s.center.x + s.radius * std::cos(angle),
+                                         s.center.y + s.radius * std::sin(angle), s.start.z));
         }
     }
     return ext;
@@ -359,8 +337,7 @@ struct Hit {
 };
 
 // Line a0 + t (a1 - a0) against line b0 + u (b1 - b0), in coordinates relative to a0.
-void LineLine(const PathSegment& a, const PathSegment& b, double tol, std::vector<Hit>& hits)
-{
+void LineLine(const PathSegment& a, const PathSegment& b, double tol, std::vector<Hit>& hits) {
     AcGePoint2d o = P2(a.start);
     AcGeVector2d r(a.end.x - o.x, a.end.y - o.y);
     AcGeVector2d q0(b.start.x - o.x, b.start.y - o.y);
@@ -393,8 +370,7 @@ void LineLine(const PathSegment& a, const PathSegment& b, double tol, std::vecto
 }
 
 // Line against the circle of an arc; t along the line, u as the arc's fraction.
-void LineCircle(const PathSegment& line, const PathSegment& arc, bool lineFirst, double tol, std::vector<Hit>& hits)
-{
+void LineCircle(const PathSegment& line, const PathSegment& arc, bool lineFirst, double tol, std::vector<Hit>& hits) {
     AcGePoint2d o = arc.center;
     AcGeVector2d p0(line.start.x - o.x, line.start.y - o.y);
     AcGeVector2d d(line.end.x - line.start.x, line.end.y - line.start.y);
@@ -424,8 +400,7 @@ void LineCircle(const PathSegment& line, const PathSegment& arc, bool lineFirst,
     }
 }
 
-void CircleCircle(const PathSegment& a, const PathSegment& b, double tol, std::vector<Hit>& hits)
-{
+void CircleCircle(const PathSegment& a, const PathSegment& b, double tol, std::vector<Hit>& hits) {
     AcGeVector2d d(b.center.x - a.center.x, b.center.y - a.center.y);
     double dist = d.length();
     if (dist <= tol && std::abs(a.radius - b.radius) <= tol) {
@@ -456,8 +431,7 @@ void CircleCircle(const PathSegment& a, const PathSegment& b, double tol, std::v
                         ArcFraction(b, std::atan2(p.y - b.center.y, p.x - b.center.x))});
 }
 
-bool Within(const PathSegment& s, double t, bool extended, double tol)
-{
+bool Within(const PathSegment& s, double t, bool extended, double tol) {
     if (extended)
         return true;
     double len = s.length();
@@ -470,8 +444,8 @@ namespace {
 
 // Visits the planar intersections of two paths until the visitor answers false.
 template <typename Visit>
-void VisitIntersections(const CurvePath& self, const CurvePath& other, bool extendThis, bool extendOther, Visit&& visit)
-{
+void VisitIntersections(const CurvePath& self, const CurvePath& other, bool extendThis, bool extendOther,
+                        Visit&& visit) {
     const std::vector<PathSegment>& segments = self.segments;
     double tol = ScaledTolerance(std::max(self.Magnitude(), other.Magnitude()));
     bool extA = extendThis && segments.size() == 1;
@@ -515,8 +489,7 @@ void VisitIntersections(const CurvePath& self, const CurvePath& other, bool exte
 
 }  // namespace
 
-std::vector<AcGePoint3d> CurvePath::Intersect(const CurvePath& other, bool extendThis, bool extendOther) const
-{
+std::vector<AcGePoint3d> CurvePath::Intersect(const CurvePath& other, bool extendThis, bool extendOther) const {
     std::vector<AcGePoint3d> result;
     VisitIntersections(*this, other, extendThis, extendOther, [&result](const AcGePoint3d& p, double tol) {
         bool dup = false;
@@ -530,8 +503,7 @@ std::vector<AcGePoint3d> CurvePath::Intersect(const CurvePath& other, bool exten
     return result;
 }
 
-bool CurvePath::Meets(const CurvePath& other) const
-{
+bool CurvePath::Meets(const CurvePath& other) const {
     bool met = false;
     VisitIntersections(*this, other, false, false, [&met](const AcGePoint3d&, double) {
         met = true;
@@ -540,8 +512,7 @@ bool CurvePath::Meets(const CurvePath& other) const
     return met;
 }
 
-CurvePath CurvePath::Piece(double p0, double p1) const
-{
+CurvePath CurvePath::Piece(double p0, double p1) const {
     CurvePath piece;
     if (segments.empty())
         return piece;
@@ -591,8 +562,7 @@ struct Carrier {
     AcGePoint3d corner;  // the original vertex at the segment's end, to choose between joins
 };
 
-PathSegment AsSegment(const Carrier& c)
-{
+PathSegment AsSegment(const Carrier& c) {
     PathSegment s;
     s.start = c.start;
     s.end = c.end;
@@ -614,8 +584,7 @@ struct JoinPaths {
     CurvePath a, b;
 };
 
-void Join(Carrier& a, Carrier& b, double tol, JoinPaths& scratch)
-{
+void Join(Carrier& a, Carrier& b, double tol, JoinPaths& scratch) {
     if (a.end.distanceTo(b.start) <= tol)
         return;
     CurvePath& pa = scratch.a;
@@ -635,8 +604,7 @@ void Join(Carrier& a, Carrier& b, double tol, JoinPaths& scratch)
 }
 }  // namespace
 
-bool CurvePath::Offset(double distance, CurvePath& result) const
-{
+bool CurvePath::Offset(double distance, CurvePath& result) const {
     result = CurvePath();
     result.closed = closed;
     if (segments.empty())
@@ -664,7 +632,8 @@ bool CurvePath::Offset(double distance, CurvePath& result) const
             if (c.radius <= tol)
                 continue;
             double a0 = s.startAngle, a1 = s.startAngle + s.sweep;
-            c.start = AcGePoint3d(s.center.x + c.radius * std::cos(a0), s.center.y + c.radius * std::sin(a0), s.start.z);
+            c.start =
+                AcGePoint3d(s.center.x + c.radius * std::cos(a0), s.center.y + c.radius * std::sin(a0), s.start.z);
             c.end = AcGePoint3d(s.center.x + c.radius * std::cos(a1), s.center.y + c.radius * std::sin(a1), s.start.z);
         }
         carriers.push_back(c);

@@ -31,8 +31,7 @@ class RecordCopier {
 public:
     RecordCopier(AcDbDatabase* target, AcDbDatabase* notPreserved) : target_(target), notPreserved_(notPreserved) {}
 
-    AcDbObjectId Map(AcDbObjectId sourceRecord, AcDbObjectId targetTable)
-    {
+    AcDbObjectId Map(AcDbObjectId sourceRecord, AcDbObjectId targetTable) {
         if (sourceRecord.isNull())
             return {};
         auto found = map_.find(sourceRecord);
@@ -52,8 +51,7 @@ public:
 
     // The target's block of that name; one the target lacks is made now and filled by the copy
     // under way, so that a long chain of nested blocks costs no stack.
-    AcDbObjectId MapBlock(AcDbObjectId sourceBlock)
-    {
+    AcDbObjectId MapBlock(AcDbObjectId sourceBlock) {
         auto* block = AcDbBlockTableRecord::cast(PeekObject(sourceBlock));
         if (block == nullptr)
             return {};
@@ -68,8 +66,7 @@ public:
     }
 
     Acad::ErrorStatus CopyBlock(const AcDbObjectIdArray& entities, const char* name, const AcGePoint3d& origin,
-                                AcDbObjectId& blockId)
-    {
+                                AcDbObjectId& blockId) {
         Acad::ErrorStatus es = NewBlock(name, origin, blockId);
         if (es != Acad::eOk)
             return es;
@@ -77,8 +74,7 @@ public:
         return Acad::eOk;
     }
 
-    void FillAll(const AcDbObjectIdArray& entities, AcDbObjectId blockId, platform::cad::CopiedIds* copied)
-    {
+    void FillAll(const AcDbObjectIdArray& entities, AcDbObjectId blockId, platform::cad::CopiedIds* copied) {
         Fill(entities, blockId, copied);
         while (!toFill_.empty()) {
             Pending next = std::move(toFill_.front());
@@ -93,8 +89,7 @@ private:
         AcDbObjectId block;          // of the target
     };
 
-    Acad::ErrorStatus NewBlock(const char* name, const AcGePoint3d& origin, AcDbObjectId& blockId)
-    {
+    Acad::ErrorStatus NewBlock(const char* name, const AcGePoint3d& origin, AcDbObjectId& blockId) {
         AcDbBlockTable* table = nullptr;
         Acad::ErrorStatus es = target_->getBlockTable(table, AcDb::kForWrite);
         if (es != Acad::eOk)
@@ -113,8 +108,7 @@ private:
         return Acad::eOk;
     }
 
-    void Fill(const AcDbObjectIdArray& entities, AcDbObjectId blockId, platform::cad::CopiedIds* copied)
-    {
+    void Fill(const AcDbObjectIdArray& entities, AcDbObjectId blockId, platform::cad::CopiedIds* copied) {
         for (const auto& id : entities) {
             auto* entity = AcDbEntity::cast(PeekObject(id));
             if (entity == nullptr)
@@ -142,13 +136,13 @@ private:
         }
     }
 
-    AcDbObjectId Copy(const AcDbSymbolTableRecord* record, AcDbObjectId targetTable)
-    {
+    AcDbObjectId Copy(const AcDbSymbolTableRecord* record, AcDbObjectId targetTable) {
         auto* copy = static_cast<AcDbSymbolTableRecord*>(record->clone());
         if (copy == nullptr)
             return {};
         if (auto* layer = AcDbLayerTableRecord::cast(copy))
-            layer->setLinetypeObjectId(Map(AcDbLayerTableRecord::cast(record)->linetypeObjectId(), target_->linetypeTableId()));
+            layer->setLinetypeObjectId(
+                Map(AcDbLayerTableRecord::cast(record)->linetypeObjectId(), target_->linetypeTableId()));
         AcDbSymbolTable* table = nullptr;
         AcDbObjectId id;
         if (acdbOpenObject(table, targetTable, AcDb::kForWrite) != Acad::eOk) {
@@ -163,8 +157,7 @@ private:
         return id;
     }
 
-    void Retarget(const AcDbEntity* original, AcDbEntity* copy)
-    {
+    void Retarget(const AcDbEntity* original, AcDbEntity* copy) {
         AcDbObjectId layer = Map(original->layerId(), target_->layerTableId());
         copy->setLayer(layer.isNull() ? target_->clayer() : layer, false);
         AcDbObjectId linetype = Map(original->linetypeId(), target_->linetypeTableId());
@@ -205,8 +198,7 @@ private:
 
     // The tags of an entity kept as read name objects of the source, which may be gone once the
     // insert is over: a table record becomes this drawing's of that name, anything else is dropped.
-    void RetargetRaw(AcDbUnknownEntity* copy)
-    {
+    void RetargetRaw(AcDbUnknownEntity* copy) {
         platform::cad::DxfTagList tags = copy->rawTags();
         bool changed = false;
         for (auto& tag : tags) {
@@ -219,8 +211,7 @@ private:
             copy->setRawTags(std::move(tags));
     }
 
-    AcDbObjectId MapReference(AcDbObjectId source)
-    {
+    AcDbObjectId MapReference(AcDbObjectId source) {
         const AcDbObject* object = PeekObject(source);
         if (object == nullptr || object->database() == target_)
             return object != nullptr ? source : AcDbObjectId();
@@ -249,23 +240,20 @@ private:
 
 }  // namespace
 
-void platform::cad::CopiedIds::Finish()
-{
+void platform::cad::CopiedIds::Finish() {
     auto byOriginal = [](const auto& a, const auto& b) { return a.first < b.first; };
     if (!std::is_sorted(pairs_.begin(), pairs_.end(), byOriginal))
         std::sort(pairs_.begin(), pairs_.end(), byOriginal);
 }
 
-AcDbObjectId platform::cad::CopiedIds::Find(AcDbObjectId original) const
-{
+AcDbObjectId platform::cad::CopiedIds::Find(AcDbObjectId original) const {
     auto it = std::lower_bound(pairs_.begin(), pairs_.end(), original,
                                [](const auto& pair, AcDbObjectId id) { return pair.first < id; });
     return it != pairs_.end() && it->first == original ? it->second : AcDbObjectId();
 }
 
 void platform::cad::CopyEntitiesInto(AcDbDatabase* target, const AcDbObjectIdArray& entities, AcDbObjectId block,
-                                     CopiedIds& copied, AcDbDatabase* notPreserved)
-{
+                                     CopiedIds& copied, AcDbDatabase* notPreserved) {
     RecordCopier copier(target, notPreserved);
     copied.Reserve(static_cast<std::size_t>(entities.length()));
     copier.FillAll(entities, block, &copied);
@@ -273,8 +261,7 @@ void platform::cad::CopyEntitiesInto(AcDbDatabase* target, const AcDbObjectIdArr
 }
 
 Acad::ErrorStatus AcDbDatabase::insert(AcDbObjectId& blockId, const char* blockName, AcDbDatabase* source,
-                                       bool preserveSourceDatabase)
-{
+                                       bool preserveSourceDatabase) {
     blockId.setNull();
     if (source == nullptr || source == this || blockName == nullptr || *blockName == '\0')
         return Acad::eInvalidInput;
@@ -293,8 +280,7 @@ Acad::ErrorStatus AcDbDatabase::insert(AcDbObjectId& blockId, const char* blockN
 namespace {
 // Kinds whose copy is every field of the original (no sub-entities of their own): taken out of a
 // drawing and cleared of what ties them to it, they are what clone() would give.
-bool CopiesPlainly(const AcDbObject* object)
-{
+bool CopiesPlainly(const AcDbObject* object) {
     const AcRxClass* kind = object->isA();
     return kind == AcDbLine::desc() || kind == AcDbCircle::desc() || kind == AcDbArc::desc() ||
            kind == AcDbText::desc() || kind == AcDbPolyline::desc() || kind == AcDbPoint::desc() ||
@@ -302,8 +288,7 @@ bool CopiesPlainly(const AcDbObject* object)
 }
 }  // namespace
 
-AcDbEntity* AcDbDatabase::takeEntityForInsert(AcDbObjectId id)
-{
+AcDbEntity* AcDbDatabase::takeEntityForInsert(AcDbObjectId id) {
     platform::cad::ObjectStub* stub = id.stub();
     if (stub == nullptr || stub->database != this || stub->object == nullptr || !observers_.empty())
         return nullptr;

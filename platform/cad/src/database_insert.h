@@ -26,7 +26,7 @@ private:
 // Appends a copy of each source entity to the target's block, in order; copied maps each source
 // entity to its copy (finished). With a source that is not preserved, the entities it can give up
 // are moved rather than copied, with the same result in the target.
-void CopyEntitiesInto(AcDbDatabase* target, const AcDbObjectIdArray& entities, AcDbObjectId block,
-                      CopiedIds& copied, AcDbDatabase* notPreserved = nullptr);
+void CopyEntitiesInto(AcDbDatabase* target, const AcDbObjectIdArray& entities, AcDbObjectId block, CopiedIds& copied,
+                      AcDbDatabase* notPreserved = nullptr);
 
 }  // namespace platform::cad

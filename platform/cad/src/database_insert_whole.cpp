@@ -93,8 +93,7 @@ void CopyNamedObjects(AcDbDatabase* target, AcDbDatabase* source, const IdMap& m
 
 }  // namespace
 
-Acad::ErrorStatus AcDbDatabase::insert(const AcGeMatrix3d& xform, AcDbDatabase* source,
-                                       bool preserveSourceDatabase) {
+Acad::ErrorStatus AcDbDatabase::insert(const AcGeMatrix3d& xform, AcDbDatabase* source, bool preserveSourceDatabase) {
     if (source == nullptr || source == this)
         return Acad::eInvalidInput;
     if (!xform.isEqualTo(AcGeMatrix3d::kIdentity))

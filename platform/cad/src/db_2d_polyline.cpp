@@ -15,8 +15,7 @@ DERO_RX_DEFINE_MEMBERS(AcDb2dPolyline, "POLYLINE", AcDbCurve)
 
 AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& points, double elevation, bool closed,
                                double defaultStartWidth, double defaultEndWidth, const AcGeDoubleArray* bulges)
-    : closed_(closed), elevation_(elevation), startWidth_(defaultStartWidth), endWidth_(defaultEndWidth)
-{
+    : closed_(closed), elevation_(elevation), startWidth_(defaultStartWidth), endWidth_(defaultEndWidth) {
     for (int i = 0; i < points.length(); ++i) {
         double bulge = (bulges != nullptr && i < bulges->length()) ? (*bulges)[i] : 0.0;
         appendVertex(new AcDb2dVertex(AcGePoint3d(points[i].x, points[i].y, elevation), bulge, defaultStartWidth,
@@ -27,8 +26,7 @@ AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& po
 }
 
 namespace {
-bool IsDisplayed(const AcDb2dVertex* v, AcDb::Poly2dType type)
-{
+bool IsDisplayed(const AcDb2dVertex* v, AcDb::Poly2dType type) {
     if (type == AcDb::k2dQuadSplinePoly || type == AcDb::k2dCubicSplinePoly)
         return v->vertexType() == AcDb::k2dSplineFitVertex;
     return v->vertexType() != AcDb::k2dSplineCtlVertex;
@@ -37,8 +35,7 @@ bool IsDisplayed(const AcDb2dVertex* v, AcDb::Poly2dType type)
 // Hands each shown vertex to visit in order while the spans from them run straight and visit
 // agrees; false once either does not.
 template <typename Visit>
-bool EachStraightShown(const platform::cad::SubEntityList& vertices, AcDb::Poly2dType type, const Visit& visit)
-{
+bool EachStraightShown(const platform::cad::SubEntityList& vertices, AcDb::Poly2dType type, const Visit& visit) {
     bool straight = true;
     vertices.ForEachEntity([&](const AcDbEntity* e) {
         auto* v = AcDb2dVertex::cast(e);
@@ -49,8 +46,7 @@ bool EachStraightShown(const platform::cad::SubEntityList& vertices, AcDb::Poly2
 }
 }  // namespace
 
-std::vector<const AcDb2dVertex*> AcDb2dPolyline::vertices() const
-{
+std::vector<const AcDb2dVertex*> AcDb2dPolyline::vertices() const {
     std::vector<const AcDb2dVertex*> list;
     list.reserve(static_cast<std::size_t>(vertices_.Size()));
     vertices_.ForEachEntity([&list](const AcDbEntity* e) {
@@ -60,8 +56,7 @@ std::vector<const AcDb2dVertex*> AcDb2dPolyline::vertices() const
     return list;
 }
 
-Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDb2dVertex* vertex)
-{
+Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDb2dVertex* vertex) {
     AcDbObjectId id;
     Acad::ErrorStatus es = appendVertex(id, vertex);
     if (es == Acad::eOk && !id.isNull())
@@ -69,15 +64,13 @@ Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDb2dVertex* vertex)
     return es;
 }
 
-Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDbObjectId& id, AcDb2dVertex* vertex)
-{
+Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDbObjectId& id, AcDb2dVertex* vertex) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     return vertices_.Insert(this, vertices_.Size(), vertex, id);
 }
 
-Acad::ErrorStatus AcDb2dPolyline::insertVertexAt(AcDbObjectId& newId, AcDbObjectId indexVertex, AcDb2dVertex* vertex)
-{
+Acad::ErrorStatus AcDb2dPolyline::insertVertexAt(AcDbObjectId& newId, AcDbObjectId indexVertex, AcDb2dVertex* vertex) {
     int pos = 0;
     if (!indexVertex.isNull()) {
         int at = vertices_.IndexOf(indexVertex);
@@ -90,8 +83,7 @@ Acad::ErrorStatus AcDb2dPolyline::insertVertexAt(AcDbObjectId& newId, AcDbObject
     return vertices_.Insert(this, pos, vertex, newId);
 }
 
-Acad::ErrorStatus AcDb2dPolyline::insertVertexAt(const AcDb2dVertex* indexVertex, AcDb2dVertex* vertex)
-{
+Acad::ErrorStatus AcDb2dPolyline::insertVertexAt(const AcDb2dVertex* indexVertex, AcDb2dVertex* vertex) {
     int pos = 0;
     if (indexVertex != nullptr) {
         auto pending = vertices_.PendingEntities();
@@ -115,21 +107,18 @@ Acad::ErrorStatus AcDb2dPolyline::insertVertexAt(const AcDb2dVertex* indexVertex
     return es;
 }
 
-AcDbObjectIterator* AcDb2dPolyline::vertexIterator() const
-{
+AcDbObjectIterator* AcDb2dPolyline::vertexIterator() const {
     return new AcDbObjectIterator(vertices_.Ids(true), vertices_.PendingEntities());
 }
 
-Acad::ErrorStatus AcDb2dPolyline::openSequenceEnd(AcDbSequenceEnd*& seqend, AcDb::OpenMode mode)
-{
+Acad::ErrorStatus AcDb2dPolyline::openSequenceEnd(AcDbSequenceEnd*& seqend, AcDb::OpenMode mode) {
     seqend = nullptr;
     if (vertices_.SequenceEnd().isNull())
         return Acad::eNotInDatabase;
     return acdbOpenObject(seqend, vertices_.SequenceEnd(), mode);
 }
 
-AcGePoint3d AcDb2dPolyline::vertexPosition(const AcDb2dVertex& vertex) const
-{
+AcGePoint3d AcDb2dPolyline::vertexPosition(const AcDb2dVertex& vertex) const {
     AcGePoint3d p = vertex.position();
     p.z = elevation_;
     return p;
@@ -141,37 +130,32 @@ Acad::ErrorStatus AcDb2dPolyline::setThickness(double thickness) { DERO_MODIFY(t
 Acad::ErrorStatus AcDb2dPolyline::setLinetypeGenerationOn() { DERO_MODIFY(plinegen_ = true); }
 Acad::ErrorStatus AcDb2dPolyline::setLinetypeGenerationOff() { DERO_MODIFY(plinegen_ = false); }
 
-Acad::ErrorStatus AcDb2dPolyline::setElevation(double elevation)
-{
+Acad::ErrorStatus AcDb2dPolyline::setElevation(double elevation) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     elevation_ = elevation;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDb2dPolyline::setDefaultStartWidth(double width)
-{
+Acad::ErrorStatus AcDb2dPolyline::setDefaultStartWidth(double width) {
     if (width < 0)
         return Acad::eInvalidInput;
     DERO_MODIFY(startWidth_ = width);
 }
 
-Acad::ErrorStatus AcDb2dPolyline::setDefaultEndWidth(double width)
-{
+Acad::ErrorStatus AcDb2dPolyline::setDefaultEndWidth(double width) {
     if (width < 0)
         return Acad::eInvalidInput;
     DERO_MODIFY(endWidth_ = width);
 }
 
-Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& normal)
-{
+Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& normal) {
     if (normal.isZeroLength())
         return Acad::eInvalidInput;
     DERO_MODIFY(normal_ = normal.normal());
 }
 
-Acad::ErrorStatus AcDb2dPolyline::convertToPolyType(AcDb::Poly2dType type)
-{
+Acad::ErrorStatus AcDb2dPolyline::convertToPolyType(AcDb::Poly2dType type) {
     if (type == AcDb::k2dSimplePoly && type_ == AcDb::k2dSimplePoly)
         return Acad::eOk;
     if (!beginModify())
@@ -251,8 +235,7 @@ Acad::ErrorStatus AcDb2dPolyline::convertToPolyType(AcDb::Poly2dType type)
     return Acad::eOk;
 }
 
-bool AcDb2dPolyline::buildPath(platform::cad::CurvePath& path) const
-{
+bool AcDb2dPolyline::buildPath(platform::cad::CurvePath& path) const {
     path = platform::cad::CurvePath();
     std::vector<const AcDb2dVertex*> shown;
     shown.reserve(static_cast<std::size_t>(vertices_.Size()));
@@ -279,8 +262,7 @@ bool AcDb2dPolyline::buildPath(platform::cad::CurvePath& path) const
     return true;
 }
 
-Acad::ErrorStatus AcDb2dPolyline::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDb2dPolyline::getGeomExtents(AcDbExtents& extents) const {
     // The path of straight spans at an upward normal runs through the shown vertices, all at the
     // elevation, and no farther.
     if (!(normal_.x == 0 && normal_.y == 0 && normal_.z == 1))
@@ -296,8 +278,7 @@ Acad::ErrorStatus AcDb2dPolyline::getGeomExtents(AcDbExtents& extents) const
     return Acad::eOk;
 }
 
-bool AcDb2dPolyline::flatStraightVertices(std::vector<AcGePoint2d>& points) const
-{
+bool AcDb2dPolyline::flatStraightVertices(std::vector<AcGePoint2d>& points) const {
     points.clear();
     if (!(normal_.x == 0 && normal_.y == 0 && normal_.z == 1))
         return false;
@@ -309,8 +290,7 @@ bool AcDb2dPolyline::flatStraightVertices(std::vector<AcGePoint2d>& points) cons
     return straight && !points.empty();
 }
 
-AcDbCurve* AcDb2dPolyline::curveFromPath(const platform::cad::CurvePath& piece) const
-{
+AcDbCurve* AcDb2dPolyline::curveFromPath(const platform::cad::CurvePath& piece) const {
     if (piece.segments.empty())
         return nullptr;
     // Pieces are in world coordinates: the new polyline lies flat with an upward normal.
@@ -326,8 +306,7 @@ AcDbCurve* AcDb2dPolyline::curveFromPath(const platform::cad::CurvePath& piece) 
     return p2d;
 }
 
-void AcDb2dPolyline::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDb2dPolyline::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbCurve::dxfOutFields(filer);
     filer->writeSubclass("AcDb2dPolyline");
     filer->writeInt(66, 1);
@@ -348,8 +327,7 @@ void AcDb2dPolyline::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeVector(210, normal_);
 }
 
-Acad::ErrorStatus AcDb2dPolyline::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDb2dPolyline::dxfInFields(const AcDbDxfFiler* filer) {
     const auto* normal = filer->find(210);
     if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;
@@ -379,8 +357,7 @@ Acad::ErrorStatus AcDb2dPolyline::dxfInFields(const AcDbDxfFiler* filer)
     return Acad::eOk;
 }
 
-void AcDb2dPolyline::subObjectIds(AcDbObjectIdArray& ids) const
-{
+void AcDb2dPolyline::subObjectIds(AcDbObjectIdArray& ids) const {
     ids.append(vertices_.Ids(true));
     if (!vertices_.SequenceEnd().isNull())
         ids.append(vertices_.SequenceEnd());
@@ -388,14 +365,12 @@ void AcDb2dPolyline::subObjectIds(AcDbObjectIdArray& ids) const
 
 std::vector<AcDbEntity*> AcDb2dPolyline::pendingSubents() const { return vertices_.PendingEntities(); }
 
-void AcDb2dPolyline::objectAppended()
-{
+void AcDb2dPolyline::objectAppended() {
     AcDbCurve::objectAppended();
     vertices_.MakeResident(this, true);
 }
 
-Acad::ErrorStatus AcDb2dPolyline::handOverTo(AcDbObject* newObject, bool keepXData, bool keepExtDict)
-{
+Acad::ErrorStatus AcDb2dPolyline::handOverTo(AcDbObject* newObject, bool keepXData, bool keepExtDict) {
     // The new object brings its own geometry; this one's vertices leave the drawing with it.
     Acad::ErrorStatus es = AcDbCurve::handOverTo(newObject, keepXData, keepExtDict);
     if (es == Acad::eObjectToBeDeleted)
@@ -403,8 +378,7 @@ Acad::ErrorStatus AcDb2dPolyline::handOverTo(AcDbObject* newObject, bool keepXDa
     return es;
 }
 
-Acad::ErrorStatus AcDb2dPolyline::adoptSubEntity(AcDbObjectId id)
-{
+Acad::ErrorStatus AcDb2dPolyline::adoptSubEntity(AcDbObjectId id) {
     if (!isDatabaseResident())
         return Acad::eNotInDatabase;
     if (!beginModify())

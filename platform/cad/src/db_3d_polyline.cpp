@@ -5,8 +5,7 @@
 DERO_RX_DEFINE_MEMBERS(AcDb3dPolyline, "POLYLINE", AcDbCurve)
 
 AcDb3dPolyline::AcDb3dPolyline(AcDb::Poly3dType type, const AcGePoint3dArray& points, bool closed)
-    : type_(type), closed_(closed)
-{
+    : type_(type), closed_(closed) {
     for (const auto& p : points)
         appendVertex(new AcDb3dPolylineVertex(p));
 }
@@ -14,8 +13,7 @@ AcDb3dPolyline::AcDb3dPolyline(AcDb::Poly3dType type, const AcGePoint3dArray& po
 Acad::ErrorStatus AcDb3dPolyline::makeClosed() { DERO_MODIFY(closed_ = true); }
 Acad::ErrorStatus AcDb3dPolyline::makeOpen() { DERO_MODIFY(closed_ = false); }
 
-Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDb3dPolylineVertex* vertex)
-{
+Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDb3dPolylineVertex* vertex) {
     AcDbObjectId id;
     Acad::ErrorStatus es = appendVertex(id, vertex);
     if (es == Acad::eOk && !id.isNull())
@@ -23,20 +21,17 @@ Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDb3dPolylineVertex* vertex)
     return es;
 }
 
-Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDbObjectId& id, AcDb3dPolylineVertex* vertex)
-{
+Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDbObjectId& id, AcDb3dPolylineVertex* vertex) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     return vertices_.Insert(this, vertices_.Size(), vertex, id);
 }
 
-AcDbObjectIterator* AcDb3dPolyline::vertexIterator() const
-{
+AcDbObjectIterator* AcDb3dPolyline::vertexIterator() const {
     return new AcDbObjectIterator(vertices_.Ids(true), vertices_.PendingEntities());
 }
 
-std::vector<const AcDb3dPolylineVertex*> AcDb3dPolyline::vertices() const
-{
+std::vector<const AcDb3dPolylineVertex*> AcDb3dPolyline::vertices() const {
     std::vector<const AcDb3dPolylineVertex*> list;
     for (const AcDbEntity* e : vertices_.Entities())
         if (auto* v = AcDb3dPolylineVertex::cast(e))
@@ -44,8 +39,7 @@ std::vector<const AcDb3dPolylineVertex*> AcDb3dPolyline::vertices() const
     return list;
 }
 
-bool AcDb3dPolyline::buildPath(platform::cad::CurvePath& path) const
-{
+bool AcDb3dPolyline::buildPath(platform::cad::CurvePath& path) const {
     path = platform::cad::CurvePath();
     std::vector<AcGePoint3d> points;
     for (const auto* v : vertices())
@@ -65,8 +59,7 @@ bool AcDb3dPolyline::buildPath(platform::cad::CurvePath& path) const
     return true;
 }
 
-void AcDb3dPolyline::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDb3dPolyline::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbCurve::dxfOutFields(filer);
     filer->writeSubclass("AcDb3dPolyline");
     filer->writeInt(66, 1);
@@ -77,8 +70,7 @@ void AcDb3dPolyline::dxfOutFields(AcDbDxfFiler* filer) const
         filer->writeInt(75, type_ == AcDb::k3dQuadSplinePoly ? 5 : 6);
 }
 
-Acad::ErrorStatus AcDb3dPolyline::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDb3dPolyline::dxfInFields(const AcDbDxfFiler* filer) {
     Acad::ErrorStatus es = AcDbCurve::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;
@@ -87,8 +79,7 @@ Acad::ErrorStatus AcDb3dPolyline::dxfInFields(const AcDbDxfFiler* filer)
     return Acad::eOk;
 }
 
-void AcDb3dPolyline::subObjectIds(AcDbObjectIdArray& ids) const
-{
+void AcDb3dPolyline::subObjectIds(AcDbObjectIdArray& ids) const {
     ids.append(vertices_.Ids(true));
     if (!vertices_.SequenceEnd().isNull())
         ids.append(vertices_.SequenceEnd());
@@ -96,14 +87,12 @@ void AcDb3dPolyline::subObjectIds(AcDbObjectIdArray& ids) const
 
 std::vector<AcDbEntity*> AcDb3dPolyline::pendingSubents() const { return vertices_.PendingEntities(); }
 
-void AcDb3dPolyline::objectAppended()
-{
+void AcDb3dPolyline::objectAppended() {
     AcDbCurve::objectAppended();
     vertices_.MakeResident(this, true);
 }
 
-Acad::ErrorStatus AcDb3dPolyline::adoptSubEntity(AcDbObjectId id)
-{
+Acad::ErrorStatus AcDb3dPolyline::adoptSubEntity(AcDbObjectId id) {
     if (!isDatabaseResident())
         return Acad::eNotInDatabase;
     if (!beginModify())

@@ -11,45 +11,41 @@ DERO_RX_DEFINE_MEMBERS(AcDbArc, "ARC", AcDbCurve)
 
 namespace {
 constexpr double kTwoPi = 2 * std::numbers::pi;
-double Normalize(double a)
-{
+double Normalize(double a) {
     a = std::fmod(a, kTwoPi);
     return a < 0 ? a + kTwoPi : a;
 }
 }  // namespace
 
 AcDbArc::AcDbArc(const AcGePoint3d& center, double radius, double startAngle, double endAngle)
-    : center_(center), radius_(radius), start_(Normalize(startAngle)), end_(Normalize(endAngle))
-{
-}
+    : center_(center), radius_(radius), start_(Normalize(startAngle)), end_(Normalize(endAngle)) {}
 
 AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle,
                  double endAngle)
-    : center_(center), normal_(normal.normal()), radius_(radius), start_(Normalize(startAngle)), end_(Normalize(endAngle))
-{
-}
+    : center_(center),
+      normal_(normal.normal()),
+      radius_(radius),
+      start_(Normalize(startAngle)),
+      end_(Normalize(endAngle)) {}
 
 Acad::ErrorStatus AcDbArc::setCenter(const AcGePoint3d& center) { DERO_MODIFY(center_ = center); }
 Acad::ErrorStatus AcDbArc::setStartAngle(double angle) { DERO_MODIFY(start_ = Normalize(angle)); }
 Acad::ErrorStatus AcDbArc::setEndAngle(double angle) { DERO_MODIFY(end_ = Normalize(angle)); }
 Acad::ErrorStatus AcDbArc::setThickness(double thickness) { DERO_MODIFY(thickness_ = thickness); }
 
-Acad::ErrorStatus AcDbArc::setRadius(double radius)
-{
+Acad::ErrorStatus AcDbArc::setRadius(double radius) {
     if (!(radius > 0) || !std::isfinite(radius))
         return Acad::eInvalidInput;
     DERO_MODIFY(radius_ = radius);
 }
 
-Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& normal)
-{
+Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& normal) {
     if (normal.isZeroLength())
         return Acad::eInvalidInput;
     DERO_MODIFY(normal_ = normal.normal());
 }
 
-bool AcDbArc::buildPath(platform::cad::CurvePath& path) const
-{
+bool AcDbArc::buildPath(platform::cad::CurvePath& path) const {
     path = platform::cad::CurvePath();
     if (!(radius_ > 0))
         return false;
@@ -62,8 +58,7 @@ bool AcDbArc::buildPath(platform::cad::CurvePath& path) const
     return true;
 }
 
-AcDbCurve* AcDbArc::curveFromPath(const platform::cad::CurvePath& piece) const
-{
+AcDbCurve* AcDbArc::curveFromPath(const platform::cad::CurvePath& piece) const {
     if (piece.segments.empty() || !piece.segments.front().arc)
         return nullptr;
     const auto& first = piece.segments.front();
@@ -76,8 +71,7 @@ AcDbCurve* AcDbArc::curveFromPath(const platform::cad::CurvePath& piece) const
                        start, start + std::abs(sweep));
 }
 
-void AcDbArc::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbArc::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbCurve::dxfOutFields(filer);
     filer->writeSubclass("AcDbCircle");
     if (thickness_ != 0)
@@ -90,8 +84,7 @@ void AcDbArc::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeAngle(51, end_);
 }
 
-Acad::ErrorStatus AcDbArc::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbArc::dxfInFields(const AcDbDxfFiler* filer) {
     const auto* normal = filer->find(210);
     if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;

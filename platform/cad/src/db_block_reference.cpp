@@ -16,8 +16,7 @@ using platform::cad::PeekObject;
 
 DERO_RX_DEFINE_MEMBERS(AcDbBlockReference, "INSERT", AcDbEntity)
 
-Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId block)
-{
+Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId block) {
     if (AcDbBlockTableRecord::cast(PeekObject(block)) == nullptr)
         return Acad::eWrongObjectType;
     DERO_MODIFY(block_ = block);
@@ -26,22 +25,19 @@ Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId block)
 Acad::ErrorStatus AcDbBlockReference::setPosition(const AcGePoint3d& position) { DERO_MODIFY(position_ = position); }
 Acad::ErrorStatus AcDbBlockReference::setRotation(double rotation) { DERO_MODIFY(rotation_ = rotation); }
 
-Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& scale)
-{
+Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& scale) {
     if (scale.sx == 0 || scale.sy == 0 || scale.sz == 0)
         return Acad::eInvalidInput;
     DERO_MODIFY(scale_ = scale);
 }
 
-Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& normal)
-{
+Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& normal) {
     if (normal.isZeroLength())
         return Acad::eInvalidInput;
     DERO_MODIFY(normal_ = normal.normal());
 }
 
-Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbAttribute* attribute)
-{
+Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbAttribute* attribute) {
     AcDbObjectId id;
     Acad::ErrorStatus es = appendAttribute(id, attribute);
     if (es == Acad::eOk && !id.isNull())
@@ -49,28 +45,24 @@ Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbAttribute* attribute)
     return es;
 }
 
-Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbObjectId& id, AcDbAttribute* attribute)
-{
+Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbObjectId& id, AcDbAttribute* attribute) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     return vertices_.Insert(this, vertices_.Size(), attribute, id);
 }
 
-AcDbObjectIterator* AcDbBlockReference::attributeIterator() const
-{
+AcDbObjectIterator* AcDbBlockReference::attributeIterator() const {
     return new AcDbObjectIterator(vertices_.Ids(true), vertices_.PendingEntities());
 }
 
-Acad::ErrorStatus AcDbBlockReference::openSequenceEnd(AcDbSequenceEnd*& seqend, AcDb::OpenMode mode)
-{
+Acad::ErrorStatus AcDbBlockReference::openSequenceEnd(AcDbSequenceEnd*& seqend, AcDb::OpenMode mode) {
     seqend = nullptr;
     if (vertices_.SequenceEnd().isNull())
         return Acad::eNotInDatabase;
     return acdbOpenObject(seqend, vertices_.SequenceEnd(), mode);
 }
 
-AcGePoint3d AcDbBlockReference::toWorld(const AcGePoint3d& p, const AcGePoint3d& base) const
-{
+AcGePoint3d AcDbBlockReference::toWorld(const AcGePoint3d& p, const AcGePoint3d& base) const {
     double x = (p.x - base.x) * scale_.sx, y = (p.y - base.y) * scale_.sy, z = (p.z - base.z) * scale_.sz;
     double c = std::cos(rotation_), s = std::sin(rotation_);
     return AcGePoint3d(position_.x + x * c - y * s, position_.y + x * s + y * c, position_.z + z);
@@ -91,16 +83,14 @@ struct WalkState {
     int walks = 0;
 };
 
-WalkState& State()
-{
+WalkState& State() {
     thread_local WalkState state;
     return state;
 }
 
 // The boxes of the entities of a block, each measured once per walk. None for a block already
 // being walked or nested too deep.
-const std::vector<AcDbExtents>& ContentBoxes(const AcDbBlockTableRecord& block)
-{
+const std::vector<AcDbExtents>& ContentBoxes(const AcDbBlockTableRecord& block) {
     static const std::vector<AcDbExtents> kNone;
     WalkState& state = State();
     ObjectStub* key = block.objectId().stub();
@@ -128,14 +118,12 @@ const std::vector<AcDbExtents>& ContentBoxes(const AcDbBlockTableRecord& block)
 
 platform::cad::BlockExtentsWalk::BlockExtentsWalk() { ++State().walks; }
 
-platform::cad::BlockExtentsWalk::~BlockExtentsWalk()
-{
+platform::cad::BlockExtentsWalk::~BlockExtentsWalk() {
     if (--State().walks == 0)
         State().contents.clear();
 }
 
-Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const {
     extents = AcDbExtents();
     auto* block = AcDbBlockTableRecord::cast(PeekObject(block_));
     if (block == nullptr)
@@ -146,8 +134,8 @@ Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const
         const AcGePoint3d& a = inner.minPoint();
         const AcGePoint3d& b = inner.maxPoint();
         for (int k = 0; k < 8; ++k)
-            extents.addPoint(toWorld(AcGePoint3d((k & 1) ? b.x : a.x, (k & 2) ? b.y : a.y, (k & 4) ? b.z : a.z),
-                                     block->origin()));
+            extents.addPoint(
+                toWorld(AcGePoint3d((k & 1) ? b.x : a.x, (k & 2) ? b.y : a.y, (k & 4) ? b.z : a.z), block->origin()));
     }
     for (const AcDbEntity* attribute : vertices_.Entities()) {
         AcDbExtents inner;
@@ -157,8 +145,7 @@ Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const
     return extents.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
 }
 
-void AcDbBlockReference::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbBlockReference::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbEntity::dxfOutFields(filer);
     filer->writeSubclass("AcDbBlockReference");
     // A sequence end read without attributes before it is still written after the reference.
@@ -174,8 +161,7 @@ void AcDbBlockReference::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeVector(210, normal_);
 }
 
-Acad::ErrorStatus AcDbBlockReference::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbBlockReference::dxfInFields(const AcDbDxfFiler* filer) {
     const auto* normal = filer->find(210);
     if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;
@@ -212,8 +198,7 @@ Acad::ErrorStatus AcDbBlockReference::dxfInFields(const AcDbDxfFiler* filer)
     return Acad::eOk;
 }
 
-void AcDbBlockReference::subObjectIds(AcDbObjectIdArray& ids) const
-{
+void AcDbBlockReference::subObjectIds(AcDbObjectIdArray& ids) const {
     ids.append(vertices_.Ids(true));
     if (!vertices_.SequenceEnd().isNull())
         ids.append(vertices_.SequenceEnd());
@@ -221,14 +206,12 @@ void AcDbBlockReference::subObjectIds(AcDbObjectIdArray& ids) const
 
 std::vector<AcDbEntity*> AcDbBlockReference::pendingSubents() const { return vertices_.PendingEntities(); }
 
-void AcDbBlockReference::objectAppended()
-{
+void AcDbBlockReference::objectAppended() {
     AcDbEntity::objectAppended();
     vertices_.MakeResident(this, vertices_.Size() > 0);
 }
 
-Acad::ErrorStatus AcDbBlockReference::adoptSubEntity(AcDbObjectId id)
-{
+Acad::ErrorStatus AcDbBlockReference::adoptSubEntity(AcDbObjectId id) {
     if (!isDatabaseResident())
         return Acad::eNotInDatabase;
     if (!beginModify())

@@ -9,20 +9,20 @@ using platform::cad::PeekObject;
 DERO_RX_DEFINE_MEMBERS(AcDbBlockTableRecord, "BLOCK_RECORD", AcDbSymbolTableRecord)
 
 AcDbBlockTableRecord::AcDbBlockTableRecord(const AcDbBlockTableRecord& other)
-    : AcDbSymbolTableRecord(other), origin_(other.origin_), comments_(other.comments_), units_(other.units_),
-      path_(other.path_)
-{
+    : AcDbSymbolTableRecord(other),
+      origin_(other.origin_),
+      comments_(other.comments_),
+      units_(other.units_),
+      path_(other.path_) {
     // A copied block starts empty: its entities belong to the original.
 }
 
-Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbEntity* entity)
-{
+Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbEntity* entity) {
     AcDbObjectId id;
     return appendAcDbEntity(id, entity);
 }
 
-Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbEntity* entity)
-{
+Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbEntity* entity) {
     id.setNull();
     if (entity == nullptr)
         return Acad::eNullEntityPointer;
@@ -43,8 +43,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbBlockTableRecord::adoptEntity(AcDbObjectId entity)
-{
+Acad::ErrorStatus AcDbBlockTableRecord::adoptEntity(AcDbObjectId entity) {
     auto* ent = AcDbEntity::cast(PeekObject(entity));
     if (ent == nullptr)
         return Acad::eNotAnEntity;
@@ -58,15 +57,13 @@ Acad::ErrorStatus AcDbBlockTableRecord::adoptEntity(AcDbObjectId entity)
 }
 
 Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning,
-                                                    bool skipDeleted) const
-{
+                                                    bool skipDeleted) const {
     iterator = new AcDbBlockTableRecordIterator(entityIds(true));
     iterator->start(atBeginning, skipDeleted);
     return Acad::eOk;
 }
 
-AcDbObjectIdArray AcDbBlockTableRecord::entityIds(bool withErased) const
-{
+AcDbObjectIdArray AcDbBlockTableRecord::entityIds(bool withErased) const {
     AcDbObjectIdArray ids;
     for (const auto& id : entities_)
         if (withErased || !id.isErased())
@@ -74,38 +71,33 @@ AcDbObjectIdArray AcDbBlockTableRecord::entityIds(bool withErased) const
     return ids;
 }
 
-Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin)
-{
+Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     origin_ = origin;
     return Acad::eOk;
 }
 
-bool AcDbBlockTableRecord::isLayout() const
-{
+bool AcDbBlockTableRecord::isLayout() const {
     return platform::text::GbkEqualNoCase(name(), ACDB_MODEL_SPACE) ||
            platform::text::GbkCompareNoCase(name().substr(0, 12), ACDB_PAPER_SPACE) == 0;
 }
 
-bool AcDbBlockTableRecord::hasAttributeDefinitions() const
-{
+bool AcDbBlockTableRecord::hasAttributeDefinitions() const {
     for (const auto& id : entities_)
         if (!id.isErased() && AcDbAttributeDefinition::cast(PeekObject(id)) != nullptr)
             return true;
     return false;
 }
 
-Acad::ErrorStatus AcDbBlockTableRecord::setComments(const char* text)
-{
+Acad::ErrorStatus AcDbBlockTableRecord::setComments(const char* text) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     comments_ = text != nullptr ? text : "";
     return Acad::eOk;
 }
 
-void AcDbBlockTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbBlockTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbSymbolTableRecord::dxfOutFields(filer);
     filer->writeSubclass("AcDbBlockTableRecord");
     if (!layout_.isNull())
@@ -119,8 +111,7 @@ void AcDbBlockTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
         filer->writeString(4, comments_);
 }
 
-Acad::ErrorStatus AcDbBlockTableRecord::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbBlockTableRecord::dxfInFields(const AcDbDxfFiler* filer) {
     // The 70 of the record's own subclass (a BLOCK_RECORD's) is the block's insertion units; one
     // outside it (a BLOCK's, or a record without subclasses) is the block's flags.
     const int flags = this->flags();
@@ -160,34 +151,29 @@ Acad::ErrorStatus AcDbBlockTableRecord::dxfInFields(const AcDbDxfFiler* filer)
     return Acad::eOk;
 }
 
-void AcDbBlockTableRecord::subObjectIds(AcDbObjectIdArray& ids) const
-{
+void AcDbBlockTableRecord::subObjectIds(AcDbObjectIdArray& ids) const {
     for (const auto& id : entities_)
         ids.append(id);
 }
 
-void AcDbBlockTableRecordIterator::skip()
-{
+void AcDbBlockTableRecordIterator::skip() {
     while (index_ < ids_.length() && ids_[index_].isErased())
         ++index_;
 }
 
-void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted)
-{
+void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted) {
     index_ = atBeginning ? 0 : ids_.length();
     if (skipDeleted)
         skip();
 }
 
-void AcDbBlockTableRecordIterator::step(bool /*forward*/, bool skipDeleted)
-{
+void AcDbBlockTableRecordIterator::step(bool /*forward*/, bool skipDeleted) {
     ++index_;
     if (skipDeleted)
         skip();
 }
 
-Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) const
-{
+Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) const {
     if (done())
         return Acad::eInvalidIndex;
     id = ids_[index_];
@@ -195,8 +181,7 @@ Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) co
 }
 
 Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& entity, AcDb::OpenMode mode,
-                                                          bool openErased) const
-{
+                                                          bool openErased) const {
     entity = nullptr;
     AcDbObjectId id;
     Acad::ErrorStatus es = getEntityId(id);

@@ -13,15 +13,13 @@ DERO_RX_DEFINE_MEMBERS(AcDbCircle, "CIRCLE", AcDbCurve)
 Acad::ErrorStatus AcDbCircle::setCenter(const AcGePoint3d& center) { DERO_MODIFY(center_ = center); }
 Acad::ErrorStatus AcDbCircle::setThickness(double thickness) { DERO_MODIFY(thickness_ = thickness); }
 
-Acad::ErrorStatus AcDbCircle::setRadius(double radius)
-{
+Acad::ErrorStatus AcDbCircle::setRadius(double radius) {
     if (!(radius > 0) || !std::isfinite(radius))
         return Acad::eInvalidInput;
     DERO_MODIFY(radius_ = radius);
 }
 
-Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& normal)
-{
+Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& normal) {
     if (normal.isZeroLength())
         return Acad::eInvalidInput;
     DERO_MODIFY(normal_ = normal.normal());
@@ -29,8 +27,7 @@ Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& normal)
 
 double AcDbCircle::circumference() const { return 2 * std::numbers::pi * radius_; }
 
-bool AcDbCircle::buildPath(platform::cad::CurvePath& path) const
-{
+bool AcDbCircle::buildPath(platform::cad::CurvePath& path) const {
     path = platform::cad::CurvePath();
     if (!(radius_ > 0))
         return false;
@@ -40,8 +37,7 @@ bool AcDbCircle::buildPath(platform::cad::CurvePath& path) const
     return true;
 }
 
-AcDbCurve* AcDbCircle::curveFromPath(const platform::cad::CurvePath& piece) const
-{
+AcDbCurve* AcDbCircle::curveFromPath(const platform::cad::CurvePath& piece) const {
     // Pieces of a circle are arcs; a whole turn (an offset) is a circle again.
     if (piece.segments.empty() || !piece.segments.front().arc)
         return nullptr;
@@ -57,8 +53,7 @@ AcDbCurve* AcDbCircle::curveFromPath(const platform::cad::CurvePath& piece) cons
     return new AcDbArc(center, AcGeVector3d::kZAxis, first.radius, start, start + std::abs(sweep));
 }
 
-void AcDbCircle::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbCircle::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbCurve::dxfOutFields(filer);
     filer->writeSubclass("AcDbCircle");
     if (thickness_ != 0)
@@ -68,8 +63,7 @@ void AcDbCircle::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeVector(210, normal_);
 }
 
-Acad::ErrorStatus AcDbCircle::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbCircle::dxfInFields(const AcDbDxfFiler* filer) {
     const auto* radius = filer->find(40);
     if (radius != nullptr && !(radius->real > 0))
         return Acad::eInvalidInput;

@@ -14,8 +14,7 @@ AcDbCurve::AcDbCurve(const AcDbCurve& other) : AcDbEntity(other) {}
 
 AcDbCurve::~AcDbCurve() = default;
 
-const CurvePath* AcDbCurve::pathForQuestions(CurvePath& scratch) const
-{
+const CurvePath* AcDbCurve::pathForQuestions(CurvePath& scratch) const {
     if (keptPath_)
         return keptPath_.get();
     if (!buildPath(scratch))
@@ -26,8 +25,7 @@ const CurvePath* AcDbCurve::pathForQuestions(CurvePath& scratch) const
     return keptPath_.get();
 }
 
-bool AcDbCurve::isClosed() const
-{
+bool AcDbCurve::isClosed() const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -35,8 +33,7 @@ bool AcDbCurve::isClosed() const
     return path->closed;
 }
 
-Acad::ErrorStatus AcDbCurve::getStartParam(double& param) const
-{
+Acad::ErrorStatus AcDbCurve::getStartParam(double& param) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -45,8 +42,7 @@ Acad::ErrorStatus AcDbCurve::getStartParam(double& param) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCurve::getEndParam(double& param) const
-{
+Acad::ErrorStatus AcDbCurve::getEndParam(double& param) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -55,8 +51,7 @@ Acad::ErrorStatus AcDbCurve::getEndParam(double& param) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCurve::getStartPoint(AcGePoint3d& point) const
-{
+Acad::ErrorStatus AcDbCurve::getStartPoint(AcGePoint3d& point) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -65,8 +60,7 @@ Acad::ErrorStatus AcDbCurve::getStartPoint(AcGePoint3d& point) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCurve::getEndPoint(AcGePoint3d& point) const
-{
+Acad::ErrorStatus AcDbCurve::getEndPoint(AcGePoint3d& point) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -75,8 +69,7 @@ Acad::ErrorStatus AcDbCurve::getEndPoint(AcGePoint3d& point) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCurve::getPointAtParam(double param, AcGePoint3d& point) const
-{
+Acad::ErrorStatus AcDbCurve::getPointAtParam(double param, AcGePoint3d& point) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -84,8 +77,7 @@ Acad::ErrorStatus AcDbCurve::getPointAtParam(double param, AcGePoint3d& point) c
     return path->PointAtParam(param, point) ? Acad::eOk : Acad::eInvalidInput;
 }
 
-Acad::ErrorStatus AcDbCurve::getParamAtPoint(const AcGePoint3d& point, double& param) const
-{
+Acad::ErrorStatus AcDbCurve::getParamAtPoint(const AcGePoint3d& point, double& param) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -93,8 +85,7 @@ Acad::ErrorStatus AcDbCurve::getParamAtPoint(const AcGePoint3d& point, double& p
     return path->ParamAtPoint(point, param) ? Acad::eOk : Acad::eInvalidInput;
 }
 
-Acad::ErrorStatus AcDbCurve::getDistAtParam(double param, double& dist) const
-{
+Acad::ErrorStatus AcDbCurve::getDistAtParam(double param, double& dist) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -102,8 +93,7 @@ Acad::ErrorStatus AcDbCurve::getDistAtParam(double param, double& dist) const
     return path->DistAtParam(param, dist) ? Acad::eOk : Acad::eInvalidInput;
 }
 
-Acad::ErrorStatus AcDbCurve::getParamAtDist(double dist, double& param) const
-{
+Acad::ErrorStatus AcDbCurve::getParamAtDist(double dist, double& param) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -111,22 +101,19 @@ Acad::ErrorStatus AcDbCurve::getParamAtDist(double dist, double& param) const
     return path->ParamAtDist(dist, param) ? Acad::eOk : Acad::eInvalidInput;
 }
 
-Acad::ErrorStatus AcDbCurve::getDistAtPoint(const AcGePoint3d& point, double& dist) const
-{
+Acad::ErrorStatus AcDbCurve::getDistAtPoint(const AcGePoint3d& point, double& dist) const {
     double param = 0;
     Acad::ErrorStatus es = getParamAtPoint(point, param);
     return es == Acad::eOk ? getDistAtParam(param, dist) : es;
 }
 
-Acad::ErrorStatus AcDbCurve::getPointAtDist(double dist, AcGePoint3d& point) const
-{
+Acad::ErrorStatus AcDbCurve::getPointAtDist(double dist, AcGePoint3d& point) const {
     double param = 0;
     Acad::ErrorStatus es = getParamAtDist(dist, param);
     return es == Acad::eOk ? getPointAtParam(param, point) : es;
 }
 
-Acad::ErrorStatus AcDbCurve::getFirstDeriv(double param, AcGeVector3d& deriv) const
-{
+Acad::ErrorStatus AcDbCurve::getFirstDeriv(double param, AcGeVector3d& deriv) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -134,8 +121,7 @@ Acad::ErrorStatus AcDbCurve::getFirstDeriv(double param, AcGeVector3d& deriv) co
     return path->DerivativeAtParam(param, deriv) ? Acad::eOk : Acad::eInvalidInput;
 }
 
-Acad::ErrorStatus AcDbCurve::getClosestPointTo(const AcGePoint3d& given, AcGePoint3d& closest, bool extend) const
-{
+Acad::ErrorStatus AcDbCurve::getClosestPointTo(const AcGePoint3d& given, AcGePoint3d& closest, bool extend) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -154,8 +140,7 @@ Acad::ErrorStatus AcDbCurve::getClosestPointTo(const AcGePoint3d& given, AcGePoi
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCurve::getArea(double& area) const
-{
+Acad::ErrorStatus AcDbCurve::getArea(double& area) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -164,8 +149,7 @@ Acad::ErrorStatus AcDbCurve::getArea(double& area) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCurve::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDbCurve::getGeomExtents(AcDbExtents& extents) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -176,8 +160,7 @@ Acad::ErrorStatus AcDbCurve::getGeomExtents(AcDbExtents& extents) const
 
 Acad::ErrorStatus AcDbCurve::intersectWith(const AcDbEntity* other, AcDb::Intersect type, const AcGePlane& projPlane,
                                            AcGePoint3dArray& points, std::intptr_t thisMarker,
-                                           std::intptr_t otherMarker) const
-{
+                                           std::intptr_t otherMarker) const {
     const auto* curve = AcDbCurve::cast(other);
     if (curve == nullptr)
         return AcDbEntity::intersectWith(other, type, projPlane, points, thisMarker, otherMarker);
@@ -193,15 +176,13 @@ Acad::ErrorStatus AcDbCurve::intersectWith(const AcDbEntity* other, AcDb::Inters
     return Acad::eOk;
 }
 
-void AcDbCurve::objectAppended()
-{
+void AcDbCurve::objectAppended() {
     AcDbEntity::objectAppended();
     // A drawing's curves build their paths per question: they are many.
     forgetPath();
 }
 
-AcDbCurve* AcDbCurve::curveFromPath(const CurvePath& piece) const
-{
+AcDbCurve* AcDbCurve::curveFromPath(const CurvePath& piece) const {
     // The general answer is a lightweight polyline through the piece.
     if (piece.segments.empty())
         return nullptr;
@@ -218,8 +199,7 @@ AcDbCurve* AcDbCurve::curveFromPath(const CurvePath& piece) const
     return pline;
 }
 
-Acad::ErrorStatus AcDbCurve::getOffsetCurves(double distance, AcDbVoidPtrArray& curves) const
-{
+Acad::ErrorStatus AcDbCurve::getOffsetCurves(double distance, AcDbVoidPtrArray& curves) const {
     CurvePath scratch, offset;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -236,8 +216,7 @@ Acad::ErrorStatus AcDbCurve::getOffsetCurves(double distance, AcDbVoidPtrArray& 
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curves) const
-{
+Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curves) const {
     CurvePath scratch;
     const CurvePath* path = pathForQuestions(scratch);
     if (path == nullptr)
@@ -282,8 +261,7 @@ Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGeDoubleArray& params, AcDbV
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGePoint3dArray& points, AcDbVoidPtrArray& curves) const
-{
+Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGePoint3dArray& points, AcDbVoidPtrArray& curves) const {
     AcGeDoubleArray params;
     for (const auto& p : points) {
         double param = 0;

@@ -14,8 +14,7 @@
 namespace {
 // Entity names carry a database serial so that a stale or forged name is refused, never followed.
 std::mutex gRegistryMutex;
-std::unordered_map<std::int64_t, AcDbDatabase*>& Registry()
-{
+std::unordered_map<std::int64_t, AcDbDatabase*>& Registry() {
     static std::unordered_map<std::int64_t, AcDbDatabase*> registry;
     return registry;
 }
@@ -24,8 +23,7 @@ std::atomic<std::int64_t> gNextSerial{1};
 // times in a long command: a thread remembers its last answer for as long as no drawing has gone.
 std::atomic<std::uint64_t> gRegistryDrops{0};
 
-AcDbObjectId AddRoot(AcDbDatabase* db, AcDbObject* object, AcDbObjectId owner)
-{
+AcDbObjectId AddRoot(AcDbDatabase* db, AcDbObject* object, AcDbObjectId owner) {
     object->setOwnerId(owner);
     AcDbObjectId id;
     db->addAcDbObject(id, object);
@@ -34,8 +32,7 @@ AcDbObjectId AddRoot(AcDbDatabase* db, AcDbObject* object, AcDbObjectId owner)
 }
 
 template <typename Table, typename Record>
-AcDbObjectId AddRecord(AcDbObjectId tableId, Record* record, const char* name)
-{
+AcDbObjectId AddRecord(AcDbObjectId tableId, Record* record, const char* name) {
     record->setName(name);
     Table* table = nullptr;
     AcDbObjectId id;
@@ -51,8 +48,7 @@ AcDbObjectId AddRecord(AcDbObjectId tableId, Record* record, const char* name)
     return id;
 }
 
-AcDbObjectId FindRecord(AcDbObjectId tableId, const char* name)
-{
+AcDbObjectId FindRecord(AcDbObjectId tableId, const char* name) {
     auto* table = AcDbSymbolTable::cast(platform::cad::PeekObject(tableId));
     AcDbObjectId id;
     if (table != nullptr)
@@ -61,8 +57,7 @@ AcDbObjectId FindRecord(AcDbObjectId tableId, const char* name)
 }
 }  // namespace
 
-AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool /*noDocument*/) : objects_(this), serial_(gNextSerial++)
-{
+AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool /*noDocument*/) : objects_(this), serial_(gNextSerial++) {
     {
         std::lock_guard<std::mutex> lock(gRegistryMutex);
         Registry()[serial_] = this;
@@ -72,8 +67,7 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool /*noDocument*/) : obje
         buildDefaults();
 }
 
-AcDbDatabase::~AcDbDatabase()
-{
+AcDbDatabase::~AcDbDatabase() {
     if (acdbHostApplicationServices()->working_ == this)
         acdbHostApplicationServices()->working_ = nullptr;
     std::lock_guard<std::mutex> lock(gRegistryMutex);
@@ -81,8 +75,7 @@ AcDbDatabase::~AcDbDatabase()
     gRegistryDrops.fetch_add(1, std::memory_order_release);
 }
 
-AcDbDatabase* AcDbDatabase::fromSerial(std::int64_t serial)
-{
+AcDbDatabase* AcDbDatabase::fromSerial(std::int64_t serial) {
     thread_local std::int64_t lastSerial = 0;  // serials start at 1
     thread_local AcDbDatabase* lastDatabase = nullptr;
     thread_local std::uint64_t lastDrops = 0;
@@ -98,8 +91,7 @@ AcDbDatabase* AcDbDatabase::fromSerial(std::int64_t serial)
     return it->second;
 }
 
-void AcDbDatabase::buildTables()
-{
+void AcDbDatabase::buildTables() {
     nod_ = AddRoot(this, new AcDbDictionary, AcDbObjectId());
     blockTable_ = AddRoot(this, new AcDbBlockTable, AcDbObjectId());
     layerTable_ = AddRoot(this, new AcDbLayerTable, AcDbObjectId());
@@ -108,8 +100,7 @@ void AcDbDatabase::buildTables()
     regAppTable_ = AddRoot(this, new AcDbRegAppTable, AcDbObjectId());
 }
 
-void AcDbDatabase::buildDefaults()
-{
+void AcDbDatabase::buildDefaults() {
     AddRecord<AcDbLinetypeTable>(linetypeTable_, new AcDbLinetypeTableRecord, "ByBlock");
     AddRecord<AcDbLinetypeTable>(linetypeTable_, new AcDbLinetypeTableRecord, "ByLayer");
     auto* continuous = new AcDbLinetypeTableRecord;
@@ -139,8 +130,7 @@ void AcDbDatabase::buildDefaults()
 }
 
 void AcDbDatabase::setRootIds(AcDbObjectId blockTable, AcDbObjectId layerTable, AcDbObjectId linetypeTable,
-                              AcDbObjectId textStyleTable, AcDbObjectId regAppTable, AcDbObjectId nod)
-{
+                              AcDbObjectId textStyleTable, AcDbObjectId regAppTable, AcDbObjectId nod) {
     blockTable_ = blockTable;
     layerTable_ = layerTable;
     linetypeTable_ = linetypeTable;
@@ -150,21 +140,18 @@ void AcDbDatabase::setRootIds(AcDbObjectId blockTable, AcDbObjectId layerTable, 
 }
 
 void AcDbDatabase::setKeptTableIds(AcDbObjectId viewportTable, AcDbObjectId dimStyleTable, AcDbObjectId viewTable,
-                                   AcDbObjectId ucsTable)
-{
+                                   AcDbObjectId ucsTable) {
     viewportTable_ = viewportTable;
     dimStyleTable_ = dimStyleTable;
     viewTable_ = viewTable;
     ucsTable_ = ucsTable;
 }
 
-Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* object)
-{
+Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* object) {
     return addAcDbObject(id, object, AcDbHandle());
 }
 
-Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* object, AcDbHandle handle)
-{
+Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* object, AcDbHandle handle) {
     id.setNull();
     if (object == nullptr)
         return Acad::eNullObjectPointer;
@@ -184,52 +171,42 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obje
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObject* object)
-{
+Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObject* object) {
     AcDbObjectId id;
     return addAcDbObject(id, object);
 }
 
-Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool /*createIfNotFound*/, const AcDbHandle& handle)
-{
+Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool /*createIfNotFound*/, const AcDbHandle& handle) {
     platform::cad::ObjectStub* stub = objects_.FindHandle(handle.value());
     id = AcDbObjectId(stub);
     return stub != nullptr ? Acad::eOk : Acad::eUnknownHandle;
 }
 
-Acad::ErrorStatus AcDbDatabase::getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode)
-{
+Acad::ErrorStatus AcDbDatabase::getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode) {
     return acdbOpenObject(table, blockTable_, mode);
 }
-Acad::ErrorStatus AcDbDatabase::getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode)
-{
+Acad::ErrorStatus AcDbDatabase::getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode) {
     return acdbOpenObject(table, layerTable_, mode);
 }
-Acad::ErrorStatus AcDbDatabase::getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode)
-{
+Acad::ErrorStatus AcDbDatabase::getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode) {
     return acdbOpenObject(table, linetypeTable_, mode);
 }
-Acad::ErrorStatus AcDbDatabase::getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode)
-{
+Acad::ErrorStatus AcDbDatabase::getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode) {
     return acdbOpenObject(table, textStyleTable_, mode);
 }
-Acad::ErrorStatus AcDbDatabase::getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode)
-{
+Acad::ErrorStatus AcDbDatabase::getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode) {
     return acdbOpenObject(table, regAppTable_, mode);
 }
-Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode)
-{
+Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode) {
     return acdbOpenObject(dict, nod_, mode);
 }
-Acad::ErrorStatus AcDbDatabase::getGroupDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode)
-{
+Acad::ErrorStatus AcDbDatabase::getGroupDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode) {
     dict = nullptr;
     AcDbObjectId id = groupDictionaryId();
     return id.isNull() ? Acad::eKeyNotFound : acdbOpenObject(dict, id, mode);
 }
 
-AcDbObjectId AcDbDatabase::groupDictionaryId() const
-{
+AcDbObjectId AcDbDatabase::groupDictionaryId() const {
     auto* nod = AcDbDictionary::cast(platform::cad::PeekObject(nod_));
     AcDbObjectId id;
     if (nod != nullptr)
@@ -244,32 +221,28 @@ AcDbObjectId AcDbDatabase::byLayerLinetype() const { return FindRecord(linetypeT
 AcDbObjectId AcDbDatabase::byBlockLinetype() const { return FindRecord(linetypeTable_, "ByBlock"); }
 AcDbObjectId AcDbDatabase::continuousLinetype() const { return FindRecord(linetypeTable_, "Continuous"); }
 
-Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId layer)
-{
+Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId layer) {
     if (!AcDbLayerTableRecord::cast(platform::cad::PeekObject(layer)) || layer.database() != this || layer.isErased())
         return Acad::eInvalidInput;
     clayer_ = layer;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId style)
-{
+Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId style) {
     if (!AcDbTextStyleTableRecord::cast(platform::cad::PeekObject(style)) || style.database() != this)
         return Acad::eInvalidInput;
     textstyle_ = style;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbDatabase::setCeltype(AcDbObjectId linetype)
-{
+Acad::ErrorStatus AcDbDatabase::setCeltype(AcDbObjectId linetype) {
     if (!AcDbLinetypeTableRecord::cast(platform::cad::PeekObject(linetype)) || linetype.database() != this)
         return Acad::eInvalidInput;
     celtype_ = linetype;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbDatabase::setUcs(const AcGePoint3d& origin, const AcGeVector3d& xDir, const AcGeVector3d& yDir)
-{
+Acad::ErrorStatus AcDbDatabase::setUcs(const AcGePoint3d& origin, const AcGeVector3d& xDir, const AcGeVector3d& yDir) {
     AcGeVector3d x = xDir.normal(), y = yDir.normal();
     if (x.isZeroLength() || y.isZeroLength() || std::abs(x.dotProduct(y)) > 1e-9)
         return Acad::eInvalidInput;
@@ -281,15 +254,13 @@ Acad::ErrorStatus AcDbDatabase::setUcs(const AcGePoint3d& origin, const AcGeVect
 
 namespace {
 
-double RealVariable(const AcDbDatabase* db, const char* name)
-{
+double RealVariable(const AcDbDatabase* db, const char* name) {
     platform::cad::VariableValue value;
     platform::cad::GetDrawingVariable(db, name, value);
     return value.real;
 }
 
-Acad::ErrorStatus SetRealVariable(AcDbDatabase* db, const char* name, double real)
-{
+Acad::ErrorStatus SetRealVariable(AcDbDatabase* db, const char* name, double real) {
     platform::cad::VariableValue value;
     value.type = RTREAL;
     value.real = real;
@@ -303,25 +274,21 @@ Acad::ErrorStatus AcDbDatabase::setUserr1(double value) { return SetRealVariable
 double AcDbDatabase::ltscale() const { return RealVariable(this, "LTSCALE"); }
 Acad::ErrorStatus AcDbDatabase::setLtscale(double scale) { return SetRealVariable(this, "LTSCALE", scale); }
 
-Acad::ErrorStatus AcDbDatabase::setInsbase(const AcGePoint3d& p)
-{
+Acad::ErrorStatus AcDbDatabase::setInsbase(const AcGePoint3d& p) {
     insbase_ = p;
     return Acad::eOk;
 }
 
-void AcDbDatabase::addObserver(platform::cad::DatabaseObserver* observer)
-{
+void AcDbDatabase::addObserver(platform::cad::DatabaseObserver* observer) {
     if (observer != nullptr && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
         observers_.push_back(observer);
 }
 
-void AcDbDatabase::removeObserver(platform::cad::DatabaseObserver* observer)
-{
+void AcDbDatabase::removeObserver(platform::cad::DatabaseObserver* observer) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
-AcDbObjectIdArray AcDbDatabase::openObjectIds() const
-{
+AcDbObjectIdArray AcDbDatabase::openObjectIds() const {
     AcDbObjectIdArray ids;
     for (std::uint64_t i = 0; i < objects_.Size(); ++i) {
         platform::cad::ObjectStub* stub = objects_.At(i);
@@ -331,8 +298,7 @@ AcDbObjectIdArray AcDbDatabase::openObjectIds() const
     return ids;
 }
 
-AcDbDatabase* AcDbHostApplicationServices::workingDatabase() const
-{
+AcDbDatabase* AcDbHostApplicationServices::workingDatabase() const {
     if (working_ == nullptr) {
         if (fallback_ == nullptr)
             fallback_ = std::make_unique<AcDbDatabase>();
@@ -343,8 +309,7 @@ AcDbDatabase* AcDbHostApplicationServices::workingDatabase() const
 
 void AcDbHostApplicationServices::setWorkingDatabase(AcDbDatabase* database) { working_ = database; }
 
-AcDbHostApplicationServices* acdbHostApplicationServices()
-{
+AcDbHostApplicationServices* acdbHostApplicationServices() {
     static AcDbHostApplicationServices services;
     return &services;
 }

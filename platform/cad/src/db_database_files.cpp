@@ -24,8 +24,7 @@ thread_local std::string lastError;
 
 bool EndsWithNoCase(const std::string& text, const char* ending) {
     std::size_t n = std::char_traits<char>::length(ending);
-    return text.size() >= n &&
-           platform::text::GbkEqualNoCase(std::string_view(text).substr(text.size() - n), ending);
+    return text.size() >= n && platform::text::GbkEqualNoCase(std::string_view(text).substr(text.size() - n), ending);
 }
 
 bool IsFile(const std::string& path) {
@@ -139,10 +138,9 @@ Acad::ErrorStatus ReadFrom(AcDbDatabase& target, const std::string& path, const 
     for (const auto& line : mended)
         PrintToCommandLine("\n" + name + ": " + line);
     target.objects().Absorb(read->objects());
-    target.setRootIds(read->blockTableId(), read->layerTableId(), read->linetypeTableId(),
-                      read->textStyleTableId(), read->regAppTableId(), read->namedObjectsDictionaryId());
-    target.setKeptTableIds(read->viewportTableId(), read->dimStyleTableId(), read->viewTableId(),
-                           read->ucsTableId());
+    target.setRootIds(read->blockTableId(), read->layerTableId(), read->linetypeTableId(), read->textStyleTableId(),
+                      read->regAppTableId(), read->namedObjectsDictionaryId());
+    target.setKeptTableIds(read->viewportTableId(), read->dimStyleTableId(), read->viewTableId(), read->ucsTableId());
     target.setClayer(read->clayer());
     target.setTextstyle(read->textstyle());
     target.setCeltype(read->celtype());
@@ -256,9 +254,7 @@ Acad::ErrorStatus Write(const AcDbDatabase& db, const char* fileName, bool dwgAs
 }
 }  // namespace
 
-const std::string& LastDrawingFileError() {
-    return lastError;
-}
+const std::string& LastDrawingFileError() { return lastError; }
 
 std::string FindDrawingFile(const std::string& path, std::string* documentName) {
     std::string file;
@@ -302,15 +298,7 @@ Acad::ErrorStatus WriteDrawingFile(const AcDbDatabase& db, const std::string& pa
 
 }  // namespace platform::cad
 
-Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName) {
-    return platform::cad::Read(*this, fileName);
-}
-Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName) {
-    return platform::cad::Read(*this, fileName);
-}
-Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName) {
-    return platform::cad::Write(*this, fileName, false);
-}
-Acad::ErrorStatus AcDbDatabase::saveAs(const char* fileName) {
-    return platform::cad::Write(*this, fileName, true);
-}
+Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName) { return platform::cad::Read(*this, fileName); }
+Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName) { return platform::cad::Read(*this, fileName); }
+Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName) { return platform::cad::Write(*this, fileName, false); }
+Acad::ErrorStatus AcDbDatabase::saveAs(const char* fileName) { return platform::cad::Write(*this, fileName, true); }

@@ -13,13 +13,11 @@ using platform::cad::PeekObject;
 
 DERO_RX_DEFINE_MEMBERS(AcDbDictionary, "DICTIONARY", AcDbObject)
 
-AcDbDictionary::AcDbDictionary(const AcDbDictionary& other) : AcDbObject(other)
-{
+AcDbDictionary::AcDbDictionary(const AcDbDictionary& other) : AcDbObject(other) {
     // A copied dictionary starts empty: it owns no entries of the original.
 }
 
-int AcDbDictionary::find(const char* key) const
-{
+int AcDbDictionary::find(const char* key) const {
     if (key == nullptr)
         return -1;
     if (!byKeyBuilt_) {
@@ -38,24 +36,21 @@ int AcDbDictionary::find(const char* key) const
     return found < entries_.size() ? static_cast<int>(found) : -1;
 }
 
-int AcDbDictionary::find(AcDbObjectId id) const
-{
+int AcDbDictionary::find(AcDbObjectId id) const {
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].id == id)
             return static_cast<int>(i);
     return -1;
 }
 
-Acad::ErrorStatus AcDbDictionary::getAt(const char* key, AcDbObject*& object, AcDb::OpenMode mode) const
-{
+Acad::ErrorStatus AcDbDictionary::getAt(const char* key, AcDbObject*& object, AcDb::OpenMode mode) const {
     object = nullptr;
     AcDbObjectId id;
     Acad::ErrorStatus es = getAt(key, id);
     return es == Acad::eOk ? acdbOpenAcDbObject(object, id, mode) : es;
 }
 
-Acad::ErrorStatus AcDbDictionary::getAt(const char* key, AcDbObjectId& id) const
-{
+Acad::ErrorStatus AcDbDictionary::getAt(const char* key, AcDbObjectId& id) const {
     int i = find(key);
     if (i < 0) {
         id.setNull();
@@ -65,8 +60,7 @@ Acad::ErrorStatus AcDbDictionary::getAt(const char* key, AcDbObjectId& id) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbDictionary::nameAt(AcDbObjectId id, char*& key) const
-{
+Acad::ErrorStatus AcDbDictionary::nameAt(AcDbObjectId id, char*& key) const {
     key = nullptr;
     std::string text;
     Acad::ErrorStatus es = nameAt(id, text);
@@ -75,8 +69,7 @@ Acad::ErrorStatus AcDbDictionary::nameAt(AcDbObjectId id, char*& key) const
     return es;
 }
 
-Acad::ErrorStatus AcDbDictionary::nameAt(AcDbObjectId id, std::string& key) const
-{
+Acad::ErrorStatus AcDbDictionary::nameAt(AcDbObjectId id, std::string& key) const {
     int i = find(id);
     if (i < 0)
         return Acad::eKeyNotFound;
@@ -86,20 +79,17 @@ Acad::ErrorStatus AcDbDictionary::nameAt(AcDbObjectId id, std::string& key) cons
 
 bool AcDbDictionary::has(const char* key) const { return find(key) >= 0; }
 
-bool AcDbDictionary::has(AcDbObjectId id) const
-{
+bool AcDbDictionary::has(AcDbObjectId id) const {
     int i = find(id);
     return i >= 0 && !id.isErased();
 }
 
-Adesk::UInt32 AcDbDictionary::numEntries() const
-{
+Adesk::UInt32 AcDbDictionary::numEntries() const {
     return static_cast<Adesk::UInt32>(
         std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.id.isErased(); }));
 }
 
-Acad::ErrorStatus AcDbDictionary::setAt(const char* key, AcDbObject* value, AcDbObjectId& id)
-{
+Acad::ErrorStatus AcDbDictionary::setAt(const char* key, AcDbObject* value, AcDbObjectId& id) {
     id.setNull();
     if (value == nullptr)
         return Acad::eNullObjectPointer;
@@ -150,14 +140,12 @@ Acad::ErrorStatus AcDbDictionary::setAt(const char* key, AcDbObject* value, AcDb
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbDictionary::remove(const char* key)
-{
+Acad::ErrorStatus AcDbDictionary::remove(const char* key) {
     AcDbObjectId removed;
     return remove(key, removed);
 }
 
-Acad::ErrorStatus AcDbDictionary::remove(const char* key, AcDbObjectId& removed)
-{
+Acad::ErrorStatus AcDbDictionary::remove(const char* key, AcDbObjectId& removed) {
     removed.setNull();
     int i = find(key);
     if (i < 0)
@@ -171,8 +159,7 @@ Acad::ErrorStatus AcDbDictionary::remove(const char* key, AcDbObjectId& removed)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbDictionary::remove(AcDbObjectId id)
-{
+Acad::ErrorStatus AcDbDictionary::remove(AcDbObjectId id) {
     int i = find(id);
     if (i < 0)
         return Acad::eKeyNotFound;
@@ -184,8 +171,7 @@ Acad::ErrorStatus AcDbDictionary::remove(AcDbObjectId id)
     return Acad::eOk;
 }
 
-bool AcDbDictionary::setName(const char* oldKey, const char* newKey)
-{
+bool AcDbDictionary::setName(const char* oldKey, const char* newKey) {
     int i = find(oldKey);
     if (i < 0 || newKey == nullptr || *newKey == '\0')
         return false;
@@ -201,8 +187,7 @@ bool AcDbDictionary::setName(const char* oldKey, const char* newKey)
 }
 
 // Anonymous entries are numbered after the highest number in use: "*A1", "*A2" ...
-long AcDbDictionary::nextAnonymousNumber()
-{
+long AcDbDictionary::nextAnonymousNumber() {
     if (anonymousCounted_ == 0 || anonymousCounted_ > entries_.size()) {
         anonymousHighest_ = 0;
         anonymousCounted_ = 0;
@@ -219,8 +204,7 @@ long AcDbDictionary::nextAnonymousNumber()
     return anonymousHighest_ + 1;
 }
 
-AcDbDictionaryIterator* AcDbDictionary::newIterator(AcRx::DictIterType type) const
-{
+AcDbDictionaryIterator* AcDbDictionary::newIterator(AcRx::DictIterType type) const {
     std::vector<AcDbDictionaryIterator::Entry> list;
     for (const Entry& e : entries_)
         if (!e.id.isErased())
@@ -232,8 +216,7 @@ AcDbDictionaryIterator* AcDbDictionary::newIterator(AcRx::DictIterType type) con
     return new AcDbDictionaryIterator(std::move(list));
 }
 
-void AcDbDictionary::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbDictionary::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbObject::dxfOutFields(filer);
     filer->writeSubclass("AcDbDictionary");
     filer->writeInt(281, 1);
@@ -245,8 +228,7 @@ void AcDbDictionary::dxfOutFields(AcDbDxfFiler* filer) const
     }
 }
 
-void AcDbDictionary::subObjectIds(AcDbObjectIdArray& ids) const
-{
+void AcDbDictionary::subObjectIds(AcDbObjectIdArray& ids) const {
     for (const Entry& e : entries_)
         ids.append(e.id);
 }
@@ -255,23 +237,20 @@ const char* AcDbDictionaryIterator::name() const { return done() ? nullptr : ent
 
 AcDbObjectId AcDbDictionaryIterator::objectId() const { return done() ? AcDbObjectId() : entries_[index_].id; }
 
-Acad::ErrorStatus AcDbDictionaryIterator::getObject(AcDbObject*& object, AcDb::OpenMode mode) const
-{
+Acad::ErrorStatus AcDbDictionaryIterator::getObject(AcDbObject*& object, AcDb::OpenMode mode) const {
     object = nullptr;
     if (done())
         return Acad::eInvalidIndex;
     return acdbOpenAcDbObject(object, entries_[index_].id, mode);
 }
 
-bool AcDbDictionaryIterator::next()
-{
+bool AcDbDictionaryIterator::next() {
     if (!done())
         ++index_;
     return !done();
 }
 
-bool AcDbDictionaryIterator::setPosition(AcDbObjectId id)
-{
+bool AcDbDictionaryIterator::setPosition(AcDbObjectId id) {
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].id == id) {
             index_ = i;

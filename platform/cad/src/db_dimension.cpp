@@ -13,16 +13,14 @@ namespace {
 
 // Aligned and rotated dimensions share their points: the dimension line's (10) and the origins of
 // the two extension lines (13, 14).
-void WriteLinearPoints(AcDbDxfFiler* filer, const AcGePoint3d& dimLine, const AcGePoint3d& x1, const AcGePoint3d& x2)
-{
+void WriteLinearPoints(AcDbDxfFiler* filer, const AcGePoint3d& dimLine, const AcGePoint3d& x1, const AcGePoint3d& x2) {
     filer->writeSubclass("AcDbAlignedDimension");
     filer->writePoint(10, dimLine);
     filer->writePoint(13, x1);
     filer->writePoint(14, x2);
 }
 
-void ReadLinearPoints(const AcDbDxfFiler* filer, AcGePoint3d& dimLine, AcGePoint3d& x1, AcGePoint3d& x2)
-{
+void ReadLinearPoints(const AcDbDxfFiler* filer, AcGePoint3d& dimLine, AcGePoint3d& x1, AcGePoint3d& x2) {
     if (const auto* t = filer->find(10))
         dimLine = t->point;
     if (const auto* t = filer->find(13))
@@ -38,31 +36,29 @@ DERO_RX_DEFINE_MEMBERS(AcDbAlignedDimension, "DIMENSION", AcDbDimension)
 DERO_RX_DEFINE_MEMBERS(AcDbRotatedDimension, "DIMENSION", AcDbDimension)
 
 Acad::ErrorStatus AcDbDimension::setTextPosition(const AcGePoint3d& point) { DERO_MODIFY(textPosition_ = point); }
-Acad::ErrorStatus AcDbDimension::setDimensionText(const char* text) { DERO_MODIFY(text_ = text != nullptr ? text : ""); }
+Acad::ErrorStatus AcDbDimension::setDimensionText(const char* text) {
+    DERO_MODIFY(text_ = text != nullptr ? text : "");
+}
 
-Acad::ErrorStatus AcDbDimension::setDimBlockId(AcDbObjectId block)
-{
+Acad::ErrorStatus AcDbDimension::setDimBlockId(AcDbObjectId block) {
     if (!block.isNull() && AcDbBlockTableRecord::cast(PeekObject(block)) == nullptr)
         return Acad::eWrongObjectType;
     DERO_MODIFY(block_ = block);
 }
 
-Acad::ErrorStatus AcDbDimension::setDimensionStyleName(const char* name)
-{
+Acad::ErrorStatus AcDbDimension::setDimensionStyleName(const char* name) {
     if (name == nullptr || *name == '\0')
         return Acad::eInvalidInput;
     DERO_MODIFY(style_ = name);
 }
 
-Acad::ErrorStatus AcDbDimension::setNormal(const AcGeVector3d& normal)
-{
+Acad::ErrorStatus AcDbDimension::setNormal(const AcGeVector3d& normal) {
     if (normal.isZeroLength())
         return Acad::eInvalidInput;
     DERO_MODIFY(normal_ = normal.normal());
 }
 
-void AcDbDimension::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbDimension::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbEntity::dxfOutFields(filer);
     filer->writeSubclass("AcDbDimension");
     auto* block = AcDbBlockTableRecord::cast(PeekObject(block_));
@@ -75,8 +71,7 @@ void AcDbDimension::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeVector(210, normal_);
 }
 
-Acad::ErrorStatus AcDbDimension::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbDimension::dxfInFields(const AcDbDxfFiler* filer) {
     const auto* normal = filer->find(210);
     if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;
@@ -106,8 +101,7 @@ Acad::ErrorStatus AcDbDimension::dxfInFields(const AcDbDxfFiler* filer)
 }
 
 namespace {
-void AddPoints(AcDbExtents& extents, std::initializer_list<AcGePoint3d> points)
-{
+void AddPoints(AcDbExtents& extents, std::initializer_list<AcGePoint3d> points) {
     for (const auto& p : points)
         extents.addPoint(p);
 }
@@ -115,8 +109,7 @@ void AddPoints(AcDbExtents& extents, std::initializer_list<AcGePoint3d> points)
 
 AcDbAlignedDimension::AcDbAlignedDimension(const AcGePoint3d& xLine1, const AcGePoint3d& xLine2,
                                            const AcGePoint3d& dimLine, const char* text)
-    : x1_(xLine1), x2_(xLine2), dimLine_(dimLine)
-{
+    : x1_(xLine1), x2_(xLine2), dimLine_(dimLine) {
     if (text != nullptr)
         setDimensionText(text);
 }
@@ -128,23 +121,20 @@ Acad::ErrorStatus AcDbAlignedDimension::setOblique(double angle) { DERO_MODIFY(o
 
 double AcDbAlignedDimension::measurement() const { return x1_.distanceTo(x2_); }
 
-Acad::ErrorStatus AcDbAlignedDimension::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDbAlignedDimension::getGeomExtents(AcDbExtents& extents) const {
     extents = AcDbExtents();
     AddPoints(extents, {x1_, x2_, dimLine_, textPosition()});
     return Acad::eOk;
 }
 
-void AcDbAlignedDimension::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbAlignedDimension::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbDimension::dxfOutFields(filer);
     WriteLinearPoints(filer, dimLine_, x1_, x2_);
     if (oblique_ != 0)
         filer->writeAngle(52, oblique_);
 }
 
-Acad::ErrorStatus AcDbAlignedDimension::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbAlignedDimension::dxfInFields(const AcDbDxfFiler* filer) {
     Acad::ErrorStatus es = AcDbDimension::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;
@@ -156,36 +146,31 @@ Acad::ErrorStatus AcDbAlignedDimension::dxfInFields(const AcDbDxfFiler* filer)
 
 AcDbRotatedDimension::AcDbRotatedDimension(double rotation, const AcGePoint3d& xLine1, const AcGePoint3d& xLine2,
                                            const AcGePoint3d& dimLine, const char* text)
-    : x1_(xLine1), x2_(xLine2), dimLine_(dimLine), rotation_(rotation)
-{
+    : x1_(xLine1), x2_(xLine2), dimLine_(dimLine), rotation_(rotation) {
     if (text != nullptr)
         setDimensionText(text);
 }
 
 Acad::ErrorStatus AcDbRotatedDimension::setRotation(double rotation) { DERO_MODIFY(rotation_ = rotation); }
 
-double AcDbRotatedDimension::measurement() const
-{
+double AcDbRotatedDimension::measurement() const {
     return std::abs((x2_.x - x1_.x) * std::cos(rotation_) + (x2_.y - x1_.y) * std::sin(rotation_));
 }
 
-Acad::ErrorStatus AcDbRotatedDimension::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDbRotatedDimension::getGeomExtents(AcDbExtents& extents) const {
     extents = AcDbExtents();
     AddPoints(extents, {x1_, x2_, dimLine_, textPosition()});
     return Acad::eOk;
 }
 
-void AcDbRotatedDimension::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbRotatedDimension::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbDimension::dxfOutFields(filer);
     WriteLinearPoints(filer, dimLine_, x1_, x2_);
     filer->writeAngle(50, rotation_);
     filer->writeSubclass("AcDbRotatedDimension");
 }
 
-Acad::ErrorStatus AcDbRotatedDimension::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbRotatedDimension::dxfInFields(const AcDbDxfFiler* filer) {
     Acad::ErrorStatus es = AcDbDimension::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;

@@ -14,14 +14,12 @@ constexpr int kStepsPerTurn = 128;  // the path is a fine polygon with the ellip
 }  // namespace
 
 AcDbEllipse::AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& normal, const AcGeVector3d& majorAxis,
-                         double radiusRatio, double startParam, double endParam)
-{
+                         double radiusRatio, double startParam, double endParam) {
     set(center, normal, majorAxis, radiusRatio, startParam, endParam);
 }
 
 Acad::ErrorStatus AcDbEllipse::set(const AcGePoint3d& center, const AcGeVector3d& normal, const AcGeVector3d& majorAxis,
-                                   double radiusRatio, double startParam, double endParam)
-{
+                                   double radiusRatio, double startParam, double endParam) {
     if (majorAxis.isZeroLength() || normal.isZeroLength() || !(radiusRatio > 0) || radiusRatio > 1 ||
         std::abs(normal.normal().dotProduct(majorAxis.normal())) > 1e-9)
         return Acad::eInvalidInput;
@@ -42,16 +40,14 @@ AcGeVector3d AcDbEllipse::minorAxis() const { return normal_.crossProduct(major_
 
 bool AcDbEllipse::isClosed() const { return std::abs(end_ - start_ - kTwoPi) < 1e-12; }
 
-Acad::ErrorStatus AcDbEllipse::getPointAtParam(double param, AcGePoint3d& point) const
-{
+Acad::ErrorStatus AcDbEllipse::getPointAtParam(double param, AcGePoint3d& point) const {
     if (param < start_ - 1e-12 || param > end_ + 1e-12)
         return Acad::eInvalidInput;
     point = center_ + major_ * std::cos(param) + minorAxis() * std::sin(param);
     return Acad::eOk;
 }
 
-bool AcDbEllipse::buildPath(platform::cad::CurvePath& path) const
-{
+bool AcDbEllipse::buildPath(platform::cad::CurvePath& path) const {
     path = platform::cad::CurvePath();
     if (major_.isZeroLength())
         return false;
@@ -70,8 +66,7 @@ bool AcDbEllipse::buildPath(platform::cad::CurvePath& path) const
     return true;
 }
 
-void AcDbEllipse::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbEllipse::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbCurve::dxfOutFields(filer);
     filer->writeSubclass("AcDbEllipse");
     filer->writePoint(10, center_);
@@ -82,8 +77,7 @@ void AcDbEllipse::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeReal(42, end_);
 }
 
-Acad::ErrorStatus AcDbEllipse::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbEllipse::dxfInFields(const AcDbDxfFiler* filer) {
     if (!platform::cad::IsFiniteDirection(filer->find(210)) || !platform::cad::IsFiniteDirection(filer->find(11)))
         return Acad::eInvalidInput;
     AcGePoint3d center = center_;

@@ -13,21 +13,18 @@ using platform::cad::PeekObject;
 
 DERO_RX_DEFINE_MEMBERS(AcDbEntity, "", AcDbObject)
 
-void acutDelString(char*& text)
-{
+void acutDelString(char*& text) {
     std::free(text);
     text = nullptr;
 }
 
-void AcDbExtents::set(const AcGePoint3d& minPoint, const AcGePoint3d& maxPoint)
-{
+void AcDbExtents::set(const AcGePoint3d& minPoint, const AcGePoint3d& maxPoint) {
     min_ = minPoint;
     max_ = maxPoint;
     empty_ = false;
 }
 
-void AcDbExtents::addPoint(const AcGePoint3d& p)
-{
+void AcDbExtents::addPoint(const AcGePoint3d& p) {
     if (empty_) {
         min_ = max_ = p;
         empty_ = false;
@@ -37,8 +34,7 @@ void AcDbExtents::addPoint(const AcGePoint3d& p)
     max_.set(std::max(max_.x, p.x), std::max(max_.y, p.y), std::max(max_.z, p.z));
 }
 
-void AcDbExtents::addExt(const AcDbExtents& other)
-{
+void AcDbExtents::addExt(const AcDbExtents& other) {
     if (other.empty_)
         return;
     addPoint(other.min_);
@@ -46,21 +42,18 @@ void AcDbExtents::addExt(const AcDbExtents& other)
 }
 
 namespace {
-AcDbDatabase* DatabaseFor(const AcDbEntity* entity)
-{
+AcDbDatabase* DatabaseFor(const AcDbEntity* entity) {
     return entity->database() != nullptr ? entity->database() : acdbHostApplicationServices()->workingDatabase();
 }
 
-std::string RecordName(AcDbObjectId id)
-{
+std::string RecordName(AcDbObjectId id) {
     auto* record = AcDbSymbolTableRecord::cast(PeekObject(id));
     return record != nullptr ? record->name() : std::string();
 }
 }  // namespace
 
 template <typename F>
-void AcDbEntity::applyToSubents(F&& change)
-{
+void AcDbEntity::applyToSubents(F&& change) {
     AcDbObjectIdArray ids;
     subObjectIds(ids);
     for (const auto& id : ids) {
@@ -78,8 +71,7 @@ char* AcDbEntity::layer() const { return acutNewString(layerName().c_str()); }
 
 std::string AcDbEntity::layerName() const { return RecordName(layer_); }
 
-Acad::ErrorStatus AcDbEntity::setLayer(const char* name, bool doSubents)
-{
+Acad::ErrorStatus AcDbEntity::setLayer(const char* name, bool doSubents) {
     AcDbDatabase* db = DatabaseFor(this);
     auto* table = AcDbLayerTable::cast(PeekObject(db->layerTableId()));
     AcDbObjectId id;
@@ -88,8 +80,7 @@ Acad::ErrorStatus AcDbEntity::setLayer(const char* name, bool doSubents)
     return setLayer(id, doSubents);
 }
 
-Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId layer, bool doSubents)
-{
+Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId layer, bool doSubents) {
     if (AcDbLayerTableRecord::cast(PeekObject(layer)) == nullptr)
         return Acad::eInvalidLayer;
     if (database() != nullptr && layer.database() != database())
@@ -102,8 +93,7 @@ Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId layer, bool doSubents)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 index, bool doSubents)
-{
+Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 index, bool doSubents) {
     if (index > 256)
         return Acad::eInvalidInput;
     if (!beginModify())
@@ -116,14 +106,12 @@ Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 index, bool doSubents)
 
 char* AcDbEntity::linetype() const { return acutNewString(linetypeName().c_str()); }
 
-std::string AcDbEntity::linetypeName() const
-{
+std::string AcDbEntity::linetypeName() const {
     std::string name = RecordName(linetype_);
     return name.empty() ? std::string("ByLayer") : name;
 }
 
-Acad::ErrorStatus AcDbEntity::setLinetype(const char* name, bool doSubents)
-{
+Acad::ErrorStatus AcDbEntity::setLinetype(const char* name, bool doSubents) {
     AcDbDatabase* db = DatabaseFor(this);
     auto* table = AcDbLinetypeTable::cast(PeekObject(db->linetypeTableId()));
     AcDbObjectId id;
@@ -132,8 +120,7 @@ Acad::ErrorStatus AcDbEntity::setLinetype(const char* name, bool doSubents)
     return setLinetype(id, doSubents);
 }
 
-Acad::ErrorStatus AcDbEntity::setLinetype(AcDbObjectId linetype, bool doSubents)
-{
+Acad::ErrorStatus AcDbEntity::setLinetype(AcDbObjectId linetype, bool doSubents) {
     if (AcDbLinetypeTableRecord::cast(PeekObject(linetype)) == nullptr)
         return Acad::eWrongObjectType;
     if (database() != nullptr && linetype.database() != database())
@@ -146,8 +133,7 @@ Acad::ErrorStatus AcDbEntity::setLinetype(AcDbObjectId linetype, bool doSubents)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEntity::setLinetypeScale(double scale, bool doSubents)
-{
+Acad::ErrorStatus AcDbEntity::setLinetypeScale(double scale, bool doSubents) {
     if (!(scale > 0))
         return Acad::eInvalidInput;
     if (!beginModify())
@@ -158,8 +144,7 @@ Acad::ErrorStatus AcDbEntity::setLinetypeScale(double scale, bool doSubents)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEntity::setVisibility(AcDb::Visibility visibility, bool doSubents)
-{
+Acad::ErrorStatus AcDbEntity::setVisibility(AcDb::Visibility visibility, bool doSubents) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     visible_ = visibility == AcDb::kVisible;
@@ -168,8 +153,7 @@ Acad::ErrorStatus AcDbEntity::setVisibility(AcDb::Visibility visibility, bool do
     return Acad::eOk;
 }
 
-void AcDbEntity::setDatabaseDefaults(AcDbDatabase* database)
-{
+void AcDbEntity::setDatabaseDefaults(AcDbDatabase* database) {
     AcDbDatabase* db = database != nullptr ? database : DatabaseFor(this);
     if (!beginModify())
         return;
@@ -179,8 +163,7 @@ void AcDbEntity::setDatabaseDefaults(AcDbDatabase* database)
     ltscale_ = 1.0;
 }
 
-void AcDbEntity::objectAppended()
-{
+void AcDbEntity::objectAppended() {
     // A new entity without properties of this drawing takes the drawing's current ones.
     AcDbDatabase* db = database();
     if (layer_.isNull() || layer_.database() != db)
@@ -192,14 +175,13 @@ void AcDbEntity::objectAppended()
 Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents& /*extents*/) const { return Acad::eInvalidExtents; }
 
 Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
-                                            std::intptr_t thisMarker, std::intptr_t otherMarker) const
-{
+                                            std::intptr_t thisMarker, std::intptr_t otherMarker) const {
     return intersectWith(other, type, AcGePlane::kXYPlane, points, thisMarker, otherMarker);
 }
 
-Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Intersect type, const AcGePlane& /*projPlane*/,
-                                            AcGePoint3dArray& points, std::intptr_t, std::intptr_t) const
-{
+Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Intersect type,
+                                            const AcGePlane& /*projPlane*/, AcGePoint3dArray& points, std::intptr_t,
+                                            std::intptr_t) const {
     if (other == nullptr)
         return Acad::eNullEntityPointer;
     auto* a = AcDbCurve::cast(this);
@@ -216,8 +198,7 @@ Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Inter
     return Acad::eOk;
 }
 
-void AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbObject::dxfOutFields(filer);
     filer->writeSubclass("AcDbEntity");
     AcDbDatabase* db = database();
@@ -236,8 +217,7 @@ void AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const
         filer->writeInt(60, 1);
 }
 
-Acad::ErrorStatus AcDbEntity::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbEntity::dxfInFields(const AcDbDxfFiler* filer) {
     AcDbDatabase* db = DatabaseFor(this);
     AcDbObjectId layer = layer_, linetype = linetype_;
     const auto* layerTag = filer->find(8);
@@ -292,8 +272,7 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(const AcDbDxfFiler* filer)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* other, bool doSubents)
-{
+Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* other, bool doSubents) {
     if (other == nullptr)
         return Acad::eNullEntityPointer;
     if (!beginModify())

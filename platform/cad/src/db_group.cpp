@@ -10,20 +10,16 @@ using platform::cad::PeekObject;
 DERO_RX_DEFINE_MEMBERS(AcDbGroup, "GROUP", AcDbObject)
 
 AcDbGroup::AcDbGroup(const char* description, bool selectable)
-    : description_(description != nullptr ? description : ""), selectable_(selectable)
-{
-}
+    : description_(description != nullptr ? description : ""), selectable_(selectable) {}
 
-std::string AcDbGroup::name() const
-{
+std::string AcDbGroup::name() const {
     std::string key;
     if (auto* dict = AcDbDictionary::cast(PeekObject(ownerId())))
         dict->nameAt(objectId(), key);
     return key;
 }
 
-Acad::ErrorStatus AcDbGroup::getName(char*& text) const
-{
+Acad::ErrorStatus AcDbGroup::getName(char*& text) const {
     text = nullptr;
     std::string key = name();
     if (key.empty())
@@ -32,32 +28,28 @@ Acad::ErrorStatus AcDbGroup::getName(char*& text) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbGroup::setDescription(const char* text)
-{
+Acad::ErrorStatus AcDbGroup::setDescription(const char* text) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     description_ = text != nullptr ? text : "";
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbGroup::setSelectable(bool selectable)
-{
+Acad::ErrorStatus AcDbGroup::setSelectable(bool selectable) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     selectable_ = selectable;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbGroup::setAnonymous()
-{
+Acad::ErrorStatus AcDbGroup::setAnonymous() {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     anonymous_ = true;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbGroup::add(Adesk::UInt32 index, AcDbObjectId id)
-{
+Acad::ErrorStatus AcDbGroup::add(Adesk::UInt32 index, AcDbObjectId id) {
     if (id.isNull())
         return Acad::eNullObjectId;
     auto* entity = AcDbEntity::cast(PeekObject(id));
@@ -81,8 +73,7 @@ Acad::ErrorStatus AcDbGroup::add(Adesk::UInt32 index, AcDbObjectId id)
 
 Acad::ErrorStatus AcDbGroup::append(AcDbObjectId id) { return add(static_cast<Adesk::UInt32>(members_.size()), id); }
 
-Acad::ErrorStatus AcDbGroup::append(const AcDbObjectIdArray& ids)
-{
+Acad::ErrorStatus AcDbGroup::append(const AcDbObjectIdArray& ids) {
     for (const auto& id : ids) {
         Acad::ErrorStatus es = append(id);
         if (es != Acad::eOk)
@@ -95,16 +86,14 @@ Acad::ErrorStatus AcDbGroup::prepend(AcDbObjectId id) { return add(0, id); }
 
 Acad::ErrorStatus AcDbGroup::insertAt(Adesk::UInt32 index, AcDbObjectId id) { return add(index, id); }
 
-Acad::ErrorStatus AcDbGroup::remove(AcDbObjectId id)
-{
+Acad::ErrorStatus AcDbGroup::remove(AcDbObjectId id) {
     for (std::size_t i = 0; i < members_.size(); ++i)
         if (members_[i] == id)
             return removeAt(static_cast<Adesk::UInt32>(i));
     return Acad::eNotInGroup;
 }
 
-Acad::ErrorStatus AcDbGroup::removeAt(Adesk::UInt32 index)
-{
+Acad::ErrorStatus AcDbGroup::removeAt(Adesk::UInt32 index) {
     if (index >= members_.size())
         return Acad::eInvalidIndex;
     if (!beginModify())
@@ -116,8 +105,7 @@ Acad::ErrorStatus AcDbGroup::removeAt(Adesk::UInt32 index)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbGroup::clear()
-{
+Acad::ErrorStatus AcDbGroup::clear() {
     while (!members_.empty()) {
         Acad::ErrorStatus es = removeAt(0);
         if (es != Acad::eOk)
@@ -126,8 +114,7 @@ Acad::ErrorStatus AcDbGroup::clear()
     return Acad::eOk;
 }
 
-Adesk::UInt32 AcDbGroup::numEntities() const
-{
+Adesk::UInt32 AcDbGroup::numEntities() const {
     Adesk::UInt32 n = 0;
     for (const auto& m : members_)
         if (!m.isErased())
@@ -135,8 +122,7 @@ Adesk::UInt32 AcDbGroup::numEntities() const
     return n;
 }
 
-Adesk::UInt32 AcDbGroup::allEntityIds(AcDbObjectIdArray& ids) const
-{
+Adesk::UInt32 AcDbGroup::allEntityIds(AcDbObjectIdArray& ids) const {
     ids.removeAll();
     for (const auto& m : members_)
         if (!m.isErased())
@@ -146,8 +132,7 @@ Adesk::UInt32 AcDbGroup::allEntityIds(AcDbObjectIdArray& ids) const
 
 bool AcDbGroup::has(const AcDbEntity* entity) const { return entity != nullptr && has(entity->objectId()); }
 
-bool AcDbGroup::has(AcDbObjectId id) const
-{
+bool AcDbGroup::has(AcDbObjectId id) const {
     if (id.isNull() || id.isErased())
         return false;
     for (const auto& m : members_)
@@ -156,8 +141,7 @@ bool AcDbGroup::has(AcDbObjectId id) const
     return false;
 }
 
-Acad::ErrorStatus AcDbGroup::getIndex(AcDbObjectId id, Adesk::UInt32& index) const
-{
+Acad::ErrorStatus AcDbGroup::getIndex(AcDbObjectId id, Adesk::UInt32& index) const {
     Adesk::UInt32 n = 0;
     for (const auto& m : members_) {
         if (m.isErased())
@@ -171,16 +155,14 @@ Acad::ErrorStatus AcDbGroup::getIndex(AcDbObjectId id, Adesk::UInt32& index) con
     return Acad::eNotInGroup;
 }
 
-void AcDbGroup::objectAppended()
-{
+void AcDbGroup::objectAppended() {
     // Members gathered before the group was filed learn of it now.
     for (const auto& m : members_)
         if (auto* entity = PeekObject(m))
             entity->addPersistentReactor(objectId());
 }
 
-void AcDbGroup::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbGroup::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbObject::dxfOutFields(filer);
     filer->writeSubclass("AcDbGroup");
     filer->writeString(300, description_);
@@ -191,8 +173,7 @@ void AcDbGroup::dxfOutFields(AcDbDxfFiler* filer) const
             filer->writeObjectId(340, m);
 }
 
-Acad::ErrorStatus AcDbGroup::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbGroup::dxfInFields(const AcDbDxfFiler* filer) {
     std::vector<AcDbObjectId> members;
     bool anyMember = false;
     for (const auto& tag : filer->tags()) {

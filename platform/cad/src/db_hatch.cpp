@@ -11,8 +11,7 @@
 
 DERO_RX_DEFINE_MEMBERS(AcDbHatch, "HATCH", AcDbEntity)
 
-Acad::ErrorStatus AcDbHatch::setPattern(HatchPatternType type, const char* name)
-{
+Acad::ErrorStatus AcDbHatch::setPattern(HatchPatternType type, const char* name) {
     if (name == nullptr || *name == '\0')
         return Acad::eInvalidInput;
     if (!beginModify())
@@ -28,14 +27,12 @@ Acad::ErrorStatus AcDbHatch::setPattern(HatchPatternType type, const char* name)
 
 Acad::ErrorStatus AcDbHatch::setAssociative(bool on) { DERO_MODIFY(associative_ = on); }
 Acad::ErrorStatus AcDbHatch::setHatchStyle(HatchStyle style) { DERO_MODIFY(style_ = style); }
-Acad::ErrorStatus AcDbHatch::setPatternAngle(double angle)
-{
+Acad::ErrorStatus AcDbHatch::setPatternAngle(double angle) {
     DERO_MODIFY((turnDefinition(1.0, angle - angle_), angle_ = angle));
 }
 Acad::ErrorStatus AcDbHatch::setElevation(double elevation) { DERO_MODIFY(elevation_ = elevation); }
 
-Acad::ErrorStatus AcDbHatch::setPatternScale(double scale)
-{
+Acad::ErrorStatus AcDbHatch::setPatternScale(double scale) {
     if (!(scale > 0))
         return Acad::eInvalidInput;
     DERO_MODIFY((turnDefinition(scale / scale_, 0.0), scale_ = scale));
@@ -43,8 +40,7 @@ Acad::ErrorStatus AcDbHatch::setPatternScale(double scale)
 
 // The definition lines are the pattern as scaled and turned: they follow a new scale or angle,
 // each line's angle turning and its base point, offset and dashes scaling.
-void AcDbHatch::turnDefinition(double factor, double rotation)
-{
+void AcDbHatch::turnDefinition(double factor, double rotation) {
     const double c = std::cos(rotation), s = std::sin(rotation);
     for (std::size_t i = 0; i < definition_.size(); ++i) {
         auto& tag = definition_[i];
@@ -62,16 +58,14 @@ void AcDbHatch::turnDefinition(double factor, double rotation)
     }
 }
 
-Acad::ErrorStatus AcDbHatch::setNormal(const AcGeVector3d& normal)
-{
+Acad::ErrorStatus AcDbHatch::setNormal(const AcGeVector3d& normal) {
     if (normal.isZeroLength())
         return Acad::eInvalidInput;
     DERO_MODIFY(normal_ = normal.normal());
 }
 
 Acad::ErrorStatus AcDbHatch::appendLoop(Adesk::Int32 loopType, const AcGePoint2dArray& vertices,
-                                        const AcGeDoubleArray& bulges)
-{
+                                        const AcGeDoubleArray& bulges) {
     if (vertices.length() < 2 || (!bulges.isEmpty() && bulges.length() != vertices.length()))
         return Acad::eInvalidInput;
     Loop loop;
@@ -82,8 +76,7 @@ Acad::ErrorStatus AcDbHatch::appendLoop(Adesk::Int32 loopType, const AcGePoint2d
 }
 
 Acad::ErrorStatus AcDbHatch::getLoopAt(int index, Adesk::Int32& loopType, AcGePoint2dArray& vertices,
-                                       AcGeDoubleArray& bulges) const
-{
+                                       AcGeDoubleArray& bulges) const {
     if (index < 0 || index >= numLoops())
         return Acad::eInvalidIndex;
     const Loop& loop = loops_[static_cast<std::size_t>(index)];
@@ -93,16 +86,14 @@ Acad::ErrorStatus AcDbHatch::getLoopAt(int index, Adesk::Int32& loopType, AcGePo
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbHatch::removeLoopAt(int index)
-{
+Acad::ErrorStatus AcDbHatch::removeLoopAt(int index) {
     if (index < 0 || index >= numLoops())
         return Acad::eInvalidIndex;
     DERO_MODIFY(loops_.erase(loops_.begin() + index));
 }
 
 namespace {
-platform::cad::CurvePath LoopPath(const AcGePoint2dArray& v, const AcGeDoubleArray& bulges, double z)
-{
+platform::cad::CurvePath LoopPath(const AcGePoint2dArray& v, const AcGeDoubleArray& bulges, double z) {
     platform::cad::CurvePath path;
     path.closed = true;
     int n = v.length();
@@ -119,8 +110,7 @@ namespace {
 // An angle in a file's degrees as a file gives them: the shortest decimal that reads back as the
 // same radians (30, where the plain product is 29.999999999999996). A filer in radians takes the
 // angle as it is.
-void WriteAngle(AcDbDxfFiler* filer, int code, double radians)
-{
+void WriteAngle(AcDbDxfFiler* filer, int code, double radians) {
     filer->writeAngle(code, radians);
     double& written = filer->tags().back().real;
     if (written == radians)
@@ -139,8 +129,7 @@ void WriteAngle(AcDbDxfFiler* filer, int code, double radians)
 // them up to the end of the path (the next path, or the style after the last path), less the
 // source objects (97 and their 330s) at its end. Index of the group that ends the path.
 std::size_t ReadEdges(const AcDbDxfFiler& filer, std::size_t i, platform::cad::DxfTagList& edges,
-                      std::vector<AcDbObjectId>& sources)
-{
+                      std::vector<AcDbObjectId>& sources) {
     const auto& tags = filer.tags();
     for (; i < tags.size(); ++i) {
         int code = tags[i].code;
@@ -168,8 +157,7 @@ std::size_t ReadEdges(const AcDbDxfFiler& filer, std::size_t i, platform::cad::D
 
 // The outline of a loop of edges as polyline vertices and bulges: lines and arcs exactly,
 // elliptic arcs in straight pieces, splines by their control points.
-void EdgeOutline(const platform::cad::DxfTagList& edges, AcGePoint2dArray& vertices, AcGeDoubleArray& bulges)
-{
+void EdgeOutline(const platform::cad::DxfTagList& edges, AcGePoint2dArray& vertices, AcGeDoubleArray& bulges) {
     constexpr double kTurn = 2 * std::numbers::pi;
     constexpr int kEllipseSteps = 16;
     for (std::size_t i = 0; i < edges.size();) {
@@ -236,8 +224,7 @@ void EdgeOutline(const platform::cad::DxfTagList& edges, AcGePoint2dArray& verti
 }
 }  // namespace
 
-Acad::ErrorStatus AcDbHatch::getArea(double& area) const
-{
+Acad::ErrorStatus AcDbHatch::getArea(double& area) const {
     area = 0;
     for (const Loop& loop : loops_) {
         double a = std::abs(LoopPath(loop.vertices, loop.bulges, elevation_).SignedArea());
@@ -247,16 +234,14 @@ Acad::ErrorStatus AcDbHatch::getArea(double& area) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbHatch::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDbHatch::getGeomExtents(AcDbExtents& extents) const {
     extents = AcDbExtents();
     for (const Loop& loop : loops_)
         extents.addExt(LoopPath(loop.vertices, loop.bulges, elevation_).Extents());
     return extents.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
 }
 
-void AcDbHatch::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbHatch::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbEntity::dxfOutFields(filer);
     filer->writeSubclass("AcDbHatch");
     filer->writePoint(10, AcGePoint3d(0, 0, elevation_));
@@ -315,8 +300,7 @@ void AcDbHatch::dxfOutFields(AcDbDxfFiler* filer) const
 }
 
 // The boundary objects of a loop that are still there (in this drawing: a copy's are the original's).
-void AcDbHatch::writeSources(AcDbDxfFiler* filer, const std::vector<AcDbObjectId>& sources) const
-{
+void AcDbHatch::writeSources(AcDbDxfFiler* filer, const std::vector<AcDbObjectId>& sources) const {
     auto live = [this](AcDbObjectId id) { return !id.isNull() && !id.isErased() && id.database() == database(); };
     filer->writeInt(97, std::count_if(sources.begin(), sources.end(), live));
     for (const auto& id : sources)
@@ -326,8 +310,7 @@ void AcDbHatch::writeSources(AcDbDxfFiler* filer, const std::vector<AcDbObjectId
 
 // From the style on (75): the double flag, the definition lines, the pixel size, the seed points
 // and the gradient, each as a file lays them out.
-void AcDbHatch::readFill(const platform::cad::DxfTagList& tags, std::size_t from, const AcDbDxfFiler& filer)
-{
+void AcDbHatch::readFill(const platform::cad::DxfTagList& tags, std::size_t from, const AcDbDxfFiler& filer) {
     double_ = false;
     definition_.clear();
     pixelSize_.reset();
@@ -358,8 +341,7 @@ void AcDbHatch::readFill(const platform::cad::DxfTagList& tags, std::size_t from
     }
 }
 
-Acad::ErrorStatus AcDbHatch::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbHatch::dxfInFields(const AcDbDxfFiler* filer) {
     // 92 starts a loop; of a polyline loop, the 10 and 42 groups that follow are its vertices, and
     // the 330s after its 97 its boundary objects. The style (75) follows the loops.
     std::vector<Loop> loops;

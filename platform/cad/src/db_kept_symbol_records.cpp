@@ -7,16 +7,14 @@ DERO_RX_DEFINE_MEMBERS(AcDbViewportTableRecord, "VPORT", AcDbKeptSymbolTableReco
 DERO_RX_DEFINE_MEMBERS(AcDbDimStyleTableRecord, "DIMSTYLE", AcDbKeptSymbolTableRecord)
 DERO_RX_DEFINE_MEMBERS(AcDbUCSTableRecord, "UCS", AcDbKeptSymbolTableRecord)
 
-void AcDbKeptSymbolTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbKeptSymbolTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbSymbolTableRecord::dxfOutFields(filer);
     filer->writeSubclass(subclassName());
     for (const auto& tag : raw_)
         filer->writeTag(tag);
 }
 
-Acad::ErrorStatus AcDbKeptSymbolTableRecord::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbKeptSymbolTableRecord::dxfInFields(const AcDbDxfFiler* filer) {
     Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;

@@ -10,29 +10,25 @@ Acad::ErrorStatus AcDbLine::setStartPoint(const AcGePoint3d& point) { DERO_MODIF
 Acad::ErrorStatus AcDbLine::setEndPoint(const AcGePoint3d& point) { DERO_MODIFY(end_ = point); }
 Acad::ErrorStatus AcDbLine::setThickness(double thickness) { DERO_MODIFY(thickness_ = thickness); }
 
-Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& normal)
-{
+Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& normal) {
     if (normal.isZeroLength())
         return Acad::eInvalidInput;
     DERO_MODIFY(normal_ = normal.normal());
 }
 
-bool AcDbLine::buildPath(platform::cad::CurvePath& path) const
-{
+bool AcDbLine::buildPath(platform::cad::CurvePath& path) const {
     path = platform::cad::CurvePath();
     path.AddLine(start_, end_, 0, start_.distanceTo(end_));
     return true;
 }
 
-AcDbCurve* AcDbLine::curveFromPath(const platform::cad::CurvePath& piece) const
-{
+AcDbCurve* AcDbLine::curveFromPath(const platform::cad::CurvePath& piece) const {
     if (piece.segments.empty())
         return nullptr;
     return new AcDbLine(piece.segments.front().start, piece.segments.back().end);
 }
 
-void AcDbLine::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbLine::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbCurve::dxfOutFields(filer);
     filer->writeSubclass("AcDbLine");
     if (thickness_ != 0)
@@ -42,8 +38,7 @@ void AcDbLine::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeVector(210, normal_);
 }
 
-Acad::ErrorStatus AcDbLine::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbLine::dxfInFields(const AcDbDxfFiler* filer) {
     const auto* normal = filer->find(210);
     if (!platform::cad::IsFiniteDirection(normal) ||
         (normal != nullptr && AcGeVector3d(normal->point.x, normal->point.y, normal->point.z).isZeroLength()))

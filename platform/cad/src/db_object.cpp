@@ -16,17 +16,12 @@ using platform::cad::ObjectStub;
 using platform::cad::XDataApp;
 
 namespace platform::cad {
-AcDbObject* PeekObject(AcDbObjectId id)
-{
-    return id.stub() != nullptr ? id.stub()->object.get() : nullptr;
-}
+AcDbObject* PeekObject(AcDbObjectId id) { return id.stub() != nullptr ? id.stub()->object.get() : nullptr; }
 }  // namespace platform::cad
 
 DERO_RX_DEFINE_MEMBERS(AcDbObject, "", AcRxObject)
 
-AcDbObject::AcDbObject(const AcDbObject& other)
-    : AcRxObject(other), xdata_(other.xdata_)
-{
+AcDbObject::AcDbObject(const AcDbObject& other) : AcRxObject(other), xdata_(other.xdata_) {
     // A copy is a new, non-resident object: no id, owner, open state, reactors or dictionary.
 }
 
@@ -34,8 +29,7 @@ AcDbObject::~AcDbObject() = default;
 
 AcDbObject* AcDbObject::peek(AcDbObjectId id) { return platform::cad::PeekObject(id); }
 
-Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId owner)
-{
+Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId owner) {
     ownerId_ = owner;
     return Acad::eOk;
 }
@@ -44,8 +38,7 @@ AcDbDatabase* AcDbObject::database() const { return stub_ != nullptr ? stub_->da
 
 AcDbHandle AcDbObject::objectHandle() const { return stub_ != nullptr ? AcDbHandle(stub_->handle) : AcDbHandle(); }
 
-Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode, bool openErased)
-{
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
     object = nullptr;
     ObjectStub* stub = id.stub();
     if (stub == nullptr)
@@ -80,8 +73,7 @@ Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& object, AcDbObjectId id, AcDb:
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbObject::close()
-{
+Acad::ErrorStatus AcDbObject::close() {
     if (stub_ == nullptr) {
         // Closing an object that never entered a database ends its life, as on the host.
         delete this;
@@ -105,8 +97,7 @@ Acad::ErrorStatus AcDbObject::close()
     return Acad::eNotOpenForRead;
 }
 
-Acad::ErrorStatus AcDbObject::upgradeOpen()
-{
+Acad::ErrorStatus AcDbObject::upgradeOpen() {
     if (stub_ == nullptr)
         return Acad::eOk;
     if (writing_)
@@ -122,8 +113,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen()
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbObject::downgradeOpen()
-{
+Acad::ErrorStatus AcDbObject::downgradeOpen() {
     if (stub_ == nullptr)
         return Acad::eOk;
     if (!writing_)
@@ -140,16 +130,14 @@ bool AcDbObject::isWriteEnabled() const { return stub_ == nullptr || writing_; }
 
 bool AcDbObject::isErased() const { return stub_ != nullptr && stub_->erased; }
 
-bool AcDbObject::beginModify()
-{
+bool AcDbObject::beginModify() {
     if (!beginModifyXData())
         return false;
     changedBeyondXData_ = true;
     return true;
 }
 
-bool AcDbObject::beginModifyXData()
-{
+bool AcDbObject::beginModifyXData() {
     if (stub_ == nullptr)
         return true;
     if (!writing_)
@@ -162,8 +150,7 @@ bool AcDbObject::beginModifyXData()
     return true;
 }
 
-Acad::ErrorStatus AcDbObject::erase(bool erasing)
-{
+Acad::ErrorStatus AcDbObject::erase(bool erasing) {
     if (stub_ == nullptr)
         return Acad::eNotInDatabase;
     if (!writing_)
@@ -177,8 +164,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing)
     return Acad::eOk;
 }
 
-resbuf* AcDbObject::xData(const char* app) const
-{
+resbuf* AcDbObject::xData(const char* app) const {
     // Straight from the packed items: codes are read for every feature.
     const std::size_t appLength = app != nullptr ? std::strlen(app) : 0;
     resbuf* head = nullptr;
@@ -195,8 +181,7 @@ resbuf* AcDbObject::xData(const char* app) const
     return head;
 }
 
-Acad::ErrorStatus AcDbObject::setXData(const resbuf* chain)
-{
+Acad::ErrorStatus AcDbObject::setXData(const resbuf* chain) {
     AcDbDatabase* db = database() != nullptr ? database() : acdbHostApplicationServices()->workingDatabase();
     // Most calls replace the items of an application the object already has, so the list the
     // chain is parsed into is not kept by the object: its room serves the next call (taken, not
@@ -212,13 +197,11 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* chain)
     return es;
 }
 
-Acad::ErrorStatus AcDbObject::setXDataApps(const std::vector<XDataApp>& apps)
-{
+Acad::ErrorStatus AcDbObject::setXDataApps(const std::vector<XDataApp>& apps) {
     return setXDataApps(std::vector<XDataApp>(apps));
 }
 
-Acad::ErrorStatus AcDbObject::setXDataApps(std::vector<XDataApp>&& apps)
-{
+Acad::ErrorStatus AcDbObject::setXDataApps(std::vector<XDataApp>&& apps) {
     if (!platform::cad::MergedXDataFits(xdata_, apps))
         return Acad::eXdataSizeExceeded;
     if (!beginModifyXData())
@@ -230,8 +213,7 @@ Acad::ErrorStatus AcDbObject::setXDataApps(std::vector<XDataApp>&& apps)
 // Reactor lists change as bookkeeping of other objects (a group gaining a member), also while
 // this object is closed; observers still hear of it, so that a journal can put it back.
 template <typename F>
-void AcDbObject::changeBookkeeping(F&& change)
-{
+void AcDbObject::changeBookkeeping(F&& change) {
     if (stub_ == nullptr || writing_) {
         if (writing_)
             beginModify();
@@ -245,8 +227,7 @@ void AcDbObject::changeBookkeeping(F&& change)
         observer->ObjectModified(*this);
 }
 
-const AcDbVoidPtrArray* AcDbObject::reactors() const
-{
+const AcDbVoidPtrArray* AcDbObject::reactors() const {
     // Our host has persistent reactors only; each is handed out as its object's stub.
     thread_local AcDbVoidPtrArray handedOut;
     handedOut.setLogicalLength(0);
@@ -257,27 +238,23 @@ const AcDbVoidPtrArray* AcDbObject::reactors() const
 
 bool acdbIsPersistentReactor(void* reactor) { return reactor != nullptr; }
 
-AcDbObjectId acdbPersistentReactorObjectId(void* reactor)
-{
+AcDbObjectId acdbPersistentReactorObjectId(void* reactor) {
     return AcDbObjectId(static_cast<platform::cad::ObjectStub*>(reactor));
 }
 
-void AcDbObject::addPersistentReactor(AcDbObjectId reactor)
-{
+void AcDbObject::addPersistentReactor(AcDbObjectId reactor) {
     if (!reactors_.contains(reactor))
         changeBookkeeping([&] { reactors_.append(reactor); });
 }
 
-Acad::ErrorStatus AcDbObject::removePersistentReactor(AcDbObjectId reactor)
-{
+Acad::ErrorStatus AcDbObject::removePersistentReactor(AcDbObjectId reactor) {
     if (!reactors_.contains(reactor))
         return Acad::eKeyNotFound;
     changeBookkeeping([&] { reactors_.remove(reactor); });
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbObject::createExtensionDictionary()
-{
+Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
     if (stub_ == nullptr)
         return Acad::eNotInDatabase;
     if (!extDict_.isNull())
@@ -297,8 +274,7 @@ Acad::ErrorStatus AcDbObject::createExtensionDictionary()
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbObject::setExtensionDictionary(AcDbObjectId dictionary)
-{
+Acad::ErrorStatus AcDbObject::setExtensionDictionary(AcDbObjectId dictionary) {
     if (!dictionary.isNull() && AcDbDictionary::cast(platform::cad::PeekObject(dictionary)) == nullptr)
         return Acad::eWrongObjectType;
     if (!beginModify())
@@ -307,8 +283,7 @@ Acad::ErrorStatus AcDbObject::setExtensionDictionary(AcDbObjectId dictionary)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbObject::handOverTo(AcDbObject* newObject, bool keepXData, bool keepExtDict)
-{
+Acad::ErrorStatus AcDbObject::handOverTo(AcDbObject* newObject, bool keepXData, bool keepExtDict) {
     if (newObject == nullptr)
         return Acad::eNullObjectPointer;
     if (newObject == this)
@@ -342,8 +317,7 @@ Acad::ErrorStatus AcDbObject::handOverTo(AcDbObject* newObject, bool keepXData, 
     return Acad::eObjectToBeDeleted;
 }
 
-void AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
     filer->writeString(5, objectHandle().text());
     if (!reactors_.isEmpty()) {
         filer->writeString(102, "{ACAD_REACTORS");
@@ -359,8 +333,7 @@ void AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeObjectId(330, ownerId_);
 }
 
-Acad::ErrorStatus AcDbObject::dxfInFields(const AcDbDxfFiler* /*filer*/)
-{
+Acad::ErrorStatus AcDbObject::dxfInFields(const AcDbDxfFiler* /*filer*/) {
     // Identity (handle, owner, reactors) is not changed through a definition list.
     return beginModify() ? Acad::eOk : Acad::eNotOpenForWrite;
 }

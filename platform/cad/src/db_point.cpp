@@ -8,21 +8,18 @@ DERO_RX_DEFINE_MEMBERS(AcDbPoint, "POINT", AcDbEntity)
 Acad::ErrorStatus AcDbPoint::setPosition(const AcGePoint3d& position) { DERO_MODIFY(position_ = position); }
 Acad::ErrorStatus AcDbPoint::setThickness(double thickness) { DERO_MODIFY(thickness_ = thickness); }
 
-Acad::ErrorStatus AcDbPoint::setNormal(const AcGeVector3d& normal)
-{
+Acad::ErrorStatus AcDbPoint::setNormal(const AcGeVector3d& normal) {
     if (normal.isZeroLength())
         return Acad::eInvalidInput;
     DERO_MODIFY(normal_ = normal.normal());
 }
 
-Acad::ErrorStatus AcDbPoint::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDbPoint::getGeomExtents(AcDbExtents& extents) const {
     extents.set(position_, position_);
     return Acad::eOk;
 }
 
-void AcDbPoint::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbPoint::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbEntity::dxfOutFields(filer);
     filer->writeSubclass("AcDbPoint");
     filer->writePoint(10, position_);
@@ -31,8 +28,7 @@ void AcDbPoint::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeVector(210, normal_);
 }
 
-Acad::ErrorStatus AcDbPoint::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbPoint::dxfInFields(const AcDbDxfFiler* filer) {
     const auto* normal = filer->find(210);
     if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;

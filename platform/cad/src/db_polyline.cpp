@@ -10,8 +10,7 @@
 DERO_RX_DEFINE_MEMBERS(AcDbPolyline, "LWPOLYLINE", AcDbCurve)
 
 Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& point, double bulge,
-                                            double startWidth, double endWidth)
-{
+                                            double startWidth, double endWidth) {
     if (index > vertices_.size())
         return Acad::eInvalidIndex;
     if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(bulge))
@@ -21,15 +20,13 @@ Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2
     DERO_MODIFY(vertices_.insert(vertices_.begin() + index, v); forgetPath());
 }
 
-Acad::ErrorStatus AcDbPolyline::removeVertexAt(unsigned int index)
-{
+Acad::ErrorStatus AcDbPolyline::removeVertexAt(unsigned int index) {
     if (index >= vertices_.size())
         return Acad::eInvalidIndex;
     DERO_MODIFY(vertices_.erase(vertices_.begin() + index); forgetPath());
 }
 
-Acad::ErrorStatus AcDbPolyline::reset(bool reuse, unsigned int numVerts)
-{
+Acad::ErrorStatus AcDbPolyline::reset(bool reuse, unsigned int numVerts) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     if (!reuse)
@@ -40,46 +37,40 @@ Acad::ErrorStatus AcDbPolyline::reset(bool reuse, unsigned int numVerts)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint2d& point) const
-{
+Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint2d& point) const {
     if (index >= vertices_.size())
         return Acad::eInvalidIndex;
     point = vertices_[index].point;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint3d& point) const
-{
+Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint3d& point) const {
     if (index >= vertices_.size())
         return Acad::eInvalidIndex;
     point.set(vertices_[index].point.x, vertices_[index].point.y, elevation_);
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::setPointAt(unsigned int index, const AcGePoint2d& point)
-{
+Acad::ErrorStatus AcDbPolyline::setPointAt(unsigned int index, const AcGePoint2d& point) {
     if (index >= vertices_.size())
         return Acad::eInvalidIndex;
     DERO_MODIFY(vertices_[index].point = point; forgetPath());
 }
 
-Acad::ErrorStatus AcDbPolyline::getBulgeAt(unsigned int index, double& bulge) const
-{
+Acad::ErrorStatus AcDbPolyline::getBulgeAt(unsigned int index, double& bulge) const {
     if (index >= vertices_.size())
         return Acad::eInvalidIndex;
     bulge = vertices_[index].bulge;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::setBulgeAt(unsigned int index, double bulge)
-{
+Acad::ErrorStatus AcDbPolyline::setBulgeAt(unsigned int index, double bulge) {
     if (index >= vertices_.size())
         return Acad::eInvalidIndex;
     DERO_MODIFY(vertices_[index].bulge = bulge; forgetPath());
 }
 
-Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const
-{
+Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const {
     if (index >= vertices_.size())
         return Acad::eInvalidIndex;
     startWidth = vertices_[index].startWidth;
@@ -87,8 +78,7 @@ Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& startWid
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::setWidthsAt(unsigned int index, double startWidth, double endWidth)
-{
+Acad::ErrorStatus AcDbPolyline::setWidthsAt(unsigned int index, double startWidth, double endWidth) {
     if (index >= vertices_.size())
         return Acad::eInvalidIndex;
     if (startWidth < 0 || endWidth < 0)
@@ -96,8 +86,7 @@ Acad::ErrorStatus AcDbPolyline::setWidthsAt(unsigned int index, double startWidt
     DERO_MODIFY((vertices_[index].startWidth = startWidth, vertices_[index].endWidth = endWidth));
 }
 
-Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& width) const
-{
+Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& width) const {
     width = constantWidth_;
     for (const auto& v : vertices_)
         if (v.startWidth != vertices_.front().startWidth || v.endWidth != vertices_.front().startWidth)
@@ -107,8 +96,7 @@ Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& width) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::setConstantWidth(double width)
-{
+Acad::ErrorStatus AcDbPolyline::setConstantWidth(double width) {
     if (width < 0)
         return Acad::eInvalidInput;
     if (!beginModify())
@@ -119,22 +107,19 @@ Acad::ErrorStatus AcDbPolyline::setConstantWidth(double width)
     return Acad::eOk;
 }
 
-void AcDbPolyline::setClosed(bool closed)
-{
+void AcDbPolyline::setClosed(bool closed) {
     if (beginModify()) {
         closed_ = closed;
         forgetPath();
     }
 }
 
-void AcDbPolyline::setPlinegen(bool on)
-{
+void AcDbPolyline::setPlinegen(bool on) {
     if (beginModify())
         plinegen_ = on;
 }
 
-void AcDbPolyline::setElevation(double elevation)
-{
+void AcDbPolyline::setElevation(double elevation) {
     if (beginModify()) {
         elevation_ = elevation;
         forgetPath();
@@ -143,31 +128,27 @@ void AcDbPolyline::setElevation(double elevation)
 
 Acad::ErrorStatus AcDbPolyline::setThickness(double thickness) { DERO_MODIFY(thickness_ = thickness); }
 
-Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& normal)
-{
+Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& normal) {
     if (normal.isZeroLength())
         return Acad::eInvalidInput;
     DERO_MODIFY(normal_ = normal.normal(); forgetPath());
 }
 
-bool AcDbPolyline::hasBulges() const
-{
+bool AcDbPolyline::hasBulges() const {
     for (const auto& v : vertices_)
         if (v.bulge != 0)
             return true;
     return false;
 }
 
-bool AcDbPolyline::hasWidth() const
-{
+bool AcDbPolyline::hasWidth() const {
     for (const auto& v : vertices_)
         if (v.startWidth != 0 || v.endWidth != 0)
             return true;
     return false;
 }
 
-bool AcDbPolyline::buildPath(platform::cad::CurvePath& path) const
-{
+bool AcDbPolyline::buildPath(platform::cad::CurvePath& path) const {
     path = platform::cad::CurvePath();
     std::size_t n = vertices_.size();
     if (n == 0)
@@ -191,8 +172,7 @@ bool AcDbPolyline::buildPath(platform::cad::CurvePath& path) const
     return true;
 }
 
-Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& extents) const {
     // The path of straight spans at an upward normal runs through the vertices and no farther.
     if (vertices_.empty() || !(normal_.x == 0 && normal_.y == 0 && normal_.z == 1) || hasBulges())
         return AcDbCurve::getGeomExtents(extents);
@@ -203,14 +183,12 @@ Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& extents) const
     return extents.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
 }
 
-AcDbCurve* AcDbPolyline::curveFromPath(const platform::cad::CurvePath& piece) const
-{
+AcDbCurve* AcDbPolyline::curveFromPath(const platform::cad::CurvePath& piece) const {
     // Pieces are in world coordinates: the new polyline lies flat with an upward normal.
     return AcDbCurve::curveFromPath(piece);
 }
 
-Acad::ErrorStatus AcDbPolyline::convertTo(AcDb2dPolyline*& result, bool transferId)
-{
+Acad::ErrorStatus AcDbPolyline::convertTo(AcDb2dPolyline*& result, bool transferId) {
     result = nullptr;
     if (transferId && !isWriteEnabled())
         return Acad::eNotOpenForWrite;
@@ -222,7 +200,8 @@ Acad::ErrorStatus AcDbPolyline::convertTo(AcDb2dPolyline*& result, bool transfer
     p2d->plinegen_ = plinegen_;
     p2d->startWidth_ = p2d->endWidth_ = constantWidth_;
     for (const auto& v : vertices_) {
-        auto* vertex = new AcDb2dVertex(AcGePoint3d(v.point.x, v.point.y, elevation_), v.bulge, v.startWidth, v.endWidth);
+        auto* vertex =
+            new AcDb2dVertex(AcGePoint3d(v.point.x, v.point.y, elevation_), v.bulge, v.startWidth, v.endWidth);
         vertex->setPropertiesFrom(this, false);
         p2d->appendVertex(vertex);
     }
@@ -242,8 +221,7 @@ Acad::ErrorStatus AcDbPolyline::convertTo(AcDb2dPolyline*& result, bool transfer
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::convertFrom(AcDbEntity*& source, bool transferId)
-{
+Acad::ErrorStatus AcDbPolyline::convertFrom(AcDbEntity*& source, bool transferId) {
     auto* p2d = AcDb2dPolyline::cast(source);
     if (p2d == nullptr)
         return Acad::eIllegalEntityType;
@@ -270,8 +248,7 @@ Acad::ErrorStatus AcDbPolyline::convertFrom(AcDbEntity*& source, bool transferId
     return Acad::eOk;
 }
 
-void AcDbPolyline::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbPolyline::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbCurve::dxfOutFields(filer);
     filer->writeSubclass("AcDbPolyline");
     filer->writeInt(90, static_cast<std::int64_t>(vertices_.size()));
@@ -290,8 +267,7 @@ void AcDbPolyline::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeVector(210, normal_);
 }
 
-Acad::ErrorStatus AcDbPolyline::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbPolyline::dxfInFields(const AcDbDxfFiler* filer) {
     const auto* normal = filer->find(210);
     if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;

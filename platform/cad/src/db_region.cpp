@@ -8,8 +8,7 @@
 
 DERO_RX_DEFINE_MEMBERS(AcDbRegion, "REGION", AcDbEntity)
 
-Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curves, AcDbVoidPtrArray& regions)
-{
+Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curves, AcDbVoidPtrArray& regions) {
     for (void* item : curves) {
         auto* curve = AcDbCurve::cast(static_cast<AcRxObject*>(item));
         if (curve == nullptr)
@@ -29,17 +28,23 @@ Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curves, A
     return regions.isEmpty() ? Acad::eInvalidInput : Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbRegion::booleanOper(AcDb::BoolOperType operation, AcDbRegion* otherRegion)
-{
+Acad::ErrorStatus AcDbRegion::booleanOper(AcDb::BoolOperType operation, AcDbRegion* otherRegion) {
     using platform::cad::RegionOperation;
     if (otherRegion == nullptr || otherRegion == this)
         return Acad::eInvalidInput;
     RegionOperation op;
     switch (operation) {
-        case AcDb::kBoolUnite: op = RegionOperation::kUnite; break;
-        case AcDb::kBoolIntersect: op = RegionOperation::kIntersect; break;
-        case AcDb::kBoolSubtract: op = RegionOperation::kSubtract; break;
-        default: return Acad::eInvalidInput;
+        case AcDb::kBoolUnite:
+            op = RegionOperation::kUnite;
+            break;
+        case AcDb::kBoolIntersect:
+            op = RegionOperation::kIntersect;
+            break;
+        case AcDb::kBoolSubtract:
+            op = RegionOperation::kSubtract;
+            break;
+        default:
+            return Acad::eInvalidInput;
     }
     if (!isWriteEnabled() || !otherRegion->isWriteEnabled())
         return Acad::eNotOpenForWrite;
@@ -59,8 +64,7 @@ Acad::ErrorStatus AcDbRegion::booleanOper(AcDb::BoolOperType operation, AcDbRegi
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbRegion::getArea(double& area) const
-{
+Acad::ErrorStatus AcDbRegion::getArea(double& area) const {
     // Outer loops run counter-clockwise and holes clockwise, so the signed areas add up.
     area = 0;
     for (const auto& loop : loops_)
@@ -69,24 +73,21 @@ Acad::ErrorStatus AcDbRegion::getArea(double& area) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbRegion::getPerimeter(double& perimeter) const
-{
+Acad::ErrorStatus AcDbRegion::getPerimeter(double& perimeter) const {
     perimeter = 0;
     for (const auto& loop : loops_)
         perimeter += loop.Length();
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbRegion::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDbRegion::getGeomExtents(AcDbExtents& extents) const {
     extents = AcDbExtents();
     for (const auto& loop : loops_)
         extents.addExt(loop.Extents());
     return extents.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
 }
 
-void AcDbRegion::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbRegion::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbEntity::dxfOutFields(filer);
     filer->writeSubclass("AcDbModelerGeometry");
     filer->writeInt(70, 1);
@@ -94,8 +95,7 @@ void AcDbRegion::dxfOutFields(AcDbDxfFiler* filer) const
         filer->writeTag(tag);
 }
 
-Acad::ErrorStatus AcDbRegion::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbRegion::dxfInFields(const AcDbDxfFiler* filer) {
     platform::cad::DxfTagList body;
     // The body's text (1 and 3) up to R2010; from R2013 its flag and id (290, 2), the body being
     // in the ACDSDATA section.

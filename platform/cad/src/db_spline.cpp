@@ -14,9 +14,12 @@ constexpr int kStepsPerSpan = 16;
 
 AcDbSpline::AcDbSpline(int degree, bool /*rational*/, bool closed, bool periodic, const AcGePoint3dArray& controlPoints,
                        const AcGeDoubleArray& knots, const AcGeDoubleArray& weights)
-    : degree_(degree), closed_(closed), periodic_(periodic), controlPoints_(controlPoints), knots_(knots),
-      weights_(weights)
-{
+    : degree_(degree),
+      closed_(closed),
+      periodic_(periodic),
+      controlPoints_(controlPoints),
+      knots_(knots),
+      weights_(weights) {
     int n = controlPoints_.length();
     if (knots_.isEmpty() && n > degree_ && degree_ >= 1) {
         for (int i = 0; i <= degree_; ++i)
@@ -28,30 +31,26 @@ AcDbSpline::AcDbSpline(int degree, bool /*rational*/, bool closed, bool periodic
     }
 }
 
-bool AcDbSpline::valid() const
-{
+bool AcDbSpline::valid() const {
     int n = controlPoints_.length();
     return degree_ >= 1 && n > degree_ && knots_.length() == n + degree_ + 1 &&
            (weights_.isEmpty() || weights_.length() == n);
 }
 
-Acad::ErrorStatus AcDbSpline::getControlPointAt(int index, AcGePoint3d& point) const
-{
+Acad::ErrorStatus AcDbSpline::getControlPointAt(int index, AcGePoint3d& point) const {
     if (index < 0 || index >= controlPoints_.length())
         return Acad::eInvalidIndex;
     point = controlPoints_[index];
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSpline::setControlPointAt(int index, const AcGePoint3d& point)
-{
+Acad::ErrorStatus AcDbSpline::setControlPointAt(int index, const AcGePoint3d& point) {
     if (index < 0 || index >= controlPoints_.length())
         return Acad::eInvalidIndex;
     DERO_MODIFY(controlPoints_[index] = point);
 }
 
-Acad::ErrorStatus AcDbSpline::getFitPointAt(int index, AcGePoint3d& point) const
-{
+Acad::ErrorStatus AcDbSpline::getFitPointAt(int index, AcGePoint3d& point) const {
     if (index < 0 || index >= fitPoints_.length())
         return Acad::eInvalidIndex;
     point = fitPoints_[index];
@@ -60,8 +59,7 @@ Acad::ErrorStatus AcDbSpline::getFitPointAt(int index, AcGePoint3d& point) const
 
 Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic,
                                            AcGePoint3dArray& controlPoints, AcGeDoubleArray& knots,
-                                           AcGeDoubleArray& weights) const
-{
+                                           AcGeDoubleArray& weights) const {
     degree = degree_;
     rational = isRational();
     closed = closed_;
@@ -72,8 +70,7 @@ Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, bool& rational, bool& cl
     return Acad::eOk;
 }
 
-AcGePoint3d AcDbSpline::evaluate(double u) const
-{
+AcGePoint3d AcDbSpline::evaluate(double u) const {
     // de Boor in homogeneous coordinates.
     int n = controlPoints_.length();
     int k = degree_;
@@ -102,8 +99,7 @@ AcGePoint3d AcDbSpline::evaluate(double u) const
     return h.w != 0 ? AcGePoint3d(h.x / h.w, h.y / h.w, h.z / h.w) : AcGePoint3d(h.x, h.y, h.z);
 }
 
-Acad::ErrorStatus AcDbSpline::getPointAtParam(double param, AcGePoint3d& point) const
-{
+Acad::ErrorStatus AcDbSpline::getPointAtParam(double param, AcGePoint3d& point) const {
     if (!valid())
         return Acad::eDegenerateGeometry;
     double u0 = knots_[degree_], u1 = knots_[controlPoints_.length()];
@@ -114,8 +110,7 @@ Acad::ErrorStatus AcDbSpline::getPointAtParam(double param, AcGePoint3d& point) 
     return Acad::eOk;
 }
 
-bool AcDbSpline::buildPath(platform::cad::CurvePath& path) const
-{
+bool AcDbSpline::buildPath(platform::cad::CurvePath& path) const {
     path = platform::cad::CurvePath();
     if (!valid())
         return false;
@@ -135,8 +130,7 @@ bool AcDbSpline::buildPath(platform::cad::CurvePath& path) const
     return true;
 }
 
-void AcDbSpline::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbSpline::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbCurve::dxfOutFields(filer);
     filer->writeSubclass("AcDbSpline");
     filer->writeVector(210, normal_);
@@ -158,8 +152,7 @@ void AcDbSpline::dxfOutFields(AcDbDxfFiler* filer) const
         filer->writePoint(11, p);
 }
 
-Acad::ErrorStatus AcDbSpline::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbSpline::dxfInFields(const AcDbDxfFiler* filer) {
     AcGePoint3dArray control, fit;
     AcGeDoubleArray knots, weights;
     for (const auto& tag : filer->tags()) {

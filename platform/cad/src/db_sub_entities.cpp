@@ -5,15 +5,13 @@
 
 namespace platform::cad {
 
-SubEntityList::SubEntityList(const SubEntityList& other)
-{
+SubEntityList::SubEntityList(const SubEntityList& other) {
     // A copy holds copies of the sub-entities, not yet resident.
     for (const AcDbEntity* e : other.Entities())
         pending_.emplace_back(static_cast<AcDbEntity*>(e->clone()));
 }
 
-Acad::ErrorStatus SubEntityList::Insert(AcDbObject* owner, int pos, AcDbEntity* entity, AcDbObjectId& id)
-{
+Acad::ErrorStatus SubEntityList::Insert(AcDbObject* owner, int pos, AcDbEntity* entity, AcDbObjectId& id) {
     id.setNull();
     if (entity == nullptr)
         return Acad::eNullEntityPointer;
@@ -38,8 +36,7 @@ Acad::ErrorStatus SubEntityList::Insert(AcDbObject* owner, int pos, AcDbEntity* 
 }
 
 void SubEntityList::InsertEach(AcDbObject* owner, const std::vector<std::pair<int, AcDbEntity*>>& entries,
-                               std::vector<Acad::ErrorStatus>& statuses, std::vector<AcDbObjectId>& ids)
-{
+                               std::vector<Acad::ErrorStatus>& statuses, std::vector<AcDbObjectId>& ids) {
     statuses.assign(entries.size(), Acad::eOk);
     ids.assign(entries.size(), AcDbObjectId());
     const bool resident = owner->isDatabaseResident();
@@ -97,8 +94,7 @@ void SubEntityList::InsertEach(AcDbObject* owner, const std::vector<std::pair<in
         pending_ = std::move(mergedPending);
 }
 
-std::vector<const AcDbEntity*> SubEntityList::Entities() const
-{
+std::vector<const AcDbEntity*> SubEntityList::Entities() const {
     std::vector<const AcDbEntity*> list;
     for (const auto& id : ids_)
         if (!id.isErased())
@@ -109,8 +105,7 @@ std::vector<const AcDbEntity*> SubEntityList::Entities() const
     return list;
 }
 
-AcDbObjectIdArray SubEntityList::Ids(bool withErased) const
-{
+AcDbObjectIdArray SubEntityList::Ids(bool withErased) const {
     AcDbObjectIdArray ids;
     for (const auto& id : ids_)
         if (withErased || !id.isErased())
@@ -118,16 +113,14 @@ AcDbObjectIdArray SubEntityList::Ids(bool withErased) const
     return ids;
 }
 
-std::vector<AcDbEntity*> SubEntityList::PendingEntities() const
-{
+std::vector<AcDbEntity*> SubEntityList::PendingEntities() const {
     std::vector<AcDbEntity*> list;
     for (const auto& e : pending_)
         list.push_back(e.get());
     return list;
 }
 
-int SubEntityList::IndexOf(AcDbObjectId id) const
-{
+int SubEntityList::IndexOf(AcDbObjectId id) const {
     for (std::size_t i = 0; i < ids_.size(); ++i)
         if (ids_[i] == id)
             return static_cast<int>(i);
@@ -136,8 +129,7 @@ int SubEntityList::IndexOf(AcDbObjectId id) const
 
 int SubEntityList::Size() const { return static_cast<int>(ids_.size() + pending_.size()); }
 
-void SubEntityList::AddEnd(AcDbObject* owner)
-{
+void SubEntityList::AddEnd(AcDbObject* owner) {
     auto* end = new AcDbSequenceEnd;
     if (auto* ownerEntity = AcDbEntity::cast(owner))
         end->setPropertiesFrom(ownerEntity, false);
@@ -148,8 +140,7 @@ void SubEntityList::AddEnd(AcDbObject* owner)
         delete end;
 }
 
-void SubEntityList::MakeResident(AcDbObject* owner, bool withEnd)
-{
+void SubEntityList::MakeResident(AcDbObject* owner, bool withEnd) {
     auto* ownerEntity = AcDbEntity::cast(owner);
     for (auto& e : pending_) {
         AcDbEntity* entity = e.release();
@@ -169,8 +160,7 @@ void SubEntityList::MakeResident(AcDbObject* owner, bool withEnd)
         AddEnd(owner);
 }
 
-void SubEntityList::Clear(AcDbObject* /*owner*/)
-{
+void SubEntityList::Clear(AcDbObject* /*owner*/) {
     for (const auto& id : ids_) {
         AcDbObject* obj = nullptr;
         if (acdbOpenAcDbObject(obj, id, AcDb::kForWrite) == Acad::eOk) {
@@ -182,8 +172,7 @@ void SubEntityList::Clear(AcDbObject* /*owner*/)
     pending_.clear();
 }
 
-const AcDbEntity* SubEntityList::At(int pos) const
-{
+const AcDbEntity* SubEntityList::At(int pos) const {
     if (pos < 0 || pos >= Size())
         return nullptr;
     if (!pending_.empty())
@@ -191,8 +180,7 @@ const AcDbEntity* SubEntityList::At(int pos) const
     return AcDbEntity::cast(PeekObject(ids_[static_cast<std::size_t>(pos)]));
 }
 
-Acad::ErrorStatus SubEntityList::Adopt(AcDbObject* owner, AcDbObjectId id)
-{
+Acad::ErrorStatus SubEntityList::Adopt(AcDbObject* owner, AcDbObjectId id) {
     auto* entity = AcDbEntity::cast(PeekObject(id));
     if (entity == nullptr)
         return Acad::eNotAnEntity;
@@ -215,8 +203,7 @@ Acad::ErrorStatus SubEntityList::Adopt(AcDbObject* owner, AcDbObjectId id)
     return Acad::eOk;
 }
 
-void SubEntityList::Remove(int pos)
-{
+void SubEntityList::Remove(int pos) {
     if (pos < 0 || pos >= Size())
         return;
     if (!pending_.empty()) {

@@ -10,15 +10,13 @@ DERO_RX_DEFINE_MEMBERS(AcDbLinetypeTableRecord, "LTYPE", AcDbSymbolTableRecord)
 DERO_RX_DEFINE_MEMBERS(AcDbTextStyleTableRecord, "STYLE", AcDbSymbolTableRecord)
 DERO_RX_DEFINE_MEMBERS(AcDbRegAppTableRecord, "APPID", AcDbSymbolTableRecord)
 
-AcCmColor AcDbLayerTableRecord::color() const
-{
+AcCmColor AcDbLayerTableRecord::color() const {
     AcCmColor c;
     c.setColorIndex(color_);
     return c;
 }
 
-Acad::ErrorStatus AcDbLayerTableRecord::setColor(const AcCmColor& color)
-{
+Acad::ErrorStatus AcDbLayerTableRecord::setColor(const AcCmColor& color) {
     // A layer's colour is a real colour: neither ByLayer nor ByBlock.
     if (color.colorIndex() < 1 || color.colorIndex() > 255)
         return Acad::eInvalidInput;
@@ -30,40 +28,35 @@ Acad::ErrorStatus AcDbLayerTableRecord::setColor(const AcCmColor& color)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLayerTableRecord::setIsOff(bool off)
-{
+Acad::ErrorStatus AcDbLayerTableRecord::setIsOff(bool off) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     off_ = off;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLayerTableRecord::setIsFrozen(bool frozen)
-{
+Acad::ErrorStatus AcDbLayerTableRecord::setIsFrozen(bool frozen) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     setFlagBit(1, frozen);
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLayerTableRecord::setIsLocked(bool locked)
-{
+Acad::ErrorStatus AcDbLayerTableRecord::setIsLocked(bool locked) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     setFlagBit(4, locked);
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLayerTableRecord::setIsPlottable(bool plottable)
-{
+Acad::ErrorStatus AcDbLayerTableRecord::setIsPlottable(bool plottable) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     plottable_ = plottable;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLayerTableRecord::setLinetypeObjectId(AcDbObjectId linetype)
-{
+Acad::ErrorStatus AcDbLayerTableRecord::setLinetypeObjectId(AcDbObjectId linetype) {
     if (!linetype.isNull() && AcDbLinetypeTableRecord::cast(PeekObject(linetype)) == nullptr)
         return Acad::eWrongObjectType;
     if (!beginModify())
@@ -72,8 +65,7 @@ Acad::ErrorStatus AcDbLayerTableRecord::setLinetypeObjectId(AcDbObjectId linetyp
     return Acad::eOk;
 }
 
-void AcDbLayerTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbLayerTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbSymbolTableRecord::dxfOutFields(filer);
     filer->writeSubclass("AcDbLayerTableRecord");
     // A layer that is off keeps its colour with a negative sign.
@@ -86,8 +78,7 @@ void AcDbLayerTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
         filer->writeTag(tag);
 }
 
-Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(const AcDbDxfFiler* filer) {
     AcDbObjectId linetype = linetype_;
     if (const auto* lt = filer->find(6)) {
         AcDbDatabase* db = database() != nullptr ? database() : acdbHostApplicationServices()->workingDatabase();
@@ -114,8 +105,7 @@ Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(const AcDbDxfFiler* filer)
 
 // The groups of the layer's own subclass other than those read above; files of R12 have no
 // subclasses, and their common part is known by its codes.
-void AcDbLayerTableRecord::keepOtherGroups(const AcDbDxfFiler& filer)
-{
+void AcDbLayerTableRecord::keepOtherGroups(const AcDbDxfFiler& filer) {
     bool markers = false;
     for (const auto& tag : filer.tags())
         markers = markers || tag.code == 100;
@@ -128,36 +118,32 @@ void AcDbLayerTableRecord::keepOtherGroups(const AcDbDxfFiler& filer)
         }
         if (tag.code == 100)
             own = tag.text == "AcDbLayerTableRecord";
-        else if (own && !bracket && tag.code > 0 && tag.code != 2 && tag.code != 5 && tag.code != 6 &&
-                 tag.code != 62 && tag.code != 70 && tag.code != 290 && (markers || tag.code != 330))
+        else if (own && !bracket && tag.code > 0 && tag.code != 2 && tag.code != 5 && tag.code != 6 && tag.code != 62 &&
+                 tag.code != 70 && tag.code != 290 && (markers || tag.code != 330))
             kept.push_back(tag);
     }
     kept_ = std::move(kept);
 }
 
-Acad::ErrorStatus AcDbLinetypeTableRecord::setComments(const char* comments)
-{
+Acad::ErrorStatus AcDbLinetypeTableRecord::setComments(const char* comments) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     comments_ = comments != nullptr ? comments : "";
     return Acad::eOk;
 }
 
-double AcDbLinetypeTableRecord::patternLength() const
-{
+double AcDbLinetypeTableRecord::patternLength() const {
     double sum = 0;
     for (double d : dashes_)
         sum += d < 0 ? -d : d;
     return sum;
 }
 
-double AcDbLinetypeTableRecord::dashLengthAt(int index) const
-{
+double AcDbLinetypeTableRecord::dashLengthAt(int index) const {
     return index >= 0 && index < numDashes() ? dashes_[static_cast<std::size_t>(index)] : 0.0;
 }
 
-Acad::ErrorStatus AcDbLinetypeTableRecord::setNumDashes(int count)
-{
+Acad::ErrorStatus AcDbLinetypeTableRecord::setNumDashes(int count) {
     if (count < 0 || count > 12)
         return Acad::eInvalidInput;
     if (!beginModify())
@@ -166,8 +152,7 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::setNumDashes(int count)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLinetypeTableRecord::setDashLengthAt(int index, double length)
-{
+Acad::ErrorStatus AcDbLinetypeTableRecord::setDashLengthAt(int index, double length) {
     if (index < 0 || index >= numDashes())
         return Acad::eInvalidIndex;
     if (!beginModify())
@@ -176,8 +161,7 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::setDashLengthAt(int index, double len
     return Acad::eOk;
 }
 
-void AcDbLinetypeTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbLinetypeTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbSymbolTableRecord::dxfOutFields(filer);
     filer->writeSubclass("AcDbLinetypeTableRecord");
     filer->writeString(3, comments_);
@@ -190,8 +174,7 @@ void AcDbLinetypeTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
     }
 }
 
-Acad::ErrorStatus AcDbLinetypeTableRecord::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbLinetypeTableRecord::dxfInFields(const AcDbDxfFiler* filer) {
     Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;
@@ -209,30 +192,26 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::dxfInFields(const AcDbDxfFiler* filer
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbTextStyleTableRecord::fileName(const char*& name) const
-{
+Acad::ErrorStatus AcDbTextStyleTableRecord::fileName(const char*& name) const {
     name = fileName_.c_str();
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbTextStyleTableRecord::setFileName(const char* name)
-{
+Acad::ErrorStatus AcDbTextStyleTableRecord::setFileName(const char* name) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     fileName_ = name != nullptr ? name : "";
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbTextStyleTableRecord::setBigFontFileName(const char* name)
-{
+Acad::ErrorStatus AcDbTextStyleTableRecord::setBigFontFileName(const char* name) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     bigFont_ = name != nullptr ? name : "";
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double size)
-{
+Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double size) {
     if (size < 0)
         return Acad::eInvalidInput;
     if (!beginModify())
@@ -241,8 +220,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double size)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbTextStyleTableRecord::setXScale(double scale)
-{
+Acad::ErrorStatus AcDbTextStyleTableRecord::setXScale(double scale) {
     if (scale <= 0)
         return Acad::eInvalidInput;
     if (!beginModify())
@@ -251,16 +229,14 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setXScale(double scale)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbTextStyleTableRecord::setObliquingAngle(double angle)
-{
+Acad::ErrorStatus AcDbTextStyleTableRecord::setObliquingAngle(double angle) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     oblique_ = angle;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbTextStyleTableRecord::setPriorSize(double size)
-{
+Acad::ErrorStatus AcDbTextStyleTableRecord::setPriorSize(double size) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     priorSize_ = size;
@@ -268,8 +244,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setPriorSize(double size)
 }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setFont(const char* typeface, bool bold, bool italic, int charset,
-                                                    int pitchAndFamily)
-{
+                                                    int pitchAndFamily) {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     typeface_ = typeface != nullptr ? typeface : "";
@@ -281,8 +256,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setFont(const char* typeface, bool b
 }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::font(char*& typeface, bool& bold, bool& italic, int& charset,
-                                                 int& pitchAndFamily) const
-{
+                                                 int& pitchAndFamily) const {
     typeface = acutNewString(typeface_.c_str());
     bold = bold_;
     italic = italic_;
@@ -291,8 +265,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::font(char*& typeface, bool& bold, bo
     return Acad::eOk;
 }
 
-void AcDbTextStyleTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbTextStyleTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbSymbolTableRecord::dxfOutFields(filer);
     filer->writeSubclass("AcDbTextStyleTableRecord");
     filer->writeReal(40, textSize_);
@@ -304,8 +277,7 @@ void AcDbTextStyleTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeString(4, bigFont_);
 }
 
-Acad::ErrorStatus AcDbTextStyleTableRecord::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbTextStyleTableRecord::dxfInFields(const AcDbDxfFiler* filer) {
     Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;

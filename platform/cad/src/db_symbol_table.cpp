@@ -29,8 +29,7 @@ DERO_RX_DEFINE_MEMBERS(AcDbUCSTable, "TABLE", AcDbSymbolTable)
 namespace {
 // Symbol names may not hold the characters the host reserves for wild cards and list syntax;
 // block names may start with '*' (layout and anonymous blocks).
-bool IsValidSymbolName(const std::string& name)
-{
+bool IsValidSymbolName(const std::string& name) {
     if (name.size() > 255)
         return false;
     for (std::size_t i = 0; i < name.size();) {
@@ -43,33 +42,26 @@ bool IsValidSymbolName(const std::string& name)
 }
 }  // namespace
 
-Acad::ErrorStatus AcDbSymbolTableRecord::getName(char*& name) const
-{
+Acad::ErrorStatus AcDbSymbolTableRecord::getName(char*& name) const {
     name = acutNewString(name_.c_str());
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSymbolTableRecord::getName(const char*& name) const
-{
+Acad::ErrorStatus AcDbSymbolTableRecord::getName(const char*& name) const {
     name = name_.c_str();
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSymbolTableRecord::setName(const char* name)
-{
+Acad::ErrorStatus AcDbSymbolTableRecord::setName(const char* name) {
     std::string text = name != nullptr ? name : "";
     if (!IsValidSymbolName(text))
         return Acad::eInvalidSymbolTableName;
     return rename(std::move(text));
 }
 
-Acad::ErrorStatus AcDbSymbolTableRecord::setNameAsRead(const char* name)
-{
-    return rename(name != nullptr ? name : "");
-}
+Acad::ErrorStatus AcDbSymbolTableRecord::setNameAsRead(const char* name) { return rename(name != nullptr ? name : ""); }
 
-Acad::ErrorStatus AcDbSymbolTableRecord::rename(std::string text)
-{
+Acad::ErrorStatus AcDbSymbolTableRecord::rename(std::string text) {
     if (isDatabaseResident()) {
         auto* table = AcDbSymbolTable::cast(PeekObject(ownerId()));
         if (table != nullptr) {
@@ -89,21 +81,16 @@ Acad::ErrorStatus AcDbSymbolTableRecord::rename(std::string text)
     return Acad::eOk;
 }
 
-void AcDbSymbolTableRecord::setFlagBit(int bit, bool on)
-{
-    flags_ = on ? (flags_ | bit) : (flags_ & ~bit);
-}
+void AcDbSymbolTableRecord::setFlagBit(int bit, bool on) { flags_ = on ? (flags_ | bit) : (flags_ & ~bit); }
 
-void AcDbSymbolTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbSymbolTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbObject::dxfOutFields(filer);
     filer->writeSubclass("AcDbSymbolTableRecord");
     filer->writeString(2, name_);
     filer->writeInt(70, flags_);
 }
 
-Acad::ErrorStatus AcDbSymbolTableRecord::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbSymbolTableRecord::dxfInFields(const AcDbDxfFiler* filer) {
     const auto* name = filer->find(2);
     if (name != nullptr && name->text != name_) {
         Acad::ErrorStatus es = setName(name->text.c_str());
@@ -118,28 +105,24 @@ Acad::ErrorStatus AcDbSymbolTableRecord::dxfInFields(const AcDbDxfFiler* filer)
     return Acad::eOk;
 }
 
-void AcDbSymbolTableIterator::skip()
-{
+void AcDbSymbolTableIterator::skip() {
     while (index_ < ids_.length() && ids_[index_].isErased())
         ++index_;
 }
 
-void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted)
-{
+void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted) {
     index_ = atBeginning ? 0 : ids_.length();
     if (skipDeleted)
         skip();
 }
 
-void AcDbSymbolTableIterator::step(bool /*forward*/, bool skipDeleted)
-{
+void AcDbSymbolTableIterator::step(bool /*forward*/, bool skipDeleted) {
     ++index_;
     if (skipDeleted)
         skip();
 }
 
-Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const
-{
+Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const {
     if (done())
         return Acad::eInvalidIndex;
     id = ids_[index_];
@@ -147,30 +130,26 @@ Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const
 }
 
 Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& record, AcDb::OpenMode mode,
-                                                     bool openErased) const
-{
+                                                     bool openErased) const {
     record = nullptr;
     AcDbObjectId id;
     Acad::ErrorStatus es = getRecordId(id);
     return es == Acad::eOk ? acdbOpenObject(record, id, mode, openErased) : es;
 }
 
-bool AcDbSymbolTable::has(const char* name) const
-{
+bool AcDbSymbolTable::has(const char* name) const {
     AcDbObjectId id;
     return getAt(name, id) == Acad::eOk;
 }
 
-bool AcDbSymbolTable::has(AcDbObjectId id) const
-{
+bool AcDbSymbolTable::has(AcDbObjectId id) const {
     for (const auto& r : records_)
         if (r == id)
             return !id.isErased();
     return false;
 }
 
-Acad::ErrorStatus AcDbSymbolTable::getAt(const char* name, AcDbObjectId& id, bool getErased) const
-{
+Acad::ErrorStatus AcDbSymbolTable::getAt(const char* name, AcDbObjectId& id, bool getErased) const {
     id.setNull();
     if (name == nullptr || *name == '\0')
         return Acad::eKeyNotFound;
@@ -194,8 +173,7 @@ Acad::ErrorStatus AcDbSymbolTable::getAt(const char* name, AcDbObjectId& id, boo
     return Acad::eKeyNotFound;
 }
 
-void AcDbSymbolTable::recordRenamed(AcDbObjectId record, const std::string& oldName, const std::string& newName)
-{
+void AcDbSymbolTable::recordRenamed(AcDbObjectId record, const std::string& oldName, const std::string& newName) {
     auto range = byName_.equal_range(platform::text::GbkToUpper(oldName));
     for (auto it = range.first; it != range.second; ++it)
         if (it->second == record) {
@@ -207,22 +185,19 @@ void AcDbSymbolTable::recordRenamed(AcDbObjectId record, const std::string& oldN
 }
 
 Acad::ErrorStatus AcDbSymbolTable::getAt(const char* name, AcDbSymbolTableRecord*& record, AcDb::OpenMode mode,
-                                         bool openErased) const
-{
+                                         bool openErased) const {
     record = nullptr;
     AcDbObjectId id;
     Acad::ErrorStatus es = getAt(name, id, openErased);
     return es == Acad::eOk ? acdbOpenObject(record, id, mode, openErased) : es;
 }
 
-Acad::ErrorStatus AcDbSymbolTable::add(AcDbSymbolTableRecord* record)
-{
+Acad::ErrorStatus AcDbSymbolTable::add(AcDbSymbolTableRecord* record) {
     AcDbObjectId id;
     return add(id, record);
 }
 
-Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* record)
-{
+Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* record) {
     id.setNull();
     if (record == nullptr)
         return Acad::eNullObjectPointer;
@@ -246,8 +221,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSymbolTable::adoptRecord(AcDbObjectId id)
-{
+Acad::ErrorStatus AcDbSymbolTable::adoptRecord(AcDbObjectId id) {
     auto* record = AcDbSymbolTableRecord::cast(PeekObject(id));
     if (record == nullptr || !acceptsRecord(record))
         return Acad::eWrongObjectType;
@@ -264,8 +238,7 @@ Acad::ErrorStatus AcDbSymbolTable::adoptRecord(AcDbObjectId id)
     return Acad::eOk;
 }
 
-AcDbObjectIdArray AcDbSymbolTable::recordIds(bool withErased) const
-{
+AcDbObjectIdArray AcDbSymbolTable::recordIds(bool withErased) const {
     AcDbObjectIdArray ids;
     for (const auto& r : records_)
         if (withErased || !r.isErased())
@@ -273,38 +246,30 @@ AcDbObjectIdArray AcDbSymbolTable::recordIds(bool withErased) const
     return ids;
 }
 
-AcDbSymbolTableIterator* AcDbSymbolTable::newIterator(bool atBeginning, bool skipDeleted) const
-{
+AcDbSymbolTableIterator* AcDbSymbolTable::newIterator(bool atBeginning, bool skipDeleted) const {
     auto* it = new AcDbSymbolTableIterator(recordIds(true));
     it->start(atBeginning, skipDeleted);
     return it;
 }
 
-void AcDbSymbolTable::subObjectIds(AcDbObjectIdArray& ids) const
-{
+void AcDbSymbolTable::subObjectIds(AcDbObjectIdArray& ids) const {
     for (const auto& r : records_)
         ids.append(r);
 }
 
-#define DERO_DEFINE_TYPED_TABLE(TABLE, RECORD, ITERATOR)                                            \
-    Acad::ErrorStatus TABLE::getAt(const char* name, RECORD*& record, AcDb::OpenMode mode,          \
-                                   bool openErased) const                                           \
-    {                                                                                               \
-        record = nullptr;                                                                           \
-        AcDbObjectId id;                                                                            \
-        Acad::ErrorStatus es = AcDbSymbolTable::getAt(name, id, openErased);                        \
-        return es == Acad::eOk ? acdbOpenObject(record, id, mode, openErased) : es;                 \
-    }                                                                                               \
-    Acad::ErrorStatus TABLE::newIterator(ITERATOR*& iterator, bool atBeginning, bool skipDeleted) const \
-    {                                                                                               \
-        iterator = new ITERATOR(recordIds(true));                                                   \
-        iterator->start(atBeginning, skipDeleted);                                                  \
-        return Acad::eOk;                                                                           \
-    }                                                                                               \
-    bool TABLE::acceptsRecord(const AcDbSymbolTableRecord* record) const                            \
-    {                                                                                               \
-        return RECORD::cast(record) != nullptr;                                                     \
-    }
+#define DERO_DEFINE_TYPED_TABLE(TABLE, RECORD, ITERATOR)                                                            \
+    Acad::ErrorStatus TABLE::getAt(const char* name, RECORD*& record, AcDb::OpenMode mode, bool openErased) const { \
+        record = nullptr;                                                                                           \
+        AcDbObjectId id;                                                                                            \
+        Acad::ErrorStatus es = AcDbSymbolTable::getAt(name, id, openErased);                                        \
+        return es == Acad::eOk ? acdbOpenObject(record, id, mode, openErased) : es;                                 \
+    }                                                                                                               \
+    Acad::ErrorStatus TABLE::newIterator(ITERATOR*& iterator, bool atBeginning, bool skipDeleted) const {           \
+        iterator = new ITERATOR(recordIds(true));                                                                   \
+        iterator->start(atBeginning, skipDeleted);                                                                  \
+        return Acad::eOk;                                                                                           \
+    }                                                                                                               \
+    bool TABLE::acceptsRecord(const AcDbSymbolTableRecord* record) const { return RECORD::cast(record) != nullptr; }
 
 DERO_DEFINE_TYPED_TABLE(AcDbBlockTable, AcDbBlockTableRecord, AcDbBlockTableIterator)
 DERO_DEFINE_TYPED_TABLE(AcDbLayerTable, AcDbLayerTableRecord, AcDbLayerTableIterator)

@@ -20,15 +20,16 @@ DERO_RX_DEFINE_MEMBERS(AcDbAttribute, "ATTRIB", AcDbText)
 DERO_RX_DEFINE_MEMBERS(AcDbAttributeDefinition, "ATTDEF", AcDbText)
 
 AcDbText::AcDbText(const AcGePoint3d& position, const char* text, AcDbObjectId style, double height, double rotation)
-    : position_(position), alignment_(position), text_(text != nullptr ? text : ""), height_(height),
-      rotation_(rotation), style_(style)
-{
-}
+    : position_(position),
+      alignment_(position),
+      text_(text != nullptr ? text : ""),
+      height_(height),
+      rotation_(rotation),
+      style_(style) {}
 
 char* AcDbText::textString() const { return acutNewString(text_.c_str()); }
 
-Acad::ErrorStatus AcDbText::setTextString(const char* text)
-{
+Acad::ErrorStatus AcDbText::setTextString(const char* text) {
     if (text == nullptr)
         return Acad::eInvalidInput;
     DERO_MODIFY(text_ = text);
@@ -42,37 +43,32 @@ Acad::ErrorStatus AcDbText::setThickness(double thickness) { DERO_MODIFY(thickne
 Acad::ErrorStatus AcDbText::setHorizontalMode(AcDb::TextHorzMode mode) { DERO_MODIFY(horz_ = mode); }
 Acad::ErrorStatus AcDbText::setVerticalMode(AcDb::TextVertMode mode) { DERO_MODIFY(vert_ = mode); }
 
-Acad::ErrorStatus AcDbText::setHeight(double height)
-{
+Acad::ErrorStatus AcDbText::setHeight(double height) {
     if (!(height > 0))
         return Acad::eInvalidInput;
     DERO_MODIFY(height_ = height);
 }
 
-Acad::ErrorStatus AcDbText::setWidthFactor(double factor)
-{
+Acad::ErrorStatus AcDbText::setWidthFactor(double factor) {
     if (!(factor > 0))
         return Acad::eInvalidInput;
     DERO_MODIFY(widthFactor_ = factor);
 }
 
-Acad::ErrorStatus AcDbText::setTextStyle(AcDbObjectId style)
-{
+Acad::ErrorStatus AcDbText::setTextStyle(AcDbObjectId style) {
     if (AcDbTextStyleTableRecord::cast(PeekObject(style)) == nullptr)
         return Acad::eWrongObjectType;
     DERO_MODIFY(style_ = style);
 }
 
-Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& normal)
-{
+Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& normal) {
     if (normal.isZeroLength())
         return Acad::eInvalidInput;
     DERO_MODIFY(normal_ = normal.normal());
 }
 
 namespace {
-double TextWidth(const std::string& text, double height, double widthFactor)
-{
+double TextWidth(const std::string& text, double height, double widthFactor) {
     double width = 0;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t len = platform::text::GbkCharLength(text, i);
@@ -83,8 +79,7 @@ double TextWidth(const std::string& text, double height, double widthFactor)
 }
 }  // namespace
 
-Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& extents) const {
     double h = height_ > 0 ? height_ : 0;
     double w = TextWidth(text_, h, widthFactor_);
     // Box corners in the text's own frame, from the left end of the baseline at the position.
@@ -92,12 +87,12 @@ Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& extents) const
     extents = AcDbExtents();
     const double corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
     for (const auto& k : corners)
-        extents.addPoint(AcGePoint3d(position_.x + k[0] * c - k[1] * s, position_.y + k[0] * s + k[1] * c, position_.z));
+        extents.addPoint(
+            AcGePoint3d(position_.x + k[0] * c - k[1] * s, position_.y + k[0] * s + k[1] * c, position_.z));
     return Acad::eOk;
 }
 
-void AcDbText::objectAppended()
-{
+void AcDbText::objectAppended() {
     AcDbEntity::objectAppended();
     AcDbDatabase* db = database();
     if (style_.isNull() || style_.database() != db)
@@ -110,8 +105,7 @@ void AcDbText::objectAppended()
     adjustAlignment();
 }
 
-Acad::ErrorStatus AcDbText::adjustAlignment(const AcDbDatabase* /*database*/)
-{
+Acad::ErrorStatus AcDbText::adjustAlignment(const AcDbDatabase* /*database*/) {
     if (isDefaultAlignment() || horz_ == AcDb::kTextAlign || horz_ == AcDb::kTextFit)
         return Acad::eOk;
     if (!beginModify())
@@ -119,15 +113,14 @@ Acad::ErrorStatus AcDbText::adjustAlignment(const AcDbDatabase* /*database*/)
     double w = TextWidth(text_, height_, widthFactor_);
     double dx = (horz_ == AcDb::kTextCenter || horz_ == AcDb::kTextMid) ? -w / 2 : horz_ == AcDb::kTextRight ? -w : 0;
     double dy = horz_ == AcDb::kTextMid || vert_ == AcDb::kTextVertMid ? -height_ / 2
-                : vert_ == AcDb::kTextTop                             ? -height_
-                                                                      : 0;
+                : vert_ == AcDb::kTextTop                              ? -height_
+                                                                       : 0;
     double c = std::cos(rotation_), s = std::sin(rotation_);
     position_ = AcGePoint3d(alignment_.x + dx * c - dy * s, alignment_.y + dx * s + dy * c, alignment_.z);
     return Acad::eOk;
 }
 
-void AcDbText::textFieldsOut(AcDbDxfFiler* filer) const
-{
+void AcDbText::textFieldsOut(AcDbDxfFiler* filer) const {
     filer->writeSubclass("AcDbText");
     if (thickness_ != 0)
         filer->writeReal(39, thickness_);
@@ -146,8 +139,7 @@ void AcDbText::textFieldsOut(AcDbDxfFiler* filer) const
     filer->writeVector(210, normal_);
 }
 
-Acad::ErrorStatus AcDbText::textFieldsIn(const AcDbDxfFiler* filer, int verticalModeCode)
-{
+Acad::ErrorStatus AcDbText::textFieldsIn(const AcDbDxfFiler* filer, int verticalModeCode) {
     const auto* normal = filer->find(210);
     if (!platform::cad::IsFiniteDirection(normal))
         return Acad::eInvalidInput;
@@ -198,8 +190,7 @@ Acad::ErrorStatus AcDbText::textFieldsIn(const AcDbDxfFiler* filer, int vertical
     return adjustAlignment();
 }
 
-void AcDbText::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbText::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbEntity::dxfOutFields(filer);
     textFieldsOut(filer);
     filer->writeSubclass("AcDbText");
@@ -210,8 +201,7 @@ Acad::ErrorStatus AcDbText::dxfInFields(const AcDbDxfFiler* filer) { return text
 
 namespace {
 // Tags are kept in upper case; spaces are not allowed.
-bool NormalizeTag(const char* tag, std::string& out)
-{
+bool NormalizeTag(const char* tag, std::string& out) {
     if (tag == nullptr || *tag == '\0')
         return false;
     std::string text = tag;
@@ -224,15 +214,13 @@ bool NormalizeTag(const char* tag, std::string& out)
 }  // namespace
 
 AcDbAttribute::AcDbAttribute(const AcGePoint3d& position, const char* text, const char* tag, AcDbObjectId style)
-    : AcDbText(position, text, style)
-{
+    : AcDbText(position, text, style) {
     NormalizeTag(tag, tag_);
 }
 
 char* AcDbAttribute::tag() const { return acutNewString(tag_.c_str()); }
 
-Acad::ErrorStatus AcDbAttribute::setTag(const char* tag)
-{
+Acad::ErrorStatus AcDbAttribute::setTag(const char* tag) {
     std::string text;
     if (!NormalizeTag(tag, text))
         return Acad::eInvalidInput;
@@ -241,8 +229,7 @@ Acad::ErrorStatus AcDbAttribute::setTag(const char* tag)
 
 Acad::ErrorStatus AcDbAttribute::setInvisible(bool on) { DERO_MODIFY(flags_ = on ? (flags_ | 1) : (flags_ & ~1)); }
 
-void AcDbAttribute::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbAttribute::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbEntity::dxfOutFields(filer);
     textFieldsOut(filer);
     filer->writeSubclass("AcDbAttribute");
@@ -252,8 +239,7 @@ void AcDbAttribute::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeInt(74, verticalMode());
 }
 
-Acad::ErrorStatus AcDbAttribute::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbAttribute::dxfInFields(const AcDbDxfFiler* filer) {
     std::string tag = tag_;
     // The tag names the attribute: one read without it could not be written.
     if (const auto* t = filer->find(2); (t != nullptr && !NormalizeTag(t->text.c_str(), tag)) || tag.empty())
@@ -271,26 +257,22 @@ Acad::ErrorStatus AcDbAttribute::dxfInFields(const AcDbDxfFiler* filer)
 
 AcDbAttributeDefinition::AcDbAttributeDefinition(const AcGePoint3d& position, const char* text, const char* tag,
                                                  const char* prompt, AcDbObjectId style)
-    : AcDbText(position, text, style), prompt_(prompt != nullptr ? prompt : "")
-{
+    : AcDbText(position, text, style), prompt_(prompt != nullptr ? prompt : "") {
     NormalizeTag(tag, tag_);
 }
 
-Acad::ErrorStatus AcDbAttributeDefinition::setTag(const char* tag)
-{
+Acad::ErrorStatus AcDbAttributeDefinition::setTag(const char* tag) {
     std::string text;
     if (!NormalizeTag(tag, text))
         return Acad::eInvalidInput;
     DERO_MODIFY(tag_ = text);
 }
 
-Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const char* prompt)
-{
+Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const char* prompt) {
     DERO_MODIFY(prompt_ = prompt != nullptr ? prompt : "");
 }
 
-void AcDbAttributeDefinition::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbAttributeDefinition::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbEntity::dxfOutFields(filer);
     textFieldsOut(filer);
     filer->writeSubclass("AcDbAttributeDefinition");
@@ -300,8 +282,7 @@ void AcDbAttributeDefinition::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeInt(74, verticalMode());
 }
 
-Acad::ErrorStatus AcDbAttributeDefinition::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbAttributeDefinition::dxfInFields(const AcDbDxfFiler* filer) {
     std::string tag = tag_;
     // The tag names the attribute: one read without it could not be written.
     if (const auto* t = filer->find(2); (t != nullptr && !NormalizeTag(t->text.c_str(), tag)) || tag.empty())

@@ -7,13 +7,9 @@ DERO_RX_DEFINE_MEMBERS(AcDbUnknownObject, "", AcDbObject)
 
 namespace {
 // Tags that AcDbObject and AcDbEntity own; everything else of an unknown type is raw.
-bool IsCommonTag(int code)
-{
-    return code == -1 || code == 0 || platform::cad::IsCommonEntityCode(code);
-}
+bool IsCommonTag(int code) { return code == -1 || code == 0 || platform::cad::IsCommonEntityCode(code); }
 
-platform::cad::DxfTagList RawPart(const platform::cad::DxfTagList& tags, bool entity)
-{
+platform::cad::DxfTagList RawPart(const platform::cad::DxfTagList& tags, bool entity) {
     // Only the common part in front of the class's own subclass is AcDbObject's and AcDbEntity's;
     // from there on every tag is the class's, whatever its code (a LAYOUT names its block with a
     // 330, which must not be taken for the owner).
@@ -43,8 +39,7 @@ platform::cad::DxfTagList RawPart(const platform::cad::DxfTagList& tags, bool en
 }
 }  // namespace
 
-Acad::ErrorStatus AcDbUnknownEntity::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDbUnknownEntity::getGeomExtents(AcDbExtents& extents) const {
     // The points it was read with are the best guess of where it lies.
     extents = AcDbExtents();
     for (const auto& tag : raw_)
@@ -53,15 +48,13 @@ Acad::ErrorStatus AcDbUnknownEntity::getGeomExtents(AcDbExtents& extents) const
     return extents.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
 }
 
-void AcDbUnknownEntity::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbUnknownEntity::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbEntity::dxfOutFields(filer);
     for (const auto& tag : raw_)
         filer->writeTag(tag);
 }
 
-Acad::ErrorStatus AcDbUnknownEntity::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbUnknownEntity::dxfInFields(const AcDbDxfFiler* filer) {
     Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;
@@ -69,15 +62,13 @@ Acad::ErrorStatus AcDbUnknownEntity::dxfInFields(const AcDbDxfFiler* filer)
     return Acad::eOk;
 }
 
-void AcDbUnknownObject::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbUnknownObject::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbObject::dxfOutFields(filer);
     for (const auto& tag : raw_)
         filer->writeTag(tag);
 }
 
-Acad::ErrorStatus AcDbUnknownObject::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbUnknownObject::dxfInFields(const AcDbDxfFiler* filer) {
     Acad::ErrorStatus es = AcDbObject::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;

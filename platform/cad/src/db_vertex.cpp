@@ -7,10 +7,9 @@ DERO_RX_DEFINE_MEMBERS(AcDb2dVertex, "VERTEX", AcDbVertex)
 DERO_RX_DEFINE_MEMBERS(AcDb3dPolylineVertex, "VERTEX", AcDbVertex)
 DERO_RX_DEFINE_MEMBERS(AcDbSequenceEnd, "SEQEND", AcDbEntity)
 
-AcDb2dVertex::AcDb2dVertex(const AcGePoint3d& position, double bulge, double startWidth, double endWidth, double tangent)
-    : position_(position), bulge_(bulge), startWidth_(startWidth), endWidth_(endWidth), tangent_(tangent)
-{
-}
+AcDb2dVertex::AcDb2dVertex(const AcGePoint3d& position, double bulge, double startWidth, double endWidth,
+                           double tangent)
+    : position_(position), bulge_(bulge), startWidth_(startWidth), endWidth_(endWidth), tangent_(tangent) {}
 
 Acad::ErrorStatus AcDb2dVertex::setVertexType(AcDb::Vertex2dType type) { DERO_MODIFY(type_ = type); }
 Acad::ErrorStatus AcDb2dVertex::setPosition(const AcGePoint3d& position) { DERO_MODIFY(position_ = position); }
@@ -19,45 +18,40 @@ Acad::ErrorStatus AcDb2dVertex::setTangent(double tangent) { DERO_MODIFY((tangen
 Acad::ErrorStatus AcDb2dVertex::useTangent() { DERO_MODIFY(tangentUsed_ = true); }
 Acad::ErrorStatus AcDb2dVertex::ignoreTangent() { DERO_MODIFY(tangentUsed_ = false); }
 
-Acad::ErrorStatus AcDb2dVertex::setStartWidth(double width)
-{
+Acad::ErrorStatus AcDb2dVertex::setStartWidth(double width) {
     if (width < 0)
         return Acad::eInvalidInput;
     DERO_MODIFY(startWidth_ = width);
 }
 
-Acad::ErrorStatus AcDb2dVertex::setEndWidth(double width)
-{
+Acad::ErrorStatus AcDb2dVertex::setEndWidth(double width) {
     if (width < 0)
         return Acad::eInvalidInput;
     DERO_MODIFY(endWidth_ = width);
 }
 
-Acad::ErrorStatus AcDb2dVertex::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDb2dVertex::getGeomExtents(AcDbExtents& extents) const {
     extents.set(position_, position_);
     return Acad::eOk;
 }
 
 namespace {
-int VertexFlags(AcDb::Vertex2dType type, bool tangentUsed)
-{
+int VertexFlags(AcDb::Vertex2dType type, bool tangentUsed) {
     int flags = tangentUsed ? 2 : 0;
     switch (type) {
-    case AcDb::k2dCurveFitVertex:
-        return flags | 1;
-    case AcDb::k2dSplineFitVertex:
-        return flags | 8;
-    case AcDb::k2dSplineCtlVertex:
-        return flags | 16;
-    default:
-        return flags;
+        case AcDb::k2dCurveFitVertex:
+            return flags | 1;
+        case AcDb::k2dSplineFitVertex:
+            return flags | 8;
+        case AcDb::k2dSplineCtlVertex:
+            return flags | 16;
+        default:
+            return flags;
     }
 }
 }  // namespace
 
-void AcDb2dVertex::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDb2dVertex::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbVertex::dxfOutFields(filer);
     filer->writeSubclass("AcDbVertex");
     filer->writeSubclass("AcDb2dVertex");
@@ -69,8 +63,7 @@ void AcDb2dVertex::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeAngle(50, tangent_);
 }
 
-Acad::ErrorStatus AcDb2dVertex::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDb2dVertex::dxfInFields(const AcDbDxfFiler* filer) {
     const auto* sw = filer->find(40);
     const auto* ew = filer->find(41);
     if ((sw != nullptr && sw->real < 0) || (ew != nullptr && ew->real < 0))
@@ -102,14 +95,12 @@ Acad::ErrorStatus AcDb2dVertex::dxfInFields(const AcDbDxfFiler* filer)
 Acad::ErrorStatus AcDb3dPolylineVertex::setVertexType(AcDb::Vertex3dType type) { DERO_MODIFY(type_ = type); }
 Acad::ErrorStatus AcDb3dPolylineVertex::setPosition(const AcGePoint3d& position) { DERO_MODIFY(position_ = position); }
 
-Acad::ErrorStatus AcDb3dPolylineVertex::getGeomExtents(AcDbExtents& extents) const
-{
+Acad::ErrorStatus AcDb3dPolylineVertex::getGeomExtents(AcDbExtents& extents) const {
     extents.set(position_, position_);
     return Acad::eOk;
 }
 
-void AcDb3dPolylineVertex::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDb3dPolylineVertex::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbVertex::dxfOutFields(filer);
     filer->writeSubclass("AcDbVertex");
     filer->writeSubclass("AcDb3dPolylineVertex");
@@ -118,15 +109,16 @@ void AcDb3dPolylineVertex::dxfOutFields(AcDbDxfFiler* filer) const
     filer->writeInt(70, flags);
 }
 
-Acad::ErrorStatus AcDb3dPolylineVertex::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDb3dPolylineVertex::dxfInFields(const AcDbDxfFiler* filer) {
     Acad::ErrorStatus es = AcDbVertex::dxfInFields(filer);
     if (es != Acad::eOk)
         return es;
     if (const auto* t = filer->find(10))
         position_ = t->point;
     if (const auto* t = filer->find(70))
-        type_ = (t->integer & 16) ? AcDb::k3dControlVertex : (t->integer & 8) ? AcDb::k3dFitVertex : AcDb::k3dSimpleVertex;
+        type_ = (t->integer & 16)  ? AcDb::k3dControlVertex
+                : (t->integer & 8) ? AcDb::k3dFitVertex
+                                   : AcDb::k3dSimpleVertex;
     return Acad::eOk;
 }
 

@@ -7,8 +7,7 @@ DERO_RX_DEFINE_MEMBERS(AcDbXrecord, "XRECORD", AcDbObject)
 namespace {
 // Codes an xrecord cannot hold: the entity-name and XData sentinels, handle (5, 105) and the
 // application name that would start extended data. XData item codes are data like any other.
-bool IsXrecordCode(int code)
-{
+bool IsXrecordCode(int code) {
     if (code < 0 || code == 5 || code == 105 || code == 1001)
         return false;
     return platform::cad::IsKnownGroupCode(code);
@@ -16,8 +15,7 @@ bool IsXrecordCode(int code)
 
 // Where the data starts in a list without the subclass marker: after the object's own groups
 // (name, type, handle, the 102 brackets and the owner), as other programs write them.
-std::size_t UnmarkedDataStart(const platform::cad::DxfTagList& tags)
-{
+std::size_t UnmarkedDataStart(const platform::cad::DxfTagList& tags) {
     std::size_t k = 0;
     bool owner = false;
     while (k < tags.size()) {
@@ -38,16 +36,14 @@ std::size_t UnmarkedDataStart(const platform::cad::DxfTagList& tags)
 }
 }  // namespace
 
-Acad::ErrorStatus AcDbXrecord::rbChain(resbuf** chain, AcDbDatabase* /*database*/) const
-{
+Acad::ErrorStatus AcDbXrecord::rbChain(resbuf** chain, AcDbDatabase* /*database*/) const {
     if (chain == nullptr)
         return Acad::eInvalidInput;
     *chain = platform::cad::TagsToResbuf(data_);
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbXrecord::setFromRbChain(const resbuf& chain, AcDbDatabase* /*database*/)
-{
+Acad::ErrorStatus AcDbXrecord::setFromRbChain(const resbuf& chain, AcDbDatabase* /*database*/) {
     platform::cad::DxfTagList tags;
     if (!platform::cad::ResbufToTags(&chain, tags))
         return Acad::eInvalidResBuf;
@@ -63,16 +59,14 @@ Acad::ErrorStatus AcDbXrecord::setFromRbChain(const resbuf& chain, AcDbDatabase*
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbXrecord::clearData()
-{
+Acad::ErrorStatus AcDbXrecord::clearData() {
     if (!beginModify())
         return Acad::eNotOpenForWrite;
     data_.clear();
     return Acad::eOk;
 }
 
-void AcDbXrecord::dxfOutFields(AcDbDxfFiler* filer) const
-{
+void AcDbXrecord::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbObject::dxfOutFields(filer);
     filer->writeSubclass("AcDbXrecord");
     filer->writeInt(280, 1);
@@ -80,8 +74,7 @@ void AcDbXrecord::dxfOutFields(AcDbDxfFiler* filer) const
         filer->writeTag(tag);
 }
 
-Acad::ErrorStatus AcDbXrecord::dxfInFields(const AcDbDxfFiler* filer)
-{
+Acad::ErrorStatus AcDbXrecord::dxfInFields(const AcDbDxfFiler* filer) {
     // Everything after the subclass marker and the cloning flag is data; without the marker,
     // everything after the object's own groups.
     const platform::cad::DxfTagList& tags = filer->tags();

@@ -15,8 +15,7 @@
 
 namespace {
 
-std::string TitleOf(const std::string& fileName)
-{
+std::string TitleOf(const std::string& fileName) {
     std::size_t slash = platform::text::GbkFindLastSeparator(fileName);
     return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
 }
@@ -27,8 +26,7 @@ int RemoveLeftReactors(const void* module) { return acDocManager->removeReactors
 
 AcAp::DocLockMode AcApDocument::lockMode(bool) const { return lockCount_ > 0 ? AcAp::kWrite : AcAp::kNone; }
 
-AcApDocManager* acDocManagerPtr()
-{
+AcApDocManager* acDocManagerPtr() {
     static AcApDocManager* manager = [] {
         platform::cad::AddModuleCleanup(RemoveLeftReactors);
         return new AcApDocManager;
@@ -38,8 +36,7 @@ AcApDocManager* acDocManagerPtr()
 
 AcApDocument* curDoc() { return acDocManager->curDocument(); }
 
-std::vector<AcApDocument*> AcApDocManager::documents() const
-{
+std::vector<AcApDocument*> AcApDocManager::documents() const {
     std::vector<AcApDocument*> docs;
     for (auto& d : documents_)
         docs.push_back(d.get());
@@ -47,12 +44,12 @@ std::vector<AcApDocument*> AcApDocManager::documents() const
 }
 
 template <typename F>
-void AcApDocManager::notify(F f)
-{
+void AcApDocManager::notify(F f) {
     // A reactor may remove itself (or others) while it is told.
     std::vector<Reactor> snapshot = reactors_;
     for (const Reactor& r : snapshot) {
-        bool still = std::any_of(reactors_.begin(), reactors_.end(), [&](const Reactor& x) { return x.reactor == r.reactor; });
+        bool still =
+            std::any_of(reactors_.begin(), reactors_.end(), [&](const Reactor& x) { return x.reactor == r.reactor; });
         if (still) {
             platform::cad::CurrentModuleScope scope(r.owner);
             f(r.reactor);
@@ -60,14 +57,12 @@ void AcApDocManager::notify(F f)
     }
 }
 
-void AcApDocManager::makeCurrent(AcApDocument* doc)
-{
+void AcApDocManager::makeCurrent(AcApDocument* doc) {
     current_ = doc;
     acdbHostApplicationServices()->setWorkingDatabase(doc != nullptr ? doc->database() : nullptr);
 }
 
-AcApDocument* AcApDocManager::adopt(std::unique_ptr<AcDbDatabase> database, std::string fileName)
-{
+AcApDocument* AcApDocManager::adopt(std::unique_ptr<AcDbDatabase> database, std::string fileName) {
     auto doc = std::make_unique<AcApDocument>();
     doc->database_ = std::move(database);
     doc->title_ = TitleOf(fileName);
@@ -84,14 +79,12 @@ AcApDocument* AcApDocManager::adopt(std::unique_ptr<AcDbDatabase> database, std:
     return d;
 }
 
-Acad::ErrorStatus AcApDocManager::appContextNewDocument(const char*)
-{
+Acad::ErrorStatus AcApDocManager::appContextNewDocument(const char*) {
     adopt(std::make_unique<AcDbDatabase>(true), platform::text::Format("Drawing%d.dwg", ++untitled_));
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcApDocManager::appContextOpenDocument(const char* pszDrawingName)
-{
+Acad::ErrorStatus AcApDocManager::appContextOpenDocument(const char* pszDrawingName) {
     if (pszDrawingName == nullptr || *pszDrawingName == '\0')
         return Acad::eInvalidInput;
     auto database = std::make_unique<AcDbDatabase>(false);
@@ -102,8 +95,7 @@ Acad::ErrorStatus AcApDocManager::appContextOpenDocument(const char* pszDrawingN
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcApDocManager::activateDocument(AcApDocument* doc, bool)
-{
+Acad::ErrorStatus AcApDocManager::activateDocument(AcApDocument* doc, bool) {
     if (doc == nullptr || std::none_of(documents_.begin(), documents_.end(), [&](auto& d) { return d.get() == doc; }))
         return Acad::eInvalidInput;
     notify([&](AcApDocManagerReactor* r) { r->documentToBeActivated(doc); });
@@ -113,8 +105,7 @@ Acad::ErrorStatus AcApDocManager::activateDocument(AcApDocument* doc, bool)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcApDocManager::setCurDocument(AcApDocument* doc, AcAp::DocLockMode mode, bool activate)
-{
+Acad::ErrorStatus AcApDocManager::setCurDocument(AcApDocument* doc, AcAp::DocLockMode mode, bool activate) {
     if (doc == nullptr || std::none_of(documents_.begin(), documents_.end(), [&](auto& d) { return d.get() == doc; }))
         return Acad::eInvalidInput;
     if (activate)
@@ -125,8 +116,7 @@ Acad::ErrorStatus AcApDocManager::setCurDocument(AcApDocument* doc, AcAp::DocLoc
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcApDocManager::closeDocument(AcApDocument* doc)
-{
+Acad::ErrorStatus AcApDocManager::closeDocument(AcApDocument* doc) {
     auto it = std::find_if(documents_.begin(), documents_.end(), [&](auto& d) { return d.get() == doc; });
     if (it == documents_.end())
         return Acad::eInvalidInput;
@@ -152,23 +142,20 @@ Acad::ErrorStatus AcApDocManager::closeDocument(AcApDocument* doc)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcApDocManager::lockDocument(AcApDocument* doc, AcAp::DocLockMode, const char*, const char*, bool)
-{
+Acad::ErrorStatus AcApDocManager::lockDocument(AcApDocument* doc, AcAp::DocLockMode, const char*, const char*, bool) {
     if (doc == nullptr)
         return Acad::eInvalidInput;
     ++doc->lockCount_;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcApDocManager::pushResourceHandle(HINSTANCE module)
-{
+Acad::ErrorStatus AcApDocManager::pushResourceHandle(HINSTANCE module) {
     resourceStack_.push_back(platform::ui::CurrentResources());
     platform::ui::SetCurrentResources(module);
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcApDocManager::popResourceHandle()
-{
+Acad::ErrorStatus AcApDocManager::popResourceHandle() {
     if (resourceStack_.empty())
         return Acad::eNotApplicable;
     platform::ui::SetCurrentResources(resourceStack_.back());
@@ -176,8 +163,7 @@ Acad::ErrorStatus AcApDocManager::popResourceHandle()
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcApDocManager::unlockDocument(AcApDocument* doc)
-{
+Acad::ErrorStatus AcApDocManager::unlockDocument(AcApDocument* doc) {
     if (doc == nullptr)
         return Acad::eInvalidInput;
     if (doc->lockCount_ == 0)
@@ -186,8 +172,7 @@ Acad::ErrorStatus AcApDocManager::unlockDocument(AcApDocument* doc)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcApDocManager::saveDocumentAs(AcApDocument* doc, const char* fileName)
-{
+Acad::ErrorStatus AcApDocManager::saveDocumentAs(AcApDocument* doc, const char* fileName) {
     if (doc == nullptr || fileName == nullptr || *fileName == '\0')
         return Acad::eInvalidInput;
     Acad::ErrorStatus es = doc->database()->saveAs(fileName);
@@ -198,8 +183,7 @@ Acad::ErrorStatus AcApDocManager::saveDocumentAs(AcApDocument* doc, const char* 
     return es;
 }
 
-Acad::ErrorStatus AcApDocManager::openDrawingFile(const std::string& path)
-{
+Acad::ErrorStatus AcApDocManager::openDrawingFile(const std::string& path) {
     if (path.empty())
         return Acad::eInvalidInput;
     auto database = std::make_unique<AcDbDatabase>(false);
@@ -211,8 +195,7 @@ Acad::ErrorStatus AcApDocManager::openDrawingFile(const std::string& path)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcApDocManager::saveDrawingFile(AcApDocument* doc, const std::string& path)
-{
+Acad::ErrorStatus AcApDocManager::saveDrawingFile(AcApDocument* doc, const std::string& path) {
     if (doc == nullptr || path.empty())
         return Acad::eInvalidInput;
     Acad::ErrorStatus es = platform::cad::WriteDrawingFile(*doc->database(), path);
@@ -223,42 +206,37 @@ Acad::ErrorStatus AcApDocManager::saveDrawingFile(AcApDocument* doc, const std::
     return es;
 }
 
-void AcApDocManager::addReactor(AcApDocManagerReactor* reactor)
-{
+void AcApDocManager::addReactor(AcApDocManagerReactor* reactor) {
     if (reactor == nullptr ||
         std::any_of(reactors_.begin(), reactors_.end(), [&](const Reactor& r) { return r.reactor == reactor; }))
         return;
     reactors_.push_back({reactor, platform::cad::CurrentModule()});
 }
 
-void AcApDocManager::removeReactor(AcApDocManagerReactor* reactor)
-{
+void AcApDocManager::removeReactor(AcApDocManagerReactor* reactor) {
     std::erase_if(reactors_, [&](const Reactor& r) { return r.reactor == reactor; });
 }
 
-int AcApDocManager::removeReactorsOf(const void* module)
-{
-    return static_cast<int>(std::erase_if(reactors_, [&](const Reactor& r) { return module != nullptr && r.owner == module; }));
+int AcApDocManager::removeReactorsOf(const void* module) {
+    return static_cast<int>(
+        std::erase_if(reactors_, [&](const Reactor& r) { return module != nullptr && r.owner == module; }));
 }
 
-Acad::ErrorStatus AcApDocManager::sendStringToExecute(AcApDocument*, const char* pszExecute, bool, bool, bool)
-{
+Acad::ErrorStatus AcApDocManager::sendStringToExecute(AcApDocument*, const char* pszExecute, bool, bool, bool) {
     if (pszExecute == nullptr)
         return Acad::eInvalidInput;
     platform::cad::PostCommandString(pszExecute);
     return Acad::eOk;
 }
 
-void AcApDocManager::closeAll()
-{
+void AcApDocManager::closeAll() {
     while (!documents_.empty())
         closeDocument(documents_.back().get());
 }
 
 namespace platform::cad {
 
-void VisitDocumentsAsCurrent(const std::function<void()>& fn)
-{
+void VisitDocumentsAsCurrent(const std::function<void()>& fn) {
     AcApDocManager* manager = acDocManager;
     AcApDocument* before = manager->curDocument();
     for (AcApDocument* doc : manager->documents()) {

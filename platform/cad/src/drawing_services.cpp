@@ -13,8 +13,7 @@ struct Registry {
     std::map<std::int64_t, std::unique_ptr<DrawingServices>> bySerial;
 };
 
-Registry& TheRegistry()
-{
+Registry& TheRegistry() {
     // Never destroyed: databases that outlive static destruction still point at their observers.
     static auto* registry = new Registry;
     return *registry;
@@ -22,8 +21,7 @@ Registry& TheRegistry()
 
 }  // namespace
 
-DrawingServices& ServicesOf(AcDbDatabase* database)
-{
+DrawingServices& ServicesOf(AcDbDatabase* database) {
     if (database == nullptr)
         database = acdbHostApplicationServices()->workingDatabase();
     Registry& registry = TheRegistry();

@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "layer_index.h"
 #include "platform/cad/undo_journal.h"
 #include "platform/cad/view_state.h"
-#include "layer_index.h"
 #include "spatial_index.h"
 
 namespace platform::cad {

@@ -112,8 +112,7 @@ std::vector<XDataFault> FindMalformedXDataItems(const DxfTagList& xdata) {
         }
     }
     unclosed();
-    std::sort(faults.begin(), faults.end(),
-              [](const XDataFault& a, const XDataFault& b) { return a.item < b.item; });
+    std::sort(faults.begin(), faults.end(), [](const XDataFault& a, const XDataFault& b) { return a.item < b.item; });
     return faults;
 }
 

@@ -8,22 +8,21 @@ namespace platform::cad {
 
 constexpr int kLineweightCode = 370;
 
-inline bool IsCommonEntityCode(int code)
-{
+inline bool IsCommonEntityCode(int code) {
     switch (code) {
-    case 5:
-    case 102:
-    case 330:
-    case 360:
-    case 6:
-    case 8:
-    case 48:
-    case 60:
-    case 62:
-    case 67:
-        return true;
-    default:
-        return false;
+        case 5:
+        case 102:
+        case 330:
+        case 360:
+        case 6:
+        case 8:
+        case 48:
+        case 60:
+        case 62:
+        case 67:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -10,9 +10,9 @@
 namespace platform::cad {
 
 // Whether the tag, where there is one, holds a direction with every coordinate a finite number.
-inline bool IsFiniteDirection(const DxfTag* tag)
-{
-    return tag == nullptr || (std::isfinite(tag->point.x) && std::isfinite(tag->point.y) && std::isfinite(tag->point.z));
+inline bool IsFiniteDirection(const DxfTag* tag) {
+    return tag == nullptr ||
+           (std::isfinite(tag->point.x) && std::isfinite(tag->point.y) && std::isfinite(tag->point.z));
 }
 
 }  // namespace platform::cad

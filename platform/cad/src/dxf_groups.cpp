@@ -74,8 +74,8 @@ bool SplitDxfGroups(std::string_view text, std::vector<DxfGroup>& groups, std::s
             return false;
         }
         if (!NextLine(text, pos, valueLine)) {
-            error = "line " + std::to_string(line) + ": the file ends after group code " +
-                    std::to_string(code) + " without its value";
+            error = "line " + std::to_string(line) + ": the file ends after group code " + std::to_string(code) +
+                    " without its value";
             return false;
         }
         // Nothing after the end marker belongs to the drawing: a DOS end-of-file byte, text

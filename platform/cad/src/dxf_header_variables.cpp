@@ -5,21 +5,24 @@
 namespace platform::cad {
 namespace {
 
-int GroupCode(short type)
-{
+int GroupCode(short type) {
     switch (type) {
-        case RTSHORT: return 70;
-        case RTLONG: return 90;
-        case RTREAL: return 40;
-        case RTSTR: return 1;
-        default: return 0;
+        case RTSHORT:
+            return 70;
+        case RTLONG:
+            return 90;
+        case RTREAL:
+            return 40;
+        case RTSTR:
+            return 1;
+        default:
+            return 0;
     }
 }
 
 }  // namespace
 
-std::vector<DxfHeaderVariable> DxfHeaderVariables()
-{
+std::vector<DxfHeaderVariable> DxfHeaderVariables() {
     std::vector<DxfHeaderVariable> variables;
     for (VariableDefinition& d : DrawingVariableDefinitions()) {
         const int code = GroupCode(d.initial.type);

@@ -75,8 +75,8 @@ public:
         if (end == g_.size())
             DxfFail(DxfLineOf(g_, g_[i]), "the section " + std::string(name) + " has no end (cut short?)");
         DxfFail(DxfLineOf(g_, g_[i]), "the section " + std::string(name) + " has no end (" +
-                                          (v == "EOF" ? "the file ends" : "another section begins") +
-                                          " at line " + std::to_string(DxfLineOf(g_, g_[end])) + ")");
+                                          (v == "EOF" ? "the file ends" : "another section begins") + " at line " +
+                                          std::to_string(DxfLineOf(g_, g_[end])) + ")");
     }
 
     void ParseHeader(std::size_t i, std::size_t end) {

@@ -46,8 +46,7 @@ class Writable {
 public:
     explicit Writable(AcDbObject* object) : object_(object) {
         AcDbObject* opened = nullptr;
-        if (!object->isWriteEnabled() &&
-            acdbOpenAcDbObject(opened, object->objectId(), AcDb::kForWrite) == Acad::eOk)
+        if (!object->isWriteEnabled() && acdbOpenAcDbObject(opened, object->objectId(), AcDb::kForWrite) == Acad::eOk)
             opened_ = true;
     }
     ~Writable() {
@@ -112,9 +111,7 @@ private:
     [[noreturn]] static void Fail(int line, const std::string& what) { DxfFail(line, what); }
 
     // A record mended as it was read, as a host's audit mends it: one line each.
-    void Note(int line, const std::string& what) {
-        notes_.push_back("line " + std::to_string(line) + ": " + what);
-    }
+    void Note(int line, const std::string& what) { notes_.push_back("line " + std::to_string(line) + ": " + what); }
 
     // ---- values ----------------------------------------------------------------------------
 
@@ -133,7 +130,7 @@ private:
         const DxfGroup* page = HeaderValue("$DWGCODEPAGE", 3);
         std::string_view version = ver != nullptr ? TrimDxfValue(ver->value()) : std::string_view("AC1009");
         std::string_view codePage = page != nullptr ? TrimDxfValue(page->value()) : std::string_view();
-        DxfUtf8 utf8 = IsUtf8DxfVersion(version)         ? TextOfUtf8Version(version, codePage)
+        DxfUtf8 utf8 = IsUtf8DxfVersion(version)        ? TextOfUtf8Version(version, codePage)
                        : IsSingleByteCodePage(codePage) ? FindUtf8Text(g_)
                                                         : DxfUtf8::None;
         values_ = std::make_unique<DxfValues>(g_, db_, std::make_unique<DxfTextDecoder>(utf8, codePage));
@@ -178,8 +175,8 @@ private:
             if (DxfValues::HandleOutOfRange(*h)) {
                 delete object;
                 Fail(DxfLineOf(g_, *h), "handle " + std::string(TrimDxfValue(h->value()).substr(0, 40)) +
-                                  " is out of range (the largest is " +
-                                  AcDbHandle(ObjectTable::kLargestHandle).text() + ")");
+                                            " is out of range (the largest is " +
+                                            AcDbHandle(ObjectTable::kLargestHandle).text() + ")");
             }
             handle = DxfValues::HandleValue(*h);
         }
@@ -196,7 +193,7 @@ private:
         r.object = object;
         if (twice)
             Note(DxfLineOf(g_, g_[r.begin]), "handle " + AcDbHandle(handle).text() + " is used twice; the " + Type(r) +
-                                       " takes handle " + id.handle().text());
+                                                 " takes handle " + id.handle().text());
     }
 
     AcDbObjectId* TableSlot(std::string_view name) {
@@ -297,8 +294,8 @@ private:
                 case RecordKind::TableEntry:
                     if (TableSlot(r.table) != nullptr) {
                         if (type != r.table)
-                            Fail(DxfLineOf(g_, g_[r.begin]), "a " + std::string(type.substr(0, 40)) + " in the " +
-                                                       std::string(r.table) + " table");
+                            Fail(DxfLineOf(g_, g_[r.begin]),
+                                 "a " + std::string(type.substr(0, 40)) + " in the " + std::string(r.table) + " table");
                         Add(r, NewRecord(r.table));
                     }
                     break;
@@ -447,8 +444,7 @@ private:
         AcDbRegAppTableRecord probe;
         if (probe.setName(name->text.c_str()) != Acad::eInvalidSymbolTableName)
             return;
-        std::string what =
-            "the " + Type(r) + " name \"" + name->text + "\" holds characters the host refuses; ";
+        std::string what = "the " + Type(r) + " name \"" + name->text + "\" holds characters the host refuses; ";
         if (NameSurvivesSaving(name->text)) {
             if (record->setNameAsRead(name->text.c_str()) == Acad::eOk)
                 Note(DxfLineOf(g_, g_[r.begin]), what + "it is kept as read");
@@ -480,9 +476,8 @@ private:
         if (!trueName)
             return;
         for (const auto& other : records_) {
-            const DxfGroup* otherName = other.kind == RecordKind::TableEntry && other.table == "BLOCK_RECORD"
-                                            ? Find(other, 2)
-                                            : nullptr;
+            const DxfGroup* otherName =
+                other.kind == RecordKind::TableEntry && other.table == "BLOCK_RECORD" ? Find(other, 2) : nullptr;
             if (otherName != nullptr &&
                 platform::text::GbkEqualNoCase(values_->Text(TrimDxfValue(otherName->value())), ACDB_MODEL_SPACE))
                 return;
@@ -514,9 +509,8 @@ private:
     // drawing has no record that is the model space; null otherwise.
     const Record* FindEntitiesOwner() {
         for (const auto& other : records_) {
-            const DxfGroup* name = other.kind == RecordKind::TableEntry && other.table == "BLOCK_RECORD"
-                                       ? Find(other, 2)
-                                       : nullptr;
+            const DxfGroup* name =
+                other.kind == RecordKind::TableEntry && other.table == "BLOCK_RECORD" ? Find(other, 2) : nullptr;
             if (name == nullptr)
                 continue;
             std::string text = values_->Text(TrimDxfValue(name->value()));
@@ -527,8 +521,7 @@ private:
         // The block records by handle, and which of them are paper space.
         std::map<std::uint64_t, const Record*> blockRecords;
         for (const auto& other : records_)
-            if (other.kind == RecordKind::TableEntry && other.table == "BLOCK_RECORD" &&
-                other.object != nullptr)
+            if (other.kind == RecordKind::TableEntry && other.table == "BLOCK_RECORD" && other.object != nullptr)
                 blockRecords[other.id.handle().value()] = &other;
         auto isPaperSpace = [&](std::uint64_t handle) {
             auto it = blockRecords.find(handle);
@@ -540,8 +533,7 @@ private:
         const Record* first = nullptr;
         bool inBlock = false;
         for (const auto& entity : records_) {
-            inBlock =
-                entity.kind == RecordKind::BlockBegin || (inBlock && entity.kind != RecordKind::BlockEnd);
+            inBlock = entity.kind == RecordKind::BlockBegin || (inBlock && entity.kind != RecordKind::BlockEnd);
             if (entity.kind != RecordKind::Entity || inBlock || entity.subEntity || entity.object == nullptr)
                 continue;
             const DxfGroup* space = Find(entity, 67);
@@ -557,7 +549,8 @@ private:
             } else if (handle != owner) {
                 Note(DxfLineOf(g_, g_[entity.begin]),
                      "the drawing has no model space, and the entities of its ENTITIES section name the block "
-                     "records " + AcDbHandle(owner).text() + " and " + AcDbHandle(handle).text() +
+                     "records " +
+                         AcDbHandle(owner).text() + " and " + AcDbHandle(handle).text() +
                          " as their owners; neither is taken as the model space, which is left empty");
                 return nullptr;
             }
@@ -569,15 +562,13 @@ private:
             return nullptr;  // they go to the model space the reader makes, as entities without an owner do
         std::string text = values_->Text(TrimDxfValue(name->value()));
         for (const auto& insert : records_) {
-            const DxfGroup* block = insert.kind == RecordKind::Entity && TypeOf(insert.begin) == "INSERT"
-                                        ? Find(insert, 2)
-                                        : nullptr;
-            if (block != nullptr &&
-                platform::text::GbkEqualNoCase(values_->Text(TrimDxfValue(block->value())), text)) {
+            const DxfGroup* block =
+                insert.kind == RecordKind::Entity && TypeOf(insert.begin) == "INSERT" ? Find(insert, 2) : nullptr;
+            if (block != nullptr && platform::text::GbkEqualNoCase(values_->Text(TrimDxfValue(block->value())), text)) {
                 Note(DxfLineOf(g_, g_[first->begin]),
                      "the drawing has no model space, and the entities of its ENTITIES section belong to the "
-                     "block \"" + text + "\", which is inserted at line " +
-                         std::to_string(DxfLineOf(g_, g_[insert.begin])) +
+                     "block \"" +
+                         text + "\", which is inserted at line " + std::to_string(DxfLineOf(g_, g_[insert.begin])) +
                          "; it is kept as a block, and the model space is left empty");
                 return nullptr;
             }
@@ -643,8 +634,8 @@ private:
             if (double ratio = MendEllipseAxes(tags); ratio > 0) {
                 char text[32];
                 auto [end, ec] = std::to_chars(text, text + sizeof text, ratio);
-                Note(DxfLineOf(g_, g_[r.begin]), "the ELLIPSE has an axis ratio of " + std::string(text, end) +
-                                                     ", above 1; its axes are swapped");
+                Note(DxfLineOf(g_, g_[r.begin]),
+                     "the ELLIPSE has an axis ratio of " + std::string(text, end) + ", above 1; its axes are swapped");
             }
         if (type == "DIMENSION" && AcDbUnknownEntity::cast(r.object) != nullptr)
             AddDimensionSubclasses(tags, Flags(r));
@@ -679,7 +670,7 @@ private:
             const DxfGroup* name = FindInSubclass(r, "AcDbLayout", 1);
             std::string layout = name != nullptr ? values_->Text(name->value()) : std::string();
             Note(DxfLineOf(g_, g_[r.begin]), "the LAYOUT \"" + layout + "\" names no block record the drawing has; " +
-                                       "it is left out with " + std::to_string(viewports) + " viewport(s)");
+                                                 "it is left out with " + std::to_string(viewports) + " viewport(s)");
         }
     }
 
@@ -733,7 +724,8 @@ private:
             if (linetype != nullptr && (entity || (r.kind == RecordKind::TableEntry && r.table == "LAYER")) &&
                 linetypes.insert(linetype->value()).second)
                 AddNamedRecord(linetypeTable_, new AcDbLinetypeTableRecord, *linetype, "linetype");
-            if (style != nullptr && entity && AcDbText::cast(r.object) != nullptr && styles.insert(style->value()).second) {
+            if (style != nullptr && entity && AcDbText::cast(r.object) != nullptr &&
+                styles.insert(style->value()).second) {
                 auto* record = new AcDbTextStyleTableRecord;
                 record->setFileName("txt");
                 AddNamedRecord(styleTable_, record, *style, "text style");
@@ -747,8 +739,7 @@ private:
         }
     }
 
-    void AddNamedRecord(AcDbObjectId tableId, AcDbSymbolTableRecord* record, const DxfGroup& name,
-                        const char* what) {
+    void AddNamedRecord(AcDbObjectId tableId, AcDbSymbolTableRecord* record, const DxfGroup& name, const char* what) {
         std::string text = Renamed(TableNameOf(tableId), values_->Text(name.value()));
         if (AddRecordIfMissing(tableId, record, text.c_str()).isNull())
             Fail(DxfLineOf(g_, name), "the " + std::string(what) + " name \"" + text.substr(0, 80) + "\" is not valid");
@@ -757,16 +748,14 @@ private:
     AcDbBlockTableRecord* BlockFor(const Record& begin) {
         auto* table = AcDbBlockTable::cast(PeekObject(blockTable_));
         const DxfGroup* nameGroup = Find(begin, 2);
-        std::string name =
-            nameGroup != nullptr ? values_->Text(TrimDxfValue(nameGroup->value())) : std::string();
+        std::string name = nameGroup != nullptr ? values_->Text(TrimDxfValue(nameGroup->value())) : std::string();
         // R12 names the layout blocks $MODEL_SPACE and $PAPER_SPACE; they are the host's layouts.
         if (platform::text::GbkEqualNoCase(name, "$MODEL_SPACE"))
             name = ACDB_MODEL_SPACE;
         else if (platform::text::GbkEqualNoCase(name, "$PAPER_SPACE"))
             name = ACDB_PAPER_SPACE;
         if (const DxfGroup* owner = Find(begin, 330)) {
-            auto* block =
-                AcDbBlockTableRecord::cast(PeekObject(values_->Resolve(DxfValues::HandleValue(*owner))));
+            auto* block = AcDbBlockTableRecord::cast(PeekObject(values_->Resolve(DxfValues::HandleValue(*owner))));
             if (block != nullptr)
                 return block;
         }
@@ -865,9 +854,8 @@ private:
                 Fail(DxfLineOf(g_, g_[r.begin]),
                      "the " + Type(r) + " cannot join its block: " + Acad::ErrorStatusName(es));
             std::string_view type = TypeOf(r.begin);
-            bool complex =
-                (type == "POLYLINE" && (AcDb2dPolyline::cast(r.object) || AcDb3dPolyline::cast(r.object))) ||
-                (type == "INSERT" && Find(r, 66) != nullptr && values_->Integer(*Find(r, 66)) != 0);
+            bool complex = (type == "POLYLINE" && (AcDb2dPolyline::cast(r.object) || AcDb3dPolyline::cast(r.object))) ||
+                           (type == "INSERT" && Find(r, 66) != nullptr && values_->Integer(*Find(r, 66)) != 0);
             parent = complex ? r.object : nullptr;
         }
     }
@@ -928,9 +916,8 @@ private:
                 Note(DxfLineOf(g_, g_[k]), "the GROUP names the member " + AcDbHandle(handle).text() +
                                                ", which the drawing lacks; it is left out of the group");
         }
-        std::erase_if(tags, [](const DxfTag& tag) {
-            return tag.code == 340 && AcDbEntity::cast(PeekObject(tag.id)) == nullptr;
-        });
+        std::erase_if(
+            tags, [](const DxfTag& tag) { return tag.code == 340 && AcDbEntity::cast(PeekObject(tag.id)) == nullptr; });
     }
 
     void FillObjects() {
@@ -960,8 +947,8 @@ private:
                 if (!before.isNull())
                     value->setOwnerId(before);
                 if (es != Acad::eOk)
-                    Fail(DxfLineOf(g_, g_[r.begin]), "the dictionary entry \"" + tags[k].text +
-                                               "\" cannot be filed: " + Acad::ErrorStatusName(es));
+                    Fail(DxfLineOf(g_, g_[r.begin]),
+                         "the dictionary entry \"" + tags[k].text + "\" cannot be filed: " + Acad::ErrorStatusName(es));
             }
         }
     }
@@ -1003,8 +990,7 @@ private:
             }
             if (r.kind == RecordKind::Object) {
                 const DxfGroup* owner = FindOwner(r);
-                AcDbObjectId id =
-                    owner != nullptr ? values_->Resolve(DxfValues::HandleValue(*owner)) : AcDbObjectId();
+                AcDbObjectId id = owner != nullptr ? values_->Resolve(DxfValues::HandleValue(*owner)) : AcDbObjectId();
                 // A dictionary belongs somewhere: one that names no owner the drawing has is the
                 // named-objects dictionary's.
                 if (id.isNull() && AcDbDictionary::cast(r.object) != nullptr)
@@ -1065,8 +1051,8 @@ private:
             left.push_back({groups[fault.item], std::move(fault.why)});
         std::sort(left.begin(), left.end(), [](const Left& a, const Left& b) { return a.group < b.group; });
         for (const Left& item : left)
-            Note(DxfLineOf(g_, g_[item.group]), "an item of the extended data of \"" +
-                                                    XDataAppOf(r, item.group) + "\" on the " + TypeAndHandle(r) +
+            Note(DxfLineOf(g_, g_[item.group]), "an item of the extended data of \"" + XDataAppOf(r, item.group) +
+                                                    "\" on the " + TypeAndHandle(r) +
                                                     " is left out, the rest kept: " + item.why);
         for (auto fault = faults.rbegin(); fault != faults.rend(); ++fault)
             xdata.erase(xdata.begin() + static_cast<std::ptrdiff_t>(fault->item));
@@ -1177,8 +1163,8 @@ private:
         auto parts = std::make_shared<DxfKeptParts>();
         if (const DxfGroup* version = HeaderValue("$ACADVER", 1))
             parts->version = std::string(TrimDxfValue(version->value()));
-        std::set<std::string> own = {"$ACADVER", "$DWGCODEPAGE", "$INSBASE", "$EXTMIN", "$EXTMAX",
-                                     "$CLAYER", "$CELTYPE", "$TEXTSTYLE", "$HANDSEED"};
+        std::set<std::string> own = {"$ACADVER", "$DWGCODEPAGE", "$INSBASE",   "$EXTMIN",  "$EXTMAX",
+                                     "$CLAYER",  "$CELTYPE",     "$TEXTSTYLE", "$HANDSEED"};
         for (const DxfHeaderVariable& variable : DxfHeaderVariables()) {
             own.insert(variable.name);
             if (layout_.header.count(variable.name) != 0)

@@ -112,10 +112,10 @@ std::string CodePageToUtf8(std::string_view raw, const std::string& iconvName) {
 
 std::string EscapeInvalidGbk(std::string_view text) {
     // Code page 1252 where it differs from Latin-1; its five unused bytes stand for themselves.
-    static const char16_t k1252[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static const char16_t k1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     std::string out;
     std::size_t done = 0;
     for (std::size_t i = 0; i < text.size();) {
@@ -248,8 +248,8 @@ std::string DecodeUnicodeEscapes(std::string_view gbk) {
     while (i < gbk.size()) {
         std::size_t len = platform::text::GbkCharLength(gbk, i);
         // A backslash may be the second byte of a double-byte character: only whole characters count.
-        if (len == 1 && gbk[i] == '\\' && i + 6 < gbk.size() + 0 &&
-            (gbk[i + 1] == 'U' || gbk[i + 1] == 'u') && gbk[i + 2] == '+') {
+        if (len == 1 && gbk[i] == '\\' && i + 6 < gbk.size() + 0 && (gbk[i + 1] == 'U' || gbk[i + 1] == 'u') &&
+            gbk[i + 2] == '+') {
             int value = 0;
             bool ok = true;
             for (std::size_t k = 3; k < 7; ++k) {

@@ -11,8 +11,8 @@ double DxfValues::Real(const DxfGroup& gr) const {
     double d = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
     if (ec != std::errc() || p != v.data() + v.size() || v.empty())
-        DxfFail(DxfLineOf(g_, gr), "\"" + std::string(v.substr(0, 40)) + "\" is not a number (group " +
-                             std::to_string(gr.code) + ")");
+        DxfFail(DxfLineOf(g_, gr),
+                "\"" + std::string(v.substr(0, 40)) + "\" is not a number (group " + std::to_string(gr.code) + ")");
     return d;
 }
 
@@ -24,7 +24,7 @@ std::int64_t DxfValues::Integer(const DxfGroup& gr) const {
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     if (ec != std::errc() || p != v.data() + v.size() || v.empty())
         DxfFail(DxfLineOf(g_, gr), "\"" + std::string(v.substr(0, 40)) + "\" is not a whole number (group " +
-                             std::to_string(gr.code) + ")");
+                                       std::to_string(gr.code) + ")");
     return n;
 }
 

@@ -200,8 +200,7 @@ private:
         if (AcDbSymbolTableRecord::cast(object) != nullptr)
             RecordLayout(filer.tags(), type);
         // A dimension style's handle goes in 105: its 5 names an arrow block.
-        if (AcDbDimStyleTableRecord::cast(object) != nullptr && !filer.tags().empty() &&
-            filer.tags().front().code == 5)
+        if (AcDbDimStyleTableRecord::cast(object) != nullptr && !filer.tags().empty() && filer.tags().front().code == 5)
             filer.tags().front().code = 105;
         bool flat = std::string_view(object->dxfTypeName()) == "LWPOLYLINE";
         bool reactors = false;
@@ -430,8 +429,7 @@ private:
         if (object == nullptr || id.isErased())
             return;
         Object(object);
-        if (AcDb2dPolyline::cast(object) || AcDb3dPolyline::cast(object) ||
-            AcDbBlockReference::cast(object)) {
+        if (AcDb2dPolyline::cast(object) || AcDb3dPolyline::cast(object) || AcDbBlockReference::cast(object)) {
             AcDbObjectIdArray subs;
             object->subObjectIds(subs);
             for (const auto& sub : subs)
@@ -523,8 +521,7 @@ private:
             const AcDbObject* object = stub->object.get();
             if (object == nullptr || stub->erased || AcDbObjectId(stub) == nod)
                 continue;
-            if (AcDbEntity::cast(object) || AcDbSymbolTable::cast(object) ||
-                AcDbSymbolTableRecord::cast(object))
+            if (AcDbEntity::cast(object) || AcDbSymbolTable::cast(object) || AcDbSymbolTableRecord::cast(object))
                 continue;
             Object(object);
         }

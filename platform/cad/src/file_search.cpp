@@ -16,14 +16,12 @@ namespace {
 
 std::vector<std::string> g_support;
 
-bool IsFile(const std::string& linuxPath)
-{
+bool IsFile(const std::string& linuxPath) {
     struct stat info {};
     return !linuxPath.empty() && stat(linuxPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string Join(const std::string& folder, const std::string& name)
-{
+std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty())
         return name;
     char last = folder.back();
@@ -31,14 +29,12 @@ std::string Join(const std::string& folder, const std::string& name)
 }
 
 // The Linux path of an existing file, or empty.
-std::string Existing(const std::string& gbkPath)
-{
+std::string Existing(const std::string& gbkPath) {
     std::string path = win::MapToLinux(std::string_view(gbkPath));
     return IsFile(path) ? path : std::string();
 }
 
-std::string Search(const std::string& name)
-{
+std::string Search(const std::string& name) {
     if (text::GbkFindLastSeparator(name) != std::string::npos || (name.size() > 1 && name[1] == ':'))
         return Existing(name);
     std::vector<std::string> folders;
@@ -65,8 +61,7 @@ const std::vector<std::string>& SupportPath() { return g_support; }
 
 }  // namespace platform::cad
 
-int acedFindFile(const char* fname, char* result, std::size_t bufLen)
-{
+int acedFindFile(const char* fname, char* result, std::size_t bufLen) {
     if (fname == nullptr || *fname == '\0' || result == nullptr || bufLen == 0)
         return RTERROR;
     std::string name = fname;
@@ -83,8 +78,7 @@ int acedFindFile(const char* fname, char* result, std::size_t bufLen)
     return RTNORM;
 }
 
-int acedFindFile(const char* fname, char* result)
-{
+int acedFindFile(const char* fname, char* result) {
     constexpr std::size_t kMaxPath = 260;
     return acedFindFile(fname, result, kMaxPath);
 }

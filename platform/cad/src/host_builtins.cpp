@@ -5,8 +5,7 @@
 
 namespace platform::cad::detail {
 
-std::map<std::string, BuiltinCommand> HostBuiltins()
-{
+std::map<std::string, BuiltinCommand> HostBuiltins() {
     std::map<std::string, BuiltinCommand> commands;
     // Without a display there is nothing to regenerate; the request is recorded.
     commands["REGEN"] = [] {

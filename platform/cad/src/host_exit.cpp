@@ -2,8 +2,8 @@
 
 #include "command_input.h"
 #include "platform/text/format.h"
-#include "platform/win/process_exit.h"
 #include "platform/ui/answer_source.h"
+#include "platform/win/process_exit.h"
 
 namespace platform::cad {
 namespace {
@@ -20,8 +20,7 @@ const bool g_takesExitProcess =
     (platform::win::SetExitProcessHandler([](UINT code) { ExitHost(static_cast<int>(code)); }), true);
 }  // namespace
 
-void ExitHost(int exitCode)
-{
+void ExitHost(int exitCode) {
     if (g_requested)
         return;
     g_requested = true;
@@ -32,8 +31,7 @@ void ExitHost(int exitCode)
 bool HostExitRequested() { return g_requested; }
 int HostExitCode() { return g_code; }
 
-void ClearHostExit()
-{
+void ClearHostExit() {
     g_requested = false;
     g_code = 0;
 }

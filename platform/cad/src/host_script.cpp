@@ -10,8 +10,7 @@
 
 namespace platform::cad {
 
-std::vector<std::string> HostScript::SplitUtf8(std::string_view utf8)
-{
+std::vector<std::string> HostScript::SplitUtf8(std::string_view utf8) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
@@ -27,8 +26,7 @@ std::vector<std::string> HostScript::SplitUtf8(std::string_view utf8)
     return lines;
 }
 
-std::optional<ui::Answer> HostScript::Next(const ui::Request& request)
-{
+std::optional<ui::Answer> HostScript::Next(const ui::Request& request) {
     // Prompts read the script, and so does the folder browser when the next line is a drive path
     // or "^C" (a person can type a path there); a box, a dialog or a browser the script does not
     // answer is cancelled by the answer source.
@@ -47,15 +45,13 @@ std::optional<ui::Answer> HostScript::Next(const ui::Request& request)
     return folder ? ui::FolderAnswer(line) : ui::PromptAnswer(line);
 }
 
-std::optional<std::string> HostScript::NextCommand()
-{
+std::optional<std::string> HostScript::NextCommand() {
     if (next_ >= lines_.size())
         return std::nullopt;
     return lines_[next_++];
 }
 
-ScriptResult RunHostScript(HostScript& script)
-{
+ScriptResult RunHostScript(HostScript& script) {
     ScriptResult result;
     result.status = RTNORM;
     while (!HostExitRequested()) {

@@ -8,36 +8,31 @@
 
 namespace platform::cad {
 
-std::string LayerIndex::LayerName(const ObjectStub* layer)
-{
+std::string LayerIndex::LayerName(const ObjectStub* layer) {
     // As an entity names its layer.
     auto* record = AcDbSymbolTableRecord::cast(PeekObject(AcDbObjectId(const_cast<ObjectStub*>(layer))));
     return record != nullptr ? record->name() : std::string();
 }
 
-std::vector<std::uint64_t> LayerIndex::SortedDistinct(std::vector<std::uint64_t> slots)
-{
+std::vector<std::uint64_t> LayerIndex::SortedDistinct(std::vector<std::uint64_t> slots) {
     std::sort(slots.begin(), slots.end());
     slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
     return slots;
 }
 
-void LayerIndex::Touch(const AcDbObject& object)
-{
+void LayerIndex::Touch(const AcDbObject& object) {
     if (object.isDatabaseResident() && object.database() == database_)
         Unsettle(object.objectId().stub()->index);
 }
 
-void LayerIndex::Grow(std::uint64_t slots)
-{
+void LayerIndex::Grow(std::uint64_t slots) {
     if (slots > isUnsettled_.size()) {
         isUnsettled_.resize(slots, 0);
         groupOf_.resize(slots, kUnlisted);
     }
 }
 
-void LayerIndex::Unsettle(std::uint64_t slot)
-{
+void LayerIndex::Unsettle(std::uint64_t slot) {
     Grow(slot + 1);
     if (!isUnsettled_[slot]) {
         isUnsettled_[slot] = 1;
@@ -45,15 +40,13 @@ void LayerIndex::Unsettle(std::uint64_t slot)
     }
 }
 
-bool LayerIndex::OpenForWrite(std::uint64_t slot) const
-{
+bool LayerIndex::OpenForWrite(std::uint64_t slot) const {
     // An object open for write may change further without a new announcement.
     ObjectStub* stub = database_->objects().At(slot);
     return stub != nullptr && stub->object != nullptr && stub->object->isWriteEnabled();
 }
 
-void LayerIndex::Refresh()
-{
+void LayerIndex::Refresh() {
     // Slots the database gained since, also without announcing them (a drawing read in whole).
     const std::uint64_t size = database_->objects().Size();
     Grow(size);
@@ -78,8 +71,7 @@ void LayerIndex::Refresh()
     unsettled_ = std::move(open);
 }
 
-void LayerIndex::Settle(std::uint64_t slot)
-{
+void LayerIndex::Settle(std::uint64_t slot) {
     ObjectStub* stub = database_->objects().At(slot);
     auto* entity = stub != nullptr ? AcDbEntity::cast(stub->object.get()) : nullptr;
     if (entity == nullptr) {
@@ -93,8 +85,7 @@ void LayerIndex::Settle(std::uint64_t slot)
     groupOf_[slot] = group;
 }
 
-std::uint32_t LayerIndex::GroupOf(const ObjectStub* layer, const char* type)
-{
+std::uint32_t LayerIndex::GroupOf(const ObjectStub* layer, const char* type) {
     if (type == nullptr)
         type = "";
     // Most entities name their type by their class's own text: the group found last for that

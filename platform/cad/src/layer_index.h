@@ -27,8 +27,7 @@ public:
     // (called once per layer and type met): those read with such a layer and type and those not
     // settled since they changed. The caller still tests each one in full.
     template <typename Wanted>
-    std::vector<std::uint64_t> Candidates(Wanted&& wanted)
-    {
+    std::vector<std::uint64_t> Candidates(Wanted&& wanted) {
         Refresh();
         std::vector<std::uint64_t> found(unsettled_);
         for (std::uint32_t group = 0; group < groups_.size(); ++group)
@@ -61,8 +60,7 @@ private:
         std::vector<std::uint64_t> slots;  // a slot that moved on keeps a stale entry, skipped through groupOf_
     };
     struct GroupKeyHash {
-        std::size_t operator()(const std::pair<const ObjectStub*, std::string>& key) const
-        {
+        std::size_t operator()(const std::pair<const ObjectStub*, std::string>& key) const {
             return std::hash<const void*>()(key.first) * 31 ^ std::hash<std::string>()(key.second);
         }
     };

@@ -14,8 +14,7 @@ struct LinetypeDefinition {
     std::vector<double> dashes;
 };
 
-std::string Trim(const std::string& text)
-{
+std::string Trim(const std::string& text) {
     std::size_t a = text.find_first_not_of(" \t\r\n");
     if (a == std::string::npos)
         return {};
@@ -24,8 +23,7 @@ std::string Trim(const std::string& text)
 }
 
 // "A,.5,-.25,[...],0": the numbers; bracketed shape and text elements are left out.
-std::vector<double> ParsePattern(const std::string& line)
-{
+std::vector<double> ParsePattern(const std::string& line) {
     std::vector<double> dashes;
     std::string body = line.size() > 2 ? line.substr(2) : std::string();
     std::string item;
@@ -58,8 +56,7 @@ std::vector<double> ParsePattern(const std::string& line)
     return dashes;
 }
 
-bool ReadDefinitions(const char* fileName, std::vector<LinetypeDefinition>& out)
-{
+bool ReadDefinitions(const char* fileName, std::vector<LinetypeDefinition>& out) {
     // The file search answers in Windows form ("C:\\support\\acad.lin"), so names go through the
     // machine's path mapping like every other file the host opens.
     const std::string path = platform::win::MapToLinux(std::string_view(fileName));
@@ -91,8 +88,7 @@ bool ReadDefinitions(const char* fileName, std::vector<LinetypeDefinition>& out)
 }
 }  // namespace
 
-Acad::ErrorStatus AcDbDatabase::loadLineTypeFile(const char* name, const char* fileName)
-{
+Acad::ErrorStatus AcDbDatabase::loadLineTypeFile(const char* name, const char* fileName) {
     if (name == nullptr || *name == '\0' || fileName == nullptr)
         return Acad::eInvalidInput;
     std::vector<LinetypeDefinition> defs;

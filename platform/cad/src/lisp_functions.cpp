@@ -27,14 +27,12 @@ struct Invocation {
 };
 
 // Functions by drawing (the database), then by upper-cased name.
-std::map<const void*, std::map<std::string, Function>>& Environments()
-{
+std::map<const void*, std::map<std::string, Function>>& Environments() {
     static std::map<const void*, std::map<std::string, Function>> environments;
     return environments;
 }
 
-std::map<std::pair<const void*, int>, int (*)()>& Routines()
-{
+std::map<std::pair<const void*, int>, int (*)()>& Routines() {
     static std::map<std::pair<const void*, int>, int (*)()> routines;
     return routines;
 }
@@ -43,8 +41,7 @@ std::vector<Invocation*> g_invocations;
 
 const void* CurrentDrawing() { return acdbHostApplicationServices()->workingDatabase(); }
 
-int ForgetModule(const void* module)
-{
+int ForgetModule(const void* module) {
     int left = 0;
     for (auto& [db, functions] : Environments())
         left += static_cast<int>(std::erase_if(functions, [&](auto& entry) { return entry.second.module == module; }));
@@ -52,14 +49,12 @@ int ForgetModule(const void* module)
     return left;
 }
 
-bool RegisterCleanup()
-{
+bool RegisterCleanup() {
     platform::cad::AddModuleCleanup(ForgetModule);
     return true;
 }
 
-int SetResult(resbuf* value)
-{
+int SetResult(resbuf* value) {
     if (g_invocations.empty()) {
         acutRelRb(value);
         return RTERROR;
@@ -71,8 +66,7 @@ int SetResult(resbuf* value)
     return RTNORM;
 }
 
-resbuf* CopyList(const resbuf* list)
-{
+resbuf* CopyList(const resbuf* list) {
     resbuf* head = nullptr;
     resbuf** tail = &head;
     for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
@@ -101,8 +95,7 @@ resbuf* CopyList(const resbuf* list)
 
 }  // namespace
 
-int acedDefun(const char* pszName, short nFuncNum)
-{
+int acedDefun(const char* pszName, short nFuncNum) {
     static bool registered = RegisterCleanup();
     (void)registered;
     if (pszName == nullptr || *pszName == '\0' || nFuncNum < 0)
@@ -112,8 +105,7 @@ int acedDefun(const char* pszName, short nFuncNum)
     return RTNORM;
 }
 
-int acedUndef(const char* pszName, short nFuncNum)
-{
+int acedUndef(const char* pszName, short nFuncNum) {
     if (pszName == nullptr)
         return RTERROR;
     auto env = Environments().find(CurrentDrawing());
@@ -126,8 +118,7 @@ int acedUndef(const char* pszName, short nFuncNum)
     return RTNORM;
 }
 
-int acedRegFunc(int (*fhdl)(), int fcode)
-{
+int acedRegFunc(int (*fhdl)(), int fcode) {
     if (fhdl == nullptr)
         return RTERROR;
     Routines()[{platform::cad::CurrentModule(), fcode}] = fhdl;
@@ -142,48 +133,42 @@ int acedRetVoid() { return SetResult(acutNewRb(RTVOID)); }
 int acedRetNil() { return SetResult(acutNewRb(RTNIL)); }
 int acedRetT() { return SetResult(acutNewRb(RTT)); }
 
-int acedRetLong(long value)
-{
+int acedRetLong(long value) {
     resbuf* rb = acutNewRb(RTLONG);
     if (rb != nullptr)
         rb->resval.rlong = value;
     return SetResult(rb);
 }
 
-int acedRetInt(int value)
-{
+int acedRetInt(int value) {
     resbuf* rb = acutNewRb(RTSHORT);
     if (rb != nullptr)
         rb->resval.rint = static_cast<short>(value);
     return SetResult(rb);
 }
 
-int acedRetReal(ads_real value)
-{
+int acedRetReal(ads_real value) {
     resbuf* rb = acutNewRb(RTREAL);
     if (rb != nullptr)
         rb->resval.rreal = value;
     return SetResult(rb);
 }
 
-int acedRetStr(const char* value)
-{
+int acedRetStr(const char* value) {
     resbuf* rb = acutNewRb(RTSTR);
     if (rb != nullptr)
         rb->resval.rstring = acutNewString(value ? value : "");
     return SetResult(rb);
 }
 
-int acedRetPoint(const ads_point value)
-{
+int acedRetPoint(const ads_point value) {
     resbuf* rb = acutNewRb(RT3DPOINT);
     if (rb != nullptr)
         ads_point_set(value, rb->resval.rpoint);
     return SetResult(rb);
 }
 
-int acedRetName(const ads_name value, int type)
-{
+int acedRetName(const ads_name value, int type) {
     resbuf* rb = acutNewRb(type == RTPICKS ? RTPICKS : RTENAME);
     if (rb != nullptr)
         ads_name_set(value, rb->resval.rlname);
@@ -192,8 +177,7 @@ int acedRetName(const ads_name value, int type)
 
 int acedRetList(const resbuf* rbuf) { return SetResult(CopyList(rbuf)); }
 
-int acedInvoke(const resbuf* args, resbuf** result)
-{
+int acedInvoke(const resbuf* args, resbuf** result) {
     if (result != nullptr)
         *result = nullptr;
     if (args == nullptr || args->restype != RTSTR || args->resval.rstring == nullptr)
@@ -218,7 +202,8 @@ int acedInvoke(const resbuf* args, resbuf** result)
             if (routine != Routines().end()) {
                 status = routine->second() == RSERR ? RTERROR : RTNORM;
             } else {
-                AcRx::AppRetCode rc = platform::cad::SendModuleMessage(const_cast<void*>(function.module), AcRx::kInvkSubrMsg);
+                AcRx::AppRetCode rc =
+                    platform::cad::SendModuleMessage(const_cast<void*>(function.module), AcRx::kInvkSubrMsg);
                 status = rc == AcRx::kRetError ? RTERROR : RTNORM;
             }
         } catch (...) {
@@ -241,8 +226,7 @@ int acedInvoke(const resbuf* args, resbuf** result)
 
 namespace platform::cad {
 
-std::vector<std::string> DefinedFunctions()
-{
+std::vector<std::string> DefinedFunctions() {
     std::vector<std::string> names;
     auto env = Environments().find(CurrentDrawing());
     if (env != Environments().end())

@@ -13,8 +13,7 @@ namespace {
 // them from their modeless windows, and runs them on the current drawing's command line.
 class CHostFrame : public CFrameWnd {
 protected:
-    BOOL OnCopyData(CWnd*, COPYDATASTRUCT* data)
-    {
+    BOOL OnCopyData(CWnd*, COPYDATASTRUCT* data) {
         if (data == nullptr || data->dwData != 1 || data->lpData == nullptr || data->cbData == 0)
             return FALSE;
         const char* text = static_cast<const char*>(data->lpData);
@@ -31,8 +30,7 @@ END_MESSAGE_MAP()
 
 }  // namespace
 
-CFrameWnd* acedGetAcadFrame()
-{
+CFrameWnd* acedGetAcadFrame() {
     static CFrameWnd* frame = [] {
         auto* f = new CHostFrame;
         f->CreateFrame("cadhost", RECT{0, 0, 1280, 800});
@@ -46,8 +44,7 @@ HWND adsw_acadMainWnd() { return acedGetAcadFrame()->GetSafeHwnd(); }
 
 namespace platform::cad {
 
-std::string MainFrameCaption()
-{
+std::string MainFrameCaption() {
     HWND hwnd = adsw_acadMainWnd();
     int n = GetWindowTextLengthA(hwnd);
     std::string caption(static_cast<std::size_t>(n > 0 ? n : 0) + 1, '\0');

@@ -2,10 +2,10 @@
 // announced to the database's observers when it may.
 #pragma once
 
-#define DERO_MODIFY(statement)                 \
-    do {                                       \
-        if (!beginModify())                    \
-            return Acad::eNotOpenForWrite;     \
-        statement;                             \
-        return Acad::eOk;                      \
+#define DERO_MODIFY(statement)             \
+    do {                                   \
+        if (!beginModify())                \
+            return Acad::eNotOpenForWrite; \
+        statement;                         \
+        return Acad::eOk;                  \
     } while (false)

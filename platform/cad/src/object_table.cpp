@@ -15,16 +15,14 @@ ObjectStub::~ObjectStub() = default;
 
 ObjectTable::ObjectTable(AcDbDatabase* database) : database_(database) {}
 
-ObjectTable::~ObjectTable()
-{
+ObjectTable::~ObjectTable() {
     // Objects refer to each other only through stubs; drop objects first, then stubs.
     for (auto& block : blocks_)
         for (std::size_t i = 0; i < kStubsPerBlock; ++i)
             block[i].object.reset();
 }
 
-ObjectStub* ObjectTable::NewStub()
-{
+ObjectStub* ObjectTable::NewStub() {
     if (unusedInLastBlock_ == 0) {
         blocks_.push_back(std::make_unique<ObjectStub[]>(kStubsPerBlock));
         unusedInLastBlock_ = kStubsPerBlock;
@@ -32,16 +30,14 @@ ObjectStub* ObjectTable::NewStub()
     return &blocks_.back()[kStubsPerBlock - unusedInLastBlock_--];
 }
 
-bool ObjectTable::FitsDenseTable(std::uint64_t handle) const
-{
+bool ObjectTable::FitsDenseTable(std::uint64_t handle) const {
     // Room for twice the objects there are or are announced, so that the table stays at most a few
     // bytes an object however the handles were given; a small drawing gets a margin.
     const std::uint64_t reach = 2 * static_cast<std::uint64_t>(std::max(stubs_.size(), expected_)) + 4096;
     return handle < byHandle_.size() || handle <= reach;
 }
 
-void ObjectTable::FileHandle(std::uint64_t handle, ObjectStub* stub)
-{
+void ObjectTable::FileHandle(std::uint64_t handle, ObjectStub* stub) {
     if (!FitsDenseTable(handle)) {
         farHandles_[handle] = stub;
         return;
@@ -51,8 +47,7 @@ void ObjectTable::FileHandle(std::uint64_t handle, ObjectStub* stub)
     byHandle_[handle] = stub;
 }
 
-ObjectStub* ObjectTable::Add(AcDbObject* object, std::uint64_t handle)
-{
+ObjectStub* ObjectTable::Add(AcDbObject* object, std::uint64_t handle) {
     if (handle > kLargestHandle || (handle != 0 && FindHandle(handle) != nullptr))
         return nullptr;
     if (handle == 0) {
@@ -77,8 +72,7 @@ ObjectStub* ObjectTable::Add(AcDbObject* object, std::uint64_t handle)
     return stub;
 }
 
-ObjectStub* ObjectTable::FindHandle(std::uint64_t handle) const
-{
+ObjectStub* ObjectTable::FindHandle(std::uint64_t handle) const {
     if (handle < byHandle_.size() && byHandle_[handle] != nullptr)
         return byHandle_[handle];
     if (farHandles_.empty())
@@ -87,14 +81,12 @@ ObjectStub* ObjectTable::FindHandle(std::uint64_t handle) const
     return it == farHandles_.end() ? nullptr : it->second;
 }
 
-void ObjectTable::SetHandleSeed(std::uint64_t seed)
-{
+void ObjectTable::SetHandleSeed(std::uint64_t seed) {
     if (seed > seed_)
         seed_ = seed;
 }
 
-void ObjectTable::Reserve(std::size_t count)
-{
+void ObjectTable::Reserve(std::size_t count) {
     stubs_.reserve(stubs_.size() + count);
     expected_ = std::max(expected_, stubs_.size() + count);
     // A drawing being read has told its handle seed already: its handles lie below it.
@@ -102,8 +94,7 @@ void ObjectTable::Reserve(std::size_t count)
         byHandle_.reserve(seed_);
 }
 
-void ObjectTable::Absorb(ObjectTable& other)
-{
+void ObjectTable::Absorb(ObjectTable& other) {
     for (auto& stub : stubs_) {
         stub->erased = true;
         stub->object.reset();
@@ -146,8 +137,7 @@ namespace {
 // DERO_ID_ORDER=reversed makes ids compare against their creation order, for tests showing that
 // the plug-ins take drawing order from the host and never from how ids compare: a real host
 // promises no order of ids.
-bool IdsCompareReversed()
-{
+bool IdsCompareReversed() {
     static const bool reversed = [] {
         const char* order = std::getenv("DERO_ID_ORDER");
         return order != nullptr && std::strcmp(order, "reversed") == 0;
@@ -165,8 +155,7 @@ AcDbDatabase* AcDbObjectId::database() const { return stub_ != nullptr ? stub_->
 
 AcDbHandle AcDbObjectId::handle() const { return stub_ != nullptr ? AcDbHandle(stub_->handle) : AcDbHandle(); }
 
-bool AcDbObjectId::operator<(const AcDbObjectId& other) const
-{
+bool AcDbObjectId::operator<(const AcDbObjectId& other) const {
     if (stub_ == nullptr || other.stub_ == nullptr)
         return stub_ == nullptr && other.stub_ != nullptr;
     if (stub_->database != other.stub_->database)
@@ -174,8 +163,7 @@ bool AcDbObjectId::operator<(const AcDbObjectId& other) const
     return IdsCompareReversed() ? other.stub_->index < stub_->index : stub_->index < other.stub_->index;
 }
 
-AcDbHandle::AcDbHandle(const char* hex)
-{
+AcDbHandle::AcDbHandle(const char* hex) {
     if (hex == nullptr || *hex == '\0')
         return;
     std::uint64_t v = 0;
@@ -198,21 +186,18 @@ AcDbHandle::AcDbHandle(const char* hex)
     value_ = v;
 }
 
-void AcDbHandle::getIntoAsciiBuffer(char* buffer, std::size_t size) const
-{
+void AcDbHandle::getIntoAsciiBuffer(char* buffer, std::size_t size) const {
     if (buffer == nullptr || size == 0)
         return;
     std::snprintf(buffer, size, "%llX", static_cast<unsigned long long>(value_));
 }
 
-void AcDbHandle::getIntoAsciiBuffer(char* buffer) const
-{
+void AcDbHandle::getIntoAsciiBuffer(char* buffer) const {
     constexpr std::size_t kHandleText = 17;
     getIntoAsciiBuffer(buffer, kHandleText);
 }
 
-std::string AcDbHandle::text() const
-{
+std::string AcDbHandle::text() const {
     char buffer[17];
     getIntoAsciiBuffer(buffer, sizeof(buffer));
     return buffer;

@@ -5,8 +5,7 @@
 namespace platform::cad {
 
 namespace {
-AcGeVector2d Unit(const AcGeVector2d& v)
-{
+AcGeVector2d Unit(const AcGeVector2d& v) {
     double len = v.length();
     return len > 0 ? v / len : AcGeVector2d(1, 0);
 }
@@ -14,8 +13,7 @@ AcGeVector2d Unit(const AcGeVector2d& v)
 double Cross(const AcGeVector2d& a, const AcGeVector2d& b) { return a.x * b.y - a.y * b.x; }
 
 // Bulge of the arc from a to b that leaves a in direction t.
-double BulgeFromTangent(const AcGePoint2d& a, const AcGePoint2d& b, const AcGeVector2d& t)
-{
+double BulgeFromTangent(const AcGePoint2d& a, const AcGePoint2d& b, const AcGeVector2d& t) {
     AcGeVector2d chord = b - a;
     if (chord.length() == 0)
         return 0;
@@ -24,8 +22,7 @@ double BulgeFromTangent(const AcGePoint2d& a, const AcGePoint2d& b, const AcGeVe
 }
 }  // namespace
 
-std::vector<FitVertex> CurveFit(const std::vector<AcGePoint2d>& p, bool closed)
-{
+std::vector<FitVertex> CurveFit(const std::vector<AcGePoint2d>& p, bool closed) {
     std::vector<FitVertex> out;
     std::size_t n = p.size();
     if (n < 2) {
@@ -64,7 +61,8 @@ std::vector<FitVertex> CurveFit(const std::vector<AcGePoint2d>& p, bool closed)
         if (std::abs(denom) < 1e-12)
             d = v.dotProduct(v) / (4 * std::max(v.dotProduct(t1), 1e-12));
         else
-            d = (-v.dotProduct(t) + std::sqrt(std::max(0.0, v.dotProduct(t) * v.dotProduct(t) + denom * v.dotProduct(v)))) /
+            d = (-v.dotProduct(t) +
+                 std::sqrt(std::max(0.0, v.dotProduct(t) * v.dotProduct(t) + denom * v.dotProduct(v)))) /
                 denom;
         AcGePoint2d q0 = a + t0 * d, q1 = b - t1 * d;
         AcGePoint2d j((q0.x + q1.x) / 2, (q0.y + q1.y) / 2);
@@ -77,8 +75,7 @@ std::vector<FitVertex> CurveFit(const std::vector<AcGePoint2d>& p, bool closed)
 }
 
 std::vector<AcGePoint2d> SplineFit(const std::vector<AcGePoint2d>& control, int degree, bool closed,
-                                   int segmentsPerSpan)
-{
+                                   int segmentsPerSpan) {
     std::vector<AcGePoint2d> pts;
     int n = static_cast<int>(control.size());
     if (n <= degree || degree < 1)
@@ -114,8 +111,9 @@ std::vector<AcGePoint2d> SplineFit(const std::vector<AcGePoint2d>& control, int 
                 int i = k - degree + j;
                 double den = knots[static_cast<std::size_t>(i + degree - r + 1)] - knots[static_cast<std::size_t>(i)];
                 double a = den == 0 ? 0 : (u - knots[static_cast<std::size_t>(i)]) / den;
-                d[static_cast<std::size_t>(j)] = AcGePoint2d((1 - a) * d[static_cast<std::size_t>(j - 1)].x + a * d[static_cast<std::size_t>(j)].x,
-                                                             (1 - a) * d[static_cast<std::size_t>(j - 1)].y + a * d[static_cast<std::size_t>(j)].y);
+                d[static_cast<std::size_t>(j)] =
+                    AcGePoint2d((1 - a) * d[static_cast<std::size_t>(j - 1)].x + a * d[static_cast<std::size_t>(j)].x,
+                                (1 - a) * d[static_cast<std::size_t>(j - 1)].y + a * d[static_cast<std::size_t>(j)].y);
             }
         return d[static_cast<std::size_t>(degree)];
     };

@@ -17,8 +17,7 @@ const ProgressMeterState& ProgressMeter() { return g_meter; }
 
 using platform::cad::g_meter;
 
-int acedSetStatusBarProgressMeter(const char* pszLabel, int nMinPos, int nMaxPos)
-{
+int acedSetStatusBarProgressMeter(const char* pszLabel, int nMinPos, int nMaxPos) {
     if (nMaxPos < nMinPos)
         return -1;
     g_meter = {true, pszLabel ? pszLabel : "", nMinPos, nMaxPos, nMinPos};
@@ -27,16 +26,14 @@ int acedSetStatusBarProgressMeter(const char* pszLabel, int nMinPos, int nMaxPos
     return 0;
 }
 
-int acedSetStatusBarProgressMeterPos(int nPos)
-{
+int acedSetStatusBarProgressMeterPos(int nPos) {
     if (!g_meter.shown)
         return -1;
     g_meter.position = std::clamp(nPos, g_meter.minimum, g_meter.maximum);
     return 0;
 }
 
-void acedRestoreStatusBar()
-{
+void acedRestoreStatusBar() {
     if (!g_meter.shown)
         return;
     // Only the end is recorded: a position per item would drown the transcript.

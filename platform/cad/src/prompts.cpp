@@ -21,8 +21,7 @@ std::function<void(std::string_view)> g_writer;
 int g_cancels = 0;
 std::string g_text;
 
-std::string Quote(std::string_view text)
-{
+std::string Quote(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '\n')
@@ -37,8 +36,7 @@ std::string Quote(std::string_view text)
     return out + "\"";
 }
 
-bool EchoArguments()
-{
+bool EchoArguments() {
     resbuf rb{};
     return acedGetVar("CMDECHO", &rb) != RTNORM || rb.restype != RTSHORT || rb.resval.rint != 0;
 }
@@ -49,8 +47,7 @@ void SetCommandLineWriter(std::function<void(std::string_view gbk)> writer) { g_
 const std::string& CommandLineText() { return g_text; }
 void ClearCommandLine() { g_text.clear(); }
 
-void PrintToCommandLine(std::string_view gbk)
-{
+void PrintToCommandLine(std::string_view gbk) {
     if (gbk.empty())
         return;
     g_text += gbk;
@@ -60,8 +57,7 @@ void PrintToCommandLine(std::string_view gbk)
 
 namespace detail {
 
-ArgumentFeed::ArgumentFeed(const resbuf* list)
-{
+ArgumentFeed::ArgumentFeed(const resbuf* list) {
     // A copy, so that the caller may free its list while the command runs.
     resbuf* head = nullptr;
     resbuf** tail = &head;
@@ -80,41 +76,44 @@ ArgumentFeed::ArgumentFeed(const resbuf* list)
 
 ArgumentFeed::~ArgumentFeed() { acutRelRb(list_); }
 
-const resbuf* ArgumentFeed::Next()
-{
+const resbuf* ArgumentFeed::Next() {
     const resbuf* rb = next_;
     if (rb != nullptr)
         next_ = next_->rbnext;
     return rb;
 }
 
-std::vector<ArgumentFeed*>& Feeds()
-{
+std::vector<ArgumentFeed*>& Feeds() {
     static std::vector<ArgumentFeed*> feeds;
     return feeds;
 }
 
-std::string ArgumentText(const resbuf* rb)
-{
+std::string ArgumentText(const resbuf* rb) {
     switch (rb->restype) {
-        case RTSTR: return rb->resval.rstring ? rb->resval.rstring : "";
+        case RTSTR:
+            return rb->resval.rstring ? rb->resval.rstring : "";
         case RTREAL:
-        case RTANG: return text::Format("%.16g", rb->resval.rreal);
-        case RTSHORT: return text::Format("%d", rb->resval.rint);
-        case RTLONG: return text::Format("%lld", static_cast<long long>(rb->resval.rlong));
-        case RTPOINT: return text::Format("%.16g,%.16g", rb->resval.rpoint[0], rb->resval.rpoint[1]);
+        case RTANG:
+            return text::Format("%.16g", rb->resval.rreal);
+        case RTSHORT:
+            return text::Format("%d", rb->resval.rint);
+        case RTLONG:
+            return text::Format("%lld", static_cast<long long>(rb->resval.rlong));
+        case RTPOINT:
+            return text::Format("%.16g,%.16g", rb->resval.rpoint[0], rb->resval.rpoint[1]);
         case RT3DPOINT:
             return text::Format("%.16g,%.16g,%.16g", rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
         case RTENAME:
-        case RTPICKS: return "<Selection>";
-        default: return text::Format("<%d>", rb->restype);
+        case RTPICKS:
+            return "<Selection>";
+        default:
+            return text::Format("<%d>", rb->restype);
     }
 }
 
 int CancelCount() { return g_cancels; }
 
-Input ReadInput(const std::string& prompt)
-{
+Input ReadInput(const std::string& prompt) {
     Input input;
     if (Ending()) {
         ++g_cancels;
@@ -156,8 +155,7 @@ using platform::cad::PrintToCommandLine;
 using platform::cad::detail::Input;
 using platform::cad::detail::ReadInput;
 
-int acutPrintf(const char* format, ...)
-{
+int acutPrintf(const char* format, ...) {
     if (format == nullptr)
         return 0;
     va_list args;
@@ -177,8 +175,7 @@ int acutPrintf(const char* format, ...)
     return n < 0 ? 0 : n;
 }
 
-int acedGetReal(const char* prompt, ads_real* result)
-{
+int acedGetReal(const char* prompt, ads_real* result) {
     std::string p = prompt ? prompt : "";
     for (;;) {
         Input in = ReadInput(p);
@@ -211,8 +208,7 @@ int acedGetReal(const char* prompt, ads_real* result)
     }
 }
 
-int acedGetInt(const char* prompt, int* result)
-{
+int acedGetInt(const char* prompt, int* result) {
     std::string p = prompt ? prompt : "";
     for (;;) {
         Input in = ReadInput(p);
@@ -243,8 +239,7 @@ int acedGetInt(const char* prompt, int* result)
     }
 }
 
-int acedGetString(int cronly, const char* prompt, char* result, std::size_t bufLen)
-{
+int acedGetString(int cronly, const char* prompt, char* result, std::size_t bufLen) {
     if (result == nullptr || bufLen == 0)
         return RTERROR;
     Input in = ReadInput(prompt ? prompt : "");
@@ -263,15 +258,13 @@ int acedGetString(int cronly, const char* prompt, char* result, std::size_t bufL
     return fit < text.size() ? RTINPUTTRUNCATED : RTNORM;
 }
 
-int acedGetString(int cronly, const char* prompt, char* result)
-{
+int acedGetString(int cronly, const char* prompt, char* result) {
     constexpr std::size_t kHostBuffer = 133;
     int status = acedGetString(cronly, prompt, result, kHostBuffer);
     return status == RTINPUTTRUNCATED ? RTNORM : status;
 }
 
-int acedEntSel(const char* prompt, ads_name entity, ads_point point)
-{
+int acedEntSel(const char* prompt, ads_name entity, ads_point point) {
     Input in = ReadInput(prompt ? prompt : "");
     if (in.kind == Input::Cancel)
         return RTCAN;
@@ -308,8 +301,7 @@ int acedEntSel(const char* prompt, ads_name entity, ads_point point)
     return RTNORM;
 }
 
-int acedAlert(const char* message)
-{
+int acedAlert(const char* message) {
     std::string text = message ? message : "";
     platform::ui::AppendTranscript("alert " + platform::cad::Quote(text));
     PrintToCommandLine("\n[alert] " + text + "\n");

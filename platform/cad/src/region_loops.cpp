@@ -9,15 +9,13 @@ namespace {
 constexpr double kTwoPi = 2 * M_PI;
 
 // The angle the segment from a to b sweeps as seen from the origin.
-double SweptAngle(double ax, double ay, double bx, double by)
-{
+double SweptAngle(double ax, double ay, double bx, double by) {
     return std::atan2(ax * by - ay * bx, ax * bx + ay * by);
 }
 
 // An arc adds the angle of its chord, plus a whole turn when the point lies in the circular
 // segment between the chord and the arc (the loop arc-then-chord winds round it once).
-double ArcAngle(const PathSegment& s, const AcGePoint2d& p)
-{
+double ArcAngle(const PathSegment& s, const AcGePoint2d& p) {
     const double cx = s.center.x - p.x, cy = s.center.y - p.y;
     const bool inCircle = cx * cx + cy * cy < s.radius * s.radius;
     const double turn = s.sweep > 0 ? kTwoPi : -kTwoPi;
@@ -34,20 +32,17 @@ double ArcAngle(const PathSegment& s, const AcGePoint2d& p)
     return angle;
 }
 
-AcGePoint2d PointOn(const CurvePath& loop)
-{
+AcGePoint2d PointOn(const CurvePath& loop) {
     AcGePoint3d p = loop.segments.front().pointAt(0.5);
     return AcGePoint2d(p.x, p.y);
 }
 
-bool ExtentsMeet(const AcDbExtents& a, const AcDbExtents& b, double tol)
-{
+bool ExtentsMeet(const AcDbExtents& a, const AcDbExtents& b, double tol) {
     return a.minPoint().x <= b.maxPoint().x + tol && b.minPoint().x <= a.maxPoint().x + tol &&
            a.minPoint().y <= b.maxPoint().y + tol && b.minPoint().y <= a.maxPoint().y + tol;
 }
 
-bool BoundariesMeet(const RegionLoops& a, const RegionLoops& b)
-{
+bool BoundariesMeet(const RegionLoops& a, const RegionLoops& b) {
     for (const CurvePath& la : a) {
         const AcDbExtents ea = la.Extents();
         for (const CurvePath& lb : b) {
@@ -61,8 +56,7 @@ bool BoundariesMeet(const RegionLoops& a, const RegionLoops& b)
 
 }  // namespace
 
-CurvePath ReversedLoop(const CurvePath& loop)
-{
+CurvePath ReversedLoop(const CurvePath& loop) {
     CurvePath reversed;
     reversed.closed = loop.closed;
     double param = 0;
@@ -81,8 +75,7 @@ CurvePath ReversedLoop(const CurvePath& loop)
     return reversed;
 }
 
-bool OrientAsOuterLoop(CurvePath& loop)
-{
+bool OrientAsOuterLoop(CurvePath& loop) {
     const double area = loop.SignedArea();
     if (loop.Empty() || !(std::abs(area) > loop.Tolerance() * loop.Length()))
         return false;
@@ -91,8 +84,7 @@ bool OrientAsOuterLoop(CurvePath& loop)
     return true;
 }
 
-int WindingNumber(const CurvePath& loop, const AcGePoint2d& point)
-{
+int WindingNumber(const CurvePath& loop, const AcGePoint2d& point) {
     double total = 0;
     for (const PathSegment& s : loop.segments) {
         if (s.arc)
@@ -103,8 +95,7 @@ int WindingNumber(const CurvePath& loop, const AcGePoint2d& point)
     return static_cast<int>(std::lround(total / kTwoPi));
 }
 
-bool RegionContains(const RegionLoops& loops, const AcGePoint2d& point)
-{
+bool RegionContains(const RegionLoops& loops, const AcGePoint2d& point) {
     int around = 0;
     for (const CurvePath& loop : loops)
         if (!loop.Empty() && WindingNumber(loop, point) != 0)
@@ -112,8 +103,7 @@ bool RegionContains(const RegionLoops& loops, const AcGePoint2d& point)
     return around % 2 == 1;
 }
 
-bool CombineRegionLoops(const RegionLoops& a, const RegionLoops& b, RegionOperation operation, RegionLoops& result)
-{
+bool CombineRegionLoops(const RegionLoops& a, const RegionLoops& b, RegionOperation operation, RegionLoops& result) {
     if (BoundariesMeet(a, b))
         return CombineRegionPolygons(a, b, operation, result);
     // Apart from one another, each boundary lies wholly inside or wholly outside the other

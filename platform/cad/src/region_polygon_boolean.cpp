@@ -30,11 +30,11 @@ struct GeomDeleter {
 };
 using Geom = std::unique_ptr<GEOSGeometry, GeomDeleter>;
 
-std::vector<AcGePoint2d> Flatten(const CurvePath& loop)
-{
+std::vector<AcGePoint2d> Flatten(const CurvePath& loop) {
     std::vector<AcGePoint2d> points;
     for (const PathSegment& s : loop.segments) {
-        const int pieces = s.arc ? std::max(1, static_cast<int>(std::ceil(std::abs(s.sweep) / (2 * M_PI) * kPiecesPerTurn))) : 1;
+        const int pieces =
+            s.arc ? std::max(1, static_cast<int>(std::ceil(std::abs(s.sweep) / (2 * M_PI) * kPiecesPerTurn))) : 1;
         for (int k = 0; k < pieces; ++k) {
             AcGePoint3d p = s.pointAt(static_cast<double>(k) / pieces);
             points.emplace_back(p.x, p.y);
@@ -44,8 +44,7 @@ std::vector<AcGePoint2d> Flatten(const CurvePath& loop)
 }
 
 // The area inside one loop, made valid when the loop crosses itself; null when it encloses none.
-Geom LoopPolygon(GEOSContextHandle_t h, const CurvePath& loop)
-{
+Geom LoopPolygon(GEOSContextHandle_t h, const CurvePath& loop) {
     std::vector<AcGePoint2d> points = Flatten(loop);
     if (points.size() < 3)
         return Geom(nullptr, GeomDeleter{h});
@@ -66,8 +65,7 @@ Geom LoopPolygon(GEOSContextHandle_t h, const CurvePath& loop)
 }
 
 // A region's material: the points inside an odd number of its loops.
-Geom RegionArea(GEOSContextHandle_t h, const RegionLoops& loops)
-{
+Geom RegionArea(GEOSContextHandle_t h, const RegionLoops& loops) {
     Geom area(GEOSGeom_createEmptyPolygon_r(h), GeomDeleter{h});
     for (const CurvePath& loop : loops) {
         Geom polygon = LoopPolygon(h, loop);
@@ -78,8 +76,7 @@ Geom RegionArea(GEOSContextHandle_t h, const RegionLoops& loops)
     return area;
 }
 
-bool AppendRing(GEOSContextHandle_t h, const GEOSGeometry* ring, bool hole, double z, RegionLoops& loops)
-{
+bool AppendRing(GEOSContextHandle_t h, const GEOSGeometry* ring, bool hole, double z, RegionLoops& loops) {
     const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(h, ring);
     unsigned size = 0;
     if (seq == nullptr || GEOSCoordSeq_getSize_r(h, seq, &size) == 0)
@@ -103,8 +100,7 @@ bool AppendRing(GEOSContextHandle_t h, const GEOSGeometry* ring, bool hole, doub
     return true;
 }
 
-bool CollectLoops(GEOSContextHandle_t h, const GEOSGeometry* g, double z, RegionLoops& loops)
-{
+bool CollectLoops(GEOSContextHandle_t h, const GEOSGeometry* g, double z, RegionLoops& loops) {
     const int type = GEOSGeomTypeId_r(h, g);
     if (type == GEOS_POLYGON) {
         if (GEOSisEmpty_r(h, g) == 1)
@@ -128,8 +124,7 @@ bool CollectLoops(GEOSContextHandle_t h, const GEOSGeometry* g, double z, Region
 
 }  // namespace
 
-bool CombineRegionPolygons(const RegionLoops& a, const RegionLoops& b, RegionOperation operation, RegionLoops& result)
-{
+bool CombineRegionPolygons(const RegionLoops& a, const RegionLoops& b, RegionOperation operation, RegionLoops& result) {
     GeosContext context;
     GEOSContextHandle_t h = context.get();
     Geom areaA = RegionArea(h, a);
@@ -138,9 +133,15 @@ bool CombineRegionPolygons(const RegionLoops& a, const RegionLoops& b, RegionOpe
         return false;
     Geom combined(nullptr, GeomDeleter{h});
     switch (operation) {
-        case RegionOperation::kUnite: combined.reset(GEOSUnion_r(h, areaA.get(), areaB.get())); break;
-        case RegionOperation::kIntersect: combined.reset(GEOSIntersection_r(h, areaA.get(), areaB.get())); break;
-        case RegionOperation::kSubtract: combined.reset(GEOSDifference_r(h, areaA.get(), areaB.get())); break;
+        case RegionOperation::kUnite:
+            combined.reset(GEOSUnion_r(h, areaA.get(), areaB.get()));
+            break;
+        case RegionOperation::kIntersect:
+            combined.reset(GEOSIntersection_r(h, areaA.get(), areaB.get()));
+            break;
+        case RegionOperation::kSubtract:
+            combined.reset(GEOSDifference_r(h, areaA.get(), areaB.get()));
+            break;
     }
     if (!combined)
         return false;

@@ -34,8 +34,7 @@ public:
     RecycledBlocks() = default;
     RecycledBlocks(const RecycledBlocks&) = delete;
     RecycledBlocks& operator=(const RecycledBlocks&) = delete;
-    ~RecycledBlocks()
-    {
+    ~RecycledBlocks() {
         while (head_ != nullptr)
             std::free(Pop());
         count_ = kMostKept;  // blocks freed after this (at exit) go straight back to the heap
@@ -43,8 +42,7 @@ public:
 
     void* Take() { return head_ != nullptr ? Pop() : std::malloc(kBytes); }
 
-    void Give(void* block)
-    {
+    void Give(void* block) {
         if (!kRecycleBlocks || count_ == kMostKept) {
             std::free(block);
             return;
@@ -58,8 +56,7 @@ private:
     // Enough for the longest chains a command reads in a loop; a few hundred kilobytes at most.
     static constexpr std::size_t kMostKept = 4096;
 
-    void* Pop()
-    {
+    void* Pop() {
         void* block = head_;
         std::memcpy(&head_, block, sizeof head_);
         --count_;
@@ -76,14 +73,12 @@ constexpr std::size_t kShortStringBytes = 24;
 
 // Each thread keeps its own blocks. The host library is loaded with the program, so its
 // thread-local data can sit at a fixed place (no look-up through the loader on every buffer).
-RecycledBlocks<sizeof(resbuf)>& RecycledBuffers()
-{
+RecycledBlocks<sizeof(resbuf)>& RecycledBuffers() {
     thread_local RecycledBlocks<sizeof(resbuf)> blocks __attribute__((tls_model("initial-exec")));
     return blocks;
 }
 
-RecycledBlocks<kShortStringBytes>& RecycledStrings()
-{
+RecycledBlocks<kShortStringBytes>& RecycledStrings() {
     thread_local RecycledBlocks<kShortStringBytes> blocks __attribute__((tls_model("initial-exec")));
     return blocks;
 }
@@ -92,15 +87,13 @@ RecycledBlocks<kShortStringBytes>& RecycledStrings()
 
 namespace platform::cad {
 
-char* NewChainString(std::size_t bytes)
-{
+char* NewChainString(std::size_t bytes) {
     if (kRecycleBlocks && bytes <= kShortStringBytes)
         return static_cast<char*>(RecycledStrings().Take());
     return static_cast<char*>(std::malloc(bytes));
 }
 
-void FreeChainString(char* text)
-{
+void FreeChainString(char* text) {
     // A caller may have put a block of its own in the chain: only blocks of the short strings'
     // size go back to their list.
     if (text != nullptr && kRecycleBlocks && malloc_usable_size(text) == kShortStringBytes)
@@ -111,8 +104,7 @@ void FreeChainString(char* text)
 
 }  // namespace platform::cad
 
-resbuf* acutNewRb(int type)
-{
+resbuf* acutNewRb(int type) {
     // Not calloc: the members are cleared one by one because a memset of the whole block is
     // turned into calloc by the compiler.
     auto* rb = static_cast<resbuf*>(RecycledBuffers().Take());
@@ -124,8 +116,7 @@ resbuf* acutNewRb(int type)
     return rb;
 }
 
-int acutRelRb(resbuf* rb)
-{
+int acutRelRb(resbuf* rb) {
     auto& buffers = RecycledBuffers();
     while (rb != nullptr) {
         resbuf* next = rb->rbnext;
@@ -140,8 +131,7 @@ int acutRelRb(resbuf* rb)
     return RTNORM;
 }
 
-char* acutNewString(const char* text)
-{
+char* acutNewString(const char* text) {
     if (text == nullptr)
         return nullptr;
     std::size_t n = std::strlen(text) + 1;
@@ -151,8 +141,7 @@ char* acutNewString(const char* text)
     return copy;
 }
 
-resbuf* acutBuildList(int type, ...)
-{
+resbuf* acutBuildList(int type, ...) {
     va_list args;
     va_start(args, type);
     resbuf* head = nullptr;
@@ -170,60 +159,60 @@ resbuf* acutBuildList(int type, ...)
             break;
         }
         switch (GroupKindOf(code)) {
-        case GroupValueKind::None:
-            break;
-        case GroupValueKind::String: {
-            const char* text = va_arg(args, const char*);
-            rb->resval.rstring = acutNewString(text);
-            ok = rb->resval.rstring != nullptr;
-            break;
-        }
-        case GroupValueKind::Real:
-            rb->resval.rreal = va_arg(args, double);
-            break;
-        case GroupValueKind::Point: {
-            const double* p = va_arg(args, const double*);
-            if (p == nullptr)
-                ok = false;
-            else
-                std::memcpy(rb->resval.rpoint, p, sizeof(rb->resval.rpoint));
-            break;
-        }
-        case GroupValueKind::Int16:
-        case GroupValueKind::Bool:
-            rb->resval.rint = static_cast<short>(va_arg(args, int));
-            break;
-        case GroupValueKind::Int32:
-            // Callers pass long; keep the host's 32-bit value whatever the upper half holds.
-            rb->resval.rlong = static_cast<std::int32_t>(va_arg(args, long));
-            break;
-        case GroupValueKind::Int64:
-            rb->resval.mnInt64 = va_arg(args, long long);
-            break;
-        case GroupValueKind::Name: {
-            const std::int64_t* name = va_arg(args, const std::int64_t*);
-            if (name == nullptr) {
-                ok = false;
-            } else {
-                rb->resval.rlname[0] = name[0];
-                rb->resval.rlname[1] = name[1];
-            }
-            break;
-        }
-        case GroupValueKind::Binary: {
-            const ads_binary* chunk = va_arg(args, const ads_binary*);
-            if (chunk == nullptr || chunk->clen < 0 || (chunk->clen > 0 && chunk->buf == nullptr)) {
-                ok = false;
+            case GroupValueKind::None:
+                break;
+            case GroupValueKind::String: {
+                const char* text = va_arg(args, const char*);
+                rb->resval.rstring = acutNewString(text);
+                ok = rb->resval.rstring != nullptr;
                 break;
             }
-            rb->resval.rbinary.clen = chunk->clen;
-            rb->resval.rbinary.buf = static_cast<char*>(std::malloc(chunk->clen > 0 ? chunk->clen : 1));
-            if (rb->resval.rbinary.buf == nullptr)
-                ok = false;
-            else if (chunk->clen > 0)
-                std::memcpy(rb->resval.rbinary.buf, chunk->buf, static_cast<std::size_t>(chunk->clen));
-            break;
-        }
+            case GroupValueKind::Real:
+                rb->resval.rreal = va_arg(args, double);
+                break;
+            case GroupValueKind::Point: {
+                const double* p = va_arg(args, const double*);
+                if (p == nullptr)
+                    ok = false;
+                else
+                    std::memcpy(rb->resval.rpoint, p, sizeof(rb->resval.rpoint));
+                break;
+            }
+            case GroupValueKind::Int16:
+            case GroupValueKind::Bool:
+                rb->resval.rint = static_cast<short>(va_arg(args, int));
+                break;
+            case GroupValueKind::Int32:
+                // Callers pass long; keep the host's 32-bit value whatever the upper half holds.
+                rb->resval.rlong = static_cast<std::int32_t>(va_arg(args, long));
+                break;
+            case GroupValueKind::Int64:
+                rb->resval.mnInt64 = va_arg(args, long long);
+                break;
+            case GroupValueKind::Name: {
+                const std::int64_t* name = va_arg(args, const std::int64_t*);
+                if (name == nullptr) {
+                    ok = false;
+                } else {
+                    rb->resval.rlname[0] = name[0];
+                    rb->resval.rlname[1] = name[1];
+                }
+                break;
+            }
+            case GroupValueKind::Binary: {
+                const ads_binary* chunk = va_arg(args, const ads_binary*);
+                if (chunk == nullptr || chunk->clen < 0 || (chunk->clen > 0 && chunk->buf == nullptr)) {
+                    ok = false;
+                    break;
+                }
+                rb->resval.rbinary.clen = chunk->clen;
+                rb->resval.rbinary.buf = static_cast<char*>(std::malloc(chunk->clen > 0 ? chunk->clen : 1));
+                if (rb->resval.rbinary.buf == nullptr)
+                    ok = false;
+                else if (chunk->clen > 0)
+                    std::memcpy(rb->resval.rbinary.buf, chunk->buf, static_cast<std::size_t>(chunk->clen));
+                break;
+            }
         }
         if (head == nullptr)
             head = rb;

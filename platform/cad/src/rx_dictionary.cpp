@@ -6,23 +6,20 @@
 
 DERO_RX_DEFINE_MEMBERS(AcRxDictionary, "", AcRxObject)
 
-AcRxDictionary::~AcRxDictionary()
-{
+AcRxDictionary::~AcRxDictionary() {
     if (deleteObjects_)
         for (auto& [key, object] : entries_)
             delete object;
 }
 
-AcRxObject* AcRxDictionary::at(const char* key) const
-{
+AcRxObject* AcRxDictionary::at(const char* key) const {
     if (key == nullptr)
         return nullptr;
     auto it = entries_.find(platform::text::GbkToUpper(key));
     return it == entries_.end() ? nullptr : it->second;
 }
 
-AcRxObject* AcRxDictionary::atPut(const char* key, AcRxObject* object)
-{
+AcRxObject* AcRxDictionary::atPut(const char* key, AcRxObject* object) {
     if (key == nullptr)
         return object;
     AcRxObject*& slot = entries_[platform::text::GbkToUpper(key)];
@@ -31,8 +28,7 @@ AcRxObject* AcRxDictionary::atPut(const char* key, AcRxObject* object)
     return old;
 }
 
-AcRxObject* AcRxDictionary::remove(const char* key)
-{
+AcRxObject* AcRxDictionary::remove(const char* key) {
     if (key == nullptr)
         return nullptr;
     auto it = entries_.find(platform::text::GbkToUpper(key));
@@ -43,8 +39,7 @@ AcRxObject* AcRxDictionary::remove(const char* key)
     return object;
 }
 
-AcRxDictionary* acrxSysRegistry()
-{
+AcRxDictionary* acrxSysRegistry() {
     // Built on first use and kept for the life of the process: plug-ins may still look entries
     // up from static destructors.
     static AcRxDictionary* registry = [] {
@@ -59,8 +54,7 @@ AcRxDictionary* acrxSysRegistry()
 
 namespace platform::cad {
 
-AcRxDictionary* ClassDictionary()
-{
+AcRxDictionary* ClassDictionary() {
     // Kept for the life of the process, like the registry that holds it; the classes it lists are
     // static objects and are not its to delete.
     static AcRxDictionary* classes = new AcRxDictionary(false);

@@ -33,14 +33,12 @@ struct Module {
     mutable bool mdiAware = false;
 };
 
-std::vector<std::unique_ptr<Module>>& Modules()
-{
+std::vector<std::unique_ptr<Module>>& Modules() {
     static std::vector<std::unique_ptr<Module>> modules;
     return modules;
 }
 
-std::vector<ModuleCleanup>& Cleanups()
-{
+std::vector<ModuleCleanup>& Cleanups() {
     static std::vector<ModuleCleanup> cleanups;
     return cleanups;
 }
@@ -48,16 +46,14 @@ std::vector<ModuleCleanup>& Cleanups()
 std::string g_lastError;
 const void* g_currentModule = nullptr;
 
-Module* FindById(void* appId)
-{
+Module* FindById(void* appId) {
     for (auto& m : Modules())
         if (m.get() == appId)
             return m.get();
     return nullptr;
 }
 
-std::string AppName(const std::string& path)
-{
+std::string AppName(const std::string& path) {
     std::string gbk = win::MapToWindowsA(path);
     std::size_t slash = text::GbkFindLastSeparator(gbk);
     std::string file = slash == std::string::npos ? gbk : gbk.substr(slash + 1);
@@ -66,20 +62,17 @@ std::string AppName(const std::string& path)
 }
 
 // The module named by a path or by its application name.
-Module* FindByName(const char* fileName)
-{
+Module* FindByName(const char* fileName) {
     if (fileName == nullptr)
         return nullptr;
     std::string path = win::MapToLinux(std::string_view(fileName));
     for (auto& m : Modules())
-        if (m->path == path || text::GbkEqualNoCase(m->name, fileName) ||
-            text::GbkEqualNoCase(m->name, AppName(path)))
+        if (m->path == path || text::GbkEqualNoCase(m->name, fileName) || text::GbkEqualNoCase(m->name, AppName(path)))
             return m.get();
     return nullptr;
 }
 
-bool Fail(bool printit, std::string message)
-{
+bool Fail(bool printit, std::string message) {
     g_lastError = std::move(message);
     if (printit)
         acutPrintf("\n%s", g_lastError.c_str());
@@ -87,8 +80,7 @@ bool Fail(bool printit, std::string message)
 }
 
 // Takes back whatever the module left registered, then unmaps it.
-void Release(Module* module)
-{
+void Release(Module* module) {
     int left = 0;
     if (auto* stack = acedRegCmds)
         left += stack->removeCommandsOf(module);
@@ -104,8 +96,7 @@ void Release(Module* module)
     modules.erase(std::find_if(modules.begin(), modules.end(), [&](auto& m) { return m.get() == module; }));
 }
 
-AcRx::AppRetCode Send(Module* module, AcRx::AppMsgCode msg)
-{
+AcRx::AppRetCode Send(Module* module, AcRx::AppMsgCode msg) {
     CurrentModuleScope scope(module);
     try {
         return module->entry(msg, module);
@@ -118,8 +109,7 @@ AcRx::AppRetCode Send(Module* module, AcRx::AppMsgCode msg)
 
 // A module's resources are its resource script, beside it under its name: "Geoport.rc" for
 // "Geoport.so", with the headers it includes.
-std::string ScriptOf(const std::string& path)
-{
+std::string ScriptOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
     std::size_t dot = path.find_last_of('.');
     return (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot)) +
@@ -128,8 +118,7 @@ std::string ScriptOf(const std::string& path)
 
 // What the system's loader does before the module runs: its resources mapped under its instance
 // handle, then its DllMain told it is attached. False with why.
-bool AttachModule(Module& module, std::string& why)
-{
+bool AttachModule(Module& module, std::string& why) {
     link_map* map = nullptr;
     if (dlinfo(module.handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
         why = "its base address is unknown";
@@ -163,22 +152,19 @@ const void* CurrentModule() { return g_currentModule; }
 
 const std::string& LastModuleError() { return g_lastError; }
 
-std::vector<std::string> LoadedModules()
-{
+std::vector<std::string> LoadedModules() {
     std::vector<std::string> names;
     for (auto& m : Modules())
         names.push_back(m->name);
     return names;
 }
 
-AcRx::AppRetCode SendModuleMessage(void* appId, AcRx::AppMsgCode msg)
-{
+AcRx::AppRetCode SendModuleMessage(void* appId, AcRx::AppMsgCode msg) {
     Module* module = FindById(appId);
     return module == nullptr ? AcRx::kRetError : Send(module, msg);
 }
 
-void BroadcastModuleMessage(AcRx::AppMsgCode msg)
-{
+void BroadcastModuleMessage(AcRx::AppMsgCode msg) {
     // A module may load or unload others while it handles the message: walk a snapshot.
     std::vector<Module*> snapshot;
     for (auto& m : Modules())
@@ -188,8 +174,7 @@ void BroadcastModuleMessage(AcRx::AppMsgCode msg)
             Send(m, msg);
 }
 
-void UnloadAllModules()
-{
+void UnloadAllModules() {
     while (!Modules().empty()) {
         Module* module = Modules().back().get();
         module->locked = false;
@@ -199,8 +184,7 @@ void UnloadAllModules()
     }
 }
 
-void AddModuleCleanup(ModuleCleanup cleanup)
-{
+void AddModuleCleanup(ModuleCleanup cleanup) {
     if (std::find(Cleanups().begin(), Cleanups().end(), cleanup) == Cleanups().end())
         Cleanups().push_back(cleanup);
 }
@@ -209,8 +193,7 @@ void AddModuleCleanup(ModuleCleanup cleanup)
 
 using namespace platform::cad;
 
-bool AcRxDynamicLinker::loadModule(const char* fileName, bool printit, bool)
-{
+bool AcRxDynamicLinker::loadModule(const char* fileName, bool printit, bool) {
     g_lastError.clear();
     if (fileName == nullptr || *fileName == '\0')
         return Fail(printit, "No module named.");
@@ -260,8 +243,7 @@ bool AcRxDynamicLinker::loadModule(const char* fileName, bool printit, bool)
     return FindById(m) != nullptr;
 }
 
-bool AcRxDynamicLinker::unloadModule(const char* fileName, bool printit, bool)
-{
+bool AcRxDynamicLinker::unloadModule(const char* fileName, bool printit, bool) {
     g_lastError.clear();
     Module* m = FindByName(fileName);
     if (m == nullptr)
@@ -281,44 +263,38 @@ bool AcRxDynamicLinker::unloadModule(const char* fileName, bool printit, bool)
     return true;
 }
 
-bool AcRxDynamicLinker::unlockApplication(void* appId) const
-{
+bool AcRxDynamicLinker::unlockApplication(void* appId) const {
     Module* m = FindById(appId);
     if (m != nullptr)
         m->locked = false;
     return m != nullptr;
 }
 
-bool AcRxDynamicLinker::lockApplication(void* appId) const
-{
+bool AcRxDynamicLinker::lockApplication(void* appId) const {
     Module* m = FindById(appId);
     if (m != nullptr)
         m->locked = true;
     return m != nullptr;
 }
 
-bool AcRxDynamicLinker::isApplicationLocked(const char* appName) const
-{
+bool AcRxDynamicLinker::isApplicationLocked(const char* appName) const {
     Module* m = FindByName(appName);
     return m != nullptr && m->locked;
 }
 
-void* AcRxDynamicLinker::getSymbolAddress(const char* appName, const char* symbol) const
-{
+void* AcRxDynamicLinker::getSymbolAddress(const char* appName, const char* symbol) const {
     Module* m = FindByName(appName);
     return m != nullptr && symbol != nullptr ? dlsym(m->handle, symbol) : nullptr;
 }
 
-bool AcRxDynamicLinker::registerAppMDIAware(void* appId) const
-{
+bool AcRxDynamicLinker::registerAppMDIAware(void* appId) const {
     Module* m = FindById(appId);
     if (m != nullptr)
         m->mdiAware = true;
     return m != nullptr;
 }
 
-bool AcRxDynamicLinker::registerAppNotMDIAware(void* appId) const
-{
+bool AcRxDynamicLinker::registerAppNotMDIAware(void* appId) const {
     Module* m = FindById(appId);
     if (m != nullptr)
         m->mdiAware = false;

@@ -6,8 +6,7 @@
 #include "platform/cad/rx_dictionary.h"
 
 AcRxClass::AcRxClass(const char* name, const char* dxfName, const AcRxClass* parent)
-    : name_(name), dxfName_(dxfName), parent_(parent)
-{
+    : name_(name), dxfName_(dxfName), parent_(parent) {
     if (parent != nullptr) {
         depth_ = parent->depth_ + 1;
         std::copy(std::begin(parent->line_), std::end(parent->line_), std::begin(line_));
@@ -17,22 +16,19 @@ AcRxClass::AcRxClass(const char* name, const char* dxfName, const AcRxClass* par
     platform::cad::ClassDictionary()->atPut(name, this);
 }
 
-bool AcRxClass::isDerivedFromDeep(const AcRxClass* other) const
-{
+bool AcRxClass::isDerivedFromDeep(const AcRxClass* other) const {
     const AcRxClass* c = this;
     for (unsigned d = depth_; d > other->depth_; --d)
         c = c->parent_;
     return c == other;
 }
 
-AcRxClass* AcRxObject::desc()
-{
+AcRxClass* AcRxObject::desc() {
     static AcRxClass cls("AcRxObject", "", nullptr);
     return &cls;
 }
 
-AcRxClass* AcRxClass::desc()
-{
+AcRxClass* AcRxClass::desc() {
     static AcRxClass cls("AcRxClass", "", AcRxObject::desc());
     return &cls;
 }

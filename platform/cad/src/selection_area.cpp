@@ -24,8 +24,7 @@ struct Shape {
     std::vector<AcGePoint3d> points;
 };
 
-CurvePath Rectangle(const Box2d& b)
-{
+CurvePath Rectangle(const Box2d& b) {
     CurvePath path;
     path.segments.reserve(4);
     AcGePoint3d p0(b.minX, b.minY, 0), p1(b.maxX, b.minY, 0), p2(b.maxX, b.maxY, 0), p3(b.minX, b.maxY, 0);
@@ -37,8 +36,7 @@ CurvePath Rectangle(const Box2d& b)
     return path;
 }
 
-Shape ShapeOf(const AcDbEntity& entity, const Box2d& box)
-{
+Shape ShapeOf(const AcDbEntity& entity, const Box2d& box) {
     Shape shape;
     if (const auto* curve = AcDbCurve::cast(&entity)) {
         CurvePath path;
@@ -85,8 +83,7 @@ bool Crosses(const CurvePath& a, const CurvePath& b) { return a.Meets(b); }
 // (An arc's magnitude counts its centre and radius, which a flat arc takes far beyond its box.)
 // Only the common classes are known here, by their exact class; others take the full tests. The
 // shape of an entity still open for write may have left the box last measured.
-bool FlatInBox(const AcDbEntity& entity, double& height)
-{
+bool FlatInBox(const AcDbEntity& entity, double& height) {
     if (entity.isWriteEnabled())
         return false;
     auto up = [](const AcGeVector3d& normal) { return normal.x == 0 && normal.y == 0 && normal.z == 1; };
@@ -125,8 +122,7 @@ bool FlatInBox(const AcDbEntity& entity, double& height)
 
 // Whether the segment meets the box: the box's corners are not all on one side of its line and
 // their boxes meet. A segment of one point meets every box its own box meets.
-bool SegmentMeets(const PathSegment& segment, const Box2d& box)
-{
+bool SegmentMeets(const PathSegment& segment, const Box2d& box) {
     const AcGePoint3d& a = segment.start;
     const AcGePoint3d& b = segment.end;
     if (std::max(a.x, b.x) < box.minX || std::min(a.x, b.x) > box.maxX || std::max(a.y, b.y) < box.minY ||
@@ -147,8 +143,7 @@ constexpr double kClearTolerances = 1000;
 
 // That distance for a box and the coordinates (`magnitude`, the largest) of what it is tested
 // against.
-double ClearOf(const Box2d& box, double magnitude)
-{
+double ClearOf(const Box2d& box, double magnitude) {
     return kClearTolerances * ScaledTolerance(std::max({magnitude, std::abs(box.minX), std::abs(box.minY),
                                                         std::abs(box.maxX), std::abs(box.maxY)}));
 }
@@ -165,8 +160,7 @@ enum class SidesTell { Inside, Outside, Unsure };
 // The sides of n vertices (pointAt(i, p) reads vertex i, false when it cannot) against the
 // rectangle, clear by the margin given.
 template <typename PointAt>
-SidesTell SidesAgainst(unsigned int n, bool closed, const PointAt& pointAt, const Box2d& rectangle, double clear)
-{
+SidesTell SidesAgainst(unsigned int n, bool closed, const PointAt& pointAt, const Box2d& rectangle, double clear) {
     const Box2d outer = Grown(rectangle, clear);
     const Box2d inside = Grown(rectangle, -clear);
     // (A rectangle too small to hold a point clearly has no inner box.)
@@ -193,8 +187,7 @@ SidesTell SidesAgainst(unsigned int n, bool closed, const PointAt& pointAt, cons
     return meetsOuter ? SidesTell::Unsure : SidesTell::Outside;
 }
 
-SidesTell StraightSidesAgainst(const AcDbEntity& entity, const Box2d& box, const Box2d& rectangle, double magnitude)
-{
+SidesTell StraightSidesAgainst(const AcDbEntity& entity, const Box2d& box, const Box2d& rectangle, double magnitude) {
     double height = 0;
     const AcRxClass* type = entity.isA();
     if (type == AcDbPolyline::desc()) {
@@ -225,13 +218,14 @@ SidesTell StraightSidesAgainst(const AcDbEntity& entity, const Box2d& box, const
 
 }  // namespace
 
-SelectionArea::SelectionArea(AreaKind kind, const std::vector<AcGePoint2d>& points) : kind_(kind)
-{
+SelectionArea::SelectionArea(AreaKind kind, const std::vector<AcGePoint2d>& points) : kind_(kind) {
     if (kind == AreaKind::Window || kind == AreaKind::Crossing) {
         const AcGePoint2d& a = points.at(0);
         const AcGePoint2d& b = points.at(1);
-        points_ = {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::min(a.y, b.y)},
-                   {std::max(a.x, b.x), std::max(a.y, b.y)}, {std::min(a.x, b.x), std::max(a.y, b.y)}};
+        points_ = {{std::min(a.x, b.x), std::min(a.y, b.y)},
+                   {std::max(a.x, b.x), std::min(a.y, b.y)},
+                   {std::max(a.x, b.x), std::max(a.y, b.y)},
+                   {std::min(a.x, b.x), std::max(a.y, b.y)}};
     } else {
         points_ = points;
     }
@@ -256,14 +250,12 @@ SelectionArea::SelectionArea(AreaKind kind, const std::vector<AcGePoint2d>& poin
     edges_.closed = kind != AreaKind::Fence;
 }
 
-SelectionArea::Side SelectionArea::SideOf(const AcDbEntity& entity, const Box2d& box) const
-{
+SelectionArea::Side SelectionArea::SideOf(const AcDbEntity& entity, const Box2d& box) const {
     double height = 0;
     return FlatInBox(entity, height) ? SideOfBox(box, height) : Side::Near;
 }
 
-SelectionArea::Side SelectionArea::SideOfBox(const Box2d& box, double shapeMagnitude) const
-{
+SelectionArea::Side SelectionArea::SideOfBox(const Box2d& box, double shapeMagnitude) const {
     const Box2d grown = Grown(box, ClearOf(box, std::max(magnitude_, shapeMagnitude)));
     for (const auto& edge : edges_.segments)
         if (SegmentMeets(edge, grown))
@@ -274,8 +266,7 @@ SelectionArea::Side SelectionArea::SideOfBox(const Box2d& box, double shapeMagni
     return Inside(AcGePoint3d(box.minX, box.minY, 0)) ? Side::Inside : Side::Outside;
 }
 
-bool SelectionArea::Inside(const AcGePoint3d& point) const
-{
+bool SelectionArea::Inside(const AcGePoint3d& point) const {
     // Crossing number of a ray to the right.
     bool in = false;
     std::size_t n = points_.size();
@@ -288,67 +279,65 @@ bool SelectionArea::Inside(const AcGePoint3d& point) const
     return in;
 }
 
-bool SelectionArea::MayTake(const Box2d& box) const
-{
+bool SelectionArea::MayTake(const Box2d& box) const {
     return kind_ == AreaKind::Window || kind_ == AreaKind::WindowPolygon ? box.Inside(bounds_) : box.Meets(bounds_);
 }
 
-bool SelectionArea::Selects(const AcDbEntity& entity, const Box2d& box) const
-{
+bool SelectionArea::Selects(const AcDbEntity& entity, const Box2d& box) const {
     switch (kind_) {
-    case AreaKind::Window:
-        return box.Inside(bounds_);
-    case AreaKind::WindowPolygon: {
-        if (!box.Inside(bounds_))
-            return false;
-        if (Side side = SideOf(entity, box); side != Side::Near)
-            return side == Side::Inside;
-        Shape shape = ShapeOf(entity, box);
-        for (const auto& curve : shape.curves)
-            if (Crosses(curve, edges_) || !Inside(curve.segments.front().start))
+        case AreaKind::Window:
+            return box.Inside(bounds_);
+        case AreaKind::WindowPolygon: {
+            if (!box.Inside(bounds_))
                 return false;
-        for (const auto& p : shape.points)
-            if (!Inside(p))
-                return false;
-        return true;
-    }
-    case AreaKind::Crossing:
-    case AreaKind::CrossingPolygon: {
-        if (!box.Meets(bounds_))
-            return false;
-        if (kind_ == AreaKind::Crossing && box.Inside(bounds_))
-            return true;
-        // A box that meets a rectangle without lying in it holds one of its edges or all of it:
-        // only a polygon's box can be decided here.
-        if (kind_ == AreaKind::CrossingPolygon)
             if (Side side = SideOf(entity, box); side != Side::Near)
                 return side == Side::Inside;
-        if (kind_ == AreaKind::Crossing)
-            if (SidesTell told = StraightSidesAgainst(entity, box, bounds_, magnitude_); told != SidesTell::Unsure)
-                return told == SidesTell::Inside;
-        Shape shape = ShapeOf(entity, box);
-        for (const auto& curve : shape.curves)
-            if (Inside(curve.segments.front().start) || Crosses(curve, edges_))
-                return true;
-        for (const auto& p : shape.points)
-            if (Inside(p))
-                return true;
-        return false;
-    }
-    case AreaKind::Fence: {
-        if (!box.Meets(bounds_) || SideOf(entity, box) == Side::Outside)
-            return false;
-        Shape shape = ShapeOf(entity, box);
-        for (const auto& curve : shape.curves)
-            if (Crosses(curve, edges_))
-                return true;
-        for (const auto& p : shape.points) {
-            AcGePoint3d on = edges_.ClosestPoint(p);
-            if (on.distanceTo(p) <= edges_.Tolerance())
-                return true;
+            Shape shape = ShapeOf(entity, box);
+            for (const auto& curve : shape.curves)
+                if (Crosses(curve, edges_) || !Inside(curve.segments.front().start))
+                    return false;
+            for (const auto& p : shape.points)
+                if (!Inside(p))
+                    return false;
+            return true;
         }
-        return false;
-    }
+        case AreaKind::Crossing:
+        case AreaKind::CrossingPolygon: {
+            if (!box.Meets(bounds_))
+                return false;
+            if (kind_ == AreaKind::Crossing && box.Inside(bounds_))
+                return true;
+            // A box that meets a rectangle without lying in it holds one of its edges or all of it:
+            // only a polygon's box can be decided here.
+            if (kind_ == AreaKind::CrossingPolygon)
+                if (Side side = SideOf(entity, box); side != Side::Near)
+                    return side == Side::Inside;
+            if (kind_ == AreaKind::Crossing)
+                if (SidesTell told = StraightSidesAgainst(entity, box, bounds_, magnitude_); told != SidesTell::Unsure)
+                    return told == SidesTell::Inside;
+            Shape shape = ShapeOf(entity, box);
+            for (const auto& curve : shape.curves)
+                if (Inside(curve.segments.front().start) || Crosses(curve, edges_))
+                    return true;
+            for (const auto& p : shape.points)
+                if (Inside(p))
+                    return true;
+            return false;
+        }
+        case AreaKind::Fence: {
+            if (!box.Meets(bounds_) || SideOf(entity, box) == Side::Outside)
+                return false;
+            Shape shape = ShapeOf(entity, box);
+            for (const auto& curve : shape.curves)
+                if (Crosses(curve, edges_))
+                    return true;
+            for (const auto& p : shape.points) {
+                AcGePoint3d on = edges_.ClosestPoint(p);
+                if (on.distanceTo(p) <= edges_.Tolerance())
+                    return true;
+            }
+            return false;
+        }
     }
     return false;
 }

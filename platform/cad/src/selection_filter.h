@@ -28,14 +28,12 @@ public:
     // rather than once per entity. Call Forget when names may have changed since (between two
     // picks of the user).
     bool Accepts(const AcDbEntity& entity) const;
-    void Forget() const
-    {
+    void Forget() const {
         fewAnswers_ = 0;
         answers_.clear();
     }
     // Whether an entity on a layer of this name and of this type could pass, whatever its data.
-    bool MayAccept(std::string_view layer, std::string_view type) const
-    {
+    bool MayAccept(std::string_view layer, std::string_view type) const {
         return Relaxed(compiled_->root, &layer, &type);
     }
     // Whether only entities of layers or types the filter names can pass (no "<or" branch
@@ -51,8 +49,7 @@ private:
     // The type name's text and the layer's object: both stay put while a selection runs.
     using Key = std::pair<const void*, const void*>;
     struct KeyHash {
-        std::size_t operator()(const Key& k) const
-        {
+        std::size_t operator()(const Key& k) const {
             return std::hash<const void*>()(k.first) * 31 ^ std::hash<const void*>()(k.second);
         }
     };

@@ -1,18 +1,18 @@
 // acedSSGet: "X" walks the whole drawing; the graphical modes ask the spatial index for what lies
 // in the current view and in the area, test real geometry and return database order.
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
+#include "builtin_input.h"
 #include "drawing_services.h"
+#include "platform/cad/ads_entity.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_symbol_records.h"
-#include "platform/cad/selection.h"
-#include "platform/cad/ads_entity.h"
 #include "platform/cad/prompts.h"
-#include "builtin_input.h"
+#include "platform/cad/selection.h"
 #include "selection_area.h"
 #include "selection_filter.h"
 
@@ -27,8 +27,7 @@ namespace {
 // the entities of an area mostly share a few layers.
 class Visibility {
 public:
-    bool Of(const AcDbEntity& entity)
-    {
+    bool Of(const AcDbEntity& entity) {
         if (entity.visibility() != AcDb::kVisible)
             return false;
         const platform::cad::ObjectStub* layerStub = entity.layerId().stub();
@@ -48,8 +47,7 @@ private:
 };
 
 // Slots of the entities of the current space that the area selects, seen through the view.
-std::vector<std::uint64_t> SelectInView(AcDbDatabase* db, const SelectionArea& area, const SelectionFilter& filter)
-{
+std::vector<std::uint64_t> SelectInView(AcDbDatabase* db, const SelectionArea& area, const SelectionFilter& filter) {
     auto& services = platform::cad::ServicesOf(db);
     AcDbExtents window = services.view.Window();
     Box2d view{window.minPoint().x, window.minPoint().y, window.maxPoint().x, window.maxPoint().y};
@@ -101,11 +99,8 @@ std::vector<std::uint64_t> SelectInView(AcDbDatabase* db, const SelectionArea& a
 class WholeDrawing {
 public:
     WholeDrawing(AcDbDatabase* db, const SelectionFilter& filter)
-        : db_(db), filter_(filter), model_(db->modelSpaceId()), paper_(db->paperSpaceId())
-    {
-    }
-    bool Takes(std::uint64_t slot) const
-    {
+        : db_(db), filter_(filter), model_(db->modelSpaceId()), paper_(db->paperSpaceId()) {}
+    bool Takes(std::uint64_t slot) const {
         platform::cad::ObjectStub* stub = db_->objects().At(slot);
         // The owner first: it turns away vertices, table records and dictionaries without a class
         // test.
@@ -124,14 +119,13 @@ private:
 
 // The whole drawing in creation order. A filter that passes only named layers or types reads just
 // the entities the layer index has with them (and those changed since it last read them).
-std::vector<std::uint64_t> SelectAll(AcDbDatabase* db, const SelectionFilter& filter)
-{
+std::vector<std::uint64_t> SelectAll(AcDbDatabase* db, const SelectionFilter& filter) {
     const WholeDrawing drawing(db, filter);
     std::vector<std::uint64_t> found;
     if (filter.NamesLayersOrTypes()) {
         auto& layers = platform::cad::ServicesOf(db).layers;
         for (std::uint64_t slot : layers.Candidates(
-                 [&](const std::string& layer, const std::string& type) { return filter.MayAccept(layer, type); }))
+                 [&](const std::string&layer, const std::string&type) { return filter.MayAccept(layer, type); }))
             if (drawing.Takes(slot))
                 found.push_back(slot);
         return found;
@@ -142,8 +136,7 @@ std::vector<std::uint64_t> SelectAll(AcDbDatabase* db, const SelectionFilter& fi
     return found;
 }
 
-bool PointList(const void* chain, std::vector<AcGePoint2d>& points)
-{
+bool PointList(const void* chain, std::vector<AcGePoint2d>& points) {
     for (auto* rb = static_cast<const resbuf*>(chain); rb != nullptr; rb = rb->rbnext) {
         if (rb->restype != RTPOINT && rb->restype != RT3DPOINT)
             return false;
@@ -153,15 +146,13 @@ bool PointList(const void* chain, std::vector<AcGePoint2d>& points)
 }
 
 // Adds slots not yet picked, keeping the order of picking.
-void AddPicked(std::vector<std::uint64_t>& found, const std::vector<std::uint64_t>& hits)
-{
+void AddPicked(std::vector<std::uint64_t>& found, const std::vector<std::uint64_t>& hits) {
     for (std::uint64_t slot : hits)
         if (std::find(found.begin(), found.end(), slot) == found.end())
             found.push_back(slot);
 }
 
-bool NamedSlot(AcDbDatabase* db, const ads_name name, const SelectionFilter& filter, std::uint64_t& slot)
-{
+bool NamedSlot(AcDbDatabase* db, const ads_name name, const SelectionFilter& filter, std::uint64_t& slot) {
     AcDbObjectId id;
     if (acdbGetObjectId(id, name) != Acad::eOk || id.isErased() || id.database() != db)
         return false;
@@ -175,8 +166,7 @@ bool NamedSlot(AcDbDatabase* db, const ads_name name, const SelectionFilter& fil
 // The user's picks until Enter: an entity or set named by a command argument, an entity's handle
 // (as acedEntSel takes it), a point "x,y" (the entity under the pick box drawn last), or "W"/"C"
 // with two corners (on the same line or as the next two answers).
-int PickInteractively(AcDbDatabase* db, const SelectionFilter& filter, std::vector<std::uint64_t>& found)
-{
+int PickInteractively(AcDbDatabase* db, const SelectionFilter& filter, std::vector<std::uint64_t>& found) {
     auto& view = platform::cad::ViewOf(db);
     for (;;) {
         platform::cad::PromptReply reply = platform::cad::ReadReply("\n选择对象: ");
@@ -238,8 +228,7 @@ int PickInteractively(AcDbDatabase* db, const SelectionFilter& filter, std::vect
 
 }  // namespace
 
-int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* filterList, ads_name ss)
-{
+int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* filterList, ads_name ss) {
     if (ss == nullptr)
         return RTERROR;
     ads_name_clear(ss);
@@ -269,8 +258,9 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
         bool fence = strcasecmp(m.c_str(), "F") == 0;
         if (!PointList(pt1, points) || points.size() < (fence ? 2u : 3u))
             return RTERROR;
-        AreaKind kind = fence ? AreaKind::Fence
-                              : (strcasecmp(m.c_str(), "WP") == 0 ? AreaKind::WindowPolygon : AreaKind::CrossingPolygon);
+        AreaKind kind = fence
+                            ? AreaKind::Fence
+                            : (strcasecmp(m.c_str(), "WP") == 0 ? AreaKind::WindowPolygon : AreaKind::CrossingPolygon);
         found = SelectInView(db, SelectionArea(kind, points), filter);
     } else {
         return RTERROR;

@@ -27,13 +27,11 @@ struct NameKey {
 // no member costs an allocation of its own.
 class PositionTable {
 public:
-    void Reserve(std::size_t count)
-    {
+    void Reserve(std::size_t count) {
         if (2 * count > slots_.size())
             Rehash(CapacityFor(count));
     }
-    std::size_t* Find(const NameKey& key)
-    {
+    std::size_t* Find(const NameKey& key) {
         if (slots_.empty())
             return nullptr;
         for (std::size_t i = Home(key);; i = Next(i)) {
@@ -44,8 +42,7 @@ public:
         }
     }
     // False, changing nothing, when the name is in already.
-    bool Insert(const NameKey& key, std::size_t position)
-    {
+    bool Insert(const NameKey& key, std::size_t position) {
         Reserve(count_ + 1);
         std::size_t i = Home(key);
         for (; slots_[i].used; i = Next(i))
@@ -55,8 +52,7 @@ public:
         ++count_;
         return true;
     }
-    bool Erase(const NameKey& key)
-    {
+    bool Erase(const NameKey& key) {
         if (slots_.empty())
             return false;
         std::size_t hole = Home(key);
@@ -86,23 +82,20 @@ private:
         std::size_t position;
         bool used;
     };
-    static std::size_t CapacityFor(std::size_t count)
-    {
+    static std::size_t CapacityFor(std::size_t count) {
         std::size_t capacity = 16;
         while (capacity < 2 * count)
             capacity *= 2;
         return capacity;
     }
-    std::size_t Home(const NameKey& key) const
-    {
+    std::size_t Home(const NameKey& key) const {
         std::uint64_t h = static_cast<std::uint64_t>(key.a) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(key.b);
         h *= 0xBF58476D1CE4E5B9ull;
         h ^= h >> 31;
         return static_cast<std::size_t>(h) & (slots_.size() - 1);
     }
     std::size_t Next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
-    void Rehash(std::size_t capacity)
-    {
+    void Rehash(std::size_t capacity) {
         std::vector<Slot> old(capacity);
         old.swap(slots_);
         count_ = 0;
@@ -128,8 +121,7 @@ struct SelectionSet {
     // sets built one entity at a time hold one entity and are freed at once.
     static constexpr std::size_t kHashFrom = 16;
 
-    void Index()
-    {
+    void Index() {
         if (indexed)
             return;
         position.Reserve(members.size());
@@ -138,8 +130,7 @@ struct SelectionSet {
         indexed = true;
     }
     std::size_t Length() const { return members.size() - holes; }
-    void Compact()
-    {
+    void Compact() {
         if (holes == 0)
             return;
         std::size_t out = 0;
@@ -151,8 +142,7 @@ struct SelectionSet {
         members.resize(out);
         holes = 0;
     }
-    bool Add(const NameKey& key)
-    {
+    bool Add(const NameKey& key) {
         if (!indexed && members.size() < kHashFrom) {
             for (const auto& m : members)
                 if (m == key)
@@ -166,8 +156,7 @@ struct SelectionSet {
         members.emplace_back(key);
         return true;
     }
-    bool Remove(const NameKey& key)
-    {
+    bool Remove(const NameKey& key) {
         Index();
         std::size_t* at = position.Find(key);
         if (at == nullptr)
@@ -186,14 +175,12 @@ struct Store {
     std::vector<NameKey> pickFirst;
 };
 
-Store& TheStore()
-{
+Store& TheStore() {
     static Store store;
     return store;
 }
 
-SelectionSet* Find(Store& store, const ads_name ss)
-{
+SelectionSet* Find(Store& store, const ads_name ss) {
     if (ss == nullptr || ss[0] != kSetMarker)
         return nullptr;
     auto it = store.sets.find(ss[1]);
@@ -201,8 +188,7 @@ SelectionSet* Find(Store& store, const ads_name ss)
 }
 
 // An entity name the host accepts: a live, non-erased entity.
-bool EntityKey(const ads_name entity, NameKey& key)
-{
+bool EntityKey(const ads_name entity, NameKey& key) {
     AcDbObjectId id;
     if (entity == nullptr || acdbGetObjectId(id, entity) != Acad::eOk || id.isErased())
         return false;
@@ -212,8 +198,7 @@ bool EntityKey(const ads_name entity, NameKey& key)
     return true;
 }
 
-SelectionSet* NewSet(Store& store, ads_name ss)
-{
+SelectionSet* NewSet(Store& store, ads_name ss) {
     if (store.sets.size() >= platform::cad::kMaxSelectionSets)
         return nullptr;
     std::int64_t id = store.next++;
@@ -224,8 +209,7 @@ SelectionSet* NewSet(Store& store, ads_name ss)
 
 }  // namespace
 
-int acedSSAdd(const ads_name entity, const ads_name ss, ads_name result)
-{
+int acedSSAdd(const ads_name entity, const ads_name ss, ads_name result) {
     if (result == nullptr)
         return RTERROR;
     Store& store = TheStore();
@@ -251,8 +235,7 @@ int acedSSAdd(const ads_name entity, const ads_name ss, ads_name result)
     return RTNORM;
 }
 
-int acedSSDel(const ads_name entity, const ads_name ss)
-{
+int acedSSDel(const ads_name entity, const ads_name ss) {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     SelectionSet* set = Find(store, ss);
@@ -261,8 +244,7 @@ int acedSSDel(const ads_name entity, const ads_name ss)
     return set->Remove({entity[0], entity[1]}) ? RTNORM : RTERROR;
 }
 
-int acedSSMemb(const ads_name entity, const ads_name ss)
-{
+int acedSSMemb(const ads_name entity, const ads_name ss) {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     SelectionSet* set = Find(store, ss);
@@ -272,8 +254,7 @@ int acedSSMemb(const ads_name entity, const ads_name ss)
     return set->position.Find({entity[0], entity[1]}) != nullptr ? RTNORM : RTERROR;
 }
 
-int acedSSLength(const ads_name ss, Adesk::Int32* length)
-{
+int acedSSLength(const ads_name ss, Adesk::Int32* length) {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     SelectionSet* set = Find(store, ss);
@@ -283,8 +264,7 @@ int acedSSLength(const ads_name ss, Adesk::Int32* length)
     return RTNORM;
 }
 
-int acedSSName(const ads_name ss, Adesk::Int32 index, ads_name entity)
-{
+int acedSSName(const ads_name ss, Adesk::Int32 index, ads_name entity) {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     SelectionSet* set = Find(store, ss);
@@ -298,8 +278,7 @@ int acedSSName(const ads_name ss, Adesk::Int32 index, ads_name entity)
     return RTNORM;
 }
 
-int acedSSFree(const ads_name ss)
-{
+int acedSSFree(const ads_name ss) {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     if (Find(store, ss) == nullptr)
@@ -308,8 +287,7 @@ int acedSSFree(const ads_name ss)
     return RTNORM;
 }
 
-int acedSSSetFirst(const ads_name pickfirst, const ads_name /*grips*/)
-{
+int acedSSSetFirst(const ads_name pickfirst, const ads_name /*grips*/) {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     if (pickfirst == nullptr || ads_name_nil(pickfirst)) {
@@ -328,15 +306,13 @@ int acedSSSetFirst(const ads_name pickfirst, const ads_name /*grips*/)
 
 namespace platform::cad {
 
-std::size_t LiveSelectionSetCount()
-{
+std::size_t LiveSelectionSetCount() {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     return store.sets.size();
 }
 
-std::vector<AcDbObjectId> PickFirstIds()
-{
+std::vector<AcDbObjectId> PickFirstIds() {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     std::vector<AcDbObjectId> ids;
@@ -349,8 +325,7 @@ std::vector<AcDbObjectId> PickFirstIds()
     return ids;
 }
 
-int MakeSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name ss)
-{
+int MakeSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name ss) {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     SelectionSet* set = NewSet(store, ss);

@@ -24,14 +24,12 @@ double SizeOf(const Box2d& b) { return std::max(b.maxX - b.minX, b.maxY - b.minY
 
 // The nearest float at or beyond the value towards `toward` (-INFINITY or INFINITY); past the
 // floats that is their end or the infinity. A value that is no number stays none.
-float FloatToward(double v, float toward)
-{
+float FloatToward(double v, float toward) {
     const float f = static_cast<float>(std::clamp(v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
     return (toward < 0 ? f > v : f < v) ? std::nextafter(f, toward) : f;
 }
 
-void Merge(Box2d& into, const Box2d& b)
-{
+void Merge(Box2d& into, const Box2d& b) {
     into.minX = std::min(into.minX, b.minX);
     into.minY = std::min(into.minY, b.minY);
     into.maxX = std::max(into.maxX, b.maxX);
@@ -39,29 +37,28 @@ void Merge(Box2d& into, const Box2d& b)
 }
 }  // namespace
 
-SpatialIndex::RoughBox SpatialIndex::RoughBox::Around(const Box2d& box)
-{
+SpatialIndex::RoughBox SpatialIndex::RoughBox::Around(const Box2d& box) {
     return {FloatToward(box.minX, -INFINITY), FloatToward(box.minY, -INFINITY), FloatToward(box.maxX, INFINITY),
             FloatToward(box.maxY, INFINITY)};
 }
 
-void SpatialIndex::ChildBoxes::Set(std::uint32_t k, const RoughBox& box)
-{
+void SpatialIndex::ChildBoxes::Set(std::uint32_t k, const RoughBox& box) {
     minX[k] = box.minX;
     minY[k] = box.minY;
     maxX[k] = box.maxX;
     maxY[k] = box.maxY;
 }
 
-std::uint32_t SpatialIndex::ChildBoxes::Meeting(const RoughBox& box) const
-{
+std::uint32_t SpatialIndex::ChildBoxes::Meeting(const RoughBox& box) const {
     std::uint32_t lanes = 0;
 #if defined(__SSE2__)
     const __m128 lowX = _mm_set1_ps(box.minX), lowY = _mm_set1_ps(box.minY);
     const __m128 highX = _mm_set1_ps(box.maxX), highY = _mm_set1_ps(box.maxY);
     for (std::uint32_t k = 0; k < kFanOut; k += 4) {
-        const __m128 inX = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(minX + k), highX), _mm_cmple_ps(lowX, _mm_load_ps(maxX + k)));
-        const __m128 inY = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(minY + k), highY), _mm_cmple_ps(lowY, _mm_load_ps(maxY + k)));
+        const __m128 inX =
+            _mm_and_ps(_mm_cmple_ps(_mm_load_ps(minX + k), highX), _mm_cmple_ps(lowX, _mm_load_ps(maxX + k)));
+        const __m128 inY =
+            _mm_and_ps(_mm_cmple_ps(_mm_load_ps(minY + k), highY), _mm_cmple_ps(lowY, _mm_load_ps(maxY + k)));
         lanes |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_and_ps(inX, inY))) << k;
     }
 #else
@@ -75,8 +72,7 @@ std::uint32_t SpatialIndex::ChildBoxes::Meeting(const RoughBox& box) const
 
 SpatialIndex::SpatialIndex(AcDbDatabase* database) : database_(database) {}
 
-void SpatialIndex::Touch(const AcDbObject& object)
-{
+void SpatialIndex::Touch(const AcDbObject& object) {
     if (!object.isDatabaseResident())
         return;
     // A vertex or attribute changes the box of the entity that owns it.
@@ -94,16 +90,14 @@ void SpatialIndex::Touch(const AcDbObject& object)
 }
 
 void SpatialIndex::ObjectAppended(const AcDbObject& object) { Touch(object); }
-void SpatialIndex::ObjectModified(const AcDbObject& object)
-{
+void SpatialIndex::ObjectModified(const AcDbObject& object) {
     // Data attached to an entity or its vertices leaves every box as it was.
     if (!object.changedOnlyXData())
         Touch(object);
 }
 void SpatialIndex::ObjectErased(const AcDbObject& object, bool /*erased*/) { Touch(object); }
 
-std::uint32_t SpatialIndex::LayerNumber(const ObjectStub* layer)
-{
+std::uint32_t SpatialIndex::LayerNumber(const ObjectStub* layer) {
     // Entities come layer by layer as a rule: the last layer answers most.
     if (!layers_.empty() && layers_.back() == layer)
         return static_cast<std::uint32_t>(layers_.size() - 1);
@@ -113,8 +107,7 @@ std::uint32_t SpatialIndex::LayerNumber(const ObjectStub* layer)
     return at->second;
 }
 
-const ObjectStub* SpatialIndex::LiveLayer(std::uint64_t slot) const
-{
+const ObjectStub* SpatialIndex::LiveLayer(std::uint64_t slot) const {
     ObjectStub* stub = database_->objects().At(slot);
     auto* entity = stub != nullptr ? AcDbEntity::cast(stub->object.get()) : nullptr;
     return entity != nullptr ? entity->layerId().stub() : nullptr;
@@ -122,8 +115,7 @@ const ObjectStub* SpatialIndex::LiveLayer(std::uint64_t slot) const
 
 std::size_t SpatialIndex::OpenObjects() const { return database_->objects().OpenCount(); }
 
-void SpatialIndex::Measure(std::uint64_t slot)
-{
+void SpatialIndex::Measure(std::uint64_t slot) {
     if (slot >= boxes_.size()) {
         boxes_.resize(slot + 1);
         present_.resize(slot + 1, 0);
@@ -153,8 +145,7 @@ void SpatialIndex::Measure(std::uint64_t slot)
     }
 }
 
-void SpatialIndex::Grow(std::uint64_t slots)
-{
+void SpatialIndex::Grow(std::uint64_t slots) {
     // Sized once for all the slots there are, not slot by slot as they are measured.
     if (boxes_.size() < slots) {
         boxes_.resize(slots);
@@ -166,8 +157,7 @@ void SpatialIndex::Grow(std::uint64_t slots)
         isPending_.resize(slots, 0);
 }
 
-void SpatialIndex::MeasurePending()
-{
+void SpatialIndex::MeasurePending() {
     Grow(database_->objects().Size());
     if (!allPending_)
         for (std::uint64_t slot = 0; slot < database_->objects().Size(); ++slot)
@@ -196,8 +186,7 @@ void SpatialIndex::MeasurePending()
     pending_ = std::move(waiting);
 }
 
-void SpatialIndex::Refresh()
-{
+void SpatialIndex::Refresh() {
     MeasurePending();
     std::size_t bound = 256 + 4 * static_cast<std::size_t>(std::sqrt(static_cast<double>(tree_.items.size())));
     if (!built_ || overlayTree_.items.size() + latest_.size() > bound)
@@ -206,8 +195,7 @@ void SpatialIndex::Refresh()
         PackOverlay();
 }
 
-void SpatialIndex::Pack()
-{
+void SpatialIndex::Pack() {
     std::fill(place_.begin(), place_.end(), kInTree);
     overlayTree_.items.clear();
     overlayTree_.nodes.clear();
@@ -223,8 +211,7 @@ void SpatialIndex::Pack()
     tree_.Pack();
 }
 
-void SpatialIndex::PackOverlay()
-{
+void SpatialIndex::PackOverlay() {
     // The overlay tree's entries still current, and the latest changes of the indexed entities.
     std::vector<Item>& items = overlayTree_.items;
     items.insert(items.end(), overlayTree_.wide.begin(), overlayTree_.wide.end());
@@ -240,8 +227,7 @@ void SpatialIndex::PackOverlay()
     overlayTree_.Pack();
 }
 
-void SpatialIndex::Tree::Pack()
-{
+void SpatialIndex::Tree::Pack() {
     nodes.clear();
     children.clear();
     wide.clear();
@@ -296,8 +282,7 @@ void SpatialIndex::Tree::Pack()
         rootBox = RoughBox::Around(exact.back());
 }
 
-void SpatialIndex::Tree::SetWideApart()
-{
+void SpatialIndex::Tree::SetWideApart() {
     std::vector<double> sizes;
     sizes.reserve(items.size());
     for (const Item& item : items) {
@@ -324,16 +309,14 @@ void SpatialIndex::Tree::SetWideApart()
     items.erase(apart, items.end());
 }
 
-std::vector<std::uint64_t> SpatialIndex::Search(const Box2d& box)
-{
+std::vector<std::uint64_t> SpatialIndex::Search(const Box2d& box) {
     std::vector<std::uint64_t> found;
     found.reserve(32);  // most searches are of a small area: a few growths saved
     Search(box, found);
     return found;
 }
 
-void SpatialIndex::Search(const Box2d& box, std::vector<std::uint64_t>& found)
-{
+void SpatialIndex::Search(const Box2d& box, std::vector<std::uint64_t>& found) {
     Refresh();
     tree_.Search(box, place_, kInTree, searchStack_, found);
     overlayTree_.Search(box, place_, kInOverlayTree, searchStack_, found);
@@ -343,8 +326,7 @@ void SpatialIndex::Search(const Box2d& box, std::vector<std::uint64_t>& found)
 }
 
 void SpatialIndex::Tree::Search(const Box2d& box, const std::vector<char>& place, Place current,
-                                std::vector<std::uint32_t>& stack, std::vector<std::uint64_t>& found) const
-{
+                                std::vector<std::uint32_t>& stack, std::vector<std::uint64_t>& found) const {
     for (const Item& item : wide)
         if (item.box.Meets(box) && place[item.slot] == current)
             found.push_back(item.slot);

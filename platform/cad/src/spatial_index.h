@@ -41,8 +41,7 @@ public:
     // drawing, as selections follow; once built, changes waiting for the next packing go on
     // waiting, since the extents do not need the tree.
     template <typename F>
-    void ForEach(F&& visit)
-    {
+    void ForEach(F&& visit) {
         if (!built_)
             Refresh();
         else
@@ -63,7 +62,9 @@ private:
     struct RoughBox {
         float minX = 0, minY = 0, maxX = 0, maxY = 0;
         static RoughBox Around(const Box2d& box);
-        bool Meets(const RoughBox& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
+        bool Meets(const RoughBox& o) const {
+            return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
+        }
     };
     static constexpr std::uint32_t kFanOut = 16;
     // The rough boxes of a node's children side by side, coordinate by coordinate, so that one
@@ -117,15 +118,15 @@ private:
     AcDbDatabase* database_;
     std::vector<std::uint64_t> pending_;  // announced, not yet measured
     std::vector<char> isPending_;
-    std::vector<Box2d> boxes_;            // current box by slot
-    std::vector<char> present_;           // slot is an indexed entity now
-    std::vector<std::uint32_t> layerOf_;  // by slot: the entity's layer as a number into layers_
+    std::vector<Box2d> boxes_;               // current box by slot
+    std::vector<char> present_;              // slot is an indexed entity now
+    std::vector<std::uint32_t> layerOf_;     // by slot: the entity's layer as a number into layers_
     std::vector<const ObjectStub*> layers_;  // the layers entities were measured on
     std::unordered_map<const ObjectStub*, std::uint32_t> layerNumbers_;
-    std::vector<char> place_;             // by slot: a Place
+    std::vector<char> place_;  // by slot: a Place
     Tree tree_;
     Tree overlayTree_;
-    std::vector<std::uint64_t> latest_;   // the slots in the latest changes
+    std::vector<std::uint64_t> latest_;       // the slots in the latest changes
     std::vector<std::uint32_t> searchStack_;  // kept between searches, not to allocate it each time
     bool built_ = false;
     bool allPending_ = false;  // every slot has been measured once

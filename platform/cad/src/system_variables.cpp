@@ -11,41 +11,36 @@
 namespace platform::cad {
 namespace {
 
-VariableValue Short(int v)
-{
+VariableValue Short(int v) {
     VariableValue value;
     value.type = RTSHORT;
     value.integer = v;
     return value;
 }
 
-VariableValue Real(double v)
-{
+VariableValue Real(double v) {
     VariableValue value;
     value.type = RTREAL;
     value.real = v;
     return value;
 }
 
-VariableValue Text(std::string v)
-{
+VariableValue Text(std::string v) {
     VariableValue value;
     value.type = RTSTR;
     value.text = std::move(v);
     return value;
 }
 
-std::function<bool(const VariableValue&)> Range(long long low, long long high)
-{
+std::function<bool(const VariableValue&)> Range(long long low, long long high) {
     return [=](const VariableValue& v) { return v.integer >= low && v.integer <= high; };
 }
 
 struct Registry {
     std::map<std::string, VariableDefinition> definitions;  // upper-cased name
-    std::map<std::string, VariableValue> session;  // a drawing keeps its own in AcDbDatabase::variables()
+    std::map<std::string, VariableValue> session;           // a drawing keeps its own in AcDbDatabase::variables()
 
-    Registry()
-    {
+    Registry() {
         auto add = [&](std::string name, VariableValue initial, VariableScope scope,
                        std::function<bool(const VariableValue&)> accepts = nullptr) {
             VariableDefinition d;
@@ -67,16 +62,14 @@ struct Registry {
     }
 };
 
-Registry& Variables()
-{
+Registry& Variables() {
     static Registry registry;
     return registry;
 }
 
 // Keys are upper case: a name found as given needs no case mapping (the selections of a long
 // export read the view's variables hundreds of thousands of times).
-const VariableDefinition* Find(const std::string& name)
-{
+const VariableDefinition* Find(const std::string& name) {
     auto& definitions = Variables().definitions;
     auto it = definitions.find(name);
     if (it == definitions.end())
@@ -85,13 +78,11 @@ const VariableDefinition* Find(const std::string& name)
 }
 
 // The values a variable of the definition's scope is kept among.
-std::map<std::string, VariableValue>& Values(const VariableDefinition& d, AcDbDatabase* database)
-{
+std::map<std::string, VariableValue>& Values(const VariableDefinition& d, AcDbDatabase* database) {
     return d.scope == VariableScope::Drawing ? database->variables() : Variables().session;
 }
 
-const VariableValue& Stored(const VariableDefinition& d, const std::map<std::string, VariableValue>& values)
-{
+const VariableValue& Stored(const VariableDefinition& d, const std::map<std::string, VariableValue>& values) {
     auto it = values.find(d.name);
     if (it == values.end())
         it = values.find(text::GbkToUpper(d.name));
@@ -99,20 +90,17 @@ const VariableValue& Stored(const VariableDefinition& d, const std::map<std::str
     return it != values.end() && it->second.type == d.initial.type ? it->second : d.initial;
 }
 
-void Store(const VariableDefinition& d, std::map<std::string, VariableValue>& values, const VariableValue& value)
-{
+void Store(const VariableDefinition& d, std::map<std::string, VariableValue>& values, const VariableValue& value) {
     values[text::GbkToUpper(d.name)] = value;
 }
 
 // A stored drawing variable, which the drawing saves in its header.
-bool IsSavedInDrawing(const VariableDefinition* d)
-{
+bool IsSavedInDrawing(const VariableDefinition* d) {
     return d != nullptr && d->scope == VariableScope::Drawing && !d->get;
 }
 
 // Converts a result buffer to the variable's type; false when it cannot.
-bool FromResbuf(const resbuf* rb, short type, VariableValue& out)
-{
+bool FromResbuf(const resbuf* rb, short type, VariableValue& out) {
     out.type = type;
     switch (type) {
         case RTSHORT:
@@ -148,26 +136,33 @@ bool FromResbuf(const resbuf* rb, short type, VariableValue& out)
             if (type == RTPOINT)
                 out.point[2] = 0;
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
-void ToResbuf(const VariableValue& v, resbuf* rb)
-{
+void ToResbuf(const VariableValue& v, resbuf* rb) {
     rb->restype = v.type;
     switch (v.type) {
-        case RTSHORT: rb->resval.rint = static_cast<short>(v.integer); break;
-        case RTLONG: rb->resval.rlong = v.integer; break;
-        case RTREAL: rb->resval.rreal = v.real; break;
-        case RTSTR: rb->resval.rstring = acutNewString(v.text.c_str()); break;
+        case RTSHORT:
+            rb->resval.rint = static_cast<short>(v.integer);
+            break;
+        case RTLONG:
+            rb->resval.rlong = v.integer;
+            break;
+        case RTREAL:
+            rb->resval.rreal = v.real;
+            break;
+        case RTSTR:
+            rb->resval.rstring = acutNewString(v.text.c_str());
+            break;
         default:
             for (int i = 0; i < 3; ++i)
                 rb->resval.rpoint[i] = v.point[i];
     }
 }
 
-std::string Trim(const std::string& text)
-{
+std::string Trim(const std::string& text) {
     std::size_t begin = text.find_first_not_of(" \t\r\n");
     if (begin == std::string::npos)
         return {};
@@ -176,8 +171,7 @@ std::string Trim(const std::string& text)
 
 }  // namespace
 
-void RegisterSystemVariable(VariableDefinition definition)
-{
+void RegisterSystemVariable(VariableDefinition definition) {
     std::string key = text::GbkToUpper(definition.name);
     Variables().session.erase(key);
     Variables().definitions[key] = std::move(definition);
@@ -185,16 +179,14 @@ void RegisterSystemVariable(VariableDefinition definition)
 
 bool HasSystemVariable(const std::string& name) { return Find(name) != nullptr; }
 
-std::vector<std::string> SystemVariableNames()
-{
+std::vector<std::string> SystemVariableNames() {
     std::vector<std::string> names;
     for (auto& [key, d] : Variables().definitions)
         names.push_back(d.name);
     return names;
 }
 
-bool GetDrawingVariable(const AcDbDatabase* database, const std::string& name, VariableValue& value)
-{
+bool GetDrawingVariable(const AcDbDatabase* database, const std::string& name, VariableValue& value) {
     const VariableDefinition* d = Find(name);
     if (!IsSavedInDrawing(d))
         return false;
@@ -202,8 +194,7 @@ bool GetDrawingVariable(const AcDbDatabase* database, const std::string& name, V
     return true;
 }
 
-bool SetDrawingVariable(AcDbDatabase* database, const std::string& name, const VariableValue& value)
-{
+bool SetDrawingVariable(AcDbDatabase* database, const std::string& name, const VariableValue& value) {
     const VariableDefinition* d = Find(name);
     if (!IsSavedInDrawing(d) || value.type != d->initial.type || (d->accepts && !d->accepts(value)))
         return false;
@@ -211,8 +202,7 @@ bool SetDrawingVariable(AcDbDatabase* database, const std::string& name, const V
     return true;
 }
 
-std::vector<VariableDefinition> DrawingVariableDefinitions()
-{
+std::vector<VariableDefinition> DrawingVariableDefinitions() {
     std::vector<VariableDefinition> saved;
     for (auto& [key, d] : Variables().definitions)
         if (IsSavedInDrawing(&d))
@@ -220,8 +210,7 @@ std::vector<VariableDefinition> DrawingVariableDefinitions()
     return saved;
 }
 
-bool ParseReal(const std::string& text, double& value)
-{
+bool ParseReal(const std::string& text, double& value) {
     std::string t = Trim(text);
     if (t.empty())
         return false;
@@ -233,8 +222,7 @@ bool ParseReal(const std::string& text, double& value)
     return true;
 }
 
-bool ParseInt(const std::string& text, int& value)
-{
+bool ParseInt(const std::string& text, int& value) {
     std::string t = Trim(text);
     if (t.empty())
         return false;
@@ -250,8 +238,7 @@ bool ParseInt(const std::string& text, int& value)
 
 using namespace platform::cad;
 
-int acedGetVar(const char* sym, resbuf* result)
-{
+int acedGetVar(const char* sym, resbuf* result) {
     if (sym == nullptr || result == nullptr)
         return RTERROR;
     const VariableDefinition* d = Find(sym);
@@ -264,8 +251,7 @@ int acedGetVar(const char* sym, resbuf* result)
     return RTNORM;
 }
 
-int acedSetVar(const char* sym, const resbuf* val)
-{
+int acedSetVar(const char* sym, const resbuf* val) {
     if (sym == nullptr || val == nullptr)
         return RTERROR;
     const VariableDefinition* d = Find(sym);

@@ -21,15 +21,14 @@ struct UndoJournal::Step {
     std::uint64_t firstNewSlot = 0;  // objects from this slot on were created in the step
     std::vector<Record> records;
     std::unordered_map<ObjectStub*, std::size_t> known;  // objects older than the step
-    std::vector<bool> created;                            // by slot from firstNewSlot: recorded
+    std::vector<bool> created;                           // by slot from firstNewSlot: recorded
     AcDbObjectId clayer, celtype, textstyle;
 };
 
 UndoJournal::UndoJournal(AcDbDatabase* database) : database_(database) {}
 UndoJournal::~UndoJournal() = default;
 
-UndoJournal::Step& UndoJournal::Current()
-{
+UndoJournal::Step& UndoJournal::Current() {
     if (!open_) {
         auto step = std::make_unique<Step>();
         step->firstNewSlot = database_->objects().Size();
@@ -42,8 +41,7 @@ UndoJournal::Step& UndoJournal::Current()
     return *steps_.back();
 }
 
-void UndoJournal::CloseCurrent()
-{
+void UndoJournal::CloseCurrent() {
     if (open_ && steps_.back()->records.empty() && steps_.back()->clayer == database_->clayer() &&
         steps_.back()->celtype == database_->celtype() && steps_.back()->textstyle == database_->textstyle())
         steps_.pop_back();
@@ -51,29 +49,25 @@ void UndoJournal::CloseCurrent()
     group_ = false;
 }
 
-void UndoJournal::BeginCommand()
-{
+void UndoJournal::BeginCommand() {
     if (group_)
         return;
     CloseCurrent();
     Current();
 }
 
-void UndoJournal::EndCommand()
-{
+void UndoJournal::EndCommand() {
     if (!group_)
         CloseCurrent();
 }
 
-void UndoJournal::BeginGroup()
-{
+void UndoJournal::BeginGroup() {
     CloseCurrent();
     Current();
     group_ = true;
 }
 
-bool UndoJournal::EndGroup()
-{
+bool UndoJournal::EndGroup() {
     if (!group_)
         return false;
     CloseCurrent();
@@ -86,15 +80,13 @@ std::size_t UndoJournal::StepCount() const { return open_ ? steps_.size() - 1 : 
 // read, a test building its drawing) are not undoable, as on a host where only commands are.
 bool UndoJournal::Recording() const { return !replaying_ && (open_ || CommandDepth() > 0); }
 
-void UndoJournal::Clear()
-{
+void UndoJournal::Clear() {
     steps_.clear();
     open_ = false;
     group_ = false;
 }
 
-void UndoJournal::ObjectAppended(const AcDbObject& object)
-{
+void UndoJournal::ObjectAppended(const AcDbObject& object) {
     if (!Recording() || object.stub_ == nullptr)
         return;
     Step& step = Current();
@@ -115,8 +107,7 @@ void UndoJournal::ObjectAppended(const AcDbObject& object)
     step.records.push_back(std::move(record));
 }
 
-void UndoJournal::ObjectWillBeModified(const AcDbObject& object)
-{
+void UndoJournal::ObjectWillBeModified(const AcDbObject& object) {
     if (!Recording() || object.stub_ == nullptr)
         return;
     Step& step = Current();
@@ -134,8 +125,7 @@ void UndoJournal::ObjectWillBeModified(const AcDbObject& object)
     step.records.push_back(std::move(record));
 }
 
-bool UndoJournal::RestoreStep(Step& step, std::string* error)
-{
+bool UndoJournal::RestoreStep(Step& step, std::string* error) {
     for (const Record& record : step.records) {
         const AcDbObject* live = record.stub->object.get();
         if (live != nullptr && (live->writing_ || live->readers_ > 0)) {
@@ -181,8 +171,7 @@ bool UndoJournal::RestoreStep(Step& step, std::string* error)
     return true;
 }
 
-int UndoJournal::Undo(int count, std::string* error)
-{
+int UndoJournal::Undo(int count, std::string* error) {
     CloseCurrent();
     int done = 0;
     replaying_ = true;

@@ -3,24 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drawing_services.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_symbol_records.h"
 #include "platform/cad/db_view_record.h"
-#include "drawing_services.h"
 
 DERO_RX_DEFINE_MEMBERS(AcDbViewTableRecord, "VIEW", AcDbKeptSymbolTableRecord)
 
 namespace platform::cad {
 
-AcDbExtents ViewState::Window() const
-{
+AcDbExtents ViewState::Window() const {
     double w = Width();
     return AcDbExtents(AcGePoint3d(center.x - w / 2, center.y - height / 2, 0),
                        AcGePoint3d(center.x + w / 2, center.y + height / 2, 0));
 }
 
-bool ViewState::Show(const AcGePoint3d& newCenter, double width, double areaHeight)
-{
+bool ViewState::Show(const AcGePoint3d& newCenter, double width, double areaHeight) {
     if (!(width > 0) || !(areaHeight > 0) || !std::isfinite(width) || !std::isfinite(areaHeight) ||
         !std::isfinite(newCenter.x) || !std::isfinite(newCenter.y))
         return false;
@@ -29,8 +27,7 @@ bool ViewState::Show(const AcGePoint3d& newCenter, double width, double areaHeig
     return true;
 }
 
-AcDbExtents DrawingExtents(AcDbDatabase* database)
-{
+AcDbExtents DrawingExtents(AcDbDatabase* database) {
     if (database == nullptr)
         database = acdbHostApplicationServices()->workingDatabase();
     AcDbExtents extents;
@@ -52,8 +49,7 @@ AcDbExtents DrawingExtents(AcDbDatabase* database)
     return extents;
 }
 
-bool ZoomExtents(AcDbDatabase* database)
-{
+bool ZoomExtents(AcDbDatabase* database) {
     AcDbExtents extents = DrawingExtents(database);
     if (extents.isEmpty())
         return false;
@@ -73,16 +69,14 @@ bool ZoomExtents(AcDbDatabase* database)
     return view.Show(mid, w, h);
 }
 
-bool ZoomWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2, AcDbDatabase* database)
-{
+bool ZoomWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2, AcDbDatabase* database) {
     AcGePoint3d mid((corner1.x + corner2.x) / 2, (corner1.y + corner2.y) / 2, 0);
     return ViewOf(database).Show(mid, std::fabs(corner1.x - corner2.x), std::fabs(corner1.y - corner2.y));
 }
 
 }  // namespace platform::cad
 
-Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, AcDbViewport* /*viewport*/)
-{
+Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, AcDbViewport* /*viewport*/) {
     if (view == nullptr)
         return Acad::eInvalidInput;
     platform::cad::ViewState& state = platform::cad::ViewOf();

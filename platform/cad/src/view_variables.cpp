@@ -6,8 +6,7 @@
 namespace platform::cad {
 namespace {
 
-VariableValue Point(short type, const AcGePoint3d& p)
-{
+VariableValue Point(short type, const AcGePoint3d& p) {
     VariableValue v;
     v.type = type;
     v.point[0] = p.x;
@@ -16,8 +15,7 @@ VariableValue Point(short type, const AcGePoint3d& p)
     return v;
 }
 
-VariableValue Real(double r)
-{
+VariableValue Real(double r) {
     VariableValue v;
     v.type = RTREAL;
     v.real = r;
@@ -25,8 +23,7 @@ VariableValue Real(double r)
 }
 
 // The initial value only fixes the type: reading the view at load would make a drawing.
-void Computed(const char* name, short type, std::function<VariableValue()> get)
-{
+void Computed(const char* name, short type, std::function<VariableValue()> get) {
     VariableDefinition d;
     d.name = name;
     d.initial.type = type;
@@ -37,8 +34,7 @@ void Computed(const char* name, short type, std::function<VariableValue()> get)
 }
 
 // Drawing extents; a drawing without geometry reports the host's inverted empty box.
-AcGePoint3d ExtentsCorner(bool upper)
-{
+AcGePoint3d ExtentsCorner(bool upper) {
     AcDbExtents e = DrawingExtents();
     if (e.isEmpty())
         return upper ? AcGePoint3d(-1e20, -1e20, -1e20) : AcGePoint3d(1e20, 1e20, 1e20);

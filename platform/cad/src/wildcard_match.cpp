@@ -13,8 +13,7 @@ namespace {
 using platform::text::GbkCharLength;
 
 // One character of the text at pos (1 or 2 bytes).
-std::string_view CharAt(std::string_view s, std::size_t pos)
-{
+std::string_view CharAt(std::string_view s, std::size_t pos) {
     std::size_t n = GbkCharLength(s, pos);
     return s.substr(pos, n == 0 ? 1 : n);
 }
@@ -24,8 +23,7 @@ bool IsSingleDigit(std::string_view c) { return c.size() == 1 && std::isdigit(st
 
 // "[...]" starting at p[i] == '['; sets end to the index after ']'. A set without its ']' is
 // taken literally.
-bool MatchClass(std::string_view p, std::size_t i, std::string_view c, std::size_t& end, bool& ok)
-{
+bool MatchClass(std::string_view p, std::size_t i, std::string_view c, std::size_t& end, bool& ok) {
     std::size_t j = i + 1;
     bool negate = j < p.size() && p[j] == '~';
     if (negate)
@@ -54,8 +52,7 @@ bool MatchClass(std::string_view p, std::size_t i, std::string_view c, std::size
     return hit != negate;
 }
 
-bool MatchOne(std::string_view t, std::string_view p)
-{
+bool MatchOne(std::string_view t, std::string_view p) {
     // Classic backtracking over the last "*".
     std::size_t ti = 0, pi = 0;
     std::size_t starP = std::string_view::npos, starT = 0;
@@ -113,8 +110,7 @@ bool MatchOne(std::string_view t, std::string_view p)
 }
 
 // Splits at "," that is not escaped by "`" nor inside "[...]".
-std::vector<std::string_view> Alternatives(std::string_view p)
-{
+std::vector<std::string_view> Alternatives(std::string_view p) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     bool inClass = false;
@@ -145,8 +141,7 @@ std::vector<std::string_view> Alternatives(std::string_view p)
 
 // True when no character of the alternative has a special meaning, so that it matches only
 // itself.
-bool IsLiteral(std::string_view alt)
-{
+bool IsLiteral(std::string_view alt) {
     for (std::size_t i = 0; i < alt.size();) {
         std::size_t n = GbkCharLength(alt, i);
         if (n == 1 && std::strchr("*?#@.[`", alt[i]) != nullptr)
@@ -158,13 +153,11 @@ bool IsLiteral(std::string_view alt)
 
 }  // namespace
 
-bool WildcardMatchNoCase(std::string_view text, std::string_view pattern)
-{
+bool WildcardMatchNoCase(std::string_view text, std::string_view pattern) {
     return WildcardPattern(pattern).Matches(text);
 }
 
-WildcardPattern::WildcardPattern(std::string_view pattern)
-{
+WildcardPattern::WildcardPattern(std::string_view pattern) {
     const std::string p = platform::text::GbkToUpper(pattern);
     for (std::string_view alt : Alternatives(p)) {
         Alternative entry;
@@ -177,8 +170,7 @@ WildcardPattern::WildcardPattern(std::string_view pattern)
     }
 }
 
-bool WildcardPattern::Matches(std::string_view text) const
-{
+bool WildcardPattern::Matches(std::string_view text) const {
     std::string folded;
     bool isFolded = false;
     for (const Alternative& alt : alternatives_) {

@@ -4,39 +4,37 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/cad/ads_entity.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_symbol_records.h"
 #include "platform/cad/resbuf.h"
-#include "resbuf_blocks.h"
-#include "platform/cad/ads_entity.h"
 #include "platform/text/gbk.h"
+#include "resbuf_blocks.h"
 
 namespace platform::cad {
 
 namespace {
 // The bytes an item takes in a drawing; length is that of a string or binary chunk.
-std::size_t ItemSize(GroupValueKind kind, std::size_t length)
-{
+std::size_t ItemSize(GroupValueKind kind, std::size_t length) {
     switch (kind) {
-    case GroupValueKind::String:
-    case GroupValueKind::Binary:
-        return length + 3;
-    case GroupValueKind::Point:
-        return 26;
-    case GroupValueKind::Real:
-        return 10;
-    case GroupValueKind::Int32:
-        return 6;
-    default:
-        return 4;
+        case GroupValueKind::String:
+        case GroupValueKind::Binary:
+            return length + 3;
+        case GroupValueKind::Point:
+            return 26;
+        case GroupValueKind::Real:
+            return 10;
+        case GroupValueKind::Int32:
+            return 6;
+        default:
+            return 4;
     }
 }
 
 std::size_t ItemsSize(const XDataItemList& items) { return items.DrawingBytes(); }
 }  // namespace
 
-bool AppendXDataResbufs(const XDataApp& app, resbuf**& link)
-{
+bool AppendXDataResbufs(const XDataApp& app, resbuf**& link) {
     resbuf* name = acutNewRb(1001);
     if (name == nullptr)
         return false;
@@ -49,29 +47,25 @@ bool AppendXDataResbufs(const XDataApp& app, resbuf**& link)
     return app.items.AppendResbufs(link);
 }
 
-std::size_t XDataSize(const std::vector<XDataApp>& apps)
-{
+std::size_t XDataSize(const std::vector<XDataApp>& apps) {
     std::size_t total = 0;
     for (const XDataApp& app : apps)
         total += app.app.size() + 3 + ItemsSize(app.items);
     return total;
 }
 
-bool MergeXData(std::vector<XDataApp>& current, const std::vector<XDataApp>& apps)
-{
+bool MergeXData(std::vector<XDataApp>& current, const std::vector<XDataApp>& apps) {
     return MergeXData(current, std::vector<XDataApp>(apps));
 }
 
-bool MergeXData(std::vector<XDataApp>& current, std::vector<XDataApp>&& apps)
-{
+bool MergeXData(std::vector<XDataApp>& current, std::vector<XDataApp>&& apps) {
     if (!MergedXDataFits(current, apps))
         return false;
     ApplyXData(current, std::move(apps));
     return true;
 }
 
-bool MergedXDataFits(const std::vector<XDataApp>& current, const std::vector<XDataApp>& apps)
-{
+bool MergedXDataFits(const std::vector<XDataApp>& current, const std::vector<XDataApp>& apps) {
     // The sizes of the merged entries, worked out without building them (asked at every change of
     // extended data): an entry keeps its name and takes the items of the last application given
     // under that name; a new name counts once, where it first appears, with its last items.
@@ -107,8 +101,7 @@ bool MergedXDataFits(const std::vector<XDataApp>& current, const std::vector<XDa
 
 namespace {
 // How many entries a merge adds: the names of apps that current lacks, each counted once.
-std::size_t NewNamesCount(const std::vector<XDataApp>& current, const std::vector<XDataApp>& apps)
-{
+std::size_t NewNamesCount(const std::vector<XDataApp>& current, const std::vector<XDataApp>& apps) {
     std::size_t count = 0;
     for (std::size_t k = 0; k < apps.size(); ++k) {
         auto sameName = [&](const XDataApp& other) { return platform::text::GbkEqualNoCase(other.app, apps[k].app); };
@@ -120,8 +113,7 @@ std::size_t NewNamesCount(const std::vector<XDataApp>& current, const std::vecto
 }
 }  // namespace
 
-void ApplyXData(std::vector<XDataApp>& current, std::vector<XDataApp>&& apps)
-{
+void ApplyXData(std::vector<XDataApp>& current, std::vector<XDataApp>&& apps) {
     // An object keeps its entries for as long as it lives: room for exactly the entries it ends
     // with, taken at once, rather than the doubling of a growing list.
     const std::size_t added = NewNamesCount(current, apps);
@@ -174,42 +166,41 @@ public:
     const char* CText() const { return at_->resval.rstring; }
     std::string_view Text() const { return at_->resval.rstring; }
     std::size_t BinaryLength() const { return static_cast<std::size_t>(at_->resval.rbinary.clen); }
-    void PackInto(XDataItemList::Packer& packer) const
-    {
+    void PackInto(XDataItemList::Packer& packer) const {
         const ads_u_val& v = at_->resval;
         switch (GroupKindOf(at_->restype)) {
-        case GroupValueKind::None:
-            packer.Marker(at_->restype);
-            break;
-        case GroupValueKind::String:
-            packer.String(at_->restype, v.rstring, std::strlen(v.rstring));
-            break;
-        case GroupValueKind::Binary:
-            packer.Binary(at_->restype, reinterpret_cast<const unsigned char*>(v.rbinary.buf), BinaryLength());
-            break;
-        case GroupValueKind::Real:
-            packer.Real(at_->restype, v.rreal);
-            break;
-        case GroupValueKind::Point:
-            packer.Point(at_->restype, v.rpoint[0], v.rpoint[1], v.rpoint[2], false);
-            break;
-        case GroupValueKind::Int16:
-        case GroupValueKind::Bool:
-            packer.Integer(at_->restype, v.rint);
-            break;
-        case GroupValueKind::Int32:
-            packer.Integer(at_->restype, static_cast<std::int32_t>(v.rlong));
-            break;
-        case GroupValueKind::Int64:
-            packer.Integer(at_->restype, v.mnInt64);
-            break;
-        case GroupValueKind::Name: {
-            AcDbObjectId id;
-            if (!ads_name_nil(v.rlname))
-                acdbGetObjectId(id, v.rlname);
-            packer.Id(at_->restype, id);
-            break;
-        }
+            case GroupValueKind::None:
+                packer.Marker(at_->restype);
+                break;
+            case GroupValueKind::String:
+                packer.String(at_->restype, v.rstring, std::strlen(v.rstring));
+                break;
+            case GroupValueKind::Binary:
+                packer.Binary(at_->restype, reinterpret_cast<const unsigned char*>(v.rbinary.buf), BinaryLength());
+                break;
+            case GroupValueKind::Real:
+                packer.Real(at_->restype, v.rreal);
+                break;
+            case GroupValueKind::Point:
+                packer.Point(at_->restype, v.rpoint[0], v.rpoint[1], v.rpoint[2], false);
+                break;
+            case GroupValueKind::Int16:
+            case GroupValueKind::Bool:
+                packer.Integer(at_->restype, v.rint);
+                break;
+            case GroupValueKind::Int32:
+                packer.Integer(at_->restype, static_cast<std::int32_t>(v.rlong));
+                break;
+            case GroupValueKind::Int64:
+                packer.Integer(at_->restype, v.mnInt64);
+                break;
+            case GroupValueKind::Name: {
+                AcDbObjectId id;
+                if (!ads_name_nil(v.rlname))
+                    acdbGetObjectId(id, v.rlname);
+                packer.Id(at_->restype, id);
+                break;
+            }
         }
     }
 
@@ -217,8 +208,7 @@ private:
     const resbuf* at_;
 };
 
-bool FindRegisteredApp(AcDbDatabase* database, const char* app, std::string& registered)
-{
+bool FindRegisteredApp(AcDbDatabase* database, const char* app, std::string& registered) {
     if (database == nullptr || app == nullptr || *app == '\0')
         return false;
     auto* table = AcDbRegAppTable::cast(PeekObject(database->regAppTableId()));
@@ -236,8 +226,7 @@ bool FindRegisteredApp(AcDbDatabase* database, const char* app, std::string& reg
 }
 
 template <typename Cursor>
-Acad::ErrorStatus AppendParsedXData(AcDbDatabase* database, Cursor cursor, std::vector<XDataApp>& apps)
-{
+Acad::ErrorStatus AppendParsedXData(AcDbDatabase* database, Cursor cursor, std::vector<XDataApp>& apps) {
     std::size_t heads = 0;
     for (Cursor item = cursor; !item.Done(); item.Next())
         heads += item.Code() == 1001 ? 1 : 0;
@@ -302,8 +291,7 @@ Acad::ErrorStatus AppendParsedXData(AcDbDatabase* database, Cursor cursor, std::
 // application's items are checked and measured first, then packed into a list of their exact size.
 // An empty out is filled in place, so that a caller's list keeps its room from call to call.
 template <typename Cursor>
-Acad::ErrorStatus ParseXDataFrom(AcDbDatabase* database, Cursor cursor, std::vector<XDataApp>& out)
-{
+Acad::ErrorStatus ParseXDataFrom(AcDbDatabase* database, Cursor cursor, std::vector<XDataApp>& out) {
     if (out.empty()) {
         Acad::ErrorStatus es = AppendParsedXData(database, cursor, out);
         if (es != Acad::eOk)
@@ -319,23 +307,19 @@ Acad::ErrorStatus ParseXDataFrom(AcDbDatabase* database, Cursor cursor, std::vec
 
 }  // namespace
 
-bool FindRegisteredApp(AcDbDatabase* database, std::string_view app, std::string& registered)
-{
+bool FindRegisteredApp(AcDbDatabase* database, std::string_view app, std::string& registered) {
     return FindRegisteredApp(database, std::string(app).c_str(), registered);
 }
 
-Acad::ErrorStatus ParseXData(AcDbDatabase* database, const DxfTagList& tags, std::vector<XDataApp>& out)
-{
+Acad::ErrorStatus ParseXData(AcDbDatabase* database, const DxfTagList& tags, std::vector<XDataApp>& out) {
     return ParseXDataFrom(database, TagCursor(tags.data(), tags.data() + tags.size()), out);
 }
 
-Acad::ErrorStatus ParseXData(AcDbDatabase* database, DxfTagList&& tags, std::vector<XDataApp>& out)
-{
+Acad::ErrorStatus ParseXData(AcDbDatabase* database, DxfTagList&& tags, std::vector<XDataApp>& out) {
     return ParseXData(database, static_cast<const DxfTagList&>(tags), out);
 }
 
-Acad::ErrorStatus ParseXData(AcDbDatabase* database, const resbuf* chain, std::vector<XDataApp>& out)
-{
+Acad::ErrorStatus ParseXData(AcDbDatabase* database, const resbuf* chain, std::vector<XDataApp>& out) {
     for (const resbuf* rb = chain; rb != nullptr; rb = rb->rbnext)
         if (!ResbufHoldsValue(rb))
             return Acad::eInvalidResBuf;

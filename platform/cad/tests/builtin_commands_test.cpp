@@ -1,5 +1,5 @@
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include <cmath>
 #include <filesystem>
@@ -26,28 +26,24 @@
 
 namespace {
 
-AcGePoint3d Point3(const char* name)
-{
+AcGePoint3d Point3(const char* name) {
     resbuf rb{};
     EXPECT_EQ(acedGetVar(name, &rb), RTNORM);
     return AcGePoint3d(rb.resval.rpoint[0], rb.resval.rpoint[1], rb.resval.rpoint[2]);
 }
 
-double Real(const char* name)
-{
+double Real(const char* name) {
     resbuf rb{};
     EXPECT_EQ(acedGetVar(name, &rb), RTNORM);
     return rb.resval.rreal;
 }
 
-std::string LayerName(AcDbObjectId id)
-{
+std::string LayerName(AcDbObjectId id) {
     auto* record = AcDbSymbolTableRecord::cast(platform::cad::PeekObject(id));
     return record != nullptr ? record->name() : "";
 }
 
-AcDbObjectId LastEntity()
-{
+AcDbObjectId LastEntity() {
     ads_name last;
     AcDbObjectId id;
     EXPECT_EQ(acdbEntLast(last), RTNORM);
@@ -56,8 +52,7 @@ AcDbObjectId LastEntity()
 }
 
 // The filled area of a hatch (-1 when it is none), and how many loops it has.
-double HatchArea(AcDbObjectId id, int* loops = nullptr)
-{
+double HatchArea(AcDbObjectId id, int* loops = nullptr) {
     AcDbHatch* hatch = nullptr;
     if (acdbOpenObject(hatch, id, AcDb::kForRead) != Acad::eOk)
         return -1;
@@ -71,8 +66,7 @@ double HatchArea(AcDbObjectId id, int* loops = nullptr)
 
 class BuiltinCommands : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         platform::ui::SetAnswerDriver(nullptr);
         platform::cad::ClearCommandLine();
         platform::ui::ClearTranscript();
@@ -82,8 +76,7 @@ protected:
 
 }  // namespace
 
-TEST_F(BuiltinCommands, ZoomMovesTheViewThatSelectionsAndVariablesSee)
-{
+TEST_F(BuiltinCommands, ZoomMovesTheViewThatSelectionsAndVariablesSee) {
     AcDbObjectId far = drawing_.Add(new AcDbCircle(AcGePoint3d(500, 300, 0), AcGeVector3d(0, 0, 1), 10));
     drawing_.Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
     ads_point a{480, 280, 0}, b{520, 320, 0};
@@ -120,8 +113,7 @@ TEST_F(BuiltinCommands, ZoomMovesTheViewThatSelectionsAndVariablesSee)
     EXPECT_EQ(acedCommand(RTSTR, "REDRAW", RTSTR, "REGEN", RTNONE), RTNORM);
 }
 
-TEST_F(BuiltinCommands, UndoGroupTakesBackWhatCommandsAndCodeDid)
-{
+TEST_F(BuiltinCommands, UndoGroupTakesBackWhatCommandsAndCodeDid) {
     ASSERT_EQ(acdbRegApp("MIRET"), RTNORM);
     AcDbObjectId line = drawing_.Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0)));
     Dump before = DumpDrawing(drawing_.db());
@@ -155,8 +147,7 @@ TEST_F(BuiltinCommands, UndoGroupTakesBackWhatCommandsAndCodeDid)
     EXPECT_NE(platform::cad::CommandLineText().find("已放弃所有操作"), std::string::npos);
 }
 
-TEST_F(BuiltinCommands, EachCommandIsAStepOfItsOwn)
-{
+TEST_F(BuiltinCommands, EachCommandIsAStepOfItsOwn) {
     AcDbObjectId first = drawing_.db()->clayer();
     ASSERT_EQ(acedCommand(RTSTR, "LAYER", RTSTR, "M", RTSTR, "JZD", RTSTR, "", RTNONE), RTNORM);
     AcDbObjectId jzd = drawing_.db()->clayer();
@@ -173,8 +164,7 @@ TEST_F(BuiltinCommands, EachCommandIsAStepOfItsOwn)
     EXPECT_TRUE(jzd.isErased());
 }
 
-TEST_F(BuiltinCommands, LayerLinetypeScaleAndEcho)
-{
+TEST_F(BuiltinCommands, LayerLinetypeScaleAndEcho) {
     // The sequence a precision correction runs after rounding.
     ASSERT_EQ(acedCommand(RTSTR, "CMDECHO", RTSTR, "0", RTNONE), RTNORM);
     resbuf echo{};
@@ -206,8 +196,7 @@ TEST_F(BuiltinCommands, LayerLinetypeScaleAndEcho)
     ASSERT_EQ(acedCommand(RTSTR, "CMDECHO", RTSHORT, 1, RTNONE), RTNORM);
 }
 
-TEST_F(BuiltinCommands, SetvarTakesTheValueInTheVariablesType)
-{
+TEST_F(BuiltinCommands, SetvarTakesTheValueInTheVariablesType) {
     ASSERT_EQ(acedCommand(RTSTR, "SETVAR", RTSTR, "users4", RTSTR, "D:\\out\\乗.mpj", RTNONE), RTNORM);
     resbuf text{};
     ASSERT_EQ(acedGetVar("USERS4", &text), RTNORM);
@@ -225,8 +214,7 @@ TEST_F(BuiltinCommands, SetvarTakesTheValueInTheVariablesType)
     EXPECT_DOUBLE_EQ(Real("USERR1"), 1000);
 }
 
-TEST_F(BuiltinCommands, HatchAndSlidesShowATemporaryPicture)
-{
+TEST_F(BuiltinCommands, HatchAndSlidesShowATemporaryPicture) {
     auto root = std::filesystem::temp_directory_path() / ("dero_slides_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "c");
     std::string oldRoot = platform::win::GetRoot();
@@ -278,8 +266,7 @@ TEST_F(BuiltinCommands, HatchAndSlidesShowATemporaryPicture)
     std::filesystem::remove_all(root);
 }
 
-TEST_F(BuiltinCommands, RegionWithAHoleHatchesAroundItAndUndoesWhole)
-{
+TEST_F(BuiltinCommands, RegionWithAHoleHatchesAroundItAndUndoesWhole) {
     auto regionOf = [&](AcDbCurve* curve) {
         AcDbVoidPtrArray curves, regions;
         curves.append(curve);

@@ -15,8 +15,7 @@ struct Case {
     double x0, y0, x1, y1, bulge;
 };
 
-std::string RunPython(const std::string& script)
-{
+std::string RunPython(const std::string& script) {
     std::string command = "/usr/bin/python3 -c '" + script + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -29,8 +28,7 @@ std::string RunPython(const std::string& script)
     return out;
 }
 
-TEST(CadBulgeReference, CentresAndRadiiMatchEzdxf)
-{
+TEST(CadBulgeReference, CentresAndRadiiMatchEzdxf) {
     const std::vector<Case> cases = {
         {0, 0, 2, 0, 1},
         {0, 0, 2, 0, -1},

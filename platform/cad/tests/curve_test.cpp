@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <array>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -21,8 +21,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-AcDbPolyline Pline(std::initializer_list<std::array<double, 3>> vertices, bool closed, double dx = 0, double dy = 0)
-{
+AcDbPolyline Pline(std::initializer_list<std::array<double, 3>> vertices, bool closed, double dx = 0, double dy = 0) {
     AcDbPolyline p;
     unsigned i = 0;
     for (const auto& v : vertices)
@@ -31,15 +30,13 @@ AcDbPolyline Pline(std::initializer_list<std::array<double, 3>> vertices, bool c
     return p;
 }
 
-void DeleteAll(AcDbVoidPtrArray& curves)
-{
+void DeleteAll(AcDbVoidPtrArray& curves) {
     for (void* c : curves)
         delete static_cast<AcDbCurve*>(c);
     curves.removeAll();
 }
 
-TEST(CadCurves, BulgeArcsAgainstHandComputedValues)
-{
+TEST(CadCurves, BulgeArcsAgainstHandComputedValues) {
     // From (0,0) to (2,0) with bulge 1: the lower half circle of radius 1 around (1,0).
     for (double dx : {0.0, 3400000.0}) {
         double dy = dx == 0 ? 0 : 500000.0;
@@ -53,8 +50,9 @@ TEST(CadCurves, BulgeArcsAgainstHandComputedValues)
         EXPECT_NEAR(point.y, dy - 1, 1e-9);
         ASSERT_EQ(p.getDistAtParam(1, dist), Acad::eOk);
         EXPECT_NEAR(dist, kPi, 1e-9);
-        ASSERT_EQ(p.getParamAtPoint(AcGePoint3d(dx + 1 + std::cos(-kPi / 4 + kPi) * -1, dy + std::sin(-kPi / 4) , 0), param),
-                  Acad::eOk);
+        ASSERT_EQ(
+            p.getParamAtPoint(AcGePoint3d(dx + 1 + std::cos(-kPi / 4 + kPi) * -1, dy + std::sin(-kPi / 4), 0), param),
+            Acad::eOk);
         EXPECT_NEAR(param, 0.75, 1e-9);
         // Off the curve by a millimetre, or on the wrong half: no parameter.
         EXPECT_EQ(p.getParamAtPoint(AcGePoint3d(dx + 1, dy - 1.001, 0), param), Acad::eInvalidInput);
@@ -70,8 +68,7 @@ TEST(CadCurves, BulgeArcsAgainstHandComputedValues)
     }
 }
 
-TEST(CadCurves, SurveySizedSquareAreaParamsAndClosure)
-{
+TEST(CadCurves, SurveySizedSquareAreaParamsAndClosure) {
     const double x0 = 3400000, y0 = 500000;
     AcDbPolyline sq = Pline({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}, true, x0, y0);
     double area = 0, param = 0, end = 0, dist = 0;
@@ -91,8 +88,7 @@ TEST(CadCurves, SurveySizedSquareAreaParamsAndClosure)
     EXPECT_EQ(sq.getPointAtParam(4.5, beyond), Acad::eInvalidInput);
 }
 
-TEST(CadCurves, LinesCirclesAndArcsUseTheHostsParameters)
-{
+TEST(CadCurves, LinesCirclesAndArcsUseTheHostsParameters) {
     AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0));
     double end = 0, param = 0;
     line.getEndParam(end);
@@ -127,8 +123,7 @@ TEST(CadCurves, LinesCirclesAndArcsUseTheHostsParameters)
     EXPECT_NEAR(p.y, 1, 1e-12);  // a quadratic Bezier's midpoint
 }
 
-TEST(CadCurves, EntitiesWithADownwardNormalLieMirroredInTheWorld)
-{
+TEST(CadCurves, EntitiesWithADownwardNormalLieMirroredInTheWorld) {
     // Their own x axis points to world -x: (x, y, z) is (-x, y, -z) in the world.
     AcDbArc arc(AcGePoint3d(5, 0, 2), AcGeVector3d(0, 0, -1), 1, 0, kPi / 2);
     AcGePoint3d start, end, mid;
@@ -170,8 +165,7 @@ TEST(CadCurves, EntitiesWithADownwardNormalLieMirroredInTheWorld)
     DeleteAll(pieces);
 }
 
-TEST(CadCurves, OffsetIsToTheLeftOfTravel)
-{
+TEST(CadCurves, OffsetIsToTheLeftOfTravel) {
     AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0));
     AcDbVoidPtrArray out;
     ASSERT_EQ(line.getOffsetCurves(1, out), Acad::eOk);
@@ -212,8 +206,7 @@ TEST(CadCurves, OffsetIsToTheLeftOfTravel)
     EXPECT_EQ(line.getOffsetCurves(0, out), Acad::eInvalidInput);
 }
 
-TEST(CadCurves, SplitAndIntersectInThePlane)
-{
+TEST(CadCurves, SplitAndIntersectInThePlane) {
     AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0));
     AcGeDoubleArray params;
     params.append(7);
@@ -297,8 +290,7 @@ TEST(CadCurves, SplitAndIntersectInThePlane)
 
 // Whether two paths meet is what the full intersection says, on crossings, touches at ends,
 // near misses around the tolerance, collinear overlaps, arcs, and many random survey-sized pairs.
-TEST(CadCurves, MeetingAgreesWithTheIntersection)
-{
+TEST(CadCurves, MeetingAgreesWithTheIntersection) {
     using platform::cad::CurvePath;
     auto path = [](std::initializer_list<std::array<double, 3>> vertices, bool closed) {
         AcDbPolyline p = Pline(vertices, closed);
@@ -313,14 +305,14 @@ TEST(CadCurves, MeetingAgreesWithTheIntersection)
         return met;
     };
     const CurvePath square = path({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
-    EXPECT_TRUE(agree(square, path({{-5, 5, 0}, {15, 5, 0}}, false)));        // through
-    EXPECT_TRUE(agree(square, path({{10, 10, 0}, {20, 20, 0}}, false)));      // from a corner
-    EXPECT_TRUE(agree(square, path({{10, 2, 0}, {10, 8, 0}}, false)));        // along a side
-    EXPECT_FALSE(agree(square, path({{2, 2, 0}, {8, 8, 0}}, false)));         // wholly inside
+    EXPECT_TRUE(agree(square, path({{-5, 5, 0}, {15, 5, 0}}, false)));    // through
+    EXPECT_TRUE(agree(square, path({{10, 10, 0}, {20, 20, 0}}, false)));  // from a corner
+    EXPECT_TRUE(agree(square, path({{10, 2, 0}, {10, 8, 0}}, false)));    // along a side
+    EXPECT_FALSE(agree(square, path({{2, 2, 0}, {8, 8, 0}}, false)));     // wholly inside
     EXPECT_FALSE(agree(square, path({{10.001, 0, 0}, {10.001, 10, 0}}, false)));
     EXPECT_TRUE(agree(square, path({{10 + 1e-12, 0, 0}, {10 + 1e-12, 10, 0}}, false)));
-    EXPECT_TRUE(agree(square, path({{5, -5, 0.2}, {5, 15, 0}}, false)));      // an arc across
-    EXPECT_FALSE(agree(square, path({{3, 5, 1}, {7, 5, 0}}, false)));         // an arc inside
+    EXPECT_TRUE(agree(square, path({{5, -5, 0.2}, {5, 15, 0}}, false)));  // an arc across
+    EXPECT_FALSE(agree(square, path({{3, 5, 1}, {7, 5, 0}}, false)));     // an arc inside
     EXPECT_TRUE(agree(path({{0, 0, 1}, {4, 0, 1}}, false), path({{2, -5, 0}, {2, 5, 0}}, false)));
 
     std::uint32_t state = 12345;
@@ -344,8 +336,7 @@ TEST(CadCurves, MeetingAgreesWithTheIntersection)
 }
 
 // What a curve answers about its shape: the status and values of the questions asked most.
-std::vector<double> ShapeAnswers(const AcDbCurve& curve)
-{
+std::vector<double> ShapeAnswers(const AcDbCurve& curve) {
     std::vector<double> answers;
     auto status = [&](Acad::ErrorStatus es) { answers.push_back(static_cast<double>(es)); };
     double area = 0, end = 0, dist = 0;
@@ -359,16 +350,15 @@ std::vector<double> ShapeAnswers(const AcDbCurve& curve)
     AcDbLine across(AcGePoint3d(-20, 3, 0), AcGePoint3d(40, 3, 0));
     AcGePoint3dArray hits;
     status(curve.intersectWith(&across, AcDb::kOnBothOperands, hits));
-    answers.insert(answers.end(), {area, end, box.minPoint().x, box.minPoint().y, box.maxPoint().x,
-                                   box.maxPoint().y, closest.x, closest.y, closest.z, dist});
+    answers.insert(answers.end(), {area, end, box.minPoint().x, box.minPoint().y, box.maxPoint().x, box.maxPoint().y,
+                                   closest.x, closest.y, closest.z, dist});
     for (const AcGePoint3d& hit : hits)
         answers.insert(answers.end(), {hit.x, hit.y, hit.z});
     return answers;
 }
 
 // A polyline made afresh from the vertices and settings another one lists.
-AcDbPolyline Remade(const AcDbPolyline& p)
-{
+AcDbPolyline Remade(const AcDbPolyline& p) {
     AcDbPolyline fresh;
     for (unsigned i = 0; i < p.numVerts(); ++i) {
         AcGePoint2d at;
@@ -383,8 +373,7 @@ AcDbPolyline Remade(const AcDbPolyline& p)
     return fresh;
 }
 
-TEST(CadCurves, PolylineAnswersFromItsShapeAfterEveryChange)
-{
+TEST(CadCurves, PolylineAnswersFromItsShapeAfterEveryChange) {
     AcDbPolyline p = Pline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
     const std::vector<double> square = ShapeAnswers(p);
     const std::vector<std::function<void(AcDbPolyline&)>> changes = {
@@ -418,8 +407,7 @@ TEST(CadCurves, PolylineAnswersFromItsShapeAfterEveryChange)
     EXPECT_NE(ShapeAnswers(p), square);
 }
 
-TEST(CadCurves, PolylineExtentsAreThoseOfThePath)
-{
+TEST(CadCurves, PolylineExtentsAreThoseOfThePath) {
     auto same = [](const AcDbCurve& curve) {
         platform::cad::CurvePath path;
         ASSERT_TRUE(curve.buildPath(path));

@@ -22,8 +22,7 @@
 
 namespace {
 
-TEST(CadDatabase, OpenModesFollowTheHostRules)
-{
+TEST(CadDatabase, OpenModesFollowTheHostRules) {
     TestDrawing drawing;
     AcDbObjectId id = drawing.Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
     ASSERT_FALSE(id.isNull());
@@ -70,8 +69,7 @@ TEST(CadDatabase, OpenModesFollowTheHostRules)
 
 // The drawing counts its open objects as they open and close, however they were opened, handed over
 // or closed, so that after each command the host can say what it left open without a walk.
-TEST(CadDatabase, OpenObjectsAreCountedAndCommandsSayWhatTheyLeftOpen)
-{
+TEST(CadDatabase, OpenObjectsAreCountedAndCommandsSayWhatTheyLeftOpen) {
     TestDrawing drawing;
     AcDbObjectId id = drawing.Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
     auto open = [&] {
@@ -123,8 +121,7 @@ TEST(CadDatabase, OpenObjectsAreCountedAndCommandsSayWhatTheyLeftOpen)
     EXPECT_EQ(open(), 0u);
 }
 
-TEST(CadDatabase, EntitiesOnLockedLayersOpenOnlyForReading)
-{
+TEST(CadDatabase, EntitiesOnLockedLayersOpenOnlyForReading) {
     TestDrawing drawing;
     AcDbObjectId id = drawing.Add(new AcDbPoint(AcGePoint3d(1, 2, 3)));
     AcDbLayerTableRecord* layer = nullptr;
@@ -137,8 +134,7 @@ TEST(CadDatabase, EntitiesOnLockedLayersOpenOnlyForReading)
     entity->close();
 }
 
-TEST(CadDatabase, ClassNamesDxfNamesAndCasts)
-{
+TEST(CadDatabase, ClassNamesDxfNamesAndCasts) {
     AcDbRotatedDimension rotated;
     AcDbPolyline pline;
     AcDbAttribute attribute;
@@ -160,10 +156,10 @@ TEST(CadDatabase, ClassNamesDxfNamesAndCasts)
 }
 
 // A module may derive classes deeper than the host's own: the class test holds at every depth.
-#define DEEP_CLASS(NAME, PARENT)                                                          \
-    struct NAME : PARENT {                                                                \
-        DERO_RX_DECLARE_MEMBERS(NAME)                                                     \
-    };                                                                                    \
+#define DEEP_CLASS(NAME, PARENT)      \
+    struct NAME : PARENT {            \
+        DERO_RX_DECLARE_MEMBERS(NAME) \
+    };                                \
     DERO_RX_DEFINE_MEMBERS(NAME, "", PARENT)
 DEEP_CLASS(Deep1, AcRxObject)
 DEEP_CLASS(Deep2, Deep1)
@@ -178,13 +174,12 @@ DEEP_CLASS(Deep10, Deep9)
 DEEP_CLASS(Side9, Deep8)
 DEEP_CLASS(Side10, Side9)
 
-TEST(CadDatabase, ClassTestsHoldAtEveryDepth)
-{
+TEST(CadDatabase, ClassTestsHoldAtEveryDepth) {
     Deep10 deep;
     Side10 side;
     Deep5 middle;
-    for (const AcRxClass* cls : {AcRxObject::desc(), Deep1::desc(), Deep7::desc(), Deep8::desc(), Deep9::desc(),
-                                 Deep10::desc()})
+    for (const AcRxClass* cls :
+         {AcRxObject::desc(), Deep1::desc(), Deep7::desc(), Deep8::desc(), Deep9::desc(), Deep10::desc()})
         EXPECT_TRUE(deep.isKindOf(cls)) << cls->name();
     EXPECT_TRUE(side.isKindOf(Deep8::desc()));
     EXPECT_TRUE(side.isKindOf(Side9::desc()));
@@ -198,8 +193,7 @@ TEST(CadDatabase, ClassTestsHoldAtEveryDepth)
     EXPECT_EQ(Deep9::cast(&deep), &deep);
 }
 
-TEST(CadDatabase, IdsOrderByCreationAndHandlesAreStable)
-{
+TEST(CadDatabase, IdsOrderByCreationAndHandlesAreStable) {
     TestDrawing drawing;
     AcDbObjectId a = drawing.Add(new AcDbPoint(AcGePoint3d(0, 0, 0)));
     AcDbObjectId b = drawing.Add(new AcDbPoint(AcGePoint3d(1, 0, 0)));
@@ -245,8 +239,7 @@ TEST(CadDatabase, IdsOrderByCreationAndHandlesAreStable)
     text->close();
 }
 
-TEST(CadDatabase, ClosingANonResidentObjectEndsItAndObserversHearOfChanges)
-{
+TEST(CadDatabase, ClosingANonResidentObjectEndsItAndObserversHearOfChanges) {
     struct Journal : platform::cad::DatabaseObserver {
         int appended = 0, before = 0, after = 0, erased = 0;
         void ObjectAppended(const AcDbObject&) override { ++appended; }
@@ -276,14 +269,12 @@ TEST(CadDatabase, ClosingANonResidentObjectEndsItAndObserversHearOfChanges)
     EXPECT_EQ(loose->close(), Acad::eOk);  // deleted; the sanitizer build would catch a leak
 }
 
-TEST(CadDatabase, AJournalSeesEveryChangeBeforeItHappens)
-{
+TEST(CadDatabase, AJournalSeesEveryChangeBeforeItHappens) {
     // What a journal would need to put things back: the old state, before each change.
     struct Journal : platform::cad::DatabaseObserver {
         std::vector<std::string> events;
         void ObjectAppended(const AcDbObject& o) override { events.push_back(std::string("add ") + o.isA()->name()); }
-        void ObjectWillBeModified(const AcDbObject& o) override
-        {
+        void ObjectWillBeModified(const AcDbObject& o) override {
             std::string what = std::string("before ") + o.isA()->name();
             if (auto* circle = AcDbCircle::cast(&o))
                 what += " r=" + std::to_string(static_cast<int>(circle->radius()));

@@ -9,8 +9,7 @@
 using Dump = std::map<std::uint64_t, platform::cad::DxfTagList>;
 
 // Everything a drawing holds, object by object: definition fields, XData, owned lists.
-inline Dump DumpDrawing(AcDbDatabase* db)
-{
+inline Dump DumpDrawing(AcDbDatabase* db) {
     Dump dump;
     for (std::uint64_t slot = 0; slot < db->objects().Size(); ++slot) {
         platform::cad::ObjectStub* stub = db->objects().At(slot);
@@ -34,4 +33,3 @@ inline Dump DumpDrawing(AcDbDatabase* db)
     dump[0].push_back(platform::cad::DxfTag::Id(8, db->clayer()));
     return dump;
 }
-

@@ -21,8 +21,7 @@
 
 namespace {
 
-TEST(CadDrawingOps, LinetypesLoadFromADefinitionFile)
-{
+TEST(CadDrawingOps, LinetypesLoadFromADefinitionFile) {
     TestDrawing drawing;
     std::string path = ::testing::TempDir() + "cad_linetypes.lin";
     {
@@ -61,8 +60,7 @@ TEST(CadDrawingOps, LinetypesLoadFromADefinitionFile)
     line->close();
 }
 
-TEST(CadDrawingOps, InsertCopiesAnotherDrawingAsABlockWithWhatItNeeds)
-{
+TEST(CadDrawingOps, InsertCopiesAnotherDrawingAsABlockWithWhatItNeeds) {
     TestDrawing target;
     AcDbDatabase source;
     {
@@ -145,8 +143,7 @@ TEST(CadDrawingOps, InsertCopiesAnotherDrawingAsABlockWithWhatItNeeds)
 // Blocks of a source drawing named NAMES[i], each holding a line and references to the blocks
 // INSERTS[i] names; model space refers to the first.
 void MakeNestedBlocks(AcDbDatabase& source, const std::vector<std::string>& names,
-                      const std::vector<std::vector<int>>& inserts)
-{
+                      const std::vector<std::vector<int>>& inserts) {
     std::vector<AcDbObjectId> ids(names.size());
     AcDbBlockTable* table = nullptr;
     ASSERT_EQ(source.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
@@ -179,16 +176,14 @@ void MakeNestedBlocks(AcDbDatabase& source, const std::vector<std::string>& name
 }
 
 // The block the n-th entity (a reference) of a block refers to, or the null id.
-AcDbObjectId Inserted(AcDbObjectId blockId, int n)
-{
+AcDbObjectId Inserted(AcDbObjectId blockId, int n) {
     auto* block = AcDbBlockTableRecord::cast(platform::cad::PeekObject(blockId));
     AcDbObjectIdArray ids = block != nullptr ? block->entityIds() : AcDbObjectIdArray();
     auto* ref = n < ids.length() ? AcDbBlockReference::cast(platform::cad::PeekObject(ids[n])) : nullptr;
     return ref != nullptr ? ref->blockTableRecord() : AcDbObjectId();
 }
 
-TEST(CadDrawingOps, InsertCopiesLongChainsAndCyclesOfNestedBlocks)
-{
+TEST(CadDrawingOps, InsertCopiesLongChainsAndCyclesOfNestedBlocks) {
     // Twenty thousand blocks each holding the next: copied without a stack frame per level.
     constexpr int kChain = 20000;
     std::vector<std::string> names;
@@ -229,8 +224,7 @@ TEST(CadDrawingOps, InsertCopiesLongChainsAndCyclesOfNestedBlocks)
     EXPECT_EQ(Inserted(pong, 2), pong);
 }
 
-TEST(CadDrawingOps, DictionaryKeysRemovalCollatedWalkAndExtensionDictionaries)
-{
+TEST(CadDrawingOps, DictionaryKeysRemovalCollatedWalkAndExtensionDictionaries) {
     TestDrawing drawing;
     AcDbDictionary* nod = nullptr;
     ASSERT_EQ(drawing.db()->getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
@@ -307,8 +301,7 @@ TEST(CadDrawingOps, DictionaryKeysRemovalCollatedWalkAndExtensionDictionaries)
     acutRelRb(list);
 }
 
-TEST(CadDrawingOps, WorkingDatabaseIsNeverNullAndForgetsADestroyedDrawing)
-{
+TEST(CadDrawingOps, WorkingDatabaseIsNeverNullAndForgetsADestroyedDrawing) {
     AcDbHostApplicationServices* services = acdbHostApplicationServices();
     AcDbDatabase* before = services->workingDatabase();
     ASSERT_NE(before, nullptr);

@@ -54,10 +54,8 @@ TEST(DxfBadInput, ErrorsNameTheLineAndLeaveTheDrawingAlone) {
         {"  0\nSECTION\n  2\nENTITIES\nxyz\nLINE\n", "line 5: a group code was expected"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n20\n 10\n1.5\n 20\nabc\n  0\nENDSEC\n  0\nEOF\n",
          "line 11: \"abc\" is not a number"},
-        {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 20\n1\n  0\nENDSEC\n  0\nEOF\n",
-         "line 7: coordinate group 20"},
-        {"  0\nSECTION\n  2\nENTITIES\n  0\nVERTEX\n  0\nENDSEC\n  0\nEOF\n",
-         "line 5: a VERTEX outside a POLYLINE"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 20\n1\n  0\nENDSEC\n  0\nEOF\n", "line 7: coordinate group 20"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nVERTEX\n  0\nENDSEC\n  0\nEOF\n", "line 5: a VERTEX outside a POLYLINE"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  0\nENDSEC\n", "the file ends before its EOF marker"},
         {"AutoCAD Binary DXF\r\n", "binary DXF"},
     };
@@ -82,10 +80,10 @@ TEST(DxfBadInput, ErrorsNameTheLineAndLeaveTheDrawingAlone) {
     // A small R12 drawing without handles, tables or block records is still a whole drawing.
     AcDbDatabase db(false, true);
     std::string error;
-    ASSERT_TRUE(platform::cad::ReadDxf(
-        "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nWALL\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
-        "  0\nENDSEC\n  0\nEOF\n",
-        db, error))
+    ASSERT_TRUE(
+        platform::cad::ReadDxf("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nWALL\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+                               "  0\nENDSEC\n  0\nEOF\n",
+                               db, error))
         << error;
     auto* ms = AcDbBlockTableRecord::cast(platform::cad::PeekObject(db.modelSpaceId()));
     ASSERT_NE(ms, nullptr);
@@ -109,13 +107,13 @@ std::string Line(const std::string& handle, const std::string& xdata) {
 TEST(DxfBadInput, MalformedExtendedDataItemsAreLeftOutAndSaid) {
     // Bad items on each line; the items around them and the other applications' data stay (a
     // whole number past its code's range is kept as read, as other programs write them).
-    const std::string text =
-        "  0\nSECTION\n  2\nENTITIES\n" +
-        Line("2F", "1001\nKEEP\n1000\nkept\n1001\nAPP\n1000\nbefore\n1004\nABC\n1000\nafter\n") +
-        Line("30", "1001\nAPP\n1070\n1\n1002\n{\n1000\nopen\n1001\nKEEP\n1000\nkept\n") +
-        Line("31", "1001\nAPP\n1071\n2147483648\n1071\n99999999999999999999\n") +
-        Line("32", "1001\nAPP\n1000\n" + std::string(256, 'a') + "\n1002\n}\n1000\nshort\n") +
-        Line("33", "1001\nAPP\n1010\n1\n1020\ny\n1030\n3\n1040\nnan?\n1005\n2F\n") + "  0\nENDSEC\n  0\nEOF\n";
+    const std::string text = "  0\nSECTION\n  2\nENTITIES\n" +
+                             Line("2F", "1001\nKEEP\n1000\nkept\n1001\nAPP\n1000\nbefore\n1004\nABC\n1000\nafter\n") +
+                             Line("30", "1001\nAPP\n1070\n1\n1002\n{\n1000\nopen\n1001\nKEEP\n1000\nkept\n") +
+                             Line("31", "1001\nAPP\n1071\n2147483648\n1071\n99999999999999999999\n") +
+                             Line("32", "1001\nAPP\n1000\n" + std::string(256, 'a') + "\n1002\n}\n1000\nshort\n") +
+                             Line("33", "1001\nAPP\n1010\n1\n1020\ny\n1030\n3\n1040\nnan?\n1005\n2F\n") +
+                             "  0\nENDSEC\n  0\nEOF\n";
     AcDbDatabase db(false, true);
     std::string error;
     std::vector<std::string> notes;
@@ -162,8 +160,9 @@ for e in doc.audit().errors:
 // page all the same.
 TEST(DxfBadInput, TextNotUtf8InAnR2007DrawingIsReadInItsCodePage) {
     auto drawing = [](const std::vector<std::pair<std::string, std::string>>& texts) {
-        std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  9\n$DWGCODEPAGE\n  3\nANSI_936\n"
-                           "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+        std::string text =
+            "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  9\n$DWGCODEPAGE\n  3\nANSI_936\n"
+            "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
         for (const auto& [layer, value] : texts)
             text += "  0\nTEXT\n  8\n" + layer + "\n 10\n0\n 20\n0\n 40\n1\n  1\n" + value + "\n";
         return text + "  0\nENDSEC\n  0\nEOF\n";
@@ -249,8 +248,7 @@ TEST(DxfBadInput, TheRecordOwningTheEntitiesIsTheModelSpace) {
         const char* note;
     };
     const Case cases[] = {
-        {records + "  0\nSECTION\n  2\nENTITIES\n" + line + "330\n10\n" + line +
-             "330\n11\n  0\nENDSEC\n  0\nEOF\n",
+        {records + "  0\nSECTION\n  2\nENTITIES\n" + line + "330\n10\n" + line + "330\n11\n  0\nENDSEC\n  0\nEOF\n",
          "line 43: the drawing has no model space, and the entities of its ENTITIES section name the block "
          "records 10 and 11 as their owners; neither is taken as the model space, which is left empty"},
         {records + "  0\nSECTION\n  2\nENTITIES\n" + line +

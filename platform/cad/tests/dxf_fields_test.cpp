@@ -26,26 +26,26 @@
 
 namespace {
 
-std::string Describe(const platform::cad::DxfTagList& tags)
-{
+std::string Describe(const platform::cad::DxfTagList& tags) {
     std::string out;
     for (const auto& t : tags) {
         out += "(" + std::to_string(t.code);
         switch (t.kind()) {
-        case platform::cad::GroupValueKind::String:
-            out += " " + t.text;
-            break;
-        case platform::cad::GroupValueKind::Real:
-            out += " " + std::to_string(t.real);
-            break;
-        case platform::cad::GroupValueKind::Point:
-            out += " " + std::to_string(t.point.x) + "," + std::to_string(t.point.y) + "," + std::to_string(t.point.z);
-            break;
-        case platform::cad::GroupValueKind::Binary:
-            out += " [" + std::to_string(t.bytes.size()) + "]";
-            break;
-        default:
-            out += " " + std::to_string(t.integer);
+            case platform::cad::GroupValueKind::String:
+                out += " " + t.text;
+                break;
+            case platform::cad::GroupValueKind::Real:
+                out += " " + std::to_string(t.real);
+                break;
+            case platform::cad::GroupValueKind::Point:
+                out +=
+                    " " + std::to_string(t.point.x) + "," + std::to_string(t.point.y) + "," + std::to_string(t.point.z);
+                break;
+            case platform::cad::GroupValueKind::Binary:
+                out += " [" + std::to_string(t.bytes.size()) + "]";
+                break;
+            default:
+                out += " " + std::to_string(t.integer);
         }
         out += ")";
     }
@@ -58,8 +58,7 @@ struct Sample {
     std::function<AcDbObject*()> empty;
 };
 
-TEST(CadDxfFields, EveryClassReadsBackWhatItWrites)
-{
+TEST(CadDxfFields, EveryClassReadsBackWhatItWrites) {
     TestDrawing drawing;
     AcDbBlockTable* blocks = nullptr;
     drawing.db()->getBlockTable(blocks, AcDb::kForWrite);
@@ -124,7 +123,8 @@ TEST(CadDxfFields, EveryClassReadsBackWhatItWrites)
          [] { return new AcDbBlockReference; }},
         {"ellipse",
          [&] {
-             return onLayer(new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5, 0.2, 2));
+             return onLayer(
+                 new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5, 0.2, 2));
          },
          [] { return new AcDbEllipse; }},
         {"spline",
@@ -145,7 +145,8 @@ TEST(CadDxfFields, EveryClassReadsBackWhatItWrites)
          [] { return new AcDbSpline; }},
         {"aligned",
          [&] {
-             return onLayer(new AcDbAlignedDimension(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 0, 0), AcGePoint3d(0, 2, 0), "x"));
+             return onLayer(
+                 new AcDbAlignedDimension(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 0, 0), AcGePoint3d(0, 2, 0), "x"));
          },
          [] { return new AcDbAlignedDimension; }},
         {"rotated",

@@ -361,9 +361,10 @@ TEST(DxfForeignDrawing, RawTagsViewportRecordsAndDanglingReferences) {
 
     // The unknown object's groups as read: the 2D point gains no z, the 3D one keeps it; the
     // references to objects that are not there are gone, a keyed one with its key.
-    std::vector<std::pair<int, std::string>> expected = {
-        {5, "31"}, {330, "C"}, {100, "AcDbDeroPlotInfo"}, {10, "1.5"}, {20, "2.5"}, {11, "3.0"},
-        {21, "4.0"}, {31, "5.0"}, {340, "40"}, {1, "kept"}};
+    std::vector<std::pair<int, std::string>> expected = {{5, "31"},   {330, "C"},  {100, "AcDbDeroPlotInfo"},
+                                                         {10, "1.5"}, {20, "2.5"}, {11, "3.0"},
+                                                         {21, "4.0"}, {31, "5.0"}, {340, "40"},
+                                                         {1, "kept"}};
     EXPECT_EQ(RecordOf(out, "DERO_PLOTINFO"), expected);
 
     // The viewport record stays, with its extension dictionary, which keeps it as owner.
@@ -438,8 +439,10 @@ a, b = dump('edges.dxf'), dump('edges_out.dxf')
 print('\n'.join(b))
 print('SAME' if a == b else 'DIFF\n' + '\n'.join(a))
 )");
-    EXPECT_NE(result.find("path 1 EdgePath\nARC center=(20.0, 0.0) radius=5.0 start_angle=0.0 end_angle=360.0 ccw=True"),
-              std::string::npos) << result;
+    EXPECT_NE(
+        result.find("path 1 EdgePath\nARC center=(20.0, 0.0) radius=5.0 start_angle=0.0 end_angle=360.0 ccw=True"),
+        std::string::npos)
+        << result;
     EXPECT_NE(result.find("ELLIPSE"), std::string::npos) << result;
     EXPECT_NE(result.find("SPLINE"), std::string::npos) << result;
     EXPECT_NE(result.find("SAME"), std::string::npos) << result;

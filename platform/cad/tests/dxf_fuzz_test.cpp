@@ -110,8 +110,7 @@ std::string Mutate(const std::string& text, std::mt19937_64& random, std::string
                 std::size_t where = pick(out.size());
                 // Digits, signs and line ends do the most harm to a group file.
                 static const char kHarmful[] = "0123456789-+.eE \n\r\x81\xFF{}";
-                char c = random() % 2 == 0 ? kHarmful[pick(sizeof(kHarmful) - 1)]
-                                           : static_cast<char>(random() % 256);
+                char c = random() % 2 == 0 ? kHarmful[pick(sizeof(kHarmful) - 1)] : static_cast<char>(random() % 256);
                 what += " " + std::to_string(where) + "=" + std::to_string(static_cast<unsigned char>(c));
                 out[where] = c;
             }

@@ -139,8 +139,8 @@ for e in doc.modelspace():
 for e in doc.audit().errors:
     print('AUDIT', e.message)
 )");
-    for (const char* type : {"LINE", "CIRCLE", "ARC", "POINT", "TEXT", "INSERT", "LWPOLYLINE", "POLYLINE",
-                             "DIMENSION", "ELLIPSE", "HATCH", "SPLINE"})
+    for (const char* type : {"LINE", "CIRCLE", "ARC", "POINT", "TEXT", "INSERT", "LWPOLYLINE", "POLYLINE", "DIMENSION",
+                             "ELLIPSE", "HATCH", "SPLINE"})
         EXPECT_NE(out.find(std::string(type) + " along\n"), std::string::npos) << type << "\n" << out;
     EXPECT_EQ(out.find("AUDIT"), std::string::npos) << out;
 
@@ -177,8 +177,9 @@ TEST(DxfHostileInput, BlocksThatInsertThemselvesOpenZoomAndShowOnce) {
         "  0\nINSERT\n  8\n0\n  2\nPING\n 10\n0.0\n 20\n5.0\n"
         "  0\nENDBLK\n  8\n0\n"
         "  0\nENDSEC\n" +
-        Entities("  0\nINSERT\n  8\n0\n  2\nSELF\n 10\n10.0\n 20\n10.0\n"
-                 "  0\nINSERT\n  8\n0\n  2\nPING\n 10\n20.0\n 20\n20.0\n");
+        Entities(
+            "  0\nINSERT\n  8\n0\n  2\nSELF\n 10\n10.0\n 20\n10.0\n"
+            "  0\nINSERT\n  8\n0\n  2\nPING\n 10\n20.0\n 20\n20.0\n");
     dero::testing::TempFolder folder("dxf_cycle");
     ASSERT_FALSE(folder.path().empty());
     const std::string oldRoot = platform::win::GetRoot();
@@ -209,16 +210,20 @@ TEST(DxfHostileInput, BlocksNestedDeepAndWideOpenAndZoomAtOnce) {
     std::string blocks = "  0\nSECTION\n  2\nBLOCKS\n";
     for (int i = 0; i < 300; ++i) {
         const std::string next = std::to_string(i + 1);
-        blocks += "  0\nBLOCK\n  8\n0\n  2\nB" + std::to_string(i) + "\n 70\n0\n 10\n0.0\n 20\n0.0\n"
+        blocks += "  0\nBLOCK\n  8\n0\n  2\nB" + std::to_string(i) +
+                  "\n 70\n0\n 10\n0.0\n 20\n0.0\n"
                   "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n";
         if (i + 1 < 300)
-            blocks += "  0\nINSERT\n  8\n0\n  2\nB" + next + "\n 10\n1.0\n 20\n0.0\n"
-                      "  0\nINSERT\n  8\n0\n  2\nB" + next + "\n 10\n0.0\n 20\n1.0\n";
+            blocks += "  0\nINSERT\n  8\n0\n  2\nB" + next +
+                      "\n 10\n1.0\n 20\n0.0\n"
+                      "  0\nINSERT\n  8\n0\n  2\nB" +
+                      next + "\n 10\n0.0\n 20\n1.0\n";
         blocks += "  0\nENDBLK\n  8\n0\n";
     }
     const std::string text = blocks + "  0\nENDSEC\n" +
-                             Entities("  0\nINSERT\n  8\n0\n  2\nB0\n 10\n10.0\n 20\n10.0\n"
-                                      "  0\nINSERT\n  8\n0\n  2\nB298\n 10\n-10.0\n 20\n-10.0\n");
+                             Entities(
+                                 "  0\nINSERT\n  8\n0\n  2\nB0\n 10\n10.0\n 20\n10.0\n"
+                                 "  0\nINSERT\n  8\n0\n  2\nB298\n 10\n-10.0\n 20\n-10.0\n");
     dero::testing::TempFolder folder("dxf_nested");
     ASSERT_FALSE(folder.path().empty());
     const std::string oldRoot = platform::win::GetRoot();

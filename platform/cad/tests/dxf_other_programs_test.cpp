@@ -12,10 +12,10 @@
 #include "platform/cad/db_block_reference.h"
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_database.h"
-#include "platform/cad/db_spline.h"
 #include "platform/cad/db_dictionary.h"
 #include "platform/cad/db_ellipse.h"
 #include "platform/cad/db_group.h"
+#include "platform/cad/db_spline.h"
 #include "platform/cad/db_symbol_records.h"
 #include "platform/cad/db_symbol_table.h"
 #include "platform/cad/db_text.h"
@@ -116,13 +116,14 @@ TEST(DxfOtherPrograms, PartialDrawingsGetTheRecordsTheyName) {
     // an application without records, and a text style named as a linetype before; a circle and a
     // vertex without a layer; no SEQEND.
     const std::string file =
-        kSection + "TABLES\n  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  2\nAXES\n 70\n0\n 62\n1\n  6\nCENTER\n"
-                   "  0\nENDTAB\n  0\nENDSEC\n" +
-        kSection + "ENTITIES\n  0\nLINE\n  8\nWALL\n  6\nDASHED\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n1001\nSURVEY\n1000\nx\n" +
+        kSection +
+        "TABLES\n  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  2\nAXES\n 70\n0\n 62\n1\n  6\nCENTER\n"
+        "  0\nENDTAB\n  0\nENDSEC\n" +
+        kSection +
+        "ENTITIES\n  0\nLINE\n  8\nWALL\n  6\nDASHED\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n1001\nSURVEY\n1000\nx\n" +
         "  0\nTEXT\n  8\nNOTES\n  7\nROMANS\n 10\n0\n 20\n0\n 40\n2.5\n  1\nhello\n" +
         "  0\nTEXT\n  8\nNOTES\n  7\nDASHED\n 10\n0\n 20\n0\n 40\n2.5\n  1\nagain\n1001\nSURVEY\n1000\ny\n" +
-        "  0\nCIRCLE\n 10\n0\n 20\n0\n 40\n1\n" +
-        "  0\nPOLYLINE\n  8\nPL\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n 70\n0\n" +
+        "  0\nCIRCLE\n 10\n0\n 20\n0\n 40\n1\n" + "  0\nPOLYLINE\n  8\nPL\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n 70\n0\n" +
         "  0\nVERTEX\n  8\nPL\n 10\n0\n 20\n0\n  0\nVERTEX\n 10\n1\n 20\n0\n" + kEnd;
     AcDbDatabase db(false, true);
     Read(file, db);
@@ -158,8 +159,14 @@ TEST(DxfOtherPrograms, NamesBeyondGbkAreKeptAsEscapes) {
     // "Straße" of a code page 1252 file; a UTF-8 file of R2007 with Cyrillic (GBK has it), Hangul
     // and an emoji beyond the basic plane.
     AcDbDatabase latin(false, true);
-    Read(Header("AC1015", "ANSI_1252") + kSection + "TABLES\n  0\nTABLE\n  2\nLAYER\n" + Layer("Stra\xDF" "e") +
-             "  0\nENDTAB\n  0\nENDSEC\n" + kSection + "ENTITIES\n" + Text("Stra\xDF" "e", "Caf\xE9") + kEnd,
+    Read(Header("AC1015", "ANSI_1252") + kSection + "TABLES\n  0\nTABLE\n  2\nLAYER\n" +
+             Layer("Stra\xDF"
+                   "e") +
+             "  0\nENDTAB\n  0\nENDSEC\n" + kSection + "ENTITIES\n" +
+             Text("Stra\xDF"
+                  "e",
+                  "Caf\xE9") +
+             kEnd,
          latin);
     auto entities = ModelSpace(latin);
     ASSERT_EQ(entities.size(), 1u);
@@ -190,7 +197,8 @@ TEST(DxfOtherPrograms, Utf8UnderASingleByteCodePageIsReadAsUtf8) {
     // GDAL's way: the header says ANSI_1252, the names and texts are UTF-8.
     AcDbDatabase all(false, true);
     Read(Header("AC1018", "ANSI_1252") + kSection + "ENTITIES\n" +
-             Text(platform::text::GbkToUtf8("宗地"), platform::text::GbkToUtf8("界址点 Stra") + "\xC3\x9F" "e") +
+             Text(platform::text::GbkToUtf8("宗地"), platform::text::GbkToUtf8("界址点 Stra") + "\xC3\x9F"
+                                                                                                "e") +
              kEnd,
          all);
     auto entities = ModelSpace(all);
@@ -200,8 +208,11 @@ TEST(DxfOtherPrograms, Utf8UnderASingleByteCodePageIsReadAsUtf8) {
 
     // Its texts in code page 1252 (a degree sign) beside names in UTF-8.
     AcDbDatabase mixed(false, true);
-    Read(Header("AC1018", "ANSI_1252") + kSection + "ENTITIES\n" +
-             Text(platform::text::GbkToUtf8("房屋"), "45\xB0") + Text("Stra\xC3\x9F" "e", "x") + kEnd,
+    Read(Header("AC1018", "ANSI_1252") + kSection + "ENTITIES\n" + Text(platform::text::GbkToUtf8("房屋"), "45\xB0") +
+             Text("Stra\xC3\x9F"
+                  "e",
+                  "x") +
+             kEnd,
          mixed);
     entities = ModelSpace(mixed);
     ASSERT_EQ(entities.size(), 2u);
@@ -211,9 +222,9 @@ TEST(DxfOtherPrograms, Utf8UnderASingleByteCodePageIsReadAsUtf8) {
 
     // A file truly in code page 1252 stays so, even where two of its bytes happen to be UTF-8.
     AcDbDatabase latin(false, true);
-    Read(Header("AC1018", "ANSI_1252") + kSection + "ENTITIES\n" + Text("0", "Fu\xDF\x93") + Text("0", "Caf\xE9") +
-             kEnd,
-         latin);
+    Read(
+        Header("AC1018", "ANSI_1252") + kSection + "ENTITIES\n" + Text("0", "Fu\xDF\x93") + Text("0", "Caf\xE9") + kEnd,
+        latin);
     entities = ModelSpace(latin);
     ASSERT_EQ(entities.size(), 2u);
     EXPECT_EQ(TextOf(entities[0]), "Fu\\U+00DF“");
@@ -223,8 +234,12 @@ TEST(DxfOtherPrograms, Utf8UnderASingleByteCodePageIsReadAsUtf8) {
 TEST(DxfOtherPrograms, BytesGbkCannotDecodeKeepTheTextAfterThem) {
     // No $DWGCODEPAGE: the host's GBK. A byte GBK cannot start a character with stands alone.
     AcDbDatabase db(false, true);
-    Read(kSection + "ENTITIES\n" + Text("0", "A\xFF" "B") + Text("0", "Caf\xE9 au lait") + Text("0", "45\xB0") +
-             Text("0", "宗地") + Text("0", "\xAA\xA1\xF8\xA1") + kEnd,
+    Read(kSection + "ENTITIES\n" +
+             Text("0",
+                  "A\xFF"
+                  "B") +
+             Text("0", "Caf\xE9 au lait") + Text("0", "45\xB0") + Text("0", "宗地") + Text("0", "\xAA\xA1\xF8\xA1") +
+             kEnd,
          db);
     auto entities = ModelSpace(db);
     ASSERT_EQ(entities.size(), 5u);
@@ -263,7 +278,8 @@ TEST(DxfOtherPrograms, GdalExportOpensAndSavesWithItsNamesAndTexts) {
     dero::testing::TempFolder folder("dxf_gdal");
     ASSERT_FALSE(folder.path().empty());
     // Chinese layer names and labels, a layer name GBK lacks, a label in code page 1252.
-    dero::testing::WriteFile(folder / "in.geojson", platform::text::GbkToUtf8(R"json({"type": "FeatureCollection", "features": [
+    dero::testing::WriteFile(folder / "in.geojson",
+                             platform::text::GbkToUtf8(R"json({"type": "FeatureCollection", "features": [
 {"type": "Feature", "properties": {"Layer": "宗地", "OGR_STYLE": "LABEL(f:\"Arial\",t:\"界址点\",s:2.5g)"},
  "geometry": {"type": "Point", "coordinates": [1, 2]}},
 {"type": "Feature", "properties": {"Layer": "房屋"}, "geometry": {"type": "LineString", "coordinates": [[0, 0], [3, 4]]}},
@@ -308,10 +324,15 @@ TEST(DxfOtherPrograms, OneBadRecordIsMendedAndSaidOnce) {
     // refuses, one of them a control character no file keeps.
     const std::string file =
         kSection + "TABLES\n  0\nTABLE\n  2\nLAYER\n" + Layer("??? ESK") + Layer("A<B") + Layer("A*B") +
-        Layer("A\x01" "B") + "  0\nENDTAB\n  0\nENDSEC\n" + kSection +
+        Layer(
+            "A\x01"
+            "B") +
+        "  0\nENDTAB\n  0\nENDSEC\n" + kSection +
         "BLOCKS\n  0\nBLOCK\n  2\n*T12\n 70\n1\n 10\n0\n 20\n0\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
         "  0\nENDBLK\n  0\nENDSEC\n" +
-        kSection + "ENTITIES\n  0\nINSERT\n  8\nA\x01" "B\n  2\n*T12\n 10\n0\n 20\n0\n 41\n0\n 42\n0.0\n 43\n0\n" +
+        kSection +
+        "ENTITIES\n  0\nINSERT\n  8\nA\x01"
+        "B\n  2\n*T12\n 10\n0\n 20\n0\n 41\n0\n 42\n0.0\n 43\n0\n" +
         Text("??? ESK", "a") + Text("a<b", "b") + Text("A*B", "c") + kEnd;
     AcDbDatabase db(false, true);
     auto notes = ReadMending(file, db);
@@ -320,7 +341,9 @@ TEST(DxfOtherPrograms, OneBadRecordIsMendedAndSaidOnce) {
         "line 9: the LAYER name \"??? ESK\"" + refused + "it is kept as read",
         "line 19: the LAYER name \"A<B\"" + refused + "it is kept as read",
         "line 29: the LAYER name \"A*B\"" + refused + "it is kept as read",
-        "line 39: the LAYER name \"A\x01" "B\"" + refused + "it is renamed \"A_B\"",
+        "line 39: the LAYER name \"A\x01"
+        "B\"" +
+            refused + "it is renamed \"A_B\"",
         "line 87: the INSERT has a zero scale factor; it is taken as 1",
     };
     EXPECT_EQ(notes, expected);
@@ -343,15 +366,19 @@ TEST(DxfOtherPrograms, OneBadRecordIsMendedAndSaidOnce) {
     // Through the host's file calls, the lines go to the command line.
     dero::testing::TempFolder folder("dxf_mended");
     dero::testing::WriteFile(folder / "mended.dxf", file);
-    auto run = dero::testing::RunCadhost(CADHOST_PROGRAM, folder.path(), "mended.dxf -o saved.dxf --no-default-modules");
+    auto run =
+        dero::testing::RunCadhost(CADHOST_PROGRAM, folder.path(), "mended.dxf -o saved.dxf --no-default-modules");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("mended.dxf: line 87: the INSERT has a zero scale factor; it is taken as 1\n"),
-              std::string::npos) << run.out;
+              std::string::npos)
+        << run.out;
 
     // A name that the host could not mend is still refused, naming its line.
     AcDbDatabase bad(false, true);
     std::string error;
-    EXPECT_FALSE(platform::cad::ReadDxf(kSection + "TABLES\n  0\nTABLE\n  2\nAPPID\n  0\nAPPID\n  2\nA\x01" "B\n" +
+    EXPECT_FALSE(platform::cad::ReadDxf(kSection +
+                                            "TABLES\n  0\nTABLE\n  2\nAPPID\n  0\nAPPID\n  2\nA\x01"
+                                            "B\n" +
                                             "  0\nENDTAB\n  0\nENDSEC\n  0\nEOF\n",
                                         bad, error));
     EXPECT_NE(error.find("line 9: the APPID cannot be read: eInvalidSymbolTableName"), std::string::npos) << error;
@@ -360,13 +387,16 @@ TEST(DxfOtherPrograms, OneBadRecordIsMendedAndSaidOnce) {
 // A rational SPLINE with a weight for only one of its four control points: the others are taken
 // as 1, said once, and the file saved holds a weight per point and nothing from past them.
 TEST(DxfOtherPrograms, SplineShortOfWeightsIsMended) {
-    const std::string file = kSection + "ENTITIES\n  0\nSPLINE\n  8\n0\n100\nAcDbEntity\n100\nAcDbSpline\n 70\n12\n"
-                             " 71\n3\n 72\n8\n 73\n4\n 74\n0\n 40\n0\n 40\n0\n 40\n0\n 40\n0\n 40\n1\n 40\n1\n"
-                             " 40\n1\n 40\n1\n 10\n0\n 20\n0\n 41\n2\n 10\n1\n 20\n1\n 10\n2\n 20\n0\n 10\n3\n 20\n1\n" +
-                             kEnd;
+    const std::string file =
+        kSection +
+        "ENTITIES\n  0\nSPLINE\n  8\n0\n100\nAcDbEntity\n100\nAcDbSpline\n 70\n12\n"
+        " 71\n3\n 72\n8\n 73\n4\n 74\n0\n 40\n0\n 40\n0\n 40\n0\n 40\n0\n 40\n1\n 40\n1\n"
+        " 40\n1\n 40\n1\n 10\n0\n 20\n0\n 41\n2\n 10\n1\n 20\n1\n 10\n2\n 20\n0\n 10\n3\n 20\n1\n" +
+        kEnd;
     AcDbDatabase db(false, true);
     auto notes = ReadMending(file, db);
-    EXPECT_EQ(notes, std::vector<std::string>{"line 5: the SPLINE lacks the weights of 3 control point(s); they are taken as 1"});
+    EXPECT_EQ(notes, std::vector<std::string>{
+                         "line 5: the SPLINE lacks the weights of 3 control point(s); they are taken as 1"});
     auto entities = ModelSpace(db);
     ASSERT_EQ(entities.size(), 1u);
     int degree = 0;
@@ -399,7 +429,8 @@ TEST(DxfOtherPrograms, SplineShortOfWeightsIsMended) {
 // empty the drawing; the corpus test compares them with ezdxf as saved.
 TEST(DxfOtherPrograms, EllipsesAboveOneMissingGroupMembersAndAStarUModelSpaceAreMended) {
     auto read = [](const char* name, AcDbDatabase& db) {
-        return ReadMending(dero::testing::ReadFile(DERO_SOURCE_DIR "/platform/cad/tests/data/" + std::string(name)), db);
+        return ReadMending(dero::testing::ReadFile(DERO_SOURCE_DIR "/platform/cad/tests/data/" + std::string(name)),
+                           db);
     };
     AcDbDatabase ellipses(false, true);
     EXPECT_EQ(read("ellipse_ratio_above_one.dxf", ellipses),
@@ -409,8 +440,12 @@ TEST(DxfOtherPrograms, EllipsesAboveOneMissingGroupMembersAndAStarUModelSpaceAre
     auto entities = ModelSpace(ellipses);
     ASSERT_EQ(entities.size(), 3u);
     // The same curves, point for point, as written: centre + major cos t + minor sin t.
-    const struct { AcGePoint3d center; AcGeVector3d major; double ratio, start, end; } written[] = {
-        {{0, 0, 0}, {10, 0, 0}, 1.0095, 0, 2 * std::acos(-1.0)}, {{30, 0, 0}, {0, 5, 0}, 1.0000001, 0.5, 2.5}};
+    const struct {
+        AcGePoint3d center;
+        AcGeVector3d major;
+        double ratio, start, end;
+    } written[] = {{{0, 0, 0}, {10, 0, 0}, 1.0095, 0, 2 * std::acos(-1.0)},
+                   {{30, 0, 0}, {0, 5, 0}, 1.0000001, 0.5, 2.5}};
     for (int e = 0; e < 2; ++e) {
         auto* ellipse = AcDbEllipse::cast(entities[e]);
         ASSERT_NE(ellipse, nullptr);
@@ -420,8 +455,8 @@ TEST(DxfOtherPrograms, EllipsesAboveOneMissingGroupMembersAndAStarUModelSpaceAre
         for (double f : {0.0, 0.3, 1.0}) {
             const double t = written[e].start + f * (written[e].end - written[e].start);
             AcGePoint3d point, expected = written[e].center + written[e].major * std::cos(t) + minor * std::sin(t);
-            ASSERT_EQ(ellipse->getPointAtParam(ellipse->startParam() + f * (ellipse->endParam() - ellipse->startParam()),
-                                               point),
+            ASSERT_EQ(ellipse->getPointAtParam(
+                          ellipse->startParam() + f * (ellipse->endParam() - ellipse->startParam()), point),
                       Acad::eOk);
             EXPECT_LT(point.distanceTo(expected), 1e-9) << e << " " << f;
         }
@@ -451,32 +486,36 @@ TEST(DxfOtherPrograms, DamagedStructuresAreMendedOnReading) {
     // radius dimension with its picture block; a dictionary without an owner; a layout whose
     // block record the file lacks, and its viewport.
     const std::string file =
-        kSection + "BLOCKS\n  0\nBLOCK\n  2\n*D1\n 70\n1\n 10\n0\n 20\n0\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n"
-                   " 11\n1\n 21\n1\n  0\nENDBLK\n  0\nENDSEC\n" +
-        kSection + "ENTITIES\n  0\nLINE\n  5\n20\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
-                   "  0\nLINE\n  5\n20\n  8\n0\n 10\n2\n 20\n0\n 11\n3\n 21\n1\n"
-                   "  0\nPOLYLINE\n  8\nMESH\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n 70\n64\n 71\n3\n 72\n1\n"
-                   "  0\nVERTEX\n  8\nMESH\n 10\n0\n 20\n0\n 30\n0\n 70\n192\n"
-                   "  0\nSOLID\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n0\n 12\n0\n 22\n1\n 13\n0\n 23\n1\n"
-                   "  0\nSEQEND\n  8\nMESH\n"
-                   "  0\nDIMENSION\n  8\n0\n  2\n*D1\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n 70\n4\n  1\n\n"
-                   " 15\n3\n 25\n3\n 40\n0\n"
-                   "  0\nVIEWPORT\n  5\n30\n330\n99\n100\nAcDbEntity\n 67\n1\n  8\n0\n100\nAcDbViewport\n"
-                   " 10\n0\n 20\n0\n 40\n1\n 41\n1\n 69\n2\n  0\nENDSEC\n" +
-        kSection + "OBJECTS\n  0\nDICTIONARY\n  5\nA\n330\n0\n100\nAcDbDictionary\n  3\nACAD_LAYOUT\n350\nB\n"
-                   "  3\nSURVEY\n350\nC\n"
-                   "  0\nDICTIONARY\n  5\nB\n330\nA\n100\nAcDbDictionary\n  3\nSheet 2\n350\nD\n"
-                   "  0\nDICTIONARY\n  5\nC\n100\nAcDbDictionary\n"
-                   "  0\nLAYOUT\n  5\nD\n330\nB\n100\nAcDbPlotSettings\n  1\nsetup\n100\nAcDbLayout\n  1\nSheet 2\n"
-                   " 70\n1\n330\n99\n331\n30\n" +
+        kSection +
+        "BLOCKS\n  0\nBLOCK\n  2\n*D1\n 70\n1\n 10\n0\n 20\n0\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n"
+        " 11\n1\n 21\n1\n  0\nENDBLK\n  0\nENDSEC\n" +
+        kSection +
+        "ENTITIES\n  0\nLINE\n  5\n20\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+        "  0\nLINE\n  5\n20\n  8\n0\n 10\n2\n 20\n0\n 11\n3\n 21\n1\n"
+        "  0\nPOLYLINE\n  8\nMESH\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n 70\n64\n 71\n3\n 72\n1\n"
+        "  0\nVERTEX\n  8\nMESH\n 10\n0\n 20\n0\n 30\n0\n 70\n192\n"
+        "  0\nSOLID\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n0\n 12\n0\n 22\n1\n 13\n0\n 23\n1\n"
+        "  0\nSEQEND\n  8\nMESH\n"
+        "  0\nDIMENSION\n  8\n0\n  2\n*D1\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n 70\n4\n  1\n\n"
+        " 15\n3\n 25\n3\n 40\n0\n"
+        "  0\nVIEWPORT\n  5\n30\n330\n99\n100\nAcDbEntity\n 67\n1\n  8\n0\n100\nAcDbViewport\n"
+        " 10\n0\n 20\n0\n 40\n1\n 41\n1\n 69\n2\n  0\nENDSEC\n" +
+        kSection +
+        "OBJECTS\n  0\nDICTIONARY\n  5\nA\n330\n0\n100\nAcDbDictionary\n  3\nACAD_LAYOUT\n350\nB\n"
+        "  3\nSURVEY\n350\nC\n"
+        "  0\nDICTIONARY\n  5\nB\n330\nA\n100\nAcDbDictionary\n  3\nSheet 2\n350\nD\n"
+        "  0\nDICTIONARY\n  5\nC\n100\nAcDbDictionary\n"
+        "  0\nLAYOUT\n  5\nD\n330\nB\n100\nAcDbPlotSettings\n  1\nsetup\n100\nAcDbLayout\n  1\nSheet 2\n"
+        " 70\n1\n330\n99\n331\n30\n" +
         kEnd;
     AcDbDatabase db(false, true);
     auto notes = ReadMending(file, db);
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(notes[0].substr(0, 57), "line 49: handle 20 is used twice; the LINE takes handle 3");
     EXPECT_EQ(notes[1], "line 113: a SEQEND without a POLYLINE or INSERT is left out");
-    EXPECT_EQ(notes[2], "line 205: the LAYOUT \"Sheet 2\" names no block record the drawing has; it is left out "
-                        "with 1 viewport(s)");
+    EXPECT_EQ(notes[2],
+              "line 205: the LAYOUT \"Sheet 2\" names no block record the drawing has; it is left out "
+              "with 1 viewport(s)");
     EXPECT_EQ(ModelSpace(db).size(), 6u);  // the mesh vertex is an entity of its own
 
     std::string written = Written(db);
@@ -526,11 +565,11 @@ TEST(DxfOtherPrograms, PartialDrawingSavedOverItselfOpensAgain) {
     dero::testing::WriteFile(folder / "part.dxf",
                              kSection + "ENTITIES\n  0\nCIRCLE\n 10\n0\n 20\n0\n 40\n1\n" +
                                  "  0\nPOLYLINE\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n 70\n0\n" +
-                                 "  0\nVERTEX\n 10\n0\n 20\n0\n  0\nVERTEX\n 10\n1\n 20\n0\n" +
-                                 Text("0", "x") + "  0\nLINE\n  6\nDASHED\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n" +
-                                 kEnd + "\x1A");
+                                 "  0\nVERTEX\n 10\n0\n 20\n0\n  0\nVERTEX\n 10\n1\n 20\n0\n" + Text("0", "x") +
+                                 "  0\nLINE\n  6\nDASHED\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n" + kEnd + "\x1A");
     for (int round = 0; round < 2; ++round) {
-        auto run = dero::testing::RunCadhost(CADHOST_PROGRAM, folder.path(), "part.dxf -o part.dxf --no-default-modules");
+        auto run =
+            dero::testing::RunCadhost(CADHOST_PROGRAM, folder.path(), "part.dxf -o part.dxf --no-default-modules");
         ASSERT_EQ(run.status, 0) << round << run.out << run.err;
     }
     std::string out = Python(folder, R"(
@@ -540,7 +579,8 @@ print('entities', [(e.dxftype(), e.dxf.layer) for e in doc.modelspace()])
 for e in doc.audit().errors:
     print('AUDIT', e.message)
 )");
-    EXPECT_NE(out.find("entities [('CIRCLE', '0'), ('POLYLINE', '0'), ('TEXT', '0'), ('LINE', '0')]"), std::string::npos)
+    EXPECT_NE(out.find("entities [('CIRCLE', '0'), ('POLYLINE', '0'), ('TEXT', '0'), ('LINE', '0')]"),
+              std::string::npos)
         << out;
     EXPECT_EQ(out.find("AUDIT"), std::string::npos) << out;
 }

@@ -77,8 +77,7 @@ print('block', [e.dxftype() for e in doc.blocks.get('JZD')])
     EXPECT_EQ(run.output.find("AUDIT"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ver AC1018 gbk"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("layer 房屋"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(
-                  "(1000, '141101'), (1070, 7), (1071, 123456), (1040, 0.1), (1010, (1.5, -2.25, 0.0))"),
+    EXPECT_NE(run.output.find("(1000, '141101'), (1070, 7), (1071, 123456), (1040, 0.1), (1010, (1.5, -2.25, 0.0))"),
               std::string::npos)
         << run.output;
     // ezdxf keeps a group's members as a set: their order is checked by our own reader.
@@ -87,15 +86,13 @@ print('block', [e.dxftype() for e in doc.blocks.get('JZD')])
     std::sort(handles.begin(), handles.end());
     std::string members = "group ['" + handles[0] + "', '" + handles[1] + "', '" + handles[2] + "']";
     EXPECT_NE(run.output.find(members), std::string::npos) << run.output;
-    EXPECT_NE(
-        run.output.find("(1, '检查结果'), (70, 3), (40, 2.5), (330, '" + ids.line.handle().text() + "')"),
-        std::string::npos)
+    EXPECT_NE(run.output.find("(1, '检查结果'), (70, 3), (40, 2.5), (330, '" + ids.line.handle().text() + "')"),
+              std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("userr1 500.0"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("block ['CIRCLE']"), std::string::npos) << run.output;
-    EXPECT_NE(
-        run.output.find("'ARC', 'CIRCLE', 'INSERT', 'LINE', 'LWPOLYLINE', 'POLYLINE', 'POLYLINE', 'TEXT'"),
-        std::string::npos)
+    EXPECT_NE(run.output.find("'ARC', 'CIRCLE', 'INSERT', 'LINE', 'LWPOLYLINE', 'POLYLINE', 'POLYLINE', 'TEXT'"),
+              std::string::npos)
         << run.output;
     if (!HasFailure())
         fs::remove_all(dir);  // kept for a look when something failed

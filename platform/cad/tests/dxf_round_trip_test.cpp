@@ -34,8 +34,7 @@ std::string Fields(const AcDbObject* object) {
                 out += std::to_string(t.real);
                 break;
             case platform::cad::GroupValueKind::Point:
-                out += std::to_string(t.point.x) + "," + std::to_string(t.point.y) + "," +
-                       std::to_string(t.point.z);
+                out += std::to_string(t.point.x) + "," + std::to_string(t.point.y) + "," + std::to_string(t.point.z);
                 break;
             case platform::cad::GroupValueKind::String:
                 out += t.text;
@@ -162,9 +161,10 @@ TEST(DxfRoundTrip, HeaderHoldsTheDrawingsSystemVariables) {
 
     // Values the variables cannot take leave the initial ones; the others are read.
     AcDbDatabase other(false, true);
-    ASSERT_TRUE(platform::cad::ReadDxf("  0\nSECTION\n  2\nHEADER\n  9\n$USERI1\n 70\n40000\n  9\n$LTSCALE\n 40\n0\n"
-                                       "  9\n$USERR4\n 40\n1000.5\n  9\n$USERI5\n 70\n-2\n  0\nENDSEC\n  0\nEOF\n",
-                                       other, error))
+    ASSERT_TRUE(
+        platform::cad::ReadDxf("  0\nSECTION\n  2\nHEADER\n  9\n$USERI1\n 70\n40000\n  9\n$LTSCALE\n 40\n0\n"
+                               "  9\n$USERR4\n 40\n1000.5\n  9\n$USERI5\n 70\n-2\n  0\nENDSEC\n  0\nEOF\n",
+                               other, error))
         << error;
     ASSERT_TRUE(platform::cad::GetDrawingVariable(&other, "USERI1", value));
     EXPECT_EQ(value.integer, 0);

@@ -24,30 +24,27 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-resbuf* Find(resbuf* rb, int code)
-{
+resbuf* Find(resbuf* rb, int code) {
     for (; rb != nullptr; rb = rb->rbnext)
         if (rb->restype == code)
             return rb;
     return nullptr;
 }
 
-resbuf* ListOf(AcDbObjectId id)
-{
+resbuf* ListOf(AcDbObjectId id) {
     ads_name name;
     acdbGetAdsName(name, id);
     return acdbEntGet(name);
 }
 
-TEST(CadEntityClasses, DimensionsMeasureAndListTheirPoints)
-{
+TEST(CadEntityClasses, DimensionsMeasureAndListTheirPoints) {
     TestDrawing drawing;
     AcDbAlignedDimension aligned(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0), AcGePoint3d(0, 5, 0), "");
     AcDbRotatedDimension rotated(0, AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0), AcGePoint3d(0, 5, 0));
     EXPECT_DOUBLE_EQ(aligned.measurement(), 5);
     EXPECT_DOUBLE_EQ(rotated.measurement(), 3);
-    AcDbObjectId id = drawing.Add(new AcDbAlignedDimension(AcGePoint3d(1, 1, 0), AcGePoint3d(4, 5, 0),
-                                                           AcGePoint3d(0, 9, 0), "<>m"));
+    AcDbObjectId id =
+        drawing.Add(new AcDbAlignedDimension(AcGePoint3d(1, 1, 0), AcGePoint3d(4, 5, 0), AcGePoint3d(0, 9, 0), "<>m"));
     resbuf* list = ListOf(id);
     EXPECT_STREQ(Find(list, 0)->resval.rstring, "DIMENSION");
     EXPECT_STREQ(Find(list, 1)->resval.rstring, "<>m");
@@ -63,8 +60,7 @@ TEST(CadEntityClasses, DimensionsMeasureAndListTheirPoints)
     dim->close();
 }
 
-TEST(CadEntityClasses, HatchLoopsRegionsAndTheirAreas)
-{
+TEST(CadEntityClasses, HatchLoopsRegionsAndTheirAreas) {
     TestDrawing drawing;
     auto* hatch = new AcDbHatch;
     AcGePoint2dArray outer, hole;
@@ -107,8 +103,7 @@ TEST(CadEntityClasses, HatchLoopsRegionsAndTheirAreas)
     delete region;
 }
 
-TEST(CadEntityClasses, BlockReferenceAttributesAndSubEntityProperties)
-{
+TEST(CadEntityClasses, BlockReferenceAttributesAndSubEntityProperties) {
     TestDrawing drawing;
     AcDbBlockTable* blocks = nullptr;
     drawing.db()->getBlockTable(blocks, AcDb::kForWrite);
@@ -165,8 +160,7 @@ TEST(CadEntityClasses, BlockReferenceAttributesAndSubEntityProperties)
     acutRelRb(list);
 }
 
-TEST(CadEntityClasses, SplinesEllipsesAnd3dPolylines)
-{
+TEST(CadEntityClasses, SplinesEllipsesAnd3dPolylines) {
     TestDrawing drawing;
     AcGePoint3dArray cps;
     for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 2.0}, {3.0, 2.0}, {4.0, 0.0}})
@@ -212,8 +206,7 @@ TEST(CadEntityClasses, SplinesEllipsesAnd3dPolylines)
     acutRelRb(list);
 }
 
-TEST(CadEntityClasses, CirclesAndArcsSplitIntoArcsAndOffsetOutwards)
-{
+TEST(CadEntityClasses, CirclesAndArcsSplitIntoArcsAndOffsetOutwards) {
     AcDbCircle circle(AcGePoint3d(3400000, 500000, 0), AcGeVector3d::kZAxis, 10);
     AcGeDoubleArray params;
     params.append(kPi / 2);

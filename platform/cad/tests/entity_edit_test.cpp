@@ -12,8 +12,7 @@
 
 namespace {
 
-resbuf* Find(resbuf* rb, int code)
-{
+resbuf* Find(resbuf* rb, int code) {
     for (; rb != nullptr; rb = rb->rbnext)
         if (rb->restype == code)
             return rb;
@@ -22,8 +21,7 @@ resbuf* Find(resbuf* rb, int code)
 
 // Moves the first group 10 of an entity's list and writes the list back, as product code moves
 // an entity's base point.
-int MoveFirstPoint(AcDbObjectId id, double x, double y)
-{
+int MoveFirstPoint(AcDbObjectId id, double x, double y) {
     ads_name name;
     acdbGetAdsName(name, id);
     resbuf* list = acdbEntGet(name);
@@ -35,8 +33,7 @@ int MoveFirstPoint(AcDbObjectId id, double x, double y)
     return rc;
 }
 
-TEST(CadEntityEdit, TheFirstPointOfAListIsTheEntitysBasePoint)
-{
+TEST(CadEntityEdit, TheFirstPointOfAListIsTheEntitysBasePoint) {
     TestDrawing drawing;
     auto* lw = new AcDbPolyline;
     lw->addVertexAt(0, AcGePoint2d(0, 0), 0.5, 0.3, 0.3);
@@ -102,8 +99,7 @@ TEST(CadEntityEdit, TheFirstPointOfAListIsTheEntitysBasePoint)
     t->close();
 }
 
-TEST(CadEntityEdit, BadListsAreRefusedWithoutChange)
-{
+TEST(CadEntityEdit, BadListsAreRefusedWithoutChange) {
     TestDrawing drawing;
     auto* lw = new AcDbPolyline;
     lw->addVertexAt(0, AcGePoint2d(0, 0));

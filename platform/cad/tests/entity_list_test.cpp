@@ -17,52 +17,48 @@
 namespace {
 
 // The group codes of a list in order, with strings and numbers, for comparing whole lists.
-std::string Dump(const resbuf* rb)
-{
+std::string Dump(const resbuf* rb) {
     std::string out;
     for (; rb != nullptr; rb = rb->rbnext) {
         char buffer[128];
         switch (platform::cad::GroupKindOf(rb->restype)) {
-        case platform::cad::GroupValueKind::String:
-            std::snprintf(buffer, sizeof(buffer), "(%d %s)", rb->restype, rb->resval.rstring);
-            break;
-        case platform::cad::GroupValueKind::Real:
-            std::snprintf(buffer, sizeof(buffer), "(%d %g)", rb->restype, rb->resval.rreal);
-            break;
-        case platform::cad::GroupValueKind::Point:
-            std::snprintf(buffer, sizeof(buffer), "(%d %g %g %g)", rb->restype, rb->resval.rpoint[0], rb->resval.rpoint[1],
-                          rb->resval.rpoint[2]);
-            break;
-        case platform::cad::GroupValueKind::Int16:
-            std::snprintf(buffer, sizeof(buffer), "(%d %d)", rb->restype, rb->resval.rint);
-            break;
-        case platform::cad::GroupValueKind::Int32:
-            std::snprintf(buffer, sizeof(buffer), "(%d %ld)", rb->restype, static_cast<long>(rb->resval.rlong));
-            break;
-        default:
-            std::snprintf(buffer, sizeof(buffer), "(%d)", rb->restype);
+            case platform::cad::GroupValueKind::String:
+                std::snprintf(buffer, sizeof(buffer), "(%d %s)", rb->restype, rb->resval.rstring);
+                break;
+            case platform::cad::GroupValueKind::Real:
+                std::snprintf(buffer, sizeof(buffer), "(%d %g)", rb->restype, rb->resval.rreal);
+                break;
+            case platform::cad::GroupValueKind::Point:
+                std::snprintf(buffer, sizeof(buffer), "(%d %g %g %g)", rb->restype, rb->resval.rpoint[0],
+                              rb->resval.rpoint[1], rb->resval.rpoint[2]);
+                break;
+            case platform::cad::GroupValueKind::Int16:
+                std::snprintf(buffer, sizeof(buffer), "(%d %d)", rb->restype, rb->resval.rint);
+                break;
+            case platform::cad::GroupValueKind::Int32:
+                std::snprintf(buffer, sizeof(buffer), "(%d %ld)", rb->restype, static_cast<long>(rb->resval.rlong));
+                break;
+            default:
+                std::snprintf(buffer, sizeof(buffer), "(%d)", rb->restype);
         }
         out += buffer;
     }
     return out;
 }
 
-resbuf* Find(resbuf* rb, int code)
-{
+resbuf* Find(resbuf* rb, int code) {
     for (; rb != nullptr; rb = rb->rbnext)
         if (rb->restype == code)
             return rb;
     return nullptr;
 }
 
-std::string Sub(const std::string& dump, const std::string& from)
-{
+std::string Sub(const std::string& dump, const std::string& from) {
     std::size_t at = dump.find(from);
     return at == std::string::npos ? std::string() : dump.substr(at);
 }
 
-TEST(CadEntityList, EntGetGivesTheHostsDefinitionLists)
-{
+TEST(CadEntityList, EntGetGivesTheHostsDefinitionLists) {
     TestDrawing drawing;
     auto* pline = new AcDbPolyline;
     pline->addVertexAt(0, AcGePoint2d(3400000.5, 500000.25), 0.5, 1, 2);
@@ -115,8 +111,7 @@ TEST(CadEntityList, EntGetGivesTheHostsDefinitionLists)
     EXPECT_EQ(acdbEntGet(forged), nullptr);
 }
 
-TEST(CadEntityList, EntModRoundTripsAndReplacesXDataPerApplication)
-{
+TEST(CadEntityList, EntModRoundTripsAndReplacesXDataPerApplication) {
     TestDrawing drawing;
     ASSERT_EQ(acdbRegApp("miret"), RTNORM);
     ASSERT_EQ(acdbRegApp("ZDDM"), RTNORM);
@@ -185,8 +180,7 @@ TEST(CadEntityList, EntModRoundTripsAndReplacesXDataPerApplication)
     EXPECT_TRUE(drawing.db()->openObjectIds().isEmpty());
 }
 
-TEST(CadEntityList, WalkVisitsVerticesEndMarkersAndAttributesDeleteToggles)
-{
+TEST(CadEntityList, WalkVisitsVerticesEndMarkersAndAttributesDeleteToggles) {
     TestDrawing drawing;
     AcDbObjectId line = drawing.Add(new AcDbLine);
     AcGePoint3dArray points;

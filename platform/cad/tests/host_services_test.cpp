@@ -17,15 +17,13 @@
 
 namespace {
 
-std::string RToS(double value, int mode, int precision)
-{
+std::string RToS(double value, int mode, int precision) {
     char text[64];
     EXPECT_EQ(acdbRToS(value, mode, precision, text), RTNORM);
     return text;
 }
 
-TEST(CadHostServices, RealsToTextInTheHostsModes)
-{
+TEST(CadHostServices, RealsToTextInTheHostsModes) {
     EXPECT_EQ(RToS(3400123.4567, 2, 3), "3400123.457");
     EXPECT_EQ(RToS(2.5, 2, 0), "3");
     EXPECT_EQ(RToS(0.125, 2, 2), "0.13");
@@ -39,8 +37,7 @@ TEST(CadHostServices, RealsToTextInTheHostsModes)
     EXPECT_EQ(acdbRToS(NAN, 2, 2, text), RTERROR);
 }
 
-TEST(CadHostServices, PaletteFollowsThePublishedIndexColours)
-{
+TEST(CadHostServices, PaletteFollowsThePublishedIndexColours) {
     auto rgb = [](int r, int g, int b) { return static_cast<std::uint32_t>(r | (g << 8) | (b << 16)); };
     EXPECT_EQ(acedGetRGB(0), rgb(255, 255, 255));
     EXPECT_EQ(acedGetRGB(1), rgb(255, 0, 0));
@@ -58,8 +55,7 @@ TEST(CadHostServices, PaletteFollowsThePublishedIndexColours)
     EXPECT_EQ(acedGetRGB(-1), 0u);
 }
 
-TEST(CadHostServices, CoordinateSystemTransforms)
-{
+TEST(CadHostServices, CoordinateSystemTransforms) {
     TestDrawing drawing;
     ads_point p = {3400000, 500000, 12};
     ads_point q;
@@ -85,8 +81,7 @@ TEST(CadHostServices, CoordinateSystemTransforms)
     EXPECT_NEAR(q[1], 5, 1e-12);
 }
 
-TEST(CadHostServices, TextAlignmentAndExtents)
-{
+TEST(CadHostServices, TextAlignmentAndExtents) {
     TestDrawing drawing;
     auto* text = new AcDbText(AcGePoint3d(0, 0, 0), "AB房", AcDbObjectId(), 2.0);
     text->setHorizontalMode(AcDb::kTextRight);
@@ -131,8 +126,7 @@ TEST(CadHostServices, TextAlignmentAndExtents)
     delete ref;
 }
 
-TEST(CadHostServices, UnknownEntitiesKeepTheirTagsAndXDataHasA16KbLimit)
-{
+TEST(CadHostServices, UnknownEntitiesKeepTheirTagsAndXDataHasA16KbLimit) {
     TestDrawing drawing;
     auto* unknown = new AcDbUnknownEntity("MTEXT");
     AcDbDxfFiler in;

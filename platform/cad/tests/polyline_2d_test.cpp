@@ -14,16 +14,14 @@
 
 namespace {
 
-std::vector<AcDb::Vertex2dType> Kinds(const AcDb2dPolyline* p)
-{
+std::vector<AcDb::Vertex2dType> Kinds(const AcDb2dPolyline* p) {
     std::vector<AcDb::Vertex2dType> kinds;
     for (const auto* v : p->vertices())
         kinds.push_back(v->vertexType());
     return kinds;
 }
 
-TEST(Cad2dPolyline, ConvertedLightweightPolylineKeepsIdHandleXDataAndGroup)
-{
+TEST(Cad2dPolyline, ConvertedLightweightPolylineKeepsIdHandleXDataAndGroup) {
     TestDrawing drawing;
     ASSERT_EQ(acdbRegApp("miret"), RTNORM);
     auto* lw = new AcDbPolyline;
@@ -101,8 +99,7 @@ TEST(Cad2dPolyline, ConvertedLightweightPolylineKeepsIdHandleXDataAndGroup)
     EXPECT_TRUE(drawing.db()->openObjectIds().isEmpty());
 }
 
-TEST(Cad2dPolyline, FitKindsAddVerticesOfTheirOwnAndStraighteningRemovesThem)
-{
+TEST(Cad2dPolyline, FitKindsAddVerticesOfTheirOwnAndStraighteningRemovesThem) {
     TestDrawing drawing;
     AcGePoint3dArray pts;
     for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 5.0}, {20.0, 0.0}, {30.0, 5.0}})

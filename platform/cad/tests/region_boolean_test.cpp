@@ -22,8 +22,7 @@ struct Vertex {
 
 // A region from a closed polyline through the vertices (offset to survey coordinates); null when
 // the host makes none.
-AcDbRegion* RegionOf(const std::vector<Vertex>& vertices)
-{
+AcDbRegion* RegionOf(const std::vector<Vertex>& vertices) {
     AcDbPolyline outline;
     for (unsigned i = 0; i < vertices.size(); ++i)
         outline.addVertexAt(i, AcGePoint2d(kX + vertices[i].x, kY + vertices[i].y), vertices[i].bulge);
@@ -35,8 +34,7 @@ AcDbRegion* RegionOf(const std::vector<Vertex>& vertices)
     return static_cast<AcDbRegion*>(regions[0]);
 }
 
-AcDbRegion* CircleRegion(double x, double y, double r)
-{
+AcDbRegion* CircleRegion(double x, double y, double r) {
     AcDbCircle circle(AcGePoint3d(kX + x, kY + y, 0), AcGeVector3d(0, 0, 1), r);
     AcDbVoidPtrArray curves, regions;
     curves.append(&circle);
@@ -45,29 +43,25 @@ AcDbRegion* CircleRegion(double x, double y, double r)
     return static_cast<AcDbRegion*>(regions[0]);
 }
 
-AcDbRegion* Square(double x, double y, double size)
-{
+AcDbRegion* Square(double x, double y, double size) {
     return RegionOf({{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}});
 }
 
-double AreaOf(const AcDbRegion& region)
-{
+double AreaOf(const AcDbRegion& region) {
     double area = -1;
     region.getArea(area);
     return area;
 }
 
 // a op b, where b is deleted; the area of what a became.
-double Combine(AcDbRegion* a, AcDb::BoolOperType op, AcDbRegion* b)
-{
+double Combine(AcDbRegion* a, AcDb::BoolOperType op, AcDbRegion* b) {
     EXPECT_EQ(a->booleanOper(op, b), Acad::eOk);
     EXPECT_TRUE(b->isNull());  // the other region is used up
     delete b;
     return AreaOf(*a);
 }
 
-TEST(CadRegionBoolean, ApartBoundariesGiveExactHolesIslandsAndEmptiness)
-{
+TEST(CadRegionBoolean, ApartBoundariesGiveExactHolesIslandsAndEmptiness) {
     // A circle inside the square becomes a hole; the arc stays an arc.
     AcDbRegion* square = Square(0, 0, 10);
     EXPECT_NEAR(Combine(square, AcDb::kBoolSubtract, CircleRegion(5, 5, 2)), 100 - 4 * kPi, 1e-6);
@@ -95,8 +89,7 @@ TEST(CadRegionBoolean, ApartBoundariesGiveExactHolesIslandsAndEmptiness)
     delete small;
 }
 
-TEST(CadRegionBoolean, ArcSidesDecideWhatLiesInside)
-{
+TEST(CadRegionBoolean, ArcSidesDecideWhatLiesInside) {
     // The right side of the square bulges outwards as a half circle round (10, 5): a circle in
     // the bulge lies inside, one in the bite of an inward bulge lies outside.
     AcDbRegion* outward = RegionOf({{0, 0}, {10, 0, 1}, {10, 10}, {0, 10}});
@@ -114,8 +107,7 @@ TEST(CadRegionBoolean, ArcSidesDecideWhatLiesInside)
     delete inward;
 }
 
-TEST(CadRegionBoolean, CrossingBoundariesAreCombinedAsAreas)
-{
+TEST(CadRegionBoolean, CrossingBoundariesAreCombinedAsAreas) {
     AcDbRegion* a = Square(0, 0, 10);
     EXPECT_NEAR(Combine(a, AcDb::kBoolSubtract, Square(5, 5, 10)), 75, 1e-6);
     ASSERT_EQ(a->loops().size(), 1u);
@@ -142,8 +134,7 @@ TEST(CadRegionBoolean, CrossingBoundariesAreCombinedAsAreas)
     delete d;
 }
 
-TEST(CadRegionBoolean, RefusalsLeaveBothRegionsAsTheyWere)
-{
+TEST(CadRegionBoolean, RefusalsLeaveBothRegionsAsTheyWere) {
     // A closed curve without area makes no region.
     EXPECT_EQ(RegionOf({{0, 0}, {5, 5}}), nullptr);
 

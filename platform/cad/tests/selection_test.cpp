@@ -21,18 +21,15 @@ using platform::cad::ViewOf;
 
 namespace {
 
-AcDbObjectId Line(const TestDrawing& d, double x1, double y1, double x2, double y2)
-{
+AcDbObjectId Line(const TestDrawing& d, double x1, double y1, double x2, double y2) {
     return d.Add(new AcDbLine(AcGePoint3d(x1, y1, 0), AcGePoint3d(x2, y2, 0)));
 }
 
-AcDbObjectId Circle(const TestDrawing& d, double x, double y, double r)
-{
+AcDbObjectId Circle(const TestDrawing& d, double x, double y, double r) {
     return d.Add(new AcDbCircle(AcGePoint3d(x, y, 0), AcGeVector3d(0, 0, 1), r));
 }
 
-AcDbObjectId Poly(const TestDrawing& d, std::vector<AcGePoint2d> pts, bool closed, const char* layer = nullptr)
-{
+AcDbObjectId Poly(const TestDrawing& d, std::vector<AcGePoint2d> pts, bool closed, const char* layer = nullptr) {
     auto* pl = new AcDbPolyline;
     for (unsigned i = 0; i < pts.size(); ++i)
         pl->addVertexAt(i, pts[i]);
@@ -42,8 +39,7 @@ AcDbObjectId Poly(const TestDrawing& d, std::vector<AcGePoint2d> pts, bool close
     return d.Add(pl);
 }
 
-void AddLayer(const TestDrawing& d, const char* name, bool off = false)
-{
+void AddLayer(const TestDrawing& d, const char* name, bool off = false) {
     AcDbLayerTable* table = nullptr;
     ASSERT_EQ(d.db()->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
     auto* rec = new AcDbLayerTableRecord;
@@ -55,8 +51,7 @@ void AddLayer(const TestDrawing& d, const char* name, bool off = false)
 }
 
 // The ids of a set in its order; the set is freed.
-std::vector<AcDbObjectId> Members(ads_name ss)
-{
+std::vector<AcDbObjectId> Members(ads_name ss) {
     std::vector<AcDbObjectId> ids;
     Adesk::Int32 n = 0;
     EXPECT_EQ(acedSSLength(ss, &n), RTNORM);
@@ -72,8 +67,7 @@ std::vector<AcDbObjectId> Members(ads_name ss)
 }
 
 std::vector<AcDbObjectId> Window(const char* mode, double x1, double y1, double x2, double y2,
-                                 const resbuf* filter = nullptr)
-{
+                                 const resbuf* filter = nullptr) {
     ads_point a{x1, y1, 0}, b{x2, y2, 0};
     ads_name ss;
     if (acedSSGet(mode, a, b, filter, ss) != RTNORM)
@@ -81,8 +75,7 @@ std::vector<AcDbObjectId> Window(const char* mode, double x1, double y1, double 
     return Members(ss);
 }
 
-std::vector<AcDbObjectId> Polygon(const char* mode, std::vector<AcGePoint2d> pts, const resbuf* filter = nullptr)
-{
+std::vector<AcDbObjectId> Polygon(const char* mode, std::vector<AcGePoint2d> pts, const resbuf* filter = nullptr) {
     resbuf* head = nullptr;
     resbuf** tail = &head;
     for (const auto& p : pts) {
@@ -100,8 +93,7 @@ std::vector<AcDbObjectId> Polygon(const char* mode, std::vector<AcGePoint2d> pts
 using Ids = std::vector<AcDbObjectId>;
 
 // The whole drawing ("X") through the filter, which is freed.
-Ids AllThrough(resbuf* filter)
-{
+Ids AllThrough(resbuf* filter) {
     ads_name ss;
     int rc = acedSSGet("X", nullptr, nullptr, filter, ss);
     acutRelRb(filter);
@@ -110,8 +102,7 @@ Ids AllThrough(resbuf* filter)
 
 }  // namespace
 
-TEST(Selection, WindowAndCrossingTestRealGeometryAndKeepDatabaseOrder)
-{
+TEST(Selection, WindowAndCrossingTestRealGeometryAndKeepDatabaseOrder) {
     TestDrawing d;
     platform::cad::ZoomWindow(AcGePoint3d(-100, -100, 0), AcGePoint3d(100, 100, 0));
     AcDbObjectId inside = Line(d, 1, 1, 2, 2);
@@ -137,8 +128,7 @@ TEST(Selection, WindowAndCrossingTestRealGeometryAndKeepDatabaseOrder)
     EXPECT_EQ(Window("w", 0, 10, 10, 0), (Ids{inside, small}));
 }
 
-TEST(Selection, ChangedEntitiesAreFoundWhereTheyAreNow)
-{
+TEST(Selection, ChangedEntitiesAreFoundWhereTheyAreNow) {
     TestDrawing d;
     platform::cad::ZoomWindow(AcGePoint3d(-10, -10, 0), AcGePoint3d(1010, 1010, 0));
     std::vector<AcDbObjectId> circles;
@@ -160,8 +150,8 @@ TEST(Selection, ChangedEntitiesAreFoundWhereTheyAreNow)
                 circle->setColorIndex(static_cast<Adesk::UInt16>(round + 1));
             circle->close();
         }
-        EXPECT_EQ(Window("C", 499, 499, 501, 501), round == 0 ? (Ids{circles[499], circles[500], circles[501]})
-                                                              : (Ids{circles[499], circles[501]}));
+        EXPECT_EQ(Window("C", 499, 499, 501, 501),
+                  round == 0 ? (Ids{circles[499], circles[500], circles[501]}) : (Ids{circles[499], circles[501]}));
         EXPECT_EQ(Window("C", -6, 899, -4, 901), round == 0 ? Ids{} : Ids{circles[500]});
     }
     acutRelRb(note);
@@ -170,8 +160,7 @@ TEST(Selection, ChangedEntitiesAreFoundWhereTheyAreNow)
 // Circles and lines moved, erased, brought back and added between crossing selections, in runs
 // long enough for the changes to wait in the index's lists and trees of every kind: each selection
 // takes exactly the entities that meet its window where they are now.
-TEST(Selection, CrossingsFollowEveryKindOfChangeBetweenThem)
-{
+TEST(Selection, CrossingsFollowEveryKindOfChangeBetweenThem) {
     TestDrawing d;
     platform::cad::ZoomWindow(AcGePoint3d(-10, -10, 0), AcGePoint3d(1010, 1010, 0));
     // Among them long lines, far larger than the circles, which the index keeps apart.
@@ -232,17 +221,16 @@ TEST(Selection, CrossingsFollowEveryKindOfChangeBetweenThem)
     }
 }
 
-TEST(Selection, PolygonsAndFencesOnConcaveShapes)
-{
+TEST(Selection, PolygonsAndFencesOnConcaveShapes) {
     TestDrawing d;
     platform::cad::ZoomWindow(AcGePoint3d(-100, -100, 0), AcGePoint3d(100, 100, 0));
     // A U: two arms from x 0..3 and 7..10, joined below y 3.
     std::vector<AcGePoint2d> u{{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}};
-    AcDbObjectId inNotch = Line(d, 4, 5, 6, 8);        // in the polygon's box, outside the polygon
-    AcDbObjectId acrossNotch = Line(d, 1, 6, 9, 6);    // both ends inside, crosses the notch
+    AcDbObjectId inNotch = Line(d, 4, 5, 6, 8);      // in the polygon's box, outside the polygon
+    AcDbObjectId acrossNotch = Line(d, 1, 6, 9, 6);  // both ends inside, crosses the notch
     AcDbObjectId inArm = Circle(d, 1.5, 6, 1);
     AcDbObjectId inBase = Poly(d, {{1, 1}, {9, 1}, {9, 2}, {1, 2}}, true);
-    AcDbObjectId arcOut = Circle(d, 5, 10, 1.5);       // pokes into the notch only
+    AcDbObjectId arcOut = Circle(d, 5, 10, 1.5);  // pokes into the notch only
 
     EXPECT_EQ(Polygon("WP", u), (Ids{inArm, inBase}));
     EXPECT_EQ(Polygon("cp", u), (Ids{acrossNotch, inArm, inBase}));
@@ -264,8 +252,7 @@ TEST(Selection, PolygonsAndFencesOnConcaveShapes)
 
 // Shapes within the tolerance of an edge meet it, also where their boxes alone would say they
 // lie clear inside; a flat arc's tolerance follows its far centre.
-TEST(Selection, PolygonsAndFencesMeetShapesWithinTheTolerance)
-{
+TEST(Selection, PolygonsAndFencesMeetShapesWithinTheTolerance) {
     TestDrawing d;
     platform::cad::ZoomWindow(AcGePoint3d(-100, -100, 0), AcGePoint3d(100, 100, 0));
     std::vector<AcGePoint2d> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
@@ -285,8 +272,7 @@ TEST(Selection, PolygonsAndFencesMeetShapesWithinTheTolerance)
     EXPECT_EQ(Polygon("CP", diamond), (Ids{clear, near, nearOutside, outside, arc}));
 }
 
-TEST(Selection, FiltersCombineTypeLayerAndXData)
-{
+TEST(Selection, FiltersCombineTypeLayerAndXData) {
     TestDrawing d;
     AddLayer(d, "JZD");
     AddLayer(d, "房屋");
@@ -308,8 +294,8 @@ TEST(Selection, FiltersCombineTypeLayerAndXData)
     EXPECT_EQ(AllThrough(acutBuildList(8, "房屋", 0)), (Ids{house}));
     EXPECT_EQ(AllThrough(acutBuildList(-3, 1001, "miret", 0)), (Ids{coded}));
     // "<or" (polyline on jzd) (circle) "or>", as the product's filter texts build them.
-    EXPECT_EQ(AllThrough(acutBuildList(-4, "<OR", -4, "<and", RTDXF0, "LWPOLYLINE", 8, "jzd", -4, "and>",
-                                       RTDXF0, "circle", -4, "or>", 0)),
+    EXPECT_EQ(AllThrough(acutBuildList(-4, "<OR", -4, "<and", RTDXF0, "LWPOLYLINE", 8, "jzd", -4, "and>", RTDXF0,
+                                       "circle", -4, "or>", 0)),
               (Ids{parcel, circle}));
     EXPECT_EQ(AllThrough(acutBuildList(RTDXF0, "~*polyline", 8, "0", 0)), (Ids{circle, coded}));
     EXPECT_EQ(AllThrough(acutBuildList(RTDXF0, "line,circle", -3, 1001, "MIRET", 0)), (Ids{coded}));
@@ -335,8 +321,7 @@ TEST(Selection, FiltersCombineTypeLayerAndXData)
 // The whole drawing in creation order: model and paper space interleaved, without erased
 // entities, block contents or vertices; a filter's answer follows each entity's own type and layer,
 // also when many entities share them and when a layer changes between two selections.
-TEST(Selection, WholeDrawingFollowsEachEntitysTypeAndLayer)
-{
+TEST(Selection, WholeDrawingFollowsEachEntitysTypeAndLayer) {
     TestDrawing d;
     AddLayer(d, "JZD");
     AddLayer(d, "房屋");
@@ -377,8 +362,8 @@ TEST(Selection, WholeDrawingFollowsEachEntitysTypeAndLayer)
     e->close();
     EXPECT_EQ(AllThrough(acutBuildList(8, "jzd", 0)), (Ids{first, paper, moved, parcel}));
     EXPECT_EQ(AllThrough(acutBuildList(RTDXF0, "jzd", 0)), Ids{});  // the same text as a type
-    EXPECT_EQ(AllThrough(acutBuildList(-4, "<or", -4, "<and", RTDXF0, "line", 8, "J?D", -4, "and>", -4,
-                                       "<and", RTDXF0, "*POLYLINE", 8, "房*", -4, "and>", -4, "or>", 0)),
+    EXPECT_EQ(AllThrough(acutBuildList(-4, "<or", -4, "<and", RTDXF0, "line", 8, "J?D", -4, "and>", -4, "<and", RTDXF0,
+                                       "*POLYLINE", 8, "房*", -4, "and>", -4, "or>", 0)),
               (Ids{first, paper, house, moved}));
     EXPECT_EQ(AllThrough(acutBuildList(RTDXF0, "~line", 8, "~房屋", 0)), (Ids{parcel}));
     ASSERT_EQ(acdbOpenObject(e, moved, AcDb::kForWrite), Acad::eOk);
@@ -400,8 +385,7 @@ TEST(Selection, WholeDrawingFollowsEachEntitysTypeAndLayer)
 // drawing would, however the drawing changed since the last selection: entities added, erased,
 // brought back by UNDO or handed over to an entity of another type; never block contents or
 // vertices.
-TEST(Selection, WholeDrawingByTypeFollowsEveryChange)
-{
+TEST(Selection, WholeDrawingByTypeFollowsEveryChange) {
     TestDrawing d;
     AddLayer(d, "JZD");
     auto& journal = platform::cad::JournalOf(d.db());
@@ -453,8 +437,7 @@ TEST(Selection, WholeDrawingByTypeFollowsEveryChange)
 }
 
 // One selection that meets many types and layers keeps each one's answer.
-TEST(Selection, FilterAnswersStayWithTheirTypeAndLayer)
-{
+TEST(Selection, FilterAnswersStayWithTheirTypeAndLayer) {
     TestDrawing d;
     platform::cad::ZoomWindow(AcGePoint3d(-10, -10, 0), AcGePoint3d(30, 30, 0));
     Ids circles;
@@ -475,8 +458,7 @@ TEST(Selection, FilterAnswersStayWithTheirTypeAndLayer)
     acutRelRb(filter);
 }
 
-TEST(Selection, GraphicalModesSeeOnlyTheViewAndVisibleLayers)
-{
+TEST(Selection, GraphicalModesSeeOnlyTheViewAndVisibleLayers) {
     TestDrawing d;
     AddLayer(d, "HIDDEN", true);
     AcDbObjectId near = Circle(d, 5, 5, 1);
@@ -507,15 +489,14 @@ TEST(Selection, GraphicalModesSeeOnlyTheViewAndVisibleLayers)
     EXPECT_TRUE(Window("C", 0, 0, 10, 10).empty());
 }
 
-TEST(Selection, UserPicksComeFromTheAnswerSource)
-{
+TEST(Selection, UserPicksComeFromTheAnswerSource) {
     TestDrawing d;
     AcDbObjectId a = Circle(d, 2, 2, 1);
     AcDbObjectId b = Line(d, 6, 1, 8, 3);
     AcDbObjectId c = Circle(d, 10, 7, 0.5);
     auto queue = platform::ui::UseAnswerQueue();
-    queue->Push(platform::ui::PromptAnswer("7,2"));         // on the line
-    queue->Push(platform::ui::PromptAnswer("4,4"));         // empty space
+    queue->Push(platform::ui::PromptAnswer("7,2"));  // on the line
+    queue->Push(platform::ui::PromptAnswer("4,4"));  // empty space
     queue->Push(platform::ui::PromptAnswer("bogus"));
     queue->Push(platform::ui::PromptAnswer("W 0,0 3.5,3.5"));
     queue->Push(platform::ui::PromptAnswer(""));
@@ -531,8 +512,7 @@ TEST(Selection, UserPicksComeFromTheAnswerSource)
     platform::ui::SetAnswerDriver(nullptr);
 }
 
-TEST(Selection, SetsAddDeleteAndStayWithinTheCap)
-{
+TEST(Selection, SetsAddDeleteAndStayWithinTheCap) {
     TestDrawing d;
     AcDbObjectId first = Line(d, 0, 0, 1, 1);
     AcDbObjectId second = Line(d, 1, 1, 2, 2);
@@ -632,8 +612,7 @@ TEST(Selection, SetsAddDeleteAndStayWithinTheCap)
     EXPECT_EQ(platform::cad::LiveSelectionSetCount(), live);
 }
 
-TEST(View, WindowSetCurrentViewAndZoom)
-{
+TEST(View, WindowSetCurrentViewAndZoom) {
     TestDrawing d;
     auto& view = ViewOf();
     view.screenWidth = 800;
@@ -701,8 +680,7 @@ TEST(View, WindowSetCurrentViewAndZoom)
     circle->close();
 }
 
-TEST(Selection, LayerPatternsUseTheHostsWildCardsOnWholeCharacters)
-{
+TEST(Selection, LayerPatternsUseTheHostsWildCardsOnWholeCharacters) {
     TestDrawing d;
     const char* names[] = {"A1", "B22", "房屋", "X#Y"};
     Ids ids;
@@ -716,7 +694,7 @@ TEST(Selection, LayerPatternsUseTheHostsWildCardsOnWholeCharacters)
     EXPECT_EQ(on("[a-b]#"), (Ids{ids[0]}));
     EXPECT_EQ(on("@##"), (Ids{ids[1]}));
     EXPECT_EQ(on("房?"), (Ids{ids[2]}));  // one "?" is one double-byte character
-    EXPECT_EQ(on("?"), Ids{});  // layer "0" holds nothing
+    EXPECT_EQ(on("?"), Ids{});            // layer "0" holds nothing
     EXPECT_EQ(on("x`#y"), (Ids{ids[3]}));
     EXPECT_EQ(on("~*[#]*"), (Ids{ids[0], ids[1], ids[2]}));
     // "." is any character that is neither letter nor digit: a Chinese one too.
@@ -725,8 +703,7 @@ TEST(Selection, LayerPatternsUseTheHostsWildCardsOnWholeCharacters)
 
 // A heavy polyline is tested along the spans it shows: arcs where it bulges, the fitted spans of a
 // spline rather than its frame, and a vertex moved while it is still open for write.
-TEST(Selection, HeavyPolylinesAreTestedAlongTheSpansTheyShow)
-{
+TEST(Selection, HeavyPolylinesAreTestedAlongTheSpansTheyShow) {
     TestDrawing d;
     platform::cad::ZoomWindow(AcGePoint3d(-100, -100, 0), AcGePoint3d(100, 100, 0));
     auto heavy = [&d](AcDb::Poly2dType type, std::vector<AcGePoint2d> pts, bool closed) {

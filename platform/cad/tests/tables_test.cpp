@@ -13,8 +13,7 @@
 
 namespace {
 
-TEST(CadTables, NamesCompareWithoutCaseAndRecordsAreValidated)
-{
+TEST(CadTables, NamesCompareWithoutCaseAndRecordsAreValidated) {
     TestDrawing drawing;
     AcDbLayerTable* layers = nullptr;
     ASSERT_EQ(drawing.db()->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
@@ -94,8 +93,7 @@ TEST(CadTables, NamesCompareWithoutCaseAndRecordsAreValidated)
     line->close();
 }
 
-TEST(CadGroups, OrderedMembershipAnonymousNamesSelectableAndErase)
-{
+TEST(CadGroups, OrderedMembershipAnonymousNamesSelectableAndErase) {
     TestDrawing drawing;
     AcDbObjectId a = drawing.Add(new AcDbLine);
     AcDbObjectId b = drawing.Add(new AcDbLine);
@@ -184,8 +182,7 @@ TEST(CadGroups, OrderedMembershipAnonymousNamesSelectableAndErase)
     groups->close();
 }
 
-TEST(CadDictionaries, SubDictionariesAndXrecordChunksRoundTrip)
-{
+TEST(CadDictionaries, SubDictionariesAndXrecordChunksRoundTrip) {
     TestDrawing drawing;
     AcDbDictionary* nod = nullptr;
     ASSERT_EQ(drawing.db()->getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);

@@ -9,8 +9,7 @@
 
 class TestDrawing {
 public:
-    TestDrawing() : db_(std::make_unique<AcDbDatabase>())
-    {
+    TestDrawing() : db_(std::make_unique<AcDbDatabase>()) {
         previous_ = acdbHostApplicationServices()->workingDatabase();
         acdbHostApplicationServices()->setWorkingDatabase(db_.get());
     }
@@ -21,8 +20,7 @@ public:
     AcDbDatabase* db() const { return db_.get(); }
 
     // Appends to model space and closes; the null id when the append fails (entity deleted).
-    AcDbObjectId Add(AcDbEntity* entity) const
-    {
+    AcDbObjectId Add(AcDbEntity* entity) const {
         AcDbBlockTableRecord* ms = nullptr;
         AcDbObjectId id;
         if (acdbOpenObject(ms, db_->modelSpaceId(), AcDb::kForWrite) != Acad::eOk) {

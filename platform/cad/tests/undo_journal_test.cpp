@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "drawing_dump.h"
+#include "platform/cad/ads_entity.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_circle.h"
 #include "platform/cad/db_dictionary.h"
@@ -13,16 +15,13 @@
 #include "platform/cad/db_polyline.h"
 #include "platform/cad/db_symbol_records.h"
 #include "platform/cad/db_vertex.h"
-#include "platform/cad/ads_entity.h"
 #include "platform/cad/undo_journal.h"
-#include "drawing_dump.h"
 #include "test_drawing.h"
 
 namespace {
 
 template <typename T, typename F>
-void Edit(AcDbObjectId id, F&& change)
-{
+void Edit(AcDbObjectId id, F&& change) {
     T* object = nullptr;
     ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForWrite), Acad::eOk);
     change(object);
@@ -30,8 +29,7 @@ void Edit(AcDbObjectId id, F&& change)
 }
 
 // The area of a curve of the drawing and the far corner of its extents.
-std::pair<double, double> AreaAndCorner(AcDbObjectId id)
-{
+std::pair<double, double> AreaAndCorner(AcDbObjectId id) {
     AcDbCurve* curve = nullptr;
     if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk)
         return {-1, -1};
@@ -45,8 +43,7 @@ std::pair<double, double> AreaAndCorner(AcDbObjectId id)
 
 }  // namespace
 
-TEST(UndoJournal, CurvesAnswerFromTheShapeAnUndoPutsBack)
-{
+TEST(UndoJournal, CurvesAnswerFromTheShapeAnUndoPutsBack) {
     TestDrawing d;
     auto& journal = platform::cad::JournalOf(d.db());
     // A polyline asked about before it joins the drawing, and an old-style one whose vertices are
@@ -87,8 +84,7 @@ TEST(UndoJournal, CurvesAnswerFromTheShapeAnUndoPutsBack)
     EXPECT_EQ(AreaAndCorner(heavy), heavyBefore);
 }
 
-TEST(UndoJournal, GroupRestoresTheDrawingExactly)
-{
+TEST(UndoJournal, GroupRestoresTheDrawingExactly) {
     TestDrawing d;
     ASSERT_EQ(acdbRegApp("MIRET"), RTNORM);
     AcDbObjectId line = d.Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0)));
@@ -195,8 +191,7 @@ TEST(UndoJournal, GroupRestoresTheDrawingExactly)
     layers->close();
 }
 
-TEST(UndoJournal, CommandsAreStepsAndEmptyOnesDoNotCount)
-{
+TEST(UndoJournal, CommandsAreStepsAndEmptyOnesDoNotCount) {
     TestDrawing d;
     auto& journal = platform::cad::JournalOf(d.db());
     journal.Undo(1000);

@@ -17,8 +17,7 @@
 namespace {
 
 // An object's fields with references as handles, so objects of two drawings compare.
-std::string Fields(const AcDbObject* object)
-{
+std::string Fields(const AcDbObject* object) {
     AcDbDxfFiler filer;
     filer.writeString(0, object->dxfTypeName());
     object->dxfOutFields(&filer);
@@ -47,8 +46,8 @@ std::string Fields(const AcDbObject* object)
 // The drawing written to DXF and read back: each live object with a handle below the seed (the
 // writer gives the records it adds handles from the seed, which an undo does not turn back:
 // handles once given out stay given out), by handle.
-std::map<std::uint64_t, std::string> RoundTrip(AcDbDatabase* db, std::uint64_t seed, const std::filesystem::path& path)
-{
+std::map<std::uint64_t, std::string> RoundTrip(AcDbDatabase* db, std::uint64_t seed,
+                                               const std::filesystem::path& path) {
     EXPECT_EQ(db->dxfOut(path.string().c_str()), Acad::eOk);
     AcDbDatabase back(false);
     EXPECT_EQ(back.dxfIn(path.string().c_str()), Acad::eOk);
@@ -63,8 +62,7 @@ std::map<std::uint64_t, std::string> RoundTrip(AcDbDatabase* db, std::uint64_t s
 
 }  // namespace
 
-TEST(UndoRoundTrip, UndoOneAfterAGroupWritesTheOriginalDrawing)
-{
+TEST(UndoRoundTrip, UndoOneAfterAGroupWritesTheOriginalDrawing) {
     TestDrawing d;
     auto dir = std::filesystem::temp_directory_path() / ("dero_undo_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

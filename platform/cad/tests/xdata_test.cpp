@@ -14,8 +14,7 @@
 
 namespace {
 
-std::string Items(const resbuf* rb)
-{
+std::string Items(const resbuf* rb) {
     std::string out;
     for (; rb != nullptr; rb = rb->rbnext) {
         out += std::to_string(rb->restype) + ":";
@@ -30,8 +29,7 @@ std::string Items(const resbuf* rb)
     return out;
 }
 
-TEST(CadXData, PerApplicationCaseInsensitiveAndOnlyForRegisteredApplications)
-{
+TEST(CadXData, PerApplicationCaseInsensitiveAndOnlyForRegisteredApplications) {
     TestDrawing drawing;
     AcDbObjectId id = drawing.Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
     AcDbLine* line = nullptr;
@@ -73,8 +71,7 @@ TEST(CadXData, PerApplicationCaseInsensitiveAndOnlyForRegisteredApplications)
 
 // An object keeps room for the applications it holds and no more, however its data came in; a
 // name given twice in one chain is one application with the later items.
-TEST(CadXData, AnObjectKeepsRoomForItsApplicationsOnly)
-{
+TEST(CadXData, AnObjectKeepsRoomForItsApplicationsOnly) {
     TestDrawing drawing;
     for (const char* app : {"A1", "A2", "A3", "A4", "A5"})
         ASSERT_EQ(acdbRegApp(app), RTNORM);
@@ -106,8 +103,7 @@ TEST(CadXData, AnObjectKeepsRoomForItsApplicationsOnly)
 // A short application's items live in the entry itself and a longer one's in a block of their own:
 // whichever way each is held, copies stay apart from the original, the entries move whole when the
 // object makes room for more, and each kind replaces the other.
-TEST(CadXData, ShortAndLongItemListsCopyMoveAndReplaceOneAnother)
-{
+TEST(CadXData, ShortAndLongItemListsCopyMoveAndReplaceOneAnother) {
     TestDrawing drawing;
     for (const char* app : {"A1", "A2", "A3"})
         ASSERT_EQ(acdbRegApp(app), RTNORM);
@@ -142,42 +138,47 @@ TEST(CadXData, ShortAndLongItemListsCopyMoveAndReplaceOneAnother)
 }
 
 // Every value of a chain: type and value, strings and chunks byte by byte.
-std::string Values(const resbuf* rb)
-{
+std::string Values(const resbuf* rb) {
     std::string out;
     for (; rb != nullptr; rb = rb->rbnext) {
         out += std::to_string(rb->restype) + ":";
         const ads_u_val& v = rb->resval;
         switch (rb->restype) {
-        case 1000: case 1001: case 1002: case 1003: case 1005:
-            out += std::to_string(std::string(v.rstring).size()) + "/" + v.rstring;
-            break;
-        case 1004:
-            for (int i = 0; i < v.rbinary.clen; ++i)
-                out += std::to_string(static_cast<unsigned char>(v.rbinary.buf[i])) + ".";
-            break;
-        case 1010: case 1011:
-            out += std::to_string(v.rpoint[0]) + "," + std::to_string(v.rpoint[1]) + "," + std::to_string(v.rpoint[2]);
-            break;
-        case 1040: case 1041:
-            out += std::to_string(v.rreal);
-            break;
-        case 1070:
-            out += std::to_string(v.rint);
-            break;
-        case 1071:
-            out += std::to_string(v.rlong);
-            break;
-        default:
-            out += "?";
+            case 1000:
+            case 1001:
+            case 1002:
+            case 1003:
+            case 1005:
+                out += std::to_string(std::string(v.rstring).size()) + "/" + v.rstring;
+                break;
+            case 1004:
+                for (int i = 0; i < v.rbinary.clen; ++i)
+                    out += std::to_string(static_cast<unsigned char>(v.rbinary.buf[i])) + ".";
+                break;
+            case 1010:
+            case 1011:
+                out +=
+                    std::to_string(v.rpoint[0]) + "," + std::to_string(v.rpoint[1]) + "," + std::to_string(v.rpoint[2]);
+                break;
+            case 1040:
+            case 1041:
+                out += std::to_string(v.rreal);
+                break;
+            case 1070:
+                out += std::to_string(v.rint);
+                break;
+            case 1071:
+                out += std::to_string(v.rlong);
+                break;
+            default:
+                out += "?";
         }
         out += " ";
     }
     return out;
 }
 
-TEST(CadXData, ItemsOfEveryKindComeBackAsGivenAndChainsAreCheckedInFull)
-{
+TEST(CadXData, ItemsOfEveryKindComeBackAsGivenAndChainsAreCheckedInFull) {
     TestDrawing drawing;
     ASSERT_EQ(acdbRegApp("KINDS"), RTNORM);
     ASSERT_EQ(acdbRegApp("SECOND"), RTNORM);
@@ -190,8 +191,8 @@ TEST(CadXData, ItemsOfEveryKindComeBackAsGivenAndChainsAreCheckedInFull)
     ads_point p = {1.5, -2.25, 3};
     ads_point q = {0, 0, 1e9};
     resbuf* given = acutBuildList(1001, "KINDS", 1000, "界址线 141101", 1000, "", 1000, longest.c_str(), 1002, "{",
-                                  1003, "0", 1005, "2A", 1004, &chunk, 1010, p, 1011, q, 1040, 2.5, 1041, -0.125,
-                                  1070, -32768, 1071, -2147483647L, 1002, "}", 1001, "SECOND", 1070, 7, 0);
+                                  1003, "0", 1005, "2A", 1004, &chunk, 1010, p, 1011, q, 1040, 2.5, 1041, -0.125, 1070,
+                                  -32768, 1071, -2147483647L, 1002, "}", 1001, "SECOND", 1070, 7, 0);
     ASSERT_EQ(line->setXData(given), Acad::eOk);
     resbuf* all = line->xData();
     EXPECT_EQ(Values(all), Values(given));
@@ -230,8 +231,7 @@ TEST(CadXData, ItemsOfEveryKindComeBackAsGivenAndChainsAreCheckedInFull)
     line->close();
 }
 
-TEST(CadXData, ValuesReadFromAFileGoBackOutAsTheyWereWritten)
-{
+TEST(CadXData, ValuesReadFromAFileGoBackOutAsTheyWereWritten) {
     // A point without its z and a whole number beyond 16 bits, as other programs write them.
     const char drawing[] =
         "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nAPPID\n  0\nAPPID\n  2\nOTHER\n 70\n0\n  0\nENDTAB\n"
@@ -257,8 +257,7 @@ TEST(CadXData, ValuesReadFromAFileGoBackOutAsTheyWereWritten)
     EXPECT_EQ(items[2].point.z, 3.0);
 }
 
-TEST(CadXData, StringItemsHoldAtMost255BytesAndBadChainsChangeNothing)
-{
+TEST(CadXData, StringItemsHoldAtMost255BytesAndBadChainsChangeNothing) {
     TestDrawing drawing;
     ASSERT_EQ(acdbRegApp("APP"), RTNORM);
     AcDbObjectId id = drawing.Add(new AcDbLine);
@@ -283,8 +282,7 @@ TEST(CadXData, StringItemsHoldAtMost255BytesAndBadChainsChangeNothing)
     line->close();
 }
 
-TEST(CadXData, VerticesOfA2dPolylineCarryTheirOwnData)
-{
+TEST(CadXData, VerticesOfA2dPolylineCarryTheirOwnData) {
     TestDrawing drawing;
     ASSERT_EQ(acdbRegApp("JZXDM"), RTNORM);
     AcGePoint3dArray points;
@@ -321,8 +319,7 @@ TEST(CadXData, VerticesOfA2dPolylineCarryTheirOwnData)
     v->close();
 }
 
-TEST(CadResbuf, BuildListTakesEachTypesValueAndRefusesUnknownTypes)
-{
+TEST(CadResbuf, BuildListTakesEachTypesValueAndRefusesUnknownTypes) {
     ads_point p = {1, 2, 3};
     ads_name n = {7, 9};
     char bytes[3] = {1, 0, 2};

@@ -13,14 +13,10 @@ namespace {
 
 AFX_MODULE_STATE moduleState;
 
-std::string Quote(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 // The whole file through the Windows file calls, so that the mapped root and injected faults apply.
-std::string ReadDatabaseFile(const char* name)
-{
+std::string ReadDatabaseFile(const char* name) {
     HANDLE file = ::CreateFileA(name, ::GENERIC_READ, ::FILE_SHARE_READ, nullptr, ::OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = ::GetLastError();
@@ -35,7 +31,8 @@ std::string ReadDatabaseFile(const char* name)
         DWORD read = 0;
         if (!::ReadFile(file, buffer, sizeof buffer, &read, nullptr)) {
             ::CloseHandle(file);
-            AfxThrowDaoException(kDaoCannotOpenFile, platform::text::Format("Disk or network error reading '%s'.", name));
+            AfxThrowDaoException(kDaoCannotOpenFile,
+                                 platform::text::Format("Disk or network error reading '%s'.", name));
         }
         if (read == 0)
             break;
@@ -47,8 +44,7 @@ std::string ReadDatabaseFile(const char* name)
 
 // "select * from <table>" with any case and spacing, the table optionally in brackets and a
 // closing semicolon; the table name, or "" for any other text.
-std::string TableOfQuery(std::string_view sql)
-{
+std::string TableOfQuery(std::string_view sql) {
     std::size_t pos = 0;
     auto skipBlanks = [&] {
         while (pos < sql.size() && std::isspace(static_cast<unsigned char>(sql[pos])))
@@ -81,58 +77,39 @@ std::string TableOfQuery(std::string_view sql)
 
 }  // namespace
 
-AFX_MODULE_STATE* AfxGetModuleState()
-{
-    return &moduleState;
-}
+AFX_MODULE_STATE* AfxGetModuleState() { return &moduleState; }
 
 CDaoDatabase::CDaoDatabase() = default;
 
-CDaoDatabase::~CDaoDatabase()
-{
-    Close();
-}
+CDaoDatabase::~CDaoDatabase() { Close(); }
 
-void CDaoDatabase::Open(LPCSTR name, BOOL exclusive, BOOL readOnly, LPCSTR connect)
-{
+void CDaoDatabase::Open(LPCSTR name, BOOL exclusive, BOOL readOnly, LPCSTR connect) {
     Close();
     std::string path = name ? name : "";
-    platform::ui::AppendTranscript(platform::text::Format("dao open %s%s%s engine 0x%04x connect %s", Quote(path),
-                                                          exclusive ? " exclusive" : " shared",
-                                                          readOnly ? " read-only" : " writable",
-                                                          static_cast<unsigned>(moduleState.m_dwVersion),
-                                                          Quote(connect ? connect : "")));
+    platform::ui::AppendTranscript(
+        platform::text::Format("dao open %s%s%s engine 0x%04x connect %s", Quote(path),
+                               exclusive ? " exclusive" : " shared", readOnly ? " read-only" : " writable",
+                               static_cast<unsigned>(moduleState.m_dwVersion), Quote(connect ? connect : "")));
     if (path.empty())
         AfxThrowDaoException(kDaoFileNotFound, "Could not find file ''.");
     db_ = platform::dao::OpenDatabase(ReadDatabaseFile(path.c_str()), path);
     name_ = path;
 }
 
-void CDaoDatabase::Close()
-{
+void CDaoDatabase::Close() {
     db_.reset();
     name_.Empty();
 }
 
-BOOL CDaoDatabase::IsOpen() const
-{
-    return db_ != nullptr;
-}
+BOOL CDaoDatabase::IsOpen() const { return db_ != nullptr; }
 
-CString CDaoDatabase::GetName() const
-{
-    return name_;
-}
+CString CDaoDatabase::GetName() const { return name_; }
 
 CDaoRecordset::CDaoRecordset(CDaoDatabase* database) : m_pDatabase(database) {}
 
-CDaoRecordset::~CDaoRecordset()
-{
-    Close();
-}
+CDaoRecordset::~CDaoRecordset() { Close(); }
 
-void CDaoRecordset::Open(int openType, LPCSTR sql, int)
-{
+void CDaoRecordset::Open(int openType, LPCSTR sql, int) {
     Close();
     std::string text = sql ? sql : "";
     platform::ui::AppendTranscript("dao query " + Quote(text));
@@ -149,64 +126,52 @@ void CDaoRecordset::Open(int openType, LPCSTR sql, int)
     position_ = 0;
 }
 
-void CDaoRecordset::Close()
-{
+void CDaoRecordset::Close() {
     table_.reset();
     position_ = -1;
 }
 
-BOOL CDaoRecordset::IsOpen() const
-{
-    return table_ != nullptr;
-}
+BOOL CDaoRecordset::IsOpen() const { return table_ != nullptr; }
 
-void CDaoRecordset::RequireOpen() const
-{
+void CDaoRecordset::RequireOpen() const {
     if (!table_)
         AfxThrowDaoException(kDaoObjectClosed, "Object invalid or no longer set.");
 }
 
-void CDaoRecordset::RequireRecord() const
-{
+void CDaoRecordset::RequireRecord() const {
     RequireOpen();
     if (position_ < 0 || position_ >= static_cast<long>(table_->rows.size()))
         AfxThrowDaoException(kDaoNoCurrentRecord, "No current record.");
 }
 
-BOOL CDaoRecordset::IsBOF() const
-{
+BOOL CDaoRecordset::IsBOF() const {
     RequireOpen();
     return position_ < 0 || table_->rows.empty();
 }
 
-BOOL CDaoRecordset::IsEOF() const
-{
+BOOL CDaoRecordset::IsEOF() const {
     RequireOpen();
     return position_ >= static_cast<long>(table_->rows.size());
 }
 
-void CDaoRecordset::MoveFirst()
-{
+void CDaoRecordset::MoveFirst() {
     RequireOpen();
     if (table_->rows.empty())
         AfxThrowDaoException(kDaoNoCurrentRecord, "No current record.");
     position_ = 0;
 }
 
-void CDaoRecordset::MoveNext()
-{
+void CDaoRecordset::MoveNext() {
     RequireRecord();
     ++position_;
 }
 
-long CDaoRecordset::GetRecordCount() const
-{
+long CDaoRecordset::GetRecordCount() const {
     RequireOpen();
     return static_cast<long>(table_->rows.size());
 }
 
-void CDaoRecordset::GetFieldValue(LPCSTR name, COleVariant& value)
-{
+void CDaoRecordset::GetFieldValue(LPCSTR name, COleVariant& value) {
     RequireOpen();
     int index = table_->FieldIndex(name ? name : "");
     if (index < 0)
@@ -214,15 +179,13 @@ void CDaoRecordset::GetFieldValue(LPCSTR name, COleVariant& value)
     GetFieldValue(index, value);
 }
 
-COleVariant CDaoRecordset::GetFieldValue(LPCSTR name)
-{
+COleVariant CDaoRecordset::GetFieldValue(LPCSTR name) {
     COleVariant value;
     GetFieldValue(name, value);
     return value;
 }
 
-void CDaoRecordset::GetFieldValue(int index, COleVariant& value)
-{
+void CDaoRecordset::GetFieldValue(int index, COleVariant& value) {
     RequireOpen();
     if (index < 0 || index >= static_cast<int>(table_->fields.size()))
         AfxThrowDaoException(kDaoItemNotFound, "Item not found in this collection.");
@@ -230,15 +193,13 @@ void CDaoRecordset::GetFieldValue(int index, COleVariant& value)
     value = table_->rows[static_cast<std::size_t>(position_)][static_cast<std::size_t>(index)];
 }
 
-COleVariant CDaoRecordset::GetFieldValue(int index)
-{
+COleVariant CDaoRecordset::GetFieldValue(int index) {
     COleVariant value;
     GetFieldValue(index, value);
     return value;
 }
 
-short CDaoRecordset::GetFieldCount() const
-{
+short CDaoRecordset::GetFieldCount() const {
     RequireOpen();
     return static_cast<short>(table_->fields.size());
 }

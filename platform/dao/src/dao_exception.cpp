@@ -5,21 +5,16 @@ constexpr HRESULT kDaoErrorScode = static_cast<HRESULT>(0x800A0000);  // the eng
 }
 
 CDaoException::CDaoException(long errorCode, const CString& description)
-    : m_pErrorInfo(new CDaoErrorInfo), m_scode(kDaoErrorScode | static_cast<HRESULT>(errorCode)), m_nAfxDaoError(0)
-{
+    : m_pErrorInfo(new CDaoErrorInfo), m_scode(kDaoErrorScode | static_cast<HRESULT>(errorCode)), m_nAfxDaoError(0) {
     m_pErrorInfo->m_lErrorCode = errorCode;
     m_pErrorInfo->m_strSource = "DAO.Database";
     m_pErrorInfo->m_strDescription = description;
 }
 
-CDaoException::~CDaoException()
-{
-    delete m_pErrorInfo;
-}
+CDaoException::~CDaoException() { delete m_pErrorInfo; }
 
 void CDaoException::GetErrorInfo(int) {}
 
-void AfxThrowDaoException(long errorCode, const CString& description)
-{
+void AfxThrowDaoException(long errorCode, const CString& description) {
     throw new CDaoException(errorCode, description);
 }

@@ -30,8 +30,7 @@ constexpr guint32 kCatalogPage = 2;
 constexpr unsigned char kTableDefinitionPage = 0x02;
 
 template <typename T>
-T Stored(const MdbHandle* mdb, const MdbColumn* col)
-{
+T Stored(const MdbHandle* mdb, const MdbColumn* col) {
     T value{};
     if (col->cur_value_start >= 0 && static_cast<std::size_t>(col->cur_value_start) + sizeof(T) <= sizeof mdb->pg_buf &&
         static_cast<std::size_t>(col->cur_value_len) >= sizeof(T))
@@ -41,8 +40,7 @@ T Stored(const MdbHandle* mdb, const MdbColumn* col)
 
 class JetDatabase : public Database {
 public:
-    JetDatabase(std::string bytes, const std::string& path) : bytes_(std::move(bytes)), path_(path)
-    {
+    JetDatabase(std::string bytes, const std::string& path) : bytes_(std::move(bytes)), path_(path) {
         mdb_ = mdb_open_buffer(bytes_.data(), bytes_.size(), MDB_NOFLAGS);
         if (mdb_ == nullptr)
             ThrowUnrecognized(path_, "");
@@ -67,8 +65,7 @@ public:
 
     // Every table the catalog names, read in full; what a damaged file would make libmdb do, it
     // does here.
-    void ReadEveryTable()
-    {
+    void ReadEveryTable() {
         std::vector<std::string> names;
         for (guint i = 0; mdb_->catalog != nullptr && i < mdb_->catalog->len; ++i) {
             auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
@@ -79,8 +76,7 @@ public:
             ReadTable(name);
     }
 
-    std::shared_ptr<const Table> ReadTable(const std::string& name) override
-    {
+    std::shared_ptr<const Table> ReadTable(const std::string& name) override {
         MdbCatalogEntry* entry = nullptr;
         for (guint i = 0; mdb_->catalog != nullptr && i < mdb_->catalog->len; ++i) {
             auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
@@ -108,8 +104,7 @@ private:
     // A file cut at a page boundary reads without a short page, and the catalog then simply lacks
     // the tables whose rows were on the lost pages. Every table names the pages of its rows, the
     // catalog's own table too; a page past the end of the file means the file lost it.
-    bool TablePagesWithinFile()
-    {
+    bool TablePagesWithinFile() {
         const auto pageCount = static_cast<guint32>(bytes_.size() / mdb_->fmt->pg_size);
         MdbCatalogEntry catalogTable{};
         catalogTable.mdb = mdb_;
@@ -128,8 +123,7 @@ private:
     // False when the table's definition, the rows holding its page maps, or a page its row map
     // names lies at or past pageCount. A definition that cannot be read is left to the read of the
     // table, which refuses it.
-    bool PagesWithin(MdbCatalogEntry* entry, guint32 pageCount)
-    {
+    bool PagesWithin(MdbCatalogEntry* entry, guint32 pageCount) {
         if (entry->table_pg >= pageCount)
             return false;
         const std::size_t definition = entry->table_pg * static_cast<std::size_t>(mdb_->fmt->pg_size);
@@ -159,8 +153,7 @@ private:
         return within;
     }
 
-    bool Read(MdbTableDef* def, Table& table)
-    {
+    bool Read(MdbTableDef* def, Table& table) {
         if (mdb_read_columns(def) == nullptr || def->columns == nullptr)
             return false;
         std::size_t count = def->columns->len;
@@ -185,47 +178,52 @@ private:
         return table.rows.size() >= def->num_rows;
     }
 
-    COleVariant Value(MdbColumn* col, const char* bound, int length)
-    {
+    COleVariant Value(MdbColumn* col, const char* bound, int length) {
         switch (col->col_type) {
-        case MDB_BOOL:
-            return COleVariant::Bool(length > 0 && std::strcmp(bound, "1") == 0);
-        case MDB_TEXT:
-        case MDB_MEMO:
-            // libmdb gives an empty text and a null alike.
-            if (length <= 0)
-                return COleVariant::Null();
-            return COleVariant::Text(text::Utf8ToGbk(std::string_view(bound, std::strlen(bound))));
-        case MDB_OLE: {
-            if (length <= 0)
-                return COleVariant::Null();
-            std::size_t size = 0;
-            void* data = mdb_ole_read_full(mdb_, col, &size);
-            COleVariant v = COleVariant::Bytes(std::string_view(static_cast<const char*>(data), data ? size : 0));
-            g_free(data);
-            return v;
-        }
-        default:
-            break;
+            case MDB_BOOL:
+                return COleVariant::Bool(length > 0 && std::strcmp(bound, "1") == 0);
+            case MDB_TEXT:
+            case MDB_MEMO:
+                // libmdb gives an empty text and a null alike.
+                if (length <= 0)
+                    return COleVariant::Null();
+                return COleVariant::Text(text::Utf8ToGbk(std::string_view(bound, std::strlen(bound))));
+            case MDB_OLE: {
+                if (length <= 0)
+                    return COleVariant::Null();
+                std::size_t size = 0;
+                void* data = mdb_ole_read_full(mdb_, col, &size);
+                COleVariant v = COleVariant::Bytes(std::string_view(static_cast<const char*>(data), data ? size : 0));
+                g_free(data);
+                return v;
+            }
+            default:
+                break;
         }
         if (col->cur_value_len <= 0)
             return COleVariant::Null();
         switch (col->col_type) {
-        case MDB_BYTE: return COleVariant::Byte(Stored<BYTE>(mdb_, col));
-        case MDB_INT: return COleVariant(Stored<SHORT>(mdb_, col));
-        case MDB_LONGINT: return COleVariant(Stored<LONG>(mdb_, col));
-        case MDB_MONEY: return COleVariant::Currency(Stored<LONGLONG>(mdb_, col));
-        case MDB_FLOAT: return COleVariant(Stored<float>(mdb_, col));
-        case MDB_DOUBLE: return COleVariant(Stored<double>(mdb_, col));
-        case MDB_DATETIME: return COleVariant::Date(Stored<double>(mdb_, col));
-        default:
-            // Replication ids and decimals: as the text libmdb writes them.
-            return COleVariant::Text(text::Utf8ToGbk(std::string_view(bound, std::strlen(bound))));
+            case MDB_BYTE:
+                return COleVariant::Byte(Stored<BYTE>(mdb_, col));
+            case MDB_INT:
+                return COleVariant(Stored<SHORT>(mdb_, col));
+            case MDB_LONGINT:
+                return COleVariant(Stored<LONG>(mdb_, col));
+            case MDB_MONEY:
+                return COleVariant::Currency(Stored<LONGLONG>(mdb_, col));
+            case MDB_FLOAT:
+                return COleVariant(Stored<float>(mdb_, col));
+            case MDB_DOUBLE:
+                return COleVariant(Stored<double>(mdb_, col));
+            case MDB_DATETIME:
+                return COleVariant::Date(Stored<double>(mdb_, col));
+            default:
+                // Replication ids and decimals: as the text libmdb writes them.
+                return COleVariant::Text(text::Utf8ToGbk(std::string_view(bound, std::strlen(bound))));
         }
     }
 
-    void Release()
-    {
+    void Release() {
         if (mdb_ != nullptr)
             mdb_close(mdb_);
         mdb_ = nullptr;
@@ -243,8 +241,7 @@ constexpr int kTrialMilliseconds = 5000;
 // its buffer or allocate until memory runs out. The file is therefore read once, in full, by a
 // process of its own; only a file that process read to its end, or refused in the ordinary way, is
 // opened here. libmdb reads a buffer the same way every time, so what read there reads here.
-bool TrialReadSucceeds(const std::string& bytes, const std::string& windowsPath)
-{
+bool TrialReadSucceeds(const std::string& bytes, const std::string& windowsPath) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return true;  // no process to spare: read as before
@@ -291,8 +288,7 @@ bool TrialReadSucceeds(const std::string& bytes, const std::string& windowsPath)
 
 }  // namespace
 
-std::shared_ptr<Database> OpenJetDatabase(std::string bytes, const std::string& windowsPath)
-{
+std::shared_ptr<Database> OpenJetDatabase(std::string bytes, const std::string& windowsPath) {
     if (!TrialReadSucceeds(bytes, windowsPath))
         ThrowUnrecognized(windowsPath, "Its pages cannot be read.");
     return std::make_shared<JetDatabase>(std::move(bytes), windowsPath);

@@ -7,8 +7,7 @@ namespace {
 
 // A counted string as the engine hands texts out (the layout SysStringByteLen reads): four bytes of
 // length, the bytes, a zero character.
-std::string CountedString(std::string_view bytes)
-{
+std::string CountedString(std::string_view bytes) {
     const auto length = static_cast<std::uint32_t>(bytes.size());
     std::string counted(sizeof length, '\0');
     std::memcpy(counted.data(), &length, sizeof length);
@@ -19,15 +18,13 @@ std::string CountedString(std::string_view bytes)
 
 }  // namespace
 
-COleVariant::COleVariant(SHORT value, VARTYPE type)
-{
+COleVariant::COleVariant(SHORT value, VARTYPE type) {
     Clear();
     vt = type == VT_BOOL ? VT_BOOL : VT_I2;
     iVal = value;
 }
 
-COleVariant::COleVariant(LONG value, VARTYPE type)
-{
+COleVariant::COleVariant(LONG value, VARTYPE type) {
     Clear();
     vt = type == VT_I2 ? VT_I2 : VT_I4;
     if (vt == VT_I2)
@@ -36,35 +33,28 @@ COleVariant::COleVariant(LONG value, VARTYPE type)
         lVal = value;
 }
 
-COleVariant::COleVariant(float value)
-{
+COleVariant::COleVariant(float value) {
     Clear();
     vt = VT_R4;
     fltVal = value;
 }
 
-COleVariant::COleVariant(double value)
-{
+COleVariant::COleVariant(double value) {
     Clear();
     vt = VT_R8;
     dblVal = value;
 }
 
-COleVariant::COleVariant(const char* text)
-{
+COleVariant::COleVariant(const char* text) {
     Clear();
     vt = VT_BSTR;
     text_ = CountedString(text ? text : "");
     Repoint();
 }
 
-COleVariant::COleVariant(const COleVariant& other) : vt(other.vt), cyVal(other.cyVal), text_(other.text_)
-{
-    Repoint();
-}
+COleVariant::COleVariant(const COleVariant& other) : vt(other.vt), cyVal(other.cyVal), text_(other.text_) { Repoint(); }
 
-COleVariant& COleVariant::operator=(const COleVariant& other)
-{
+COleVariant& COleVariant::operator=(const COleVariant& other) {
     if (this != &other) {
         vt = other.vt;
         cyVal = other.cyVal;  // the widest member carries every value
@@ -74,55 +64,48 @@ COleVariant& COleVariant::operator=(const COleVariant& other)
     return *this;
 }
 
-void COleVariant::Clear()
-{
+void COleVariant::Clear() {
     vt = VT_EMPTY;
     cyVal.int64 = 0;
     text_.clear();
     Repoint();
 }
 
-COleVariant COleVariant::Null()
-{
+COleVariant COleVariant::Null() {
     COleVariant v;
     v.vt = VT_NULL;
     return v;
 }
 
-COleVariant COleVariant::Currency(LONGLONG units)
-{
+COleVariant COleVariant::Currency(LONGLONG units) {
     COleVariant v;
     v.vt = VT_CY;
     v.cyVal.int64 = units;
     return v;
 }
 
-COleVariant COleVariant::Date(DATE value)
-{
+COleVariant COleVariant::Date(DATE value) {
     COleVariant v;
     v.vt = VT_DATE;
     v.date = value;
     return v;
 }
 
-COleVariant COleVariant::Bool(bool value)
-{
+COleVariant COleVariant::Bool(bool value) {
     COleVariant v;
     v.vt = VT_BOOL;
     v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
     return v;
 }
 
-COleVariant COleVariant::Byte(BYTE value)
-{
+COleVariant COleVariant::Byte(BYTE value) {
     COleVariant v;
     v.vt = VT_UI1;
     v.bVal = value;
     return v;
 }
 
-COleVariant COleVariant::Text(std::string_view gbk)
-{
+COleVariant COleVariant::Text(std::string_view gbk) {
     COleVariant v;
     v.vt = VT_BSTR;
     v.text_ = CountedString(gbk);
@@ -130,8 +113,7 @@ COleVariant COleVariant::Text(std::string_view gbk)
     return v;
 }
 
-COleVariant COleVariant::Bytes(std::string_view bytes)
-{
+COleVariant COleVariant::Bytes(std::string_view bytes) {
     COleVariant v;
     v.vt = VT_ARRAY | VT_UI1;
     v.text_.assign(bytes);
@@ -139,8 +121,7 @@ COleVariant COleVariant::Bytes(std::string_view bytes)
     return v;
 }
 
-void COleVariant::Repoint()
-{
+void COleVariant::Repoint() {
     bstrVal = vt == VT_BSTR ? reinterpret_cast<BSTR>(text_.data() + sizeof(std::uint32_t)) : nullptr;
     if (vt == (VT_ARRAY | VT_UI1)) {
         array_ = SAFEARRAY{};

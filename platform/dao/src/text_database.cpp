@@ -16,10 +16,7 @@ namespace {
 
 enum class FieldType { I2, I4, R4, R8, Text };
 
-bool IsUtf8(std::string_view bytes)
-{
-    return text::Utf16ToUtf8(text::Utf8ToUtf16(bytes)) == bytes;
-}
+bool IsUtf8(std::string_view bytes) { return text::Utf16ToUtf8(text::Utf8ToUtf16(bytes)) == bytes; }
 
 struct TextTable {
     std::shared_ptr<Table> table;
@@ -28,8 +25,7 @@ struct TextTable {
 
 class TextDatabase : public Database {
 public:
-    std::shared_ptr<const Table> ReadTable(const std::string& name) override
-    {
+    std::shared_ptr<const Table> ReadTable(const std::string& name) override {
         for (const auto& t : tables_)
             if (text::GbkEqualNoCase(t->name, name))
                 return t;
@@ -43,8 +39,7 @@ class Parser {
 public:
     Parser(std::string_view utf8, const std::string& path) : utf8_(utf8), path_(path) {}
 
-    std::shared_ptr<TextDatabase> Parse()
-    {
+    std::shared_ptr<TextDatabase> Parse() {
         auto db = std::make_shared<TextDatabase>();
         if (utf8_.substr(0, 3) == "\xEF\xBB\xBF")
             utf8_.remove_prefix(3);
@@ -106,8 +101,7 @@ public:
     }
 
 private:
-    bool NextLine()
-    {
+    bool NextLine() {
         if (pos_ >= utf8_.size())
             return false;
         auto end = utf8_.find('\n', pos_);
@@ -122,8 +116,7 @@ private:
     }
 
     // The line's cells, converted to GBK; a cell that is exactly \N comes back as the null marker.
-    std::vector<std::string> Split()
-    {
+    std::vector<std::string> Split() {
         std::vector<std::string> cells;
         std::string cell;
         bool escaped = false;
@@ -138,18 +131,31 @@ private:
             char c = line_[i];
             if (escaped) {
                 switch (c) {
-                case 't': cell += '\t'; break;
-                case 'n': cell += '\n'; break;
-                case 'r': cell += '\r'; break;
-                case '\\': cell += '\\'; break;
-                case '#': cell += '#'; break;
-                case '[': cell += '['; break;
-                case 'N':
-                    // \N is a null value and stands alone in its cell, never inside a text.
-                    if (i - 1 != start || (i + 1 < line_.size() && line_[i + 1] != '\t'))
-                        Fail("\\N inside a value (a null is \\N alone)");
-                    break;
-                default: Fail(text::Format("unknown escape \\%c", c));
+                    case 't':
+                        cell += '\t';
+                        break;
+                    case 'n':
+                        cell += '\n';
+                        break;
+                    case 'r':
+                        cell += '\r';
+                        break;
+                    case '\\':
+                        cell += '\\';
+                        break;
+                    case '#':
+                        cell += '#';
+                        break;
+                    case '[':
+                        cell += '[';
+                        break;
+                    case 'N':
+                        // \N is a null value and stands alone in its cell, never inside a text.
+                        if (i - 1 != start || (i + 1 < line_.size() && line_[i + 1] != '\t'))
+                            Fail("\\N inside a value (a null is \\N alone)");
+                        break;
+                    default:
+                        Fail(text::Format("unknown escape \\%c", c));
                 }
                 escaped = false;
             } else if (c == '\\') {
@@ -167,19 +173,19 @@ private:
         return cells;
     }
 
-    FieldType TypeOf(const std::string& name)
-    {
-        static const std::map<std::string, FieldType> types = {
-            {"I2", FieldType::I2}, {"I4", FieldType::I4}, {"R4", FieldType::R4},
-            {"R8", FieldType::R8}, {"TEXT", FieldType::Text}};
+    FieldType TypeOf(const std::string& name) {
+        static const std::map<std::string, FieldType> types = {{"I2", FieldType::I2},
+                                                               {"I4", FieldType::I4},
+                                                               {"R4", FieldType::R4},
+                                                               {"R8", FieldType::R8},
+                                                               {"TEXT", FieldType::Text}};
         auto it = types.find(name);
         if (it == types.end())
             Fail("unknown field type " + name + " (I2, I4, R4, R8 or TEXT)");
         return it->second;
     }
 
-    COleVariant Value(FieldType type, const std::string& cell, const std::string& field)
-    {
+    COleVariant Value(FieldType type, const std::string& cell, const std::string& field) {
         if (type == FieldType::Text)
             return COleVariant::Text(cell);
         if (cell.empty())
@@ -208,8 +214,7 @@ private:
         return COleVariant(v);
     }
 
-    [[noreturn]] void Fail(const std::string& why)
-    {
+    [[noreturn]] void Fail(const std::string& why) {
         ThrowUnrecognized(path_, text::Format("Line %d: %s.", lineNumber_, why));
     }
 
@@ -223,8 +228,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<Database> OpenTextDatabase(std::string_view utf8, const std::string& windowsPath)
-{
+std::shared_ptr<Database> OpenTextDatabase(std::string_view utf8, const std::string& windowsPath) {
     return Parser(utf8, windowsPath).Parse();
 }
 

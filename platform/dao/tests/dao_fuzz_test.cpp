@@ -14,8 +14,7 @@
 
 namespace {
 
-std::string FixtureFolder()
-{
+std::string FixtureFolder() {
     const char* source = std::getenv("DERO_SOURCE_DIR");
     std::filesystem::path folder = source ? source : DERO_SOURCE_DIR;
     for (auto p = folder; p.has_relative_path(); p = p.parent_path())
@@ -26,8 +25,7 @@ std::string FixtureFolder()
 
 // Opens the file and reads every field of every row of the tables named; 0 when all of it read,
 // otherwise the engine's error.
-long ReadAll(const std::string& path, std::initializer_list<const char*> tables)
-{
+long ReadAll(const std::string& path, std::initializer_list<const char*> tables) {
     try {
         CDaoDatabase db;
         db.Open(path.c_str(), FALSE, TRUE);
@@ -55,8 +53,7 @@ long ReadAll(const std::string& path, std::initializer_list<const char*> tables)
     return 0;
 }
 
-TEST(DaoFuzz, MutatedAccessFilesReadOrAreRefused)
-{
+TEST(DaoFuzz, MutatedAccessFilesReadOrAreRefused) {
     dero::testing::TempFolder folder("dao_fuzz");
     const std::string bytes = dero::testing::ReadFile(FixtureFolder() + "/DateTestDatabase.mdb");
     ASSERT_GT(bytes.size(), 8u * 4096);
@@ -90,8 +87,7 @@ TEST(DaoFuzz, MutatedAccessFilesReadOrAreRefused)
     }
 }
 
-TEST(DaoFuzz, MutatedTextFormsReadOrAreRefused)
-{
+TEST(DaoFuzz, MutatedTextFormsReadOrAreRefused) {
     dero::testing::TempFolder folder("dao_fuzz_text");
     const std::string text = reinterpret_cast<const char*>(
         u8"# exchange\n"
@@ -110,10 +106,18 @@ TEST(DaoFuzz, MutatedTextFormsReadOrAreRefused)
         for (int k = 1 + static_cast<int>(random() % 4); k > 0; --k) {
             const std::size_t at = random() % damaged.size();
             switch (random() % 4) {
-            case 0: damaged[at] = alphabet[random() % alphabet.size()]; break;
-            case 1: damaged.insert(at, 1, alphabet[random() % alphabet.size()]); break;
-            case 2: damaged.erase(at, 1 + random() % 8); break;
-            default: damaged.resize(at); break;
+                case 0:
+                    damaged[at] = alphabet[random() % alphabet.size()];
+                    break;
+                case 1:
+                    damaged.insert(at, 1, alphabet[random() % alphabet.size()]);
+                    break;
+                case 2:
+                    damaged.erase(at, 1 + random() % 8);
+                    break;
+                default:
+                    damaged.resize(at);
+                    break;
             }
             if (damaged.empty())
                 break;

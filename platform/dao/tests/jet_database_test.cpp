@@ -20,8 +20,7 @@ const char* const kDateFormat = "%Y-%m-%d %H:%M:%S";
 const char kSeparator = '\x1f';
 
 // The shared fixtures lie beside the checkout (or beside the folder that holds it).
-std::string FixtureFolder()
-{
+std::string FixtureFolder() {
     const char* source = std::getenv("DERO_SOURCE_DIR");
     std::filesystem::path folder = source ? source : DERO_SOURCE_DIR;
     for (auto p = folder; p.has_relative_path(); p = p.parent_path())
@@ -30,13 +29,9 @@ std::string FixtureFolder()
     return (folder.parent_path() / "shared/fixtures/mdb").string();
 }
 
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-std::string RunCommand(const std::string& command)
-{
+std::string RunCommand(const std::string& command) {
     std::string out;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe)
@@ -48,8 +43,7 @@ std::string RunCommand(const std::string& command)
     return out;
 }
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
+std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
@@ -62,8 +56,7 @@ std::vector<std::string> Split(const std::string& text, char separator)
 }
 
 // mdb-export's escaped text back to the GBK the reader gives.
-std::string ExportedText(const std::string& field)
-{
+std::string ExportedText(const std::string& field) {
     std::string plain;
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 1 < field.size()) {
@@ -77,44 +70,49 @@ std::string ExportedText(const std::string& field)
 }
 
 // The variant written as mdb-export writes the field, texts left in GBK.
-std::string AsExported(const COleVariant& v)
-{
+std::string AsExported(const COleVariant& v) {
     char buffer[64];
     switch (v.vt) {
-    case VT_NULL: return "";
-    case VT_BSTR: return std::string(V_BSTRT(&v), SysStringByteLen(v.bstrVal));
-    case VT_I2: return std::to_string(v.iVal);
-    case VT_I4: return std::to_string(v.lVal);
-    case VT_UI1: return std::to_string(v.bVal);
-    case VT_BOOL: return v.boolVal ? "1" : "0";
-    case VT_CY: {
-        std::int64_t units = v.cyVal.int64;
-        std::snprintf(buffer, sizeof buffer, "%s%" PRId64 ".%04d", units < 0 ? "-" : "", (units < 0 ? -units : units) / 10000,
-                      static_cast<int>((units < 0 ? -units : units) % 10000));
-        return buffer;
-    }
-    case VT_DATE: {
-        struct tm t {};
-        mdb_date_to_tm(v.date, &t);
-        std::strftime(buffer, sizeof buffer, kDateFormat, &t);
-        return buffer;
-    }
-    case VT_ARRAY | VT_UI1: {
-        std::string hex;
-        const auto* bytes = static_cast<const unsigned char*>(v.parray->pvData);
-        for (ULONG i = 0; i < v.parray->rgsabound[0].cElements; ++i) {
-            std::snprintf(buffer, sizeof buffer, "%02X", bytes[i]);
-            hex += buffer;
+        case VT_NULL:
+            return "";
+        case VT_BSTR:
+            return std::string(V_BSTRT(&v), SysStringByteLen(v.bstrVal));
+        case VT_I2:
+            return std::to_string(v.iVal);
+        case VT_I4:
+            return std::to_string(v.lVal);
+        case VT_UI1:
+            return std::to_string(v.bVal);
+        case VT_BOOL:
+            return v.boolVal ? "1" : "0";
+        case VT_CY: {
+            std::int64_t units = v.cyVal.int64;
+            std::snprintf(buffer, sizeof buffer, "%s%" PRId64 ".%04d", units < 0 ? "-" : "",
+                          (units < 0 ? -units : units) / 10000, static_cast<int>((units < 0 ? -units : units) % 10000));
+            return buffer;
         }
-        return hex;
-    }
-    default: return "?";
+        case VT_DATE: {
+            struct tm t {};
+            mdb_date_to_tm(v.date, &t);
+            std::strftime(buffer, sizeof buffer, kDateFormat, &t);
+            return buffer;
+        }
+        case VT_ARRAY | VT_UI1: {
+            std::string hex;
+            const auto* bytes = static_cast<const unsigned char*>(v.parray->pvData);
+            for (ULONG i = 0; i < v.parray->rgsabound[0].cElements; ++i) {
+                std::snprintf(buffer, sizeof buffer, "%02X", bytes[i]);
+                hex += buffer;
+            }
+            return hex;
+        }
+        default:
+            return "?";
     }
 }
 
 // A Single or Double is compared as the number mdb-export's text stands for.
-bool SameValue(const COleVariant& v, const std::string& exported)
-{
+bool SameValue(const COleVariant& v, const std::string& exported) {
     if (v.vt == VT_R4)
         return std::strtof(exported.c_str(), nullptr) == v.fltVal;
     if (v.vt == VT_R8)
@@ -124,8 +122,7 @@ bool SameValue(const COleVariant& v, const std::string& exported)
     return AsExported(v) == exported;
 }
 
-TEST(JetDatabase, EveryTableOfTheFixturesReadsAsMdbExportReadsIt)
-{
+TEST(JetDatabase, EveryTableOfTheFixturesReadsAsMdbExportReadsIt) {
     for (const char* file : {"nwind.mdb", "DateTestDatabase.mdb"}) {
         std::string path = FixtureFolder() + "/" + file;
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
@@ -136,8 +133,8 @@ TEST(JetDatabase, EveryTableOfTheFixturesReadsAsMdbExportReadsIt)
         db.Open(path.c_str(), FALSE, TRUE);
         for (const auto& utf8Table : tables) {
             SCOPED_TRACE(std::string(file) + " " + utf8Table);
-            std::string exported = RunCommand(std::string("mdb-export -H -Q -e -b hex -d \"$(printf '\\037')\" -T '") + kDateFormat + "' " +
-                                       Quoted(path) + " " + Quoted(utf8Table));
+            std::string exported = RunCommand(std::string("mdb-export -H -Q -e -b hex -d \"$(printf '\\037')\" -T '") +
+                                              kDateFormat + "' " + Quoted(path) + " " + Quoted(utf8Table));
             std::vector<std::string> lines = Split(exported, '\n');
             if (!lines.empty() && lines.back().empty())
                 lines.pop_back();
@@ -154,7 +151,8 @@ TEST(JetDatabase, EveryTableOfTheFixturesReadsAsMdbExportReadsIt)
                     rs.GetFieldValue(i, v);
                     if (!SameValue(v, fields[static_cast<std::size_t>(i)]) && ++mismatches < 5)
                         ADD_FAILURE() << "row " << row << " field " << i << ": "
-                                      << platform::text::GbkToUtf8(AsExported(v)) << " vs " << fields[static_cast<std::size_t>(i)];
+                                      << platform::text::GbkToUtf8(AsExported(v)) << " vs "
+                                      << fields[static_cast<std::size_t>(i)];
                 }
             }
             EXPECT_EQ(row, lines.size());
@@ -163,8 +161,7 @@ TEST(JetDatabase, EveryTableOfTheFixturesReadsAsMdbExportReadsIt)
     }
 }
 
-TEST(JetDatabase, NamesTypesAndTheEnginesErrors)
-{
+TEST(JetDatabase, NamesTypesAndTheEnginesErrors) {
     std::string path = FixtureFolder() + "/nwind.mdb";
     CDaoDatabase db;
     db.Open(path.c_str(), TRUE, TRUE, ";pwd=");
@@ -210,8 +207,7 @@ TEST(JetDatabase, NamesTypesAndTheEnginesErrors)
 
 // A file cut anywhere, or with a page of garbage, is refused by the engine's exception and never
 // brings the process down.
-TEST(JetDatabase, DamagedFilesRaiseTheEnginesException)
-{
+TEST(JetDatabase, DamagedFilesRaiseTheEnginesException) {
     dero::testing::TempFolder folder("dao_jet");
     std::string bytes = dero::testing::ReadFile(FixtureFolder() + "/DateTestDatabase.mdb");
     ASSERT_FALSE(bytes.empty());

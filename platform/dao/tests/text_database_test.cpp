@@ -12,8 +12,7 @@
 
 namespace {
 
-long ErrorOf(const std::function<void()>& action)
-{
+long ErrorOf(const std::function<void()>& action) {
     try {
         action();
     } catch (CDaoException* e) {
@@ -25,8 +24,7 @@ long ErrorOf(const std::function<void()>& action)
 }
 
 // A text field's bytes, as the framework counts them.
-std::string TextOf(const COleVariant& v)
-{
+std::string TextOf(const COleVariant& v) {
     return v.vt == VT_BSTR ? std::string(V_BSTRT(&v), SysStringByteLen(v.bstrVal)) : std::string();
 }
 
@@ -41,8 +39,7 @@ const std::string kTables = reinterpret_cast<const char*>(
     "[Empty]\n"
     "x:I2\n");
 
-TEST(TextDatabase, ReadsTypedRowsInTheHostsCodePage)
-{
+TEST(TextDatabase, ReadsTypedRowsInTheHostsCodePage) {
     dero::testing::TempFolder folder("dao_text");
     std::string path = folder / "cvtExchange.mdb";
     dero::testing::WriteFile(path, kTables);
@@ -112,21 +109,20 @@ TEST(TextDatabase, ReadsTypedRowsInTheHostsCodePage)
     }
 }
 
-TEST(TextDatabase, MalformedFilesRaiseTheEnginesException)
-{
+TEST(TextDatabase, MalformedFilesRaiseTheEnginesException) {
     dero::testing::TempFolder folder("dao_text_bad");
     std::string path = folder / "bad.mdb";
     const char* const bad[] = {
-        "[t]\na:I2\tb:TEXT\n1\n",          // a short row
-        "[t]\na:I2\n1\t2\n",               // a long row
-        "[t]\na:MONEY\n1\n",               // an unknown type
-        "[t]\na:I2\n40000\n",              // out of range
-        "[t]\na:R4\n1.5x\n",               // not a number
-        "[t]\na:I2\n[u]\n",                // a table without fields
-        "1\t2\n",                          // a row before any table
-        "[t]\na:TEXT\nab\\q\n",            // an unknown escape
-        "[t]\na:I2\na:I4\n",               // a field twice (as a row of a bad number)
-        "[t]\na:I2\tA:I2\n",               // a field twice
+        "[t]\na:I2\tb:TEXT\n1\n",  // a short row
+        "[t]\na:I2\n1\t2\n",       // a long row
+        "[t]\na:MONEY\n1\n",       // an unknown type
+        "[t]\na:I2\n40000\n",      // out of range
+        "[t]\na:R4\n1.5x\n",       // not a number
+        "[t]\na:I2\n[u]\n",        // a table without fields
+        "1\t2\n",                  // a row before any table
+        "[t]\na:TEXT\nab\\q\n",    // an unknown escape
+        "[t]\na:I2\na:I4\n",       // a field twice (as a row of a bad number)
+        "[t]\na:I2\tA:I2\n",       // a field twice
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
@@ -141,12 +137,9 @@ TEST(TextDatabase, MalformedFilesRaiseTheEnginesException)
     // Text that would not come back as it was written: \N inside a value, and bytes that are not
     // UTF-8 (GBK, a cut character), in a value, a name or a comment. The message names the line.
     const std::pair<const char*, const char*> unread[] = {
-        {"[t]\na:TEXT\nab\\Ncd\n", "Line 3:"},
-        {"[t]\na:TEXT\tb:I2\n\\Nx\t1\n", "Line 3:"},
-        {"[t]\na:TEXT\tb:I2\nx\\N\t1\n", "Line 3:"},
-        {"[t]\na:TEXT\n\xD6\xD0\xCE\xC4\n", "Line 3:"},
-        {"[t]\na:TEXT\nok\n\xE4\xB8\n", "Line 4:"},
-        {"[\xB1\xED]\na:TEXT\n", "Line 1:"},
+        {"[t]\na:TEXT\nab\\Ncd\n", "Line 3:"},       {"[t]\na:TEXT\tb:I2\n\\Nx\t1\n", "Line 3:"},
+        {"[t]\na:TEXT\tb:I2\nx\\N\t1\n", "Line 3:"}, {"[t]\na:TEXT\n\xD6\xD0\xCE\xC4\n", "Line 3:"},
+        {"[t]\na:TEXT\nok\n\xE4\xB8\n", "Line 4:"},  {"[\xB1\xED]\na:TEXT\n", "Line 1:"},
         {"# \xD6\xD0\n[t]\na:TEXT\n", "Line 1:"},
     };
     for (const auto& [text, where] : unread) {

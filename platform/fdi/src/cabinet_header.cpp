@@ -12,20 +12,25 @@ std::uint16_t Get16(const unsigned char* p) { return static_cast<std::uint16_t>(
 bool ReadMemberPlaces(mspack_system* system, const char* path, std::vector<MemberPlace>* places) {
     places->clear();
     mspack_file* file = system->open(system, path, MSPACK_SYS_OPEN_READ);
-    if (!file) return false;
+    if (!file)
+        return false;
     bool ok = false;
     do {
-        if (system->seek(file, 0, MSPACK_SYS_SEEK_END)) break;
+        if (system->seek(file, 0, MSPACK_SYS_SEEK_END))
+            break;
         const off_t size = system->tell(file);
-        if (size < 36 || size > 0x7FFFFFFF || system->seek(file, 0, MSPACK_SYS_SEEK_START)) break;
+        if (size < 36 || size > 0x7FFFFFFF || system->seek(file, 0, MSPACK_SYS_SEEK_START))
+            break;
         // The file is read through a block of it (read_ahead.h): a few bytes at a time cost the
         // caller's file no more reads.
         const auto get = [&](unsigned char* out, int count) { return system->read(file, out, count) == count; };
         unsigned char header[36];
-        if (!get(header, sizeof header) || std::memcmp(header, "MSCF", 4) != 0) break;
+        if (!get(header, sizeof header) || std::memcmp(header, "MSCF", 4) != 0)
+            break;
         const std::uint32_t filesAt = Get32(header + 16);
         const std::uint16_t count = Get16(header + 28);
-        if (filesAt > static_cast<std::uint32_t>(size) || system->seek(file, filesAt, MSPACK_SYS_SEEK_START)) break;
+        if (filesAt > static_cast<std::uint32_t>(size) || system->seek(file, filesAt, MSPACK_SYS_SEEK_START))
+            break;
         places->reserve(count);
         bool whole = true;
         for (std::uint16_t i = 0; i < count && whole; ++i) {

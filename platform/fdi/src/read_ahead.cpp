@@ -8,21 +8,25 @@
 bool ReadAhead::Start() {
     const long at = seek_(hf_, 0, SEEK_CUR);
     const long end = at == -1 ? -1 : seek_(hf_, 0, SEEK_END);
-    if (end == -1 || seek_(hf_, at, SEEK_SET) == -1) return false;
+    if (end == -1 || seek_(hf_, at, SEEK_SET) == -1)
+        return false;
     position_ = underlying_ = at;
     size_ = end;
     return true;
 }
 
 bool ReadAhead::PlaceAt(long position) {
-    if (underlying_ == position) return true;
-    if (seek_(hf_, position, SEEK_SET) == -1) return false;
+    if (underlying_ == position)
+        return true;
+    if (seek_(hf_, position, SEEK_SET) == -1)
+        return false;
     underlying_ = position;
     return true;
 }
 
 long ReadAhead::ReadHere(void* into, long count) {
-    if (!PlaceAt(position_)) return -1;
+    if (!PlaceAt(position_))
+        return -1;
     const UINT asked = static_cast<UINT>(count);
     const UINT read = read_(hf_, into, asked);
     if (read == UINT_MAX || read > asked) {
@@ -34,7 +38,8 @@ long ReadAhead::ReadHere(void* into, long count) {
 }
 
 int ReadAhead::Read(void* buffer, int bytes) {
-    if (bytes < 0) return -1;
+    if (bytes < 0)
+        return -1;
     auto* out = static_cast<unsigned char*>(buffer);
     int got = 0;
     while (got < bytes) {
@@ -49,7 +54,8 @@ int ReadAhead::Read(void* buffer, int bytes) {
         const long ahead = std::min(kBlock, size_ - position_);
         if (wanted < kBlock && ahead > 0) {
             const long filled = ReadHere(block_.data(), ahead);
-            if (filled == 0) return got;
+            if (filled == 0)
+                return got;
             if (filled > 0) {
                 blockStart_ = position_;
                 blockUsed_ = filled;
@@ -60,7 +66,8 @@ int ReadAhead::Read(void* buffer, int bytes) {
         }
         // A large read goes straight to the file, as does one at or past the end seen at the start.
         const long read = ReadHere(out + got, wanted);
-        if (read < 0) return -1;
+        if (read < 0)
+            return -1;
         position_ += read;
         return got + static_cast<int>(read);
     }
@@ -69,7 +76,8 @@ int ReadAhead::Read(void* buffer, int bytes) {
 
 bool ReadAhead::Seek(long offset, int origin) {
     const long base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? position_ : origin == SEEK_END ? size_ : -1;
-    if (base < 0 || (offset < 0 && base + offset < 0) || (offset > 0 && base > LONG_MAX - offset)) return false;
+    if (base < 0 || (offset < 0 && base + offset < 0) || (offset > 0 && base > LONG_MAX - offset))
+        return false;
     position_ = base + offset;
     return true;
 }

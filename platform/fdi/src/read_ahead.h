@@ -31,9 +31,9 @@ private:
     PFNSEEK seek_;
     INT_PTR hf_;
     std::array<unsigned char, kBlock> block_;
-    long blockStart_ = 0;   // the file's place of the block's first byte
+    long blockStart_ = 0;  // the file's place of the block's first byte
     long blockUsed_ = 0;
-    long position_ = 0;     // where the next read starts
-    long underlying_ = 0;   // where the caller's file stands
+    long position_ = 0;    // where the next read starts
+    long underlying_ = 0;  // where the caller's file stands
     long size_ = 0;
 };

@@ -48,19 +48,24 @@ void CountSafePoint() { ++g_safePoints; }
 INT_PTR Notify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION note) {
     CopyRun& run = *g_run;
     switch (type) {
-        case fdintCABINET_INFO: run.seen.push_back("info:" + std::string(note->psz3)); return 0;
+        case fdintCABINET_INFO:
+            run.seen.push_back("info:" + std::string(note->psz3));
+            return 0;
         case fdintCOPY_FILE: {
             const std::string name = note->psz1;
             run.seen.push_back("copy:" + name + ":" + std::to_string(note->cb));
-            if (name == run.abortAt) return -1;
-            if (name == run.skip) return 0;
+            if (name == run.abortAt)
+                return -1;
+            if (name == run.skip)
+                return 0;
             return ::open((run.target + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         }
         case fdintCLOSE_FILE_INFO:
             run.seen.push_back("close:" + std::string(note->psz1));
             ::close(int(note->hf));
             return TRUE;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 

@@ -10,11 +10,11 @@ namespace {
 // Reads the whole file into a buffer that is not cleared first: large files are read often enough
 // that touching every page twice shows.
 template <typename Store>
-int ReadWhole(const std::string& path, Store store)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
+int ReadWhole(const std::string& path, Store store) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && size.QuadPart < (LONGLONG{1} << 32);
     if (ok) {
@@ -34,16 +34,14 @@ int ReadWhole(const std::string& path, Store store)
 
 }  // namespace
 
-int ReadFileBytes(const std::string& path, std::string* bytes)
-{
+int ReadFileBytes(const std::string& path, std::string* bytes) {
     return ReadWhole(path, [bytes](std::size_t size) {
         bytes->resize(size);
         return bytes->data();
     });
 }
 
-int ReadFileBytes(const std::string& path, std::unique_ptr<char[]>* bytes, std::size_t* size)
-{
+int ReadFileBytes(const std::string& path, std::unique_ptr<char[]>* bytes, std::size_t* size) {
     return ReadWhole(path, [bytes, size](std::size_t total) {
         bytes->reset(new char[total == 0 ? 1 : total]);
         *size = total;
@@ -53,13 +51,13 @@ int ReadFileBytes(const std::string& path, std::unique_ptr<char[]>* bytes, std::
 
 namespace {
 
-bool WriteAll(HANDLE file, std::string_view bytes)
-{
+bool WriteAll(HANDLE file, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD written = 0;
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written != chunk) return false;
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written != chunk)
+            return false;
         done += written;
     }
     return true;
@@ -67,24 +65,26 @@ bool WriteAll(HANDLE file, std::string_view bytes)
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes)
-{
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     return WriteFileAtomically(path, [bytes](const ByteSink& sink) { return sink(bytes); });
 }
 
-bool WriteFileAtomically(const std::string& path, const std::function<bool(const ByteSink&)>& write)
-{
-    if (path.empty()) return false;
+bool WriteFileAtomically(const std::string& path, const std::function<bool(const ByteSink&)>& write) {
+    if (path.empty())
+        return false;
     const std::string temporary = path + ".~gis";
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    HANDLE file =
+        CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     const ByteSink sink = [file](std::string_view bytes) { return WriteAll(file, bytes); };
     bool ok = write(sink);
     ok = ok && FlushFileBuffers(file);
     ok = CloseHandle(file) && ok;
     // The rename does not replace, so the old file goes first; a failure after that still leaves the
     // complete new bytes in the temporary file, never a partial file under the target's name.
-    if (ok && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) ok = DeleteFileA(path.c_str());
+    if (ok && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        ok = DeleteFileA(path.c_str());
     ok = ok && MoveFileA(temporary.c_str(), path.c_str());
     if (!ok) {
         const DWORD error = GetLastError();

@@ -26,8 +26,7 @@ namespace {
 class GisFilesTest : public GisTestRoot {
 protected:
     // A new file of the kind with a text field of width 8 and a long field.
-    static short NewFile(short kind, short* workspace, const char* name = "C:\\data\\new")
-    {
+    static short NewFile(short kind, short* workspace, const char* name = "C:\\data\\new") {
         *workspace = GisNewWorkspace(0);
         const short slot = GisGetFileSlot(*workspace, kind);
         EXPECT_GT(GisNewFile(name, slot, 0, 0, 0), 0);
@@ -45,15 +44,15 @@ protected:
         return GisGetFileHandle(*workspace);
     }
 
-    static std::string FieldText(const CATT_STRU* structure, const ATT_VALUES* values, short position, short size = 256)
-    {
+    static std::string FieldText(const CATT_STRU* structure, const ATT_VALUES* values, short position,
+                                 short size = 256) {
         char buffer[256] = {};
-        if (GisGetFieldText(structure, values, position, buffer, size, 0, 0) <= 0) return "<fail>";
+        if (GisGetFieldText(structure, values, position, buffer, size, 0, 0) <= 0)
+            return "<fail>";
         return buffer;
     }
 
-    static void End(short workspace, short slot)
-    {
+    static void End(short workspace, short slot) {
         if (GisSlotHasFile(slot)) {
             GisCloseFile(slot, 0);
             GisFreeSlot(slot);
@@ -62,15 +61,14 @@ protected:
     }
 };
 
-std::vector<BYTE> Params(std::size_t size, BYTE seed)
-{
+std::vector<BYTE> Params(std::size_t size, BYTE seed) {
     std::vector<BYTE> params(size);
-    for (std::size_t i = 0; i < size; ++i) params[i] = static_cast<BYTE>(seed + i * 7);
+    for (std::size_t i = 0; i < size; ++i)
+        params[i] = static_cast<BYTE>(seed + i * 7);
     return params;
 }
 
-TEST_F(GisFilesTest, LineFileKeepsGeometryParametersAndGbkValues)
-{
+TEST_F(GisFilesTest, LineFileKeepsGeometryParametersAndGbkValues) {
     short workspace = 0;
     const short file = NewFile(GIS_KIND_LINE, &workspace);
     EXPECT_NE(GisIsEmpty(file), 0);
@@ -136,8 +134,7 @@ TEST_F(GisFilesTest, LineFileKeepsGeometryParametersAndGbkValues)
     End(loaded, slot);
 }
 
-TEST_F(GisFilesTest, PointsAreasAndTables)
-{
+TEST_F(GisFilesTest, PointsAreasAndTables) {
     short workspace = 0;
     const short points = NewFile(GIS_KIND_POINT, &workspace);
     const auto pointParams = Params(GIS_POINT_PARAM_SIZE, 9);
@@ -159,7 +156,8 @@ TEST_F(GisFilesTest, PointsAreasAndTables)
     EXPECT_EQ(GisWritePoint(points, &at, "ab", 1, pointParams.data(), GIS_POINT_DEFAULT_PARAMS), 3);
     ASSERT_GT(GisGetPoint(points, 3, &position, &readText, readParams), 0);
     EXPECT_STREQ(readText, "a") << "the text is taken all the same";
-    EXPECT_EQ(std::vector<BYTE>(readParams, readParams + GIS_POINT_PARAM_SIZE), std::vector<BYTE>(GIS_POINT_PARAM_SIZE));
+    EXPECT_EQ(std::vector<BYTE>(readParams, readParams + GIS_POINT_PARAM_SIZE),
+              std::vector<BYTE>(GIS_POINT_PARAM_SIZE));
     for (short mode : {1, 3, -1})
         EXPECT_EQ(GisWritePoint(points, &at, nullptr, 0, pointParams.data(), mode), 0) << mode;
     End(workspace, points);
@@ -223,8 +221,7 @@ TEST_F(GisFilesTest, PointsAreasAndTables)
     EXPECT_EQ(GisColorNumber(200, 190, 185), 16);
 }
 
-TEST_F(GisFilesTest, DamagedMissingAndForeignFilesDoNotLoad)
-{
+TEST_F(GisFilesTest, DamagedMissingAndForeignFilesDoNotLoad) {
     short workspace = 0;
     const short file = NewFile(GIS_KIND_AREA, &workspace);
     const D_DOT ring[] = {{0, 0}, {4, 0}, {4, 4}, {0, 0}};
@@ -243,7 +240,8 @@ TEST_F(GisFilesTest, DamagedMissingAndForeignFilesDoNotLoad)
         return GisLoadFile("C:\\data\\b.wp", slot, 0, 0, 0);
     };
     EXPECT_GT(load(good), 0);
-    for (std::size_t size = 0; size < good.size(); size += 37) EXPECT_LT(load(good.substr(0, size)), 0) << size;
+    for (std::size_t size = 0; size < good.size(); size += 37)
+        EXPECT_LT(load(good.substr(0, size)), 0) << size;
     for (std::size_t at = 0; at < good.size(); ++at) {
         std::string flipped = good;
         flipped[at] = static_cast<char>(flipped[at] ^ 0x41);
@@ -284,8 +282,7 @@ TEST_F(GisFilesTest, DamagedMissingAndForeignFilesDoNotLoad)
     EXPECT_EQ(GisSaveFile(slot, "C:\\data\\c.wp", GIS_SAVE_MODE, 0, 0, 0), 0);
 }
 
-TEST_F(GisFilesTest, FailedWritesLeaveNothingUnderTheTargetName)
-{
+TEST_F(GisFilesTest, FailedWritesLeaveNothingUnderTheTargetName) {
     short workspace = 0;
     const short file = NewFile(GIS_KIND_LINE, &workspace);
     const D_DOT line[] = {{0, 0}, {1, 1}};
@@ -314,8 +311,7 @@ TEST_F(GisFilesTest, FailedWritesLeaveNothingUnderTheTargetName)
     End(workspace, file);
 }
 
-TEST(GisValuesTest, ValuesAreReplacedInPlaceAndPackedAsTheFileStoresThem)
-{
+TEST(GisValuesTest, ValuesAreReplacedInPlaceAndPackedAsTheFileStoresThem) {
     platform::gis::GisValues values{"0", "乗昇", ""};
     values.Set(1, "a much longer value than before");
     values.Set(0, "");
@@ -328,31 +324,58 @@ TEST(GisValuesTest, ValuesAreReplacedInPlaceAndPackedAsTheFileStoresThem)
     values.push_back("乗");
     EXPECT_EQ(values.size(), 4u);
     EXPECT_EQ(values, platform::gis::GisValues(std::vector<std::string>{"", "b", "z", "乗"}));
-    for (int i = 0; i < 40; ++i) values.push_back(values[3]);  // a value of its own, while its room grows
+    for (int i = 0; i < 40; ++i)
+        values.push_back(values[3]);  // a value of its own, while its room grows
     EXPECT_EQ(values[43], "乗");
 }
 
 // Numbers are stored as the C library reads them: plain decimals, which are read without it, give
 // what strtod gives, in integer fields (a fraction refused, a value rounded to a whole number taken)
 // and real ones (kept as written), beside texts only strtod takes or nothing does.
-TEST(GisValuesTest, NumbersAreStoredAsTheCLibraryReadsThem)
-{
+TEST(GisValuesTest, NumbersAreStoredAsTheCLibraryReadsThem) {
     auto expected = [](const platform::gis::GisField& field, const std::string& text, std::string* stored) {
         const std::size_t begin = text.find_first_not_of(' ');
-        if (begin == std::string::npos) return *stored = "0", true;
+        if (begin == std::string::npos)
+            return *stored = "0", true;
         const std::string number = text.substr(begin, text.find_last_not_of(' ') - begin + 1);
         char* stop = nullptr;
         errno = 0;
         const double value = std::strtod(number.c_str(), &stop);
-        if (stop == number.c_str() || *stop != '\0' || errno == ERANGE || !std::isfinite(value)) return false;
-        if (field.type == GIS_FIELD_DOUBLE) return *stored = number, true;
-        if (value != std::trunc(value) || std::fabs(value) > 9.2e18) return false;
+        if (stop == number.c_str() || *stop != '\0' || errno == ERANGE || !std::isfinite(value))
+            return false;
+        if (field.type == GIS_FIELD_DOUBLE)
+            return *stored = number, true;
+        if (value != std::trunc(value) || std::fabs(value) > 9.2e18)
+            return false;
         return *stored = std::to_string(static_cast<long long>(value)), true;
     };
-    std::vector<std::string> texts = {"0", "-0", "007", "5.", ".5", "-.5", "-", ".", "", "  ", " 12 ", "1.5.2", "--1",
-                                      "+3", "1e3", "0x10", "inf", "nan", "1e400", "12345678901234567.5",
-                                      "9007199254740993", "99999999999999999999", "999999999999999999999",
-                                      "-9223372036854775808", ".00000000000000000001", "4.000", "12.3456"};
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "007",
+                                      "5.",
+                                      ".5",
+                                      "-.5",
+                                      "-",
+                                      ".",
+                                      "",
+                                      "  ",
+                                      " 12 ",
+                                      "1.5.2",
+                                      "--1",
+                                      "+3",
+                                      "1e3",
+                                      "0x10",
+                                      "inf",
+                                      "nan",
+                                      "1e400",
+                                      "12345678901234567.5",
+                                      "9007199254740993",
+                                      "99999999999999999999",
+                                      "999999999999999999999",
+                                      "-9223372036854775808",
+                                      ".00000000000000000001",
+                                      "4.000",
+                                      "12.3456"};
     std::uint64_t bits = 12345;
     for (int i = 0; i < 3000; ++i) {
         bits = bits * 6364136223846793005ull + 1442695040888963407ull;
@@ -370,8 +393,7 @@ TEST(GisValuesTest, NumbersAreStoredAsTheCLibraryReadsThem)
     }
 }
 
-TEST(GisStreamTest, AFileStreamedInChunksHasTheBytesOfTheWholeFile)
-{
+TEST(GisStreamTest, AFileStreamedInChunksHasTheBytesOfTheWholeFile) {
     platform::gis::GisDocument document = platform::gis::NewGisDocument(GIS_KIND_POINT);
     for (int i = 0; i < 20000; ++i) {
         platform::gis::GisPoint& point = document.points.emplace_back();

@@ -10,8 +10,7 @@ namespace {
 
 using GisProjectTest = GisTestRoot;
 
-TEST_F(GisProjectTest, EntriesKeepTitlesAndPathsAsEntered)
-{
+TEST_F(GisProjectTest, EntriesKeepTitlesAndPathsAsEntered) {
     ASSERT_TRUE(CreateDirectoryA("C:\\out", nullptr));
     ASSERT_TRUE(CreateDirectoryA("C:\\out\\工程", nullptr));
     const short project = PrjNew(0);
@@ -23,7 +22,8 @@ TEST_F(GisProjectTest, EntriesKeepTitlesAndPathsAsEntered)
     entry.rest[5] = 0x5C;
     ASSERT_GT(PrjPutEntry(project, 0, &entry, 0), 0);
     EXPECT_EQ(PrjEnterFile(project, 7, "lines\\b.wl", 0, PRJ_ENTER_REPLACE), 2) << "past the end appends";
-    EXPECT_EQ(PrjEnterFile(project, 1, "lines\\c.wl", 0, PRJ_ENTER_REPLACE), 2) << "an existing position takes the new path";
+    EXPECT_EQ(PrjEnterFile(project, 1, "lines\\c.wl", 0, PRJ_ENTER_REPLACE), 2)
+        << "an existing position takes the new path";
     EXPECT_EQ(PrjWrite(project, 0), 0) << "no path yet";
     ASSERT_GT(PrjSetPath(project, "C:\\out\\工程\\city.mpj"), 0);
     ASSERT_GT(PrjWrite(project, 0), 0);
@@ -63,8 +63,7 @@ TEST_F(GisProjectTest, EntriesKeepTitlesAndPathsAsEntered)
 
 // Entered in place, a file takes over the entry's record; inserted, it comes before the entry with
 // a blank record of its own. Another mode enters nothing.
-TEST_F(GisProjectTest, FilesAreEnteredInPlaceOrBeforeAsTheModeSays)
-{
+TEST_F(GisProjectTest, FilesAreEnteredInPlaceOrBeforeAsTheModeSays) {
     const short project = PrjNew(0);
     ASSERT_GT(project, 0);
     auto titled = [&](const char* path, const char* title) {

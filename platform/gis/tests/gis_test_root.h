@@ -13,15 +13,13 @@
 
 class GisTestRoot : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(folder_.path().empty());
         platform::win::SetRoot(folder_.path());
         ASSERT_TRUE(CreateDirectoryA("C:\\", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
         ASSERT_TRUE(CreateDirectoryA("C:\\data", nullptr));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         platform::win::ClearFaults();
         platform::win::SetRoot("");
     }

@@ -33,18 +33,24 @@ std::size_t Utf8Skip(std::string_view rest) {
     auto byte = [&rest](std::size_t i) { return static_cast<unsigned char>(rest[i]); };
     const unsigned char lead = byte(0);
     std::size_t length = 1;
-    if (lead >= 0xC2 && lead < 0xE0) length = 2;
-    else if (lead >= 0xE0 && lead < 0xF0) length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-    if (length > rest.size()) return 1;
+    if (lead >= 0xC2 && lead < 0xE0)
+        length = 2;
+    else if (lead >= 0xE0 && lead < 0xF0)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length > rest.size())
+        return 1;
     for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 1;
+        if ((byte(i) & 0xC0) != 0x80)
+            return 1;
     }
     return length;
 }
 
 std::size_t Utf16Skip(std::string_view rest) {
-    if (rest.size() < 4) return 2;
+    if (rest.size() < 4)
+        return 2;
     auto unit = [&rest](std::size_t i) {
         return static_cast<unsigned>(static_cast<unsigned char>(rest[2 * i])) |
                (static_cast<unsigned>(static_cast<unsigned char>(rest[2 * i + 1])) << 8);
@@ -64,13 +70,16 @@ public:
     Descriptors(const Descriptors&) = delete;
     Descriptors& operator=(const Descriptors&) = delete;
     ~Descriptors() {
-        for (const Open& open : open_) iconv_close(open.cd);
+        for (const Open& open : open_)
+            iconv_close(open.cd);
     }
     iconv_t For(const char* to, const char* from) {
         for (const Open& open : open_)
-            if (std::strcmp(open.to, to) == 0 && std::strcmp(open.from, from) == 0) return open.cd;
+            if (std::strcmp(open.to, to) == 0 && std::strcmp(open.from, from) == 0)
+                return open.cd;
         const iconv_t cd = iconv_open(to, from);
-        if (cd != kInvalidDescriptor) open_.push_back({to, from, cd});
+        if (cd != kInvalidDescriptor)
+            open_.push_back({to, from, cd});
         return cd;
     }
 
@@ -89,7 +98,8 @@ public:
     Converter(const char* to, const char* from) {
         thread_local Descriptors descriptors;
         cd_ = descriptors.For(to, from);
-        if (cd_ != kInvalid) iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        if (cd_ != kInvalid)
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -98,8 +108,10 @@ public:
     std::string Run(std::string_view in, SkipLength skipLength, std::string_view replacement,
                     std::size_t* failures = nullptr) {
         std::string out;
-        if (failures) *failures = 0;
-        if (cd_ == kInvalid) return out;
+        if (failures)
+            *failures = 0;
+        if (cd_ == kInvalid)
+            return out;
         out.resize(in.size() * 2 + 16);
         char* src = const_cast<char*>(in.data());
         std::size_t srcLeft = in.size();
@@ -109,7 +121,8 @@ public:
             std::size_t dstLeft = out.size() - used;
             const std::size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
             used = out.size() - dstLeft;
-            if (r != static_cast<std::size_t>(-1)) break;
+            if (r != static_cast<std::size_t>(-1))
+                break;
             if (errno == E2BIG) {
                 out.resize(out.size() * 2);
                 continue;
@@ -118,10 +131,12 @@ public:
             const std::size_t skip = std::clamp<std::size_t>(skipLength(std::string_view(src, srcLeft)), 1, srcLeft);
             src += skip;
             srcLeft -= skip;
-            if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + replacement.size());
+            if (out.size() - used < replacement.size())
+                out.resize(out.size() * 2 + replacement.size());
             std::memcpy(out.data() + used, replacement.data(), replacement.size());
             used += replacement.size();
-            if (failures) ++*failures;
+            if (failures)
+                ++*failures;
         }
         out.resize(used);
         return out;
@@ -176,7 +191,8 @@ namespace {
 template <typename From, typename To>
 bool CopyAscii(From text, To* out) {
     for (const auto unit : text)
-        if (static_cast<std::make_unsigned_t<typename From::value_type>>(unit) >= 0x80) return false;
+        if (static_cast<std::make_unsigned_t<typename From::value_type>>(unit) >= 0x80)
+            return false;
     out->assign(text.begin(), text.end());
     return true;
 }
@@ -184,13 +200,15 @@ bool CopyAscii(From text, To* out) {
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string ascii;
-    if (CopyAscii(utf8, &ascii)) return ascii;
+    if (CopyAscii(utf8, &ascii))
+        return ascii;
     return BytesToUtf16(Convert(kUtf16, kUtf8, utf8, Utf8Skip, kUtf16Replacement));
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
     std::string ascii;
-    if (CopyAscii(utf16, &ascii)) return ascii;
+    if (CopyAscii(utf16, &ascii))
+        return ascii;
     return Convert(kUtf8, kUtf16, Utf16ToBytes(utf16), Utf16Skip, kUtf8Replacement);
 }
 

@@ -6,8 +6,7 @@
 
 namespace platform::text {
 
-std::string FixedText(double value, int decimals)
-{
+std::string FixedText(double value, int decimals) {
     // std::to_chars with a precision gives the digits printf gives; what does not fit the buffer,
     // or a negative count, goes through Format.
     char buffer[512];

@@ -10,29 +10,42 @@ namespace platform::text {
 
 std::int64_t FormatArg::AsSigned() const {
     switch (kind_) {
-        case Kind::Signed: return signed_;
-        case Kind::Unsigned: return static_cast<std::int64_t>(unsigned_);
-        case Kind::Real: return static_cast<std::int64_t>(real_);
-        default: return 0;
+        case Kind::Signed:
+            return signed_;
+        case Kind::Unsigned:
+            return static_cast<std::int64_t>(unsigned_);
+        case Kind::Real:
+            return static_cast<std::int64_t>(real_);
+        default:
+            return 0;
     }
 }
 
 std::uint64_t FormatArg::AsUnsigned() const {
     switch (kind_) {
-        case Kind::Signed: return static_cast<std::uint64_t>(signed_);
-        case Kind::Unsigned: return unsigned_;
-        case Kind::Real: return static_cast<std::uint64_t>(static_cast<std::int64_t>(real_));
-        case Kind::Pointer: return reinterpret_cast<std::uintptr_t>(pointer_);
-        default: return 0;
+        case Kind::Signed:
+            return static_cast<std::uint64_t>(signed_);
+        case Kind::Unsigned:
+            return unsigned_;
+        case Kind::Real:
+            return static_cast<std::uint64_t>(static_cast<std::int64_t>(real_));
+        case Kind::Pointer:
+            return reinterpret_cast<std::uintptr_t>(pointer_);
+        default:
+            return 0;
     }
 }
 
 double FormatArg::AsReal() const {
     switch (kind_) {
-        case Kind::Signed: return static_cast<double>(signed_);
-        case Kind::Unsigned: return static_cast<double>(unsigned_);
-        case Kind::Real: return real_;
-        default: return 0;
+        case Kind::Signed:
+            return static_cast<double>(signed_);
+        case Kind::Unsigned:
+            return static_cast<double>(unsigned_);
+        case Kind::Real:
+            return real_;
+        default:
+            return 0;
     }
 }
 
@@ -47,24 +60,29 @@ struct Spec {
 
 // The units of a text argument in the output's own character type.
 std::string TextOf(const FormatArg& arg, std::string*) {
-    if (arg.kind() == FormatArg::Kind::Wide) return Utf16ToGbk(arg.wide());
+    if (arg.kind() == FormatArg::Kind::Wide)
+        return Utf16ToGbk(arg.wide());
     return std::string(arg.narrow());
 }
 
 std::u16string TextOf(const FormatArg& arg, std::u16string*) {
-    if (arg.kind() == FormatArg::Kind::Narrow) return GbkToUtf16(arg.narrow());
+    if (arg.kind() == FormatArg::Kind::Narrow)
+        return GbkToUtf16(arg.narrow());
     return std::u16string(arg.wide());
 }
 
 // A precision on %s cuts the text; in GBK the cut never splits a character.
 void CutText(std::string& s, int precision) {
-    if (precision >= 0) s = TruncateGbk(s, static_cast<std::size_t>(precision));
+    if (precision >= 0)
+        s = TruncateGbk(s, static_cast<std::size_t>(precision));
 }
 
 void CutText(std::u16string& s, int precision) {
-    if (precision < 0 || s.size() <= static_cast<std::size_t>(precision)) return;
+    if (precision < 0 || s.size() <= static_cast<std::size_t>(precision))
+        return;
     std::size_t cut = static_cast<std::size_t>(precision);
-    if (cut > 0 && s[cut - 1] >= 0xD800 && s[cut - 1] < 0xDC00) --cut;  // keep surrogate pairs whole
+    if (cut > 0 && s[cut - 1] >= 0xD800 && s[cut - 1] < 0xDC00)
+        --cut;  // keep surrogate pairs whole
     s.resize(cut);
 }
 
@@ -73,8 +91,10 @@ std::string CharOf(const FormatArg& arg, std::string*) {
         return TextOf(arg, static_cast<std::string*>(nullptr)).substr(0, 1);
     }
     std::uint64_t code = arg.AsUnsigned();
-    if (code < 0x80) return std::string(1, static_cast<char>(code));
-    if (code <= 0xFF) return std::string(1, static_cast<char>(code));
+    if (code < 0x80)
+        return std::string(1, static_cast<char>(code));
+    if (code <= 0xFF)
+        return std::string(1, static_cast<char>(code));
     return Utf16ToGbk(std::u16string(1, static_cast<char16_t>(code)));
 }
 
@@ -88,7 +108,8 @@ std::u16string CharOf(const FormatArg& arg, std::u16string*) {
 // Numbers go through the C library on an ASCII spec built from the parsed one.
 std::string FormatNumber(const Spec& spec, const FormatArg* arg) {
     std::string cfmt = "%" + spec.flags;
-    if (spec.width >= 0) cfmt += std::to_string(spec.width);
+    if (spec.width >= 0)
+        cfmt += std::to_string(spec.width);
     // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "." + a temporary.
     if (spec.precision >= 0) {
         cfmt += '.';
@@ -100,8 +121,7 @@ std::string FormatNumber(const Spec& spec, const FormatArg* arg) {
         case 'd':
         case 'i':
             cfmt += "lld";
-            n = std::snprintf(buffer, sizeof buffer, cfmt.c_str(),
-                              static_cast<long long>(arg ? arg->AsSigned() : 0));
+            n = std::snprintf(buffer, sizeof buffer, cfmt.c_str(), static_cast<long long>(arg ? arg->AsSigned() : 0));
             break;
         case 'u':
         case 'o':
@@ -120,8 +140,10 @@ std::string FormatNumber(const Spec& spec, const FormatArg* arg) {
             n = std::snprintf(buffer, sizeof buffer, cfmt.c_str(), arg ? arg->AsReal() : 0.0);
             break;
     }
-    if (n < 0) return std::string();
-    if (static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, n);
+    if (n < 0)
+        return std::string();
+    if (static_cast<std::size_t>(n) < sizeof buffer)
+        return std::string(buffer, n);
     // Very wide fields or huge precisions: format again into a buffer of the right size.
     std::string big(static_cast<std::size_t>(n) + 1, '\0');
     switch (spec.conversion) {
@@ -150,13 +172,15 @@ std::string FormatNumber(const Spec& spec, const FormatArg* arg) {
 // C library.
 template <typename String>
 bool AppendPlainNumber(String& out, const Spec& spec, const FormatArg* arg) {
-    if (!spec.flags.empty() || arg == nullptr) return false;
+    if (!spec.flags.empty() || arg == nullptr)
+        return false;
     char buffer[512];
     std::to_chars_result written{};
     switch (spec.conversion) {
         case 'd':
         case 'i':
-            if (spec.precision >= 0) return false;
+            if (spec.precision >= 0)
+                return false;
             written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(arg->AsSigned()));
             break;
         case 'f':
@@ -166,7 +190,8 @@ bool AppendPlainNumber(String& out, const Spec& spec, const FormatArg* arg) {
         default:
             return false;
     }
-    if (written.ec != std::errc()) return false;
+    if (written.ec != std::errc())
+        return false;
     const auto length = static_cast<std::size_t>(written.ptr - buffer);
     if (spec.width > 0 && length < static_cast<std::size_t>(spec.width))
         out.append(static_cast<std::size_t>(spec.width) - length, typename String::value_type(' '));
@@ -241,7 +266,8 @@ String FormatAny(View format, std::span<const FormatArg> args) {
         } else {
             while (i < format.size() && format[i] >= Char('0') && format[i] <= Char('9')) {
                 spec.width = (spec.width < 0 ? 0 : spec.width) * 10 + (format[i++] - Char('0'));
-                if (spec.width > 100000) spec.width = 100000;
+                if (spec.width > 100000)
+                    spec.width = 100000;
             }
         }
         if (i < format.size() && format[i] == Char('.')) {
@@ -253,13 +279,14 @@ String FormatAny(View format, std::span<const FormatArg> args) {
             } else {
                 while (i < format.size() && format[i] >= Char('0') && format[i] <= Char('9')) {
                     spec.precision = spec.precision * 10 + (format[i++] - Char('0'));
-                    if (spec.precision > 100000) spec.precision = 100000;
+                    if (spec.precision > 100000)
+                        spec.precision = 100000;
                 }
             }
         }
-        while (i < format.size() && (format[i] == Char('h') || format[i] == Char('l') || format[i] == Char('L') ||
-                                     format[i] == Char('q') || format[i] == Char('j') || format[i] == Char('z') ||
-                                     format[i] == Char('t') || format[i] == Char('I'))) {
+        while (i < format.size() &&
+               (format[i] == Char('h') || format[i] == Char('l') || format[i] == Char('L') || format[i] == Char('q') ||
+                format[i] == Char('j') || format[i] == Char('z') || format[i] == Char('t') || format[i] == Char('I'))) {
             // Length modifiers only say how wide a C argument is; typed arguments know that.
             if (format[i] == Char('I') && i + 2 < format.size() && format[i + 1] == Char('6') &&
                 format[i + 2] == Char('4')) {
@@ -313,7 +340,8 @@ String FormatAny(View format, std::span<const FormatArg> args) {
             case 'G':
             case 'p': {
                 const FormatArg* a = take();
-                if (!AppendPlainNumber(out, spec, a)) out += Widen<String>(FormatNumber(spec, a));
+                if (!AppendPlainNumber(out, spec, a))
+                    out += Widen<String>(FormatNumber(spec, a));
                 break;
             }
             default:

@@ -38,23 +38,28 @@ std::size_t GbkCharLength(std::string_view text, std::size_t pos) {
 
 std::size_t GbkCharCount(std::string_view text) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) ++count;
+    for (std::size_t i = 0; i < text.size(); i += GbkCharLength(text, i))
+        ++count;
     return count;
 }
 
 bool IsGbkCharBoundary(std::string_view text, std::size_t pos) {
-    if (pos > text.size()) return false;
+    if (pos > text.size())
+        return false;
     std::size_t i = 0;
-    while (i < pos) i += GbkCharLength(text, i);
+    while (i < pos)
+        i += GbkCharLength(text, i);
     return i == pos;
 }
 
 std::size_t GbkFitLength(std::string_view text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return text.size();
+    if (text.size() <= maxBytes)
+        return text.size();
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t n = GbkCharLength(text, i);
-        if (i + n > maxBytes) break;
+        if (i + n > maxBytes)
+            break;
         i += n;
     }
     return i;
@@ -76,19 +81,23 @@ int GbkCompareNoCase(std::string_view a, std::string_view b) {
         std::size_t nb = GbkCharLength(b, j);
         unsigned char ca = static_cast<unsigned char>(na == 1 ? AsciiUpper(a[i]) : a[i]);
         unsigned char cb = static_cast<unsigned char>(nb == 1 ? AsciiUpper(b[j]) : b[j]);
-        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
         if (na == 2 && nb == 2) {
             unsigned char ta = static_cast<unsigned char>(a[i + 1]);
             unsigned char tb = static_cast<unsigned char>(b[j + 1]);
-            if (ta != tb) return ta < tb ? -1 : 1;
+            if (ta != tb)
+                return ta < tb ? -1 : 1;
         } else if (na != nb) {
             return na < nb ? -1 : 1;
         }
         i += na;
         j += nb;
     }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
     return 0;
 }
 
@@ -99,7 +108,8 @@ bool GbkEqualNoCase(std::string_view a, std::string_view b) {
 
 std::size_t GbkFind(std::string_view text, char ch, std::size_t from) {
     for (std::size_t i = from; i < text.size(); i += GbkCharLength(text, i)) {
-        if (text[i] == ch && GbkCharLength(text, i) == 1) return i;
+        if (text[i] == ch && GbkCharLength(text, i) == 1)
+            return i;
     }
     return std::string_view::npos;
 }
@@ -108,7 +118,8 @@ std::size_t GbkFindLast(std::string_view text, char ch) {
     std::size_t found = std::string_view::npos;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = GbkCharLength(text, i);
-        if (n == 1 && text[i] == ch) found = i;
+        if (n == 1 && text[i] == ch)
+            found = i;
         i += n;
     }
     return found;
@@ -118,7 +129,8 @@ std::size_t GbkFindLastSeparator(std::string_view text) {
     std::size_t found = std::string_view::npos;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = GbkCharLength(text, i);
-        if (n == 1 && (text[i] == '\\' || text[i] == '/')) found = i;
+        if (n == 1 && (text[i] == '\\' || text[i] == '/'))
+            found = i;
         i += n;
     }
     return found;

@@ -21,15 +21,21 @@ TEST(Encoding, KnownTexts) {
 }
 
 TEST(Encoding, MalformedAndUnmappableGiveReplacements) {
-    EXPECT_EQ(GbkToUtf8("a\x81"), "a\xEF\xBF\xBD");           // cut double-byte character
-    EXPECT_EQ(GbkToUtf8("\xFF" "b"), "\xEF\xBF\xBD" "b");       // never a GBK byte
-    EXPECT_EQ(Utf8ToGbk("x\xC3"), "x?");                        // cut UTF-8 sequence
-    EXPECT_EQ(Utf8ToGbk("\xA9"), "?");                         // and the next text starts afresh
-    EXPECT_EQ(Utf8ToGbk("\xF0\x9F\x98\x80!"), "?!");            // emoji: not in GBK
-    EXPECT_EQ(Utf16ToGbk(u"\U0001F600!"), "?!");                // one replacement for a pair
+    EXPECT_EQ(GbkToUtf8("a\x81"), "a\xEF\xBF\xBD");  // cut double-byte character
+    EXPECT_EQ(GbkToUtf8("\xFF"
+                        "b"),
+              "\xEF\xBF\xBD"
+              "b");                                   // never a GBK byte
+    EXPECT_EQ(Utf8ToGbk("x\xC3"), "x?");              // cut UTF-8 sequence
+    EXPECT_EQ(Utf8ToGbk("\xA9"), "?");                // and the next text starts afresh
+    EXPECT_EQ(Utf8ToGbk("\xF0\x9F\x98\x80!"), "?!");  // emoji: not in GBK
+    EXPECT_EQ(Utf16ToGbk(u"\U0001F600!"), "?!");      // one replacement for a pair
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");  // lone surrogate
     EXPECT_EQ(GbkToUtf16("\x81"), std::u16string(1, char16_t(0xFFFD)));
-    EXPECT_EQ(GbkToUtf8("\xA1\x40" "b"), "\xEF\xBF\xBD" "b");  // unassigned code: one replacement
+    EXPECT_EQ(GbkToUtf8("\xA1\x40"
+                        "b"),
+              "\xEF\xBF\xBD"
+              "b");  // unassigned code: one replacement
     EXPECT_TRUE(IsRepresentableInGbk(u"宗地 JZD"));
     EXPECT_FALSE(IsRepresentableInGbk(u"\U0001F600"));
     EXPECT_EQ(GbkDefinedCharLength("a\x80", 1), 1u);  // the euro sign
@@ -42,16 +48,18 @@ TEST(Encoding, EveryDoubleByteGbkCharacterRoundTrips) {
     int mapped = 0;
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
-            if (trail == 0x7F) continue;
+            if (trail == 0x7F)
+                continue;
             const std::string gbk{static_cast<char>(lead), static_cast<char>(trail)};
             const std::string utf8 = GbkToUtf8(gbk);
             const bool assigned = utf8.find("\xEF\xBF\xBD") == std::string::npos;
             // The table lookup agrees with the conversion on every pair but the user-defined ones.
-            const bool userDefined = (lead >= 0xAA && lead <= 0xAF && trail >= 0xA1) || (lead >= 0xF8 && trail >= 0xA1) ||
-                                     (lead >= 0xA1 && lead <= 0xA7 && trail < 0xA1);
+            const bool userDefined = (lead >= 0xAA && lead <= 0xAF && trail >= 0xA1) ||
+                                     (lead >= 0xF8 && trail >= 0xA1) || (lead >= 0xA1 && lead <= 0xA7 && trail < 0xA1);
             ASSERT_EQ(GbkDefinedCharLength(gbk, 0), assigned || userDefined ? 2u : 0u)
                 << std::hex << lead << ' ' << trail;
-            if (!assigned) continue;
+            if (!assigned)
+                continue;
             ++mapped;
             ASSERT_EQ(Utf8ToGbk(utf8), gbk) << std::hex << lead << ' ' << trail;
             ASSERT_EQ(Utf16ToGbk(GbkToUtf16(gbk)), gbk) << std::hex << lead << ' ' << trail;
@@ -73,7 +81,8 @@ TEST(Encoding, RandomUtf16RoundTripsThroughUtf8) {
                 text += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
             } else {
                 int unit = bmp(random);
-                if (unit >= 0xD800 && unit < 0xE000) unit = 0x4E2D;  // surrogates only in pairs
+                if (unit >= 0xD800 && unit < 0xE000)
+                    unit = 0x4E2D;  // surrogates only in pairs
                 text += static_cast<char16_t>(unit);
             }
         }

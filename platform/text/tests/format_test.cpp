@@ -31,9 +31,9 @@ TEST(FormatNarrow, TextArguments) {
     const std::string name = "宗地";
     EXPECT_EQ(Format("共有%d个%s", 3, name), "共有3个宗地");
     EXPECT_EQ(Format("[%6s][%-6s]", "ab", "ab"), "[    ab][ab    ]");
-    EXPECT_EQ(Format("%.2s", "a房屋"), "a");          // precision never splits a character
+    EXPECT_EQ(Format("%.2s", "a房屋"), "a");  // precision never splits a character
     EXPECT_EQ(Format("%.3s", "a房屋"), "a房");
-    EXPECT_EQ(Format("%s", u"房屋"), "房屋");          // wide argument converted to GBK
+    EXPECT_EQ(Format("%s", u"房屋"), "房屋");  // wide argument converted to GBK
     EXPECT_EQ(Format("%s", static_cast<const char*>(nullptr)), "(null)");
     // A text that contains conversions is printed, not interpreted.
     EXPECT_EQ(Format("%s", "50%d %s"), "50%d %s");
@@ -57,10 +57,29 @@ TEST(FormatNarrow, PlainNumbersMatchTheCLibrary) {
         std::snprintf(buffer, sizeof buffer, format, value);
         return std::string(buffer);
     };
-    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.0625, 1.005, 2.675, 0.045, 1e-7,
-                                  123456.7890125, 1e15 + 0.3, 1e22, -1e300, DBL_MAX, DBL_MIN, 4.9e-324,
-                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                                  std::nan(""), -std::nan("")};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  1.5,
+                                  2.5,
+                                  -2.5,
+                                  0.125,
+                                  0.0625,
+                                  1.005,
+                                  2.675,
+                                  0.045,
+                                  1e-7,
+                                  123456.7890125,
+                                  1e15 + 0.3,
+                                  1e22,
+                                  -1e300,
+                                  DBL_MAX,
+                                  DBL_MIN,
+                                  4.9e-324,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::nan(""),
+                                  -std::nan("")};
     for (std::uint64_t bits = 0x3F50624DD2F1A9FCull, i = 0; i < 4000; ++i) {  // spread over many magnitudes
         bits = bits * 6364136223846793005ull + 1442695040888963407ull;
         double value = 0;
@@ -69,8 +88,8 @@ TEST(FormatNarrow, PlainNumbersMatchTheCLibrary) {
         values.push_back(i % 2 ? -value : value);
     }
     for (double v : values) {
-        for (const char* format : {"%f", "%.f", "%.0f", "%0.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%.6f", "%.9f",
-                                   "%9.2f", "%3.3f", "[%12f]"})
+        for (const char* format :
+             {"%f", "%.f", "%.0f", "%0.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%.6f", "%.9f", "%9.2f", "%3.3f", "[%12f]"})
             ASSERT_EQ(Format(format, v), c(format, v)) << format << " " << v;
         for (int decimals : {0, 1, 2, 3, 4, 6, 9, 400})
             ASSERT_EQ(FixedText(v, decimals), Format("%.*f", decimals, v)) << decimals << " " << v;

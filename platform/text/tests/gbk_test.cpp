@@ -47,7 +47,9 @@ TEST(GbkTruncate, NeverSplitsACharacter) {
 TEST(GbkCase, MapsOnlySingleByteLetters) {
     const std::string text = "ab" + kSheng + "cd";
     EXPECT_EQ(GbkToUpper(text), "AB" + kSheng + "CD");
-    EXPECT_EQ(GbkToLower("AB\x95\x4E" "CD"), "ab" + kSheng + "cd");
+    EXPECT_EQ(GbkToLower("AB\x95\x4E"
+                         "CD"),
+              "ab" + kSheng + "cd");
     // The trail 'N' of 昇 and the 'n' of "\x95n" are different characters.
     EXPECT_TRUE(GbkEqualNoCase("jzd" + kSheng, "JZD" + kSheng));
     EXPECT_FALSE(GbkEqualNoCase(kSheng, "\x95\x6E"));

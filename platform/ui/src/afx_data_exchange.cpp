@@ -251,7 +251,9 @@ void ExchangeCurrentIndex(CDataExchange* dx, int id, int& index, UINT getMessage
 
 }  // namespace
 
-void DDX_CBIndex(CDataExchange* dx, int id, int& index) { ExchangeCurrentIndex(dx, id, index, CB_GETCURSEL, CB_SETCURSEL); }
+void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
+    ExchangeCurrentIndex(dx, id, index, CB_GETCURSEL, CB_SETCURSEL);
+}
 
 void DDX_CBString(CDataExchange* dx, int id, CString& value) {
     if (dx->Failed()) {
@@ -260,13 +262,16 @@ void DDX_CBString(CDataExchange* dx, int id, CString& value) {
     if (HWND control = dx->PrepareCtrl(id)) {
         if (dx->m_bSaveAndValidate) {
             value = CString(ControlText(control));
-        } else if (SendMessageA(control, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString())) < 0) {
+        } else if (SendMessageA(control, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(value.GetString())) < 0) {
             SetWindowTextA(control, value);
         }
     }
 }
 
-void DDX_LBIndex(CDataExchange* dx, int id, int& index) { ExchangeCurrentIndex(dx, id, index, LB_GETCURSEL, LB_SETCURSEL); }
+void DDX_LBIndex(CDataExchange* dx, int id, int& index) {
+    ExchangeCurrentIndex(dx, id, index, LB_GETCURSEL, LB_SETCURSEL);
+}
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
     if (control.m_hWnd) {

@@ -15,11 +15,16 @@ namespace {
 
 DWORD AlignOf(UINT side) {
     switch (side) {
-        case AFX_IDW_DOCKBAR_TOP: return CBRS_ALIGN_TOP;
-        case AFX_IDW_DOCKBAR_BOTTOM: return CBRS_ALIGN_BOTTOM;
-        case AFX_IDW_DOCKBAR_LEFT: return CBRS_ALIGN_LEFT;
-        case AFX_IDW_DOCKBAR_RIGHT: return CBRS_ALIGN_RIGHT;
-        default: return 0;
+        case AFX_IDW_DOCKBAR_TOP:
+            return CBRS_ALIGN_TOP;
+        case AFX_IDW_DOCKBAR_BOTTOM:
+            return CBRS_ALIGN_BOTTOM;
+        case AFX_IDW_DOCKBAR_LEFT:
+            return CBRS_ALIGN_LEFT;
+        case AFX_IDW_DOCKBAR_RIGHT:
+            return CBRS_ALIGN_RIGHT;
+        default:
+            return 0;
     }
 }
 

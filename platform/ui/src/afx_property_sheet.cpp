@@ -13,7 +13,7 @@ namespace {
 using platform::ui::Control;
 using platform::ui::ControlKind;
 
-constexpr int kMargin = 7;     // dialog units around the page
+constexpr int kMargin = 7;      // dialog units around the page
 constexpr int kButtonRow = 26;  // dialog units below it
 
 const platform::ui::DialogTemplate* PageTemplate(UINT id) {
@@ -142,13 +142,15 @@ bool CPropertySheet::CreatePage(CPropertyPage* page) {
         return false;
     }
     platform::ui::DialogTemplate child = *t;
-    child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE)) | WS_CHILD | DS_CONTROL;
-    HWND hwnd = platform::ui::CreateDialogFromTemplate(child, m_hWnd, nullptr, 0, [page](HWND h) { page->SubclassWindow(h); });
+    child.style =
+        (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE)) | WS_CHILD | DS_CONTROL;
+    HWND hwnd =
+        platform::ui::CreateDialogFromTemplate(child, m_hWnd, nullptr, 0, [page](HWND h) { page->SubclassWindow(h); });
     if (!hwnd) {
         return false;
     }
-    ::MoveWindow(hwnd, pageArea_.left, pageArea_.top, pageArea_.right - pageArea_.left, pageArea_.bottom - pageArea_.top,
-                 FALSE);
+    ::MoveWindow(hwnd, pageArea_.left, pageArea_.top, pageArea_.right - pageArea_.left,
+                 pageArea_.bottom - pageArea_.top, FALSE);
     return true;
 }
 
@@ -258,7 +260,8 @@ INT_PTR CPropertySheet::DoModal() {
         sheet.controls[4].hidden = !(m_psh.dwFlags & PSH_HASHELP);
     }
     SIZE base = platform::ui::DialogBaseUnits(face, points);
-    pageArea_ = platform::ui::DialogUnitsToPixels(RECT{kMargin, kMargin + tabHeight, kMargin + cx, kMargin + tabHeight + cy}, base);
+    pageArea_ = platform::ui::DialogUnitsToPixels(
+        RECT{kMargin, kMargin + tabHeight, kMargin + cx, kMargin + tabHeight + cy}, base);
     HWND owner = parent_ ? parent_->m_hWnd : ::GetActiveWindow();
     HWND hwnd = platform::ui::CreateDialogFromTemplate(sheet, owner, nullptr, 0, [this](HWND h) { SubclassWindow(h); });
     if (!hwnd) {
@@ -293,7 +296,8 @@ BOOL CPropertySheet::OnInitDialog() {
             TCITEMA item;
             item.mask = TCIF_TEXT;
             item.pszText = title.data();
-            ::SendDlgItemMessageA(m_hWnd, kSheetTabId, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            ::SendDlgItemMessageA(m_hWnd, kSheetTabId, TCM_INSERTITEMA, static_cast<WPARAM>(i),
+                                  reinterpret_cast<LPARAM>(&item));
         }
     }
     int first = std::clamp(start_, 0, std::max(GetPageCount() - 1, 0));
@@ -341,13 +345,26 @@ void CPropertySheet::SetTitle(LPCSTR title) {
 void CPropertySheet::PressButton(int button) {
     int id = 0;
     switch (button) {
-        case PSBTN_BACK: id = ID_WIZBACK; break;
-        case PSBTN_NEXT: id = ID_WIZNEXT; break;
-        case PSBTN_FINISH: id = ID_WIZFINISH; break;
-        case PSBTN_OK: id = IDOK; break;
-        case PSBTN_CANCEL: id = IDCANCEL; break;
-        case PSBTN_HELP: id = IDHELP; break;
-        default: return;
+        case PSBTN_BACK:
+            id = ID_WIZBACK;
+            break;
+        case PSBTN_NEXT:
+            id = ID_WIZNEXT;
+            break;
+        case PSBTN_FINISH:
+            id = ID_WIZFINISH;
+            break;
+        case PSBTN_OK:
+            id = IDOK;
+            break;
+        case PSBTN_CANCEL:
+            id = IDCANCEL;
+            break;
+        case PSBTN_HELP:
+            id = IDHELP;
+            break;
+        default:
+            return;
     }
     HWND control = ::GetDlgItem(m_hWnd, id);
     if (control && !::IsWindowEnabled(control)) {

@@ -57,7 +57,9 @@ int CString::ReverseFind(char ch) const {
     return found;
 }
 
-CString CString::Left(int count) const { return CString(s_.substr(0, static_cast<std::size_t>(std::clamp(count, 0, GetLength())))); }
+CString CString::Left(int count) const {
+    return CString(s_.substr(0, static_cast<std::size_t>(std::clamp(count, 0, GetLength()))));
+}
 
 CString CString::Right(int count) const {
     int n = std::clamp(count, 0, GetLength());

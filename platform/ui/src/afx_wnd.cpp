@@ -137,7 +137,8 @@ BOOL CWnd::SubclassWindow(HWND hwnd) {
         return FALSE;
     }
     PreSubclassWindow();
-    m_pfnSuper = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+    m_pfnSuper =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
     if (m_pfnSuper == &AfxWndProc) {
         m_pfnSuper = nullptr;
     }
@@ -277,8 +278,8 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
             UINT id = static_cast<UINT>(wParam);
             HWND child = msg == WM_DRAWITEM && lParam ? reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem
                                                       : ::GetDlgItem(m_hWnd, static_cast<int>(id));
-            if (CWnd* control = FromHandlePermanent(child); control && control != this &&
-                                                             control->OnChildNotify(msg, wParam, lParam, &r)) {
+            if (CWnd* control = FromHandlePermanent(child);
+                control && control != this && control->OnChildNotify(msg, wParam, lParam, &r)) {
                 if (result) {
                     *result = TRUE;
                 }
@@ -301,8 +302,8 @@ BOOL CWnd::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     } else if (msg == WM_COMMAND) {
         code = HIWORD(wParam);
     }
-    bool handled = Dispatch(GetMessageMap(), kReflectBase + msg, code, static_cast<UINT>(GetDlgCtrlID()), wParam,
-                            lParam, r);
+    bool handled =
+        Dispatch(GetMessageMap(), kReflectBase + msg, code, static_cast<UINT>(GetDlgCtrlID()), wParam, lParam, r);
     if (handled && result) {
         *result = r;
     }
@@ -337,8 +338,8 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
         }
     }
     LRESULT r = 0;
-    bool handled = Dispatch(GetMessageMap(), WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom),
-                            header->idFrom, lParam, r);
+    bool handled = Dispatch(GetMessageMap(), WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom), header->idFrom,
+                            lParam, r);
     if (handled && result) {
         *result = r;
     }
@@ -401,7 +402,9 @@ UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const {
 }
 void CWnd::CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
 UINT CWnd::IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
-void CWnd::CheckRadioButton(int firstId, int lastId, int checkId) { ::CheckRadioButton(m_hWnd, firstId, lastId, checkId); }
+void CWnd::CheckRadioButton(int firstId, int lastId, int checkId) {
+    ::CheckRadioButton(m_hWnd, firstId, lastId, checkId);
+}
 
 CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
 void CWnd::GetDlgItem(int id, HWND* out) const {

@@ -65,9 +65,9 @@ bool ParseActions(const std::string& rest, UINT& id, std::string& actions) {
 
 RequestKind KindOf(const std::string& word, bool& ok) {
     ok = true;
-    for (RequestKind k : {RequestKind::MessageBox, RequestKind::Dialog, RequestKind::OpenFile, RequestKind::SaveFile,
-                          RequestKind::Folder, RequestKind::Font, RequestKind::Color, RequestKind::Menu,
-                          RequestKind::Prompt}) {
+    for (RequestKind k :
+         {RequestKind::MessageBox, RequestKind::Dialog, RequestKind::OpenFile, RequestKind::SaveFile,
+          RequestKind::Folder, RequestKind::Font, RequestKind::Color, RequestKind::Menu, RequestKind::Prompt}) {
         if (word == RequestKindName(k)) {
             return k;
         }
@@ -91,8 +91,8 @@ std::optional<Answer> ParseLine(const std::string& line, std::string& error) {
         }
         return BoxAnswer(button);
     }
-    if (word == "dialog" || (word == "folder" && text::GbkFind(rest, ':') != std::string::npos && rest.size() > 1 &&
-                             rest[1] != ':')) {
+    if (word == "dialog" ||
+        (word == "folder" && text::GbkFind(rest, ':') != std::string::npos && rest.size() > 1 && rest[1] != ':')) {
         UINT id = 0;
         std::string actions;
         if (!ParseActions(rest, id, actions)) {
@@ -135,7 +135,8 @@ std::optional<Answer> ParseLine(const std::string& line, std::string& error) {
         std::string current;
         for (char c : rest + " ") {
             if (c == ' ') {
-                if (!current.empty()) parts.push_back(current);
+                if (!current.empty())
+                    parts.push_back(current);
                 current.clear();
             } else {
                 current += c;

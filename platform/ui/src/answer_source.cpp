@@ -50,8 +50,10 @@ std::string DescribeAnswer(const Answer& a) {
         return a.description;
     }
     switch (a.kind) {
-        case RequestKind::MessageBox: return detail::ButtonName(a.button);
-        case RequestKind::Dialog: return "actions";
+        case RequestKind::MessageBox:
+            return detail::ButtonName(a.button);
+        case RequestKind::Dialog:
+            return "actions";
         case RequestKind::OpenFile: {
             std::string all;
             for (auto& p : a.paths) {
@@ -59,11 +61,14 @@ std::string DescribeAnswer(const Answer& a) {
             }
             return all;
         }
-        case RequestKind::Font: return text::Format("%s %d", Quote(a.font.face), a.font.pointSize);
+        case RequestKind::Font:
+            return text::Format("%s %d", Quote(a.font.face), a.font.pointSize);
         case RequestKind::Color:
             return text::Format("%u %u %u", a.color & 0xFF, (a.color >> 8) & 0xFF, (a.color >> 16) & 0xFF);
-        case RequestKind::Menu: return text::Format("%d", a.button);
-        default: return Quote(a.text);
+        case RequestKind::Menu:
+            return text::Format("%d", a.button);
+        default:
+            return Quote(a.text);
     }
 }
 
@@ -94,15 +99,24 @@ std::string Misfit(const Request& r, const Answer& a) {
 
 const char* RequestKindName(RequestKind kind) {
     switch (kind) {
-        case RequestKind::MessageBox: return "box";
-        case RequestKind::Dialog: return "dialog";
-        case RequestKind::OpenFile: return "open";
-        case RequestKind::SaveFile: return "save";
-        case RequestKind::Folder: return "folder";
-        case RequestKind::Font: return "font";
-        case RequestKind::Color: return "color";
-        case RequestKind::Menu: return "menu";
-        case RequestKind::Prompt: return "prompt";
+        case RequestKind::MessageBox:
+            return "box";
+        case RequestKind::Dialog:
+            return "dialog";
+        case RequestKind::OpenFile:
+            return "open";
+        case RequestKind::SaveFile:
+            return "save";
+        case RequestKind::Folder:
+            return "folder";
+        case RequestKind::Font:
+            return "font";
+        case RequestKind::Color:
+            return "color";
+        case RequestKind::Menu:
+            return "menu";
+        case RequestKind::Prompt:
+            return "prompt";
     }
     return "?";
 }

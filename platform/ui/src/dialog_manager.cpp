@@ -49,22 +49,38 @@ struct KindClass {
 
 KindClass ClassOf(const ControlTemplate& c) {
     switch (c.kind) {
-        case ControlKind::Static: return {"Static", SS_LEFT};
-        case ControlKind::PushButton: return {"Button", BS_PUSHBUTTON | WS_TABSTOP};
-        case ControlKind::DefPushButton: return {"Button", BS_DEFPUSHBUTTON | WS_TABSTOP};
-        case ControlKind::CheckBox: return {"Button", BS_AUTOCHECKBOX | WS_TABSTOP};
-        case ControlKind::RadioButton: return {"Button", BS_AUTORADIOBUTTON};
-        case ControlKind::GroupBox: return {"Button", BS_GROUPBOX};
-        case ControlKind::Edit: return {"Edit", ES_LEFT | WS_BORDER | WS_TABSTOP};
-        case ControlKind::RichEdit: return {"RICHEDIT", WS_TABSTOP};
-        case ControlKind::ListBox: return {"ListBox", LBS_NOTIFY | WS_BORDER | WS_TABSTOP};
-        case ControlKind::ComboBox: return {"ComboBox", WS_TABSTOP};
-        case ControlKind::ListView: return {"SysListView32", WS_BORDER | WS_TABSTOP};
-        case ControlKind::TreeView: return {"SysTreeView32", WS_BORDER | WS_TABSTOP};
-        case ControlKind::TabControl: return {"SysTabControl32", WS_TABSTOP};
-        case ControlKind::UpDown: return {"msctls_updown32", 0};
-        case ControlKind::Progress: return {"msctls_progress32", WS_BORDER};
-        case ControlKind::Custom: return {nullptr, 0};
+        case ControlKind::Static:
+            return {"Static", SS_LEFT};
+        case ControlKind::PushButton:
+            return {"Button", BS_PUSHBUTTON | WS_TABSTOP};
+        case ControlKind::DefPushButton:
+            return {"Button", BS_DEFPUSHBUTTON | WS_TABSTOP};
+        case ControlKind::CheckBox:
+            return {"Button", BS_AUTOCHECKBOX | WS_TABSTOP};
+        case ControlKind::RadioButton:
+            return {"Button", BS_AUTORADIOBUTTON};
+        case ControlKind::GroupBox:
+            return {"Button", BS_GROUPBOX};
+        case ControlKind::Edit:
+            return {"Edit", ES_LEFT | WS_BORDER | WS_TABSTOP};
+        case ControlKind::RichEdit:
+            return {"RICHEDIT", WS_TABSTOP};
+        case ControlKind::ListBox:
+            return {"ListBox", LBS_NOTIFY | WS_BORDER | WS_TABSTOP};
+        case ControlKind::ComboBox:
+            return {"ComboBox", WS_TABSTOP};
+        case ControlKind::ListView:
+            return {"SysListView32", WS_BORDER | WS_TABSTOP};
+        case ControlKind::TreeView:
+            return {"SysTreeView32", WS_BORDER | WS_TABSTOP};
+        case ControlKind::TabControl:
+            return {"SysTabControl32", WS_TABSTOP};
+        case ControlKind::UpDown:
+            return {"msctls_updown32", 0};
+        case ControlKind::Progress:
+            return {"msctls_progress32", WS_BORDER};
+        case ControlKind::Custom:
+            return {nullptr, 0};
     }
     return {nullptr, 0};
 }
@@ -119,11 +135,11 @@ HWND TopDialogOf(HWND hwnd) {
     return dialog;
 }
 
-HWND CreateFromTemplate(bool unicode, DWORD exStyle, const std::string& className, const std::string& text,
-                        DWORD style, int x, int y, int cx, int cy, HWND parent, HMENU id) {
+HWND CreateFromTemplate(bool unicode, DWORD exStyle, const std::string& className, const std::string& text, DWORD style,
+                        int x, int y, int cx, int cy, HWND parent, HMENU id) {
     if (unicode) {
-        return CreateWindowExW(exStyle, text::GbkToUtf16(className).c_str(), text::GbkToUtf16(text).c_str(), style, x, y,
-                               cx, cy, parent, id, CurrentResources(), nullptr);
+        return CreateWindowExW(exStyle, text::GbkToUtf16(className).c_str(), text::GbkToUtf16(text).c_str(), style, x,
+                               y, cx, cy, parent, id, CurrentResources(), nullptr);
     }
     return CreateWindowExA(exStyle, className.c_str(), text.c_str(), style, x, y, cx, cy, parent, id,
                            CurrentResources(), nullptr);
@@ -409,7 +425,8 @@ HWND CreateDialogParamA(HINSTANCE module, LPCSTR templateName, HWND parent, DLGP
     UINT id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(templateName));
     const DialogTemplate* t = FindDialog(module ? module : CurrentResources(), id);
     if (!t) {
-        AppendTranscript(platform::text::Format("dialog %u not found in %s", id, ResourceModuleName(module ? module : CurrentResources())));
+        AppendTranscript(platform::text::Format("dialog %u not found in %s", id,
+                                                ResourceModuleName(module ? module : CurrentResources())));
         return nullptr;
     }
     return CreateDialogFromTemplate(*t, parent, proc, param);

@@ -85,15 +85,16 @@ struct TextRef {
         if (pos <= 0) {
             return 0;
         }
-        if (size() >= pos && pos >= 2 && ((!wide() && Snap(pos - 1) != pos - 1) ||
-                                          (wide() && at(pos - 1) >= 0xDC00 && at(pos - 1) < 0xE000))) {
+        if (size() >= pos && pos >= 2 &&
+            ((!wide() && Snap(pos - 1) != pos - 1) || (wide() && at(pos - 1) >= 0xDC00 && at(pos - 1) < 0xE000))) {
             return pos - 2;
         }
         return pos - 1;
     }
     std::string Narrow(int from, int to) const {
         if (wide()) {
-            return platform::text::Utf16ToGbk(w->wtext.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+            return platform::text::Utf16ToGbk(
+                w->wtext.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
         }
         return w->text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
     }
@@ -586,9 +587,11 @@ LRESULT CommonEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool r
             return data->selEnd;
         case EM_REPLACESEL: {
             if (IsWideCall()) {
-                ReplaceSelection(hwnd, *data, NewText(std::u16string_view(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"")), true);
+                ReplaceSelection(hwnd, *data,
+                                 NewText(std::u16string_view(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"")), true);
             } else {
-                ReplaceSelection(hwnd, *data, NewText(std::string_view(lParam ? reinterpret_cast<LPCSTR>(lParam) : "")), true);
+                ReplaceSelection(hwnd, *data, NewText(std::string_view(lParam ? reinterpret_cast<LPCSTR>(lParam) : "")),
+                                 true);
             }
             return 0;
         }
@@ -688,7 +691,8 @@ LRESULT CommonEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool r
             return MAKELRESULT(pt.x, pt.y);
         }
         case EM_CHARFROMPOS_: {
-            POINT pt = rich ? *reinterpret_cast<const POINT*>(lParam) : POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            POINT pt =
+                rich ? *reinterpret_cast<const POINT*>(lParam) : POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             int pos = CharFromPos(hwnd, *data, pt);
             if (rich) {
                 return pos;
@@ -722,9 +726,12 @@ LRESULT CommonEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool r
                 merged.dwEffects = (merged.dwEffects & ~CFE_AUTOCOLOR) | (format->dwEffects & CFE_AUTOCOLOR);
                 merged.crTextColor = format->crTextColor;
             }
-            if (mask & CFM_SIZE) merged.yHeight = format->yHeight;
-            if (mask & CFM_OFFSET) merged.yOffset = format->yOffset;
-            if (mask & CFM_CHARSET) merged.bCharSet = format->bCharSet;
+            if (mask & CFM_SIZE)
+                merged.yHeight = format->yHeight;
+            if (mask & CFM_OFFSET)
+                merged.yOffset = format->yOffset;
+            if (mask & CFM_CHARSET)
+                merged.bCharSet = format->bCharSet;
             if (mask & CFM_FACE) {
                 std::memcpy(merged.szFaceName, format->szFaceName, sizeof merged.szFaceName);
                 merged.szFaceName[LF_FACESIZE - 1] = '\0';

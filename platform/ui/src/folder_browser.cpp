@@ -34,7 +34,8 @@ LPITEMIDLIST NewList(const std::string& path) {
 }
 
 bool IsFileSystem(const std::string& path) {
-    return path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
+    return path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+           path[1] == ':';
 }
 
 struct BrowserState {
@@ -54,9 +55,8 @@ INT_PTR BrowserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!state || !wParam || !lParam) {
                 return TRUE;
             }
-            state->selection = msg == BFFM_SETSELECTIONW
-                                   ? platform::text::Utf16ToGbk(reinterpret_cast<LPCWSTR>(lParam))
-                                   : std::string(reinterpret_cast<LPCSTR>(lParam));
+            state->selection = msg == BFFM_SETSELECTIONW ? platform::text::Utf16ToGbk(reinterpret_cast<LPCWSTR>(lParam))
+                                                         : std::string(reinterpret_cast<LPCSTR>(lParam));
             if (state->callback) {
                 DeroItemIdList list{state->selection};
                 state->callback(hwnd, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(&list), state->data);
@@ -145,7 +145,8 @@ bool Browse(HWND owner, const std::string& title, BFFCALLBACK callback, LPARAM d
             EndDialog(browser, 0);
         }
     }
-    bool accepted = IsWindow(browser) && platform::ui::IsDialogEnded(browser) && platform::ui::DialogResult(browser) == 1;
+    bool accepted =
+        IsWindow(browser) && platform::ui::IsDialogEnded(browser) && platform::ui::DialogResult(browser) == 1;
     chosen = state.selection;
     if (IsWindow(browser)) {
         DestroyWindow(browser);

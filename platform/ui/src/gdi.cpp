@@ -21,9 +21,7 @@ std::mutex g_mutex;
 struct BitmapResourceKey {
     HINSTANCE module;
     UINT id;
-    bool operator<(const BitmapResourceKey& o) const {
-        return module != o.module ? module < o.module : id < o.id;
-    }
+    bool operator<(const BitmapResourceKey& o) const { return module != o.module ? module < o.module : id < o.id; }
 };
 
 std::map<BitmapResourceKey, std::pair<int, int>>& BitmapResources() {
@@ -108,8 +106,8 @@ HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int, const RECT* rec
     if (theme == nullptr || rect == nullptr) {
         return E_FAIL;
     }
-    platform::ui::RecordOn(dc, platform::text::Format("theme %s %d %s", static_cast<ThemeData*>(theme)->className,
-                                                      part, RectText(rect)));
+    platform::ui::RecordOn(
+        dc, platform::text::Format("theme %s %d %s", static_cast<ThemeData*>(theme)->className, part, RectText(rect)));
     return S_OK;
 }
 
@@ -179,8 +177,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
         return 0;
     }
     COLORREF c = brush->color;
-    platform::ui::RecordOn(dc, platform::text::Format("fill %s %02x%02x%02x", RectText(rect), c & 0xFF,
-                                                      (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    platform::ui::RecordOn(dc, platform::text::Format("fill %s %02x%02x%02x", RectText(rect), c & 0xFF, (c >> 8) & 0xFF,
+                                                      (c >> 16) & 0xFF));
     return 1;
 }
 
@@ -264,8 +262,8 @@ BOOL StretchBlt(HDC target, int x, int y, int cx, int cy, HDC source, int sx, in
         }
         info = it->second;
     }
-    platform::ui::RecordOn(target, platform::text::Format("stretch %d %d %d %d %s %d %d %d %d", x, y, cx, cy,
-                                                          info.name, sx, sy, scx, scy));
+    platform::ui::RecordOn(target, platform::text::Format("stretch %d %d %d %d %s %d %d %d %d", x, y, cx, cy, info.name,
+                                                          sx, sy, scx, scy));
     return TRUE;
 }
 

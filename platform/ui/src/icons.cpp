@@ -25,8 +25,8 @@ HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT
     HINSTANCE from = module ? module : platform::ui::CurrentResources();
     const platform::ui::IconResource* icon = type == IMAGE_ICON ? platform::ui::FindIcon(from, id) : nullptr;
     if (!icon) {
-        platform::ui::AppendTranscript(
-            platform::text::Format("icon %u not found in the resources of \"%s\"", id, platform::ui::ResourceModuleName(from)));
+        platform::ui::AppendTranscript(platform::text::Format("icon %u not found in the resources of \"%s\"", id,
+                                                              platform::ui::ResourceModuleName(from)));
         return nullptr;
     }
     platform::ui::IconInfo info;
@@ -40,7 +40,9 @@ HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT
     return handle;
 }
 
-HICON LoadIconA(HINSTANCE module, LPCSTR name) { return static_cast<HICON>(LoadImageA(module, name, IMAGE_ICON, 0, 0, 0)); }
+HICON LoadIconA(HINSTANCE module, LPCSTR name) {
+    return static_cast<HICON>(LoadImageA(module, name, IMAGE_ICON, 0, 0, 0));
+}
 
 BOOL DestroyIcon(HICON icon) {
     std::lock_guard lock(g_mutex);

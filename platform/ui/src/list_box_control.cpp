@@ -48,9 +48,8 @@ LRESULT CopyEntry(const std::string& gbk, LPARAM buffer) {
 
 int Insert(ListData& data, int index, std::string text, bool sorted) {
     if (sorted) {
-        auto it = std::find_if(data.entries.begin(), data.entries.end(), [&](const Entry& e) {
-            return platform::text::GbkCompareNoCase(text, e.text) < 0;
-        });
+        auto it = std::find_if(data.entries.begin(), data.entries.end(),
+                               [&](const Entry& e) { return platform::text::GbkCompareNoCase(text, e.text) < 0; });
         index = static_cast<int>(it - data.entries.begin());
     } else if (index < 0 || index > static_cast<int>(data.entries.size())) {
         index = static_cast<int>(data.entries.size());
@@ -235,7 +234,9 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return data->current >= 0 || index == -1 ? data->current : CB_ERR;
         }
         case CB_SELECTSTRING: {
-            int found = size == 0 ? -1 : FindEntry(*data, static_cast<int>(static_cast<LONG_PTR>(wParam)), ArgText(lParam), false);
+            int found = size == 0
+                            ? -1
+                            : FindEntry(*data, static_cast<int>(static_cast<LONG_PTR>(wParam)), ArgText(lParam), false);
             if (found >= 0) {
                 data->current = found;
                 SetComboText(hwnd, *data);
@@ -243,7 +244,9 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return found;
         }
         case CB_FINDSTRING:
-            return size == 0 ? -1 : FindEntry(*data, static_cast<int>(static_cast<LONG_PTR>(wParam)), ArgText(lParam), false);
+            return size == 0
+                       ? -1
+                       : FindEntry(*data, static_cast<int>(static_cast<LONG_PTR>(wParam)), ArgText(lParam), false);
         case CB_SHOWDROPDOWN: {
             bool drop = wParam != 0;
             if (drop == data->dropped) {

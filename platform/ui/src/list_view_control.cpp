@@ -216,21 +216,29 @@ void MouseDown(HWND hwnd, LPARAM lParam, bool doubleClick) {
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {  // wide twins
         case LVM_INSERTITEMW:
-            return CallWithNarrowText(hwnd, &ListViewProc, LVM_INSERTITEMA, wParam, lParam, reinterpret_cast<LVITEMA*>(lParam), false);
+            return CallWithNarrowText(hwnd, &ListViewProc, LVM_INSERTITEMA, wParam, lParam,
+                                      reinterpret_cast<LVITEMA*>(lParam), false);
         case LVM_SETITEMW:
-            return CallWithNarrowText(hwnd, &ListViewProc, LVM_SETITEMA, wParam, lParam, reinterpret_cast<LVITEMA*>(lParam), false);
+            return CallWithNarrowText(hwnd, &ListViewProc, LVM_SETITEMA, wParam, lParam,
+                                      reinterpret_cast<LVITEMA*>(lParam), false);
         case LVM_SETITEMTEXTW:
-            return CallWithNarrowText(hwnd, &ListViewProc, LVM_SETITEMTEXTA, wParam, lParam, reinterpret_cast<LVITEMA*>(lParam), false);
+            return CallWithNarrowText(hwnd, &ListViewProc, LVM_SETITEMTEXTA, wParam, lParam,
+                                      reinterpret_cast<LVITEMA*>(lParam), false);
         case LVM_GETITEMW:
-            return CallWithNarrowText(hwnd, &ListViewProc, LVM_GETITEMA, wParam, lParam, reinterpret_cast<LVITEMA*>(lParam), true);
+            return CallWithNarrowText(hwnd, &ListViewProc, LVM_GETITEMA, wParam, lParam,
+                                      reinterpret_cast<LVITEMA*>(lParam), true);
         case LVM_GETITEMTEXTW:
-            return CallWithNarrowText(hwnd, &ListViewProc, LVM_GETITEMTEXTA, wParam, lParam, reinterpret_cast<LVITEMA*>(lParam), true);
+            return CallWithNarrowText(hwnd, &ListViewProc, LVM_GETITEMTEXTA, wParam, lParam,
+                                      reinterpret_cast<LVITEMA*>(lParam), true);
         case LVM_INSERTCOLUMNW:
-            return CallWithNarrowText(hwnd, &ListViewProc, LVM_INSERTCOLUMNA, wParam, lParam, reinterpret_cast<LVCOLUMNA*>(lParam), false);
+            return CallWithNarrowText(hwnd, &ListViewProc, LVM_INSERTCOLUMNA, wParam, lParam,
+                                      reinterpret_cast<LVCOLUMNA*>(lParam), false);
         case LVM_SETCOLUMNW:
-            return CallWithNarrowText(hwnd, &ListViewProc, LVM_SETCOLUMNA, wParam, lParam, reinterpret_cast<LVCOLUMNA*>(lParam), false);
+            return CallWithNarrowText(hwnd, &ListViewProc, LVM_SETCOLUMNA, wParam, lParam,
+                                      reinterpret_cast<LVCOLUMNA*>(lParam), false);
         case LVM_GETCOLUMNW:
-            return CallWithNarrowText(hwnd, &ListViewProc, LVM_GETCOLUMNA, wParam, lParam, reinterpret_cast<LVCOLUMNA*>(lParam), true);
+            return CallWithNarrowText(hwnd, &ListViewProc, LVM_GETCOLUMNA, wParam, lParam,
+                                      reinterpret_cast<LVCOLUMNA*>(lParam), true);
         default:
             break;
     }
@@ -271,13 +279,17 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             index = std::min(index, static_cast<int>(d->columns.size()));
             Column c;
-            if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
-            if (col->mask & LVCF_WIDTH) c.width = col->cx;
-            if (col->mask & LVCF_FMT) c.format = col->fmt;
+            if ((col->mask & LVCF_TEXT) && col->pszText)
+                c.text = col->pszText;
+            if (col->mask & LVCF_WIDTH)
+                c.width = col->cx;
+            if (col->mask & LVCF_FMT)
+                c.format = col->fmt;
             c.subItem = (col->mask & LVCF_SUBITEM) ? col->iSubItem : index;
             d->columns.insert(d->columns.begin() + index, c);
             for (int& o : d->order) {
-                if (o >= index) ++o;
+                if (o >= index)
+                    ++o;
             }
             d->order.push_back(index);
             std::sort(d->order.begin(), d->order.end());
@@ -290,7 +302,8 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             d->columns.erase(d->columns.begin() + index);
             std::erase(d->order, index);
             for (int& o : d->order) {
-                if (o > index) --o;
+                if (o > index)
+                    --o;
             }
             for (auto& row : d->rows) {
                 if (static_cast<int>(row.texts.size()) > index) {
@@ -304,10 +317,14 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return FALSE;
             }
             const Column& c = d->columns[static_cast<std::size_t>(index)];
-            if (col->mask & LVCF_TEXT) CopyText(c.text, col->pszText, col->cchTextMax);
-            if (col->mask & LVCF_WIDTH) col->cx = c.width;
-            if (col->mask & LVCF_FMT) col->fmt = c.format;
-            if (col->mask & LVCF_SUBITEM) col->iSubItem = c.subItem;
+            if (col->mask & LVCF_TEXT)
+                CopyText(c.text, col->pszText, col->cchTextMax);
+            if (col->mask & LVCF_WIDTH)
+                col->cx = c.width;
+            if (col->mask & LVCF_FMT)
+                col->fmt = c.format;
+            if (col->mask & LVCF_SUBITEM)
+                col->iSubItem = c.subItem;
             return TRUE;
         }
         case LVM_SETCOLUMNA: {
@@ -316,9 +333,12 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return FALSE;
             }
             Column& c = d->columns[static_cast<std::size_t>(index)];
-            if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
-            if (col->mask & LVCF_WIDTH) c.width = col->cx;
-            if (col->mask & LVCF_FMT) c.format = col->fmt;
+            if ((col->mask & LVCF_TEXT) && col->pszText)
+                c.text = col->pszText;
+            if (col->mask & LVCF_WIDTH)
+                c.width = col->cx;
+            if (col->mask & LVCF_FMT)
+                c.format = col->fmt;
             return TRUE;
         }
         case LVM_GETCOLUMNWIDTH:
@@ -385,8 +405,10 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 length = CopyText(Cell(r, item->iSubItem), item->pszText, item->cchTextMax);
             }
             if (msg == LVM_GETITEMA) {
-                if (item->mask & LVIF_PARAM) item->lParam = r.param;
-                if (item->mask & LVIF_STATE) item->state = r.state & item->stateMask;
+                if (item->mask & LVIF_PARAM)
+                    item->lParam = r.param;
+                if (item->mask & LVIF_STATE)
+                    item->state = r.state & item->stateMask;
                 return TRUE;
             }
             return length;
@@ -426,9 +448,9 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         case LVM_GETITEMSTATE:
-            return index >= 0 && index < count
-                       ? static_cast<LRESULT>(d->rows[static_cast<std::size_t>(index)].state & static_cast<UINT>(lParam))
-                       : 0;
+            return index >= 0 && index < count ? static_cast<LRESULT>(d->rows[static_cast<std::size_t>(index)].state &
+                                                                      static_cast<UINT>(lParam))
+                                               : 0;
         case LVM_GETNEXTITEM: {
             UINT flags = LOWORD(lParam);
             for (int i = index + 1; i < count; ++i) {
@@ -469,7 +491,8 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (msg == LVM_GETITEMRECT && code == LVIR_BOUNDS) {
                 RECT first = CellRect(hwnd, *d, index, 0);
                 int width = 0;
-                for (auto& c : d->columns) width += c.width;
+                for (auto& c : d->columns)
+                    width += c.width;
                 *rect = RECT{-d->scrollX, first.top, -d->scrollX + width, first.bottom};
                 return TRUE;
             }
@@ -536,7 +559,8 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                          state == INDEXTOSTATEIMAGEMASK(2) ? INDEXTOSTATEIMAGEMASK(1) : INDEXTOSTATEIMAGEMASK(2),
                          LVIS_STATEIMAGEMASK);
             } else if ((wParam == VK_DOWN || wParam == VK_UP) && !again->rows.empty()) {
-                int next = std::clamp(current + (wParam == VK_DOWN ? 1 : -1), 0, static_cast<int>(again->rows.size()) - 1);
+                int next =
+                    std::clamp(current + (wParam == VK_DOWN ? 1 : -1), 0, static_cast<int>(again->rows.size()) - 1);
                 SelectOnly(hwnd, next);
             } else if (wParam == VK_RETURN) {
                 NMHDR header;
@@ -573,7 +597,7 @@ LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case HDM_ORDERTOINDEX_: {
             int pos = static_cast<int>(wParam);
             return d && pos >= 0 && pos < static_cast<int>(d->order.size()) ? d->order[static_cast<std::size_t>(pos)]
-                                                                             : pos;
+                                                                            : pos;
         }
         case HDM_GETORDERARRAY_: {
             auto* out = reinterpret_cast<int*>(lParam);

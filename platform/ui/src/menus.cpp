@@ -290,7 +290,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
         std::lock_guard lock(g_mutex);
         Item* entry = Locate(menu, id, MF_BYCOMMAND);
         if (!entry || (entry->flags & (MF_GRAYED | MF_DISABLED))) {
-            platform::ui::AppendTranscript(platform::text::Format("menu entry %u cannot be picked: nothing chosen", id));
+            platform::ui::AppendTranscript(
+                platform::text::Format("menu entry %u cannot be picked: nothing chosen", id));
             return FALSE;
         }
     }

@@ -16,14 +16,22 @@ namespace {
 
 std::vector<int> Buttons(UINT type) {
     switch (type & MB_TYPEMASK) {
-        case MB_OK: return {IDOK};
-        case MB_OKCANCEL: return {IDOK, IDCANCEL};
-        case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-        case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-        case MB_YESNO: return {IDYES, IDNO};
-        case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-        case MB_CANCELTRYCONTINUE: return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
-        default: return {IDOK};
+        case MB_OK:
+            return {IDOK};
+        case MB_OKCANCEL:
+            return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE:
+            return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL:
+            return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO:
+            return {IDYES, IDNO};
+        case MB_RETRYCANCEL:
+            return {IDRETRY, IDCANCEL};
+        case MB_CANCELTRYCONTINUE:
+            return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+        default:
+            return {IDOK};
     }
 }
 
@@ -31,10 +39,17 @@ struct NamedButton {
     int id;
     const char* name;
 };
-constexpr NamedButton kNames[] = {{IDOK, "ok"},         {IDCANCEL, "cancel"},     {IDABORT, "abort"},
-                                  {IDRETRY, "retry"},   {IDIGNORE, "ignore"},     {IDYES, "yes"},
-                                  {IDNO, "no"},         {IDCLOSE, "close"},       {IDHELP, "help"},
-                                  {IDTRYAGAIN, "tryagain"}, {IDCONTINUE, "continue"}};
+constexpr NamedButton kNames[] = {{IDOK, "ok"},
+                                  {IDCANCEL, "cancel"},
+                                  {IDABORT, "abort"},
+                                  {IDRETRY, "retry"},
+                                  {IDIGNORE, "ignore"},
+                                  {IDYES, "yes"},
+                                  {IDNO, "no"},
+                                  {IDCLOSE, "close"},
+                                  {IDHELP, "help"},
+                                  {IDTRYAGAIN, "tryagain"},
+                                  {IDCONTINUE, "continue"}};
 
 }  // namespace
 
@@ -64,14 +79,22 @@ int BoxCancelResult(UINT type) {
 
 const char* ButtonsName(UINT type) {
     switch (type & MB_TYPEMASK) {
-        case MB_OK: return "ok";
-        case MB_OKCANCEL: return "ok/cancel";
-        case MB_ABORTRETRYIGNORE: return "abort/retry/ignore";
-        case MB_YESNOCANCEL: return "yes/no/cancel";
-        case MB_YESNO: return "yes/no";
-        case MB_RETRYCANCEL: return "retry/cancel";
-        case MB_CANCELTRYCONTINUE: return "cancel/tryagain/continue";
-        default: return "ok";
+        case MB_OK:
+            return "ok";
+        case MB_OKCANCEL:
+            return "ok/cancel";
+        case MB_ABORTRETRYIGNORE:
+            return "abort/retry/ignore";
+        case MB_YESNOCANCEL:
+            return "yes/no/cancel";
+        case MB_YESNO:
+            return "yes/no";
+        case MB_RETRYCANCEL:
+            return "retry/cancel";
+        case MB_CANCELTRYCONTINUE:
+            return "cancel/tryagain/continue";
+        default:
+            return "ok";
     }
 }
 
@@ -120,6 +143,6 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
-    return AskBox(platform::text::Utf16ToGbk(text ? text : u""), platform::text::Utf16ToGbk(caption ? caption : u"Error"),
-                  type);
+    return AskBox(platform::text::Utf16ToGbk(text ? text : u""),
+                  platform::text::Utf16ToGbk(caption ? caption : u"Error"), type);
 }

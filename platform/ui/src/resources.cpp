@@ -161,8 +161,7 @@ HINSTANCE AfxGetResourceHandle() { return platform::ui::CurrentResources(); }
 void AfxSetResourceHandle(HINSTANCE module) { platform::ui::SetCurrentResources(module); }
 HINSTANCE AfxGetInstanceHandle() { return platform::ui::CurrentResources(); }
 
-int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size)
-{
+int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size) {
     if (buffer == nullptr || size <= 0)
         return 0;
     const std::string* text = platform::ui::FindString(module, id);

@@ -12,12 +12,23 @@ std::string Escape(const std::string& utf8) {
     std::string out;
     for (char c : utf8) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\r': break;
-            case '\n': out += ' '; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\r':
+                break;
+            case '\n':
+                out += ' ';
+                break;
             default:
                 // Control characters are not allowed in XML text.
                 if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
@@ -49,8 +60,7 @@ void Render(HWND hwnd, POINT origin, std::string& out) {
                         cy, enabled ? "#f0f0f0" : "#e0e0e0", enabled ? "#404040" : "#a0a0a0");
     if (!text.empty()) {
         out += text::Format("<text x=\"%d\" y=\"%d\" font-size=\"11\" fill=\"%s\">%s</text>\n", x + 3,
-                            y + std::min(cy, 14) - 2, enabled ? "#000000" : "#808080",
-                            Escape(text::Utf16ToUtf8(text)));
+                            y + std::min(cy, 14) - 2, enabled ? "#000000" : "#808080", Escape(text::Utf16ToUtf8(text)));
     }
     for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         Render(child, origin, out);

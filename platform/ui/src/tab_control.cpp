@@ -72,11 +72,14 @@ void WriteItem(Tab& tab, const TCITEMA& item) {
 LRESULT TabControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {  // wide twins
         case TCM_INSERTITEMW:
-            return CallWithNarrowText(hwnd, &TabControlProc, TCM_INSERTITEMA, wParam, lParam, reinterpret_cast<TCITEMA*>(lParam), false);
+            return CallWithNarrowText(hwnd, &TabControlProc, TCM_INSERTITEMA, wParam, lParam,
+                                      reinterpret_cast<TCITEMA*>(lParam), false);
         case TCM_SETITEMW:
-            return CallWithNarrowText(hwnd, &TabControlProc, TCM_SETITEMA, wParam, lParam, reinterpret_cast<TCITEMA*>(lParam), false);
+            return CallWithNarrowText(hwnd, &TabControlProc, TCM_SETITEMA, wParam, lParam,
+                                      reinterpret_cast<TCITEMA*>(lParam), false);
         case TCM_GETITEMW:
-            return CallWithNarrowText(hwnd, &TabControlProc, TCM_GETITEMA, wParam, lParam, reinterpret_cast<TCITEMA*>(lParam), true);
+            return CallWithNarrowText(hwnd, &TabControlProc, TCM_GETITEMA, wParam, lParam,
+                                      reinterpret_cast<TCITEMA*>(lParam), true);
         default:
             break;
     }

@@ -43,9 +43,9 @@ LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!info) {
                 return FALSE;
             }
-            Tool tool{info->hwnd, info->uId, info->lpszText && info->lpszText != reinterpret_cast<LPSTR>(-1)
-                                                 ? std::string(info->lpszText)
-                                                 : std::string()};
+            Tool tool{info->hwnd, info->uId,
+                      info->lpszText && info->lpszText != reinterpret_cast<LPSTR>(-1) ? std::string(info->lpszText)
+                                                                                      : std::string()};
             auto it = find(*info);
             if (it != d->tools.end()) {
                 *it = tool;

@@ -121,11 +121,14 @@ void HitTest(HWND hwnd, TreeData& d, TVHITTESTINFO& info) {
 LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {  // wide twins
         case TVM_INSERTITEMW:
-            return CallWithNarrowText(hwnd, &TreeViewProc, TVM_INSERTITEMA, wParam, lParam, lParam ? &reinterpret_cast<TVINSERTSTRUCTA*>(lParam)->item : nullptr, false);
+            return CallWithNarrowText(hwnd, &TreeViewProc, TVM_INSERTITEMA, wParam, lParam,
+                                      lParam ? &reinterpret_cast<TVINSERTSTRUCTA*>(lParam)->item : nullptr, false);
         case TVM_SETITEMW:
-            return CallWithNarrowText(hwnd, &TreeViewProc, TVM_SETITEMA, wParam, lParam, reinterpret_cast<TVITEMA*>(lParam), false);
+            return CallWithNarrowText(hwnd, &TreeViewProc, TVM_SETITEMA, wParam, lParam,
+                                      reinterpret_cast<TVITEMA*>(lParam), false);
         case TVM_GETITEMW:
-            return CallWithNarrowText(hwnd, &TreeViewProc, TVM_GETITEMA, wParam, lParam, reinterpret_cast<TVITEMA*>(lParam), true);
+            return CallWithNarrowText(hwnd, &TreeViewProc, TVM_GETITEMA, wParam, lParam,
+                                      reinterpret_cast<TVITEMA*>(lParam), true);
         default:
             break;
     }
@@ -149,8 +152,10 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             Node node;
             node.parent = parent;
-            if ((insert->item.mask & TVIF_TEXT) && insert->item.pszText) node.text = insert->item.pszText;
-            if (insert->item.mask & TVIF_PARAM) node.param = insert->item.lParam;
+            if ((insert->item.mask & TVIF_TEXT) && insert->item.pszText)
+                node.text = insert->item.pszText;
+            if (insert->item.mask & TVIF_PARAM)
+                node.param = insert->item.lParam;
             if (insert->item.mask & TVIF_STATE) {
                 node.state = insert->item.state & insert->item.stateMask;
             }
@@ -188,9 +193,12 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return FALSE;
             }
             UINT code = static_cast<UINT>(wParam) & 3;
-            if (code == TVE_EXPAND) node->state |= TVIS_EXPANDED;
-            if (code == TVE_COLLAPSE) node->state &= ~TVIS_EXPANDED;
-            if (code == TVE_TOGGLE) node->state ^= TVIS_EXPANDED;
+            if (code == TVE_EXPAND)
+                node->state |= TVIS_EXPANDED;
+            if (code == TVE_COLLAPSE)
+                node->state &= ~TVIS_EXPANDED;
+            if (code == TVE_TOGGLE)
+                node->state ^= TVIS_EXPANDED;
             return TRUE;
         }
         case TVM_GETNEXTITEM: {
@@ -203,9 +211,9 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case TVGN_CARET:
                     return static_cast<LRESULT>(d->selected);
                 case TVGN_CHILD: {
-                    auto& children = IsRootArg(item) ? d->nodes[0].children
-                                                     : (NodeOf(*d, item) ? NodeOf(*d, item)->children
-                                                                         : d->nodes[0].children);
+                    auto& children = IsRootArg(item)
+                                         ? d->nodes[0].children
+                                         : (NodeOf(*d, item) ? NodeOf(*d, item)->children : d->nodes[0].children);
                     if (!IsRootArg(item) && !NodeOf(*d, item)) {
                         return 0;
                     }
@@ -248,18 +256,24 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return FALSE;
             }
             if (msg == TVM_SETITEMA) {
-                if ((item->mask & TVIF_TEXT) && item->pszText) node->text = item->pszText;
-                if (item->mask & TVIF_PARAM) node->param = item->lParam;
-                if (item->mask & TVIF_STATE) node->state = (node->state & ~item->stateMask) | (item->state & item->stateMask);
+                if ((item->mask & TVIF_TEXT) && item->pszText)
+                    node->text = item->pszText;
+                if (item->mask & TVIF_PARAM)
+                    node->param = item->lParam;
+                if (item->mask & TVIF_STATE)
+                    node->state = (node->state & ~item->stateMask) | (item->state & item->stateMask);
                 return TRUE;
             }
             if ((item->mask & TVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-                std::string cut = platform::text::TruncateGbk(node->text, static_cast<std::size_t>(item->cchTextMax - 1));
+                std::string cut =
+                    platform::text::TruncateGbk(node->text, static_cast<std::size_t>(item->cchTextMax - 1));
                 std::memcpy(item->pszText, cut.data(), cut.size());
                 item->pszText[cut.size()] = '\0';
             }
-            if (item->mask & TVIF_PARAM) item->lParam = node->param;
-            if (item->mask & TVIF_STATE) item->state = node->state & item->stateMask;
+            if (item->mask & TVIF_PARAM)
+                item->lParam = node->param;
+            if (item->mask & TVIF_STATE)
+                item->state = node->state & item->stateMask;
             item->cChildren = node->children.empty() ? 0 : 1;
             return TRUE;
         }

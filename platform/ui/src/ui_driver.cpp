@@ -82,9 +82,9 @@ struct KeyName {
     const char* name;
     UINT vk;
 };
-constexpr KeyName kKeys[] = {{"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
-                             {"tab", VK_TAB},      {"delete", VK_DELETE}, {"del", VK_DELETE},     {"left", VK_LEFT},
-                             {"right", VK_RIGHT},  {"up", VK_UP},         {"down", VK_DOWN},      {"space", VK_SPACE},
+constexpr KeyName kKeys[] = {{"enter", VK_RETURN}, {"return", VK_RETURN},  {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
+                             {"tab", VK_TAB},      {"delete", VK_DELETE},  {"del", VK_DELETE},    {"left", VK_LEFT},
+                             {"right", VK_RIGHT},  {"up", VK_UP},          {"down", VK_DOWN},     {"space", VK_SPACE},
                              {"back", VK_BACK},    {"backspace", VK_BACK}, {"home", VK_HOME},     {"end", VK_END},
                              {"f1", VK_F1}};
 
@@ -561,19 +561,32 @@ bool UiDriver::Run(const std::string& action, std::string* error) {
         }
         return verb == "set" ? SetText(id, value) : Type(id, value);
     }
-    if (verb == "click" && needId(2)) return Click(id);
-    if (verb == "dblclick" && needId(2)) return DoubleClick(id);
-    if (verb == "hover" && needId(2)) return Hover(id);
-    if (verb == "check" && needId(2)) return Check(id, true);
-    if (verb == "uncheck" && needId(2)) return Check(id, false);
-    if (verb == "tab" && needId(3)) return ChooseTab(id, a);
-    if (verb == "choose" && needId(3)) return ChooseEntry(id, a);
-    if (verb == "cell" && needId(4)) return ClickListCell(id, a, b);
-    if (verb == "dblcell" && needId(4)) return ClickListCell(id, a, b, true);
-    if (verb == "checkrow" && needId(3)) return ToggleListCheck(id, a);
-    if (verb == "header" && needId(3)) return ClickColumnHeader(id, a);
-    if (verb == "textdbl" && needId(3)) return DoubleClickTextAt(id, a);
-    if (verb == "spin" && needId(3)) return Spin(id, a);
+    if (verb == "click" && needId(2))
+        return Click(id);
+    if (verb == "dblclick" && needId(2))
+        return DoubleClick(id);
+    if (verb == "hover" && needId(2))
+        return Hover(id);
+    if (verb == "check" && needId(2))
+        return Check(id, true);
+    if (verb == "uncheck" && needId(2))
+        return Check(id, false);
+    if (verb == "tab" && needId(3))
+        return ChooseTab(id, a);
+    if (verb == "choose" && needId(3))
+        return ChooseEntry(id, a);
+    if (verb == "cell" && needId(4))
+        return ClickListCell(id, a, b);
+    if (verb == "dblcell" && needId(4))
+        return ClickListCell(id, a, b, true);
+    if (verb == "checkrow" && needId(3))
+        return ToggleListCheck(id, a);
+    if (verb == "header" && needId(3))
+        return ClickColumnHeader(id, a);
+    if (verb == "textdbl" && needId(3))
+        return DoubleClickTextAt(id, a);
+    if (verb == "spin" && needId(3))
+        return Spin(id, a);
     if (verb == "key" && words.size() == 2) {
         UINT vk = 0;
         bool ctrl = false;

@@ -117,8 +117,10 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (GetWindowLongA(hwnd, GWL_STYLE) & UDS_WRAP) {
                 int lo = std::min(again->low, again->high);
                 int hi = std::max(again->low, again->high);
-                if (next > hi) next = lo;
-                if (next < lo) next = hi;
+                if (next > hi)
+                    next = lo;
+                if (next < lo)
+                    next = hi;
             }
             next = Clamp(*again, next);
             if (next == again->pos) {

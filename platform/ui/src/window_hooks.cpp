@@ -25,9 +25,7 @@ std::uintptr_t g_next = 0x71000;
 // Kinds whose hooks are running on this thread.
 thread_local bool t_running[2] = {false, false};
 
-int Slot(int kind) {
-    return kind == WH_CALLWNDPROC ? 0 : 1;
-}
+int Slot(int kind) { return kind == WH_CALLWNDPROC ? 0 : 1; }
 
 bool Applies(const Hook& hook, int kind, DWORD thread) {
     return hook.kind == kind && (hook.threadId == 0 || hook.threadId == thread);
@@ -67,8 +65,7 @@ void RunHooks(int kind, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-LRESULT CallSentProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wide,
-                     bool fromThisThread) {
+LRESULT CallSentProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wide, bool fromThisThread) {
     if (g_count.load() == 0)
         return CallProc(proc, hwnd, msg, wParam, lParam, wide);
     CWPSTRUCT before;

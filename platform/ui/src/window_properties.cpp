@@ -127,14 +127,22 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
     }
     std::lock_guard lock(TableMutex());
     switch (index) {
-        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-        case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-        case GWLP_ID: return w->id;
-        case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
-        case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
-        case GWLP_USERDATA: return w->userData;
-        case DWLP_MSGRESULT: return w->msgResult;
-        default: return 0;
+        case GWLP_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWLP_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWLP_ID:
+            return w->id;
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(w->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(w->exStyle);
+        case GWLP_USERDATA:
+            return w->userData;
+        case DWLP_MSGRESULT:
+            return w->msgResult;
+        default:
+            return 0;
     }
 }
 
@@ -152,12 +160,28 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
                 w->proc = reinterpret_cast<WNDPROC>(value);
             }
             break;
-        case GWLP_ID: old = w->id; w->id = static_cast<int>(value); break;
-        case GWL_STYLE: old = static_cast<LONG_PTR>(w->style); w->style = static_cast<DWORD>(value); break;
-        case GWL_EXSTYLE: old = static_cast<LONG_PTR>(w->exStyle); w->exStyle = static_cast<DWORD>(value); break;
-        case GWLP_USERDATA: old = w->userData; w->userData = value; break;
-        case DWLP_MSGRESULT: old = w->msgResult; w->msgResult = value; break;
-        default: break;
+        case GWLP_ID:
+            old = w->id;
+            w->id = static_cast<int>(value);
+            break;
+        case GWL_STYLE:
+            old = static_cast<LONG_PTR>(w->style);
+            w->style = static_cast<DWORD>(value);
+            break;
+        case GWL_EXSTYLE:
+            old = static_cast<LONG_PTR>(w->exStyle);
+            w->exStyle = static_cast<DWORD>(value);
+            break;
+        case GWLP_USERDATA:
+            old = w->userData;
+            w->userData = value;
+            break;
+        case DWLP_MSGRESULT:
+            old = w->msgResult;
+            w->msgResult = value;
+            break;
+        default:
+            break;
     }
     return old;
 }
@@ -172,13 +196,15 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
     if (buffer && size > 0) {
         buffer[0] = '\0';
     }
-    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size) {
     if (buffer && size > 0) {
         buffer[0] = u'\0';
     }
-    return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 int GetWindowTextLengthA(HWND hwnd) { return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
 int GetWindowTextLengthW(HWND hwnd) { return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
@@ -228,11 +254,16 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     auto& siblings = p->children;
     auto it = std::find(siblings.begin(), siblings.end(), hwnd);
     switch (relation) {
-        case GW_HWNDFIRST: return siblings.front();
-        case GW_HWNDLAST: return siblings.back();
-        case GW_HWNDNEXT: return (it == siblings.end() || it + 1 == siblings.end()) ? nullptr : *(it + 1);
-        case GW_HWNDPREV: return (it == siblings.begin() || it == siblings.end()) ? nullptr : *(it - 1);
-        default: return nullptr;
+        case GW_HWNDFIRST:
+            return siblings.front();
+        case GW_HWNDLAST:
+            return siblings.back();
+        case GW_HWNDNEXT:
+            return (it == siblings.end() || it + 1 == siblings.end()) ? nullptr : *(it + 1);
+        case GW_HWNDPREV:
+            return (it == siblings.begin() || it == siblings.end()) ? nullptr : *(it - 1);
+        default:
+            return nullptr;
     }
 }
 
@@ -401,8 +432,8 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     }
     POINT origin = ScreenOrigin(hwnd);
     std::lock_guard lock(TableMutex());
-    *rect = RECT{origin.x, origin.y, origin.x + (w->rect.right - w->rect.left),
-                 origin.y + (w->rect.bottom - w->rect.top)};
+    *rect =
+        RECT{origin.x, origin.y, origin.x + (w->rect.right - w->rect.left), origin.y + (w->rect.bottom - w->rect.top)};
     return TRUE;
 }
 
@@ -519,24 +550,37 @@ BOOL RedrawWindow(HWND hwnd, const RECT*, void*, UINT flags) {
 
 int GetSystemMetrics(int index) {
     switch (index) {
-        case SM_CXSCREEN: return 1280;
-        case SM_CYSCREEN: return 1024;
-        default: return 0;
+        case SM_CXSCREEN:
+            return 1280;
+        case SM_CYSCREEN:
+            return 1024;
+        default:
+            return 0;
     }
 }
 
 DWORD GetSysColor(int index) {
     switch (index) {
-        case COLOR_WINDOW: return RGB(255, 255, 255);
-        case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
-        case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
-        case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
-        case COLOR_BTNFACE: return RGB(240, 240, 240);
-        case COLOR_BTNSHADOW: return RGB(160, 160, 160);
-        case COLOR_GRAYTEXT: return RGB(109, 109, 109);
-        case COLOR_BTNTEXT: return RGB(0, 0, 0);
-        case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
-        default: return RGB(0, 0, 0);
+        case COLOR_WINDOW:
+            return RGB(255, 255, 255);
+        case COLOR_WINDOWTEXT:
+            return RGB(0, 0, 0);
+        case COLOR_HIGHLIGHT:
+            return RGB(0, 120, 215);
+        case COLOR_HIGHLIGHTTEXT:
+            return RGB(255, 255, 255);
+        case COLOR_BTNFACE:
+            return RGB(240, 240, 240);
+        case COLOR_BTNSHADOW:
+            return RGB(160, 160, 160);
+        case COLOR_GRAYTEXT:
+            return RGB(109, 109, 109);
+        case COLOR_BTNTEXT:
+            return RGB(0, 0, 0);
+        case COLOR_BTNHIGHLIGHT:
+            return RGB(255, 255, 255);
+        default:
+            return RGB(0, 0, 0);
     }
 }
 

@@ -334,12 +334,8 @@ std::vector<std::shared_ptr<Window>> AllWindows() {
     return all;
 }
 
-std::string NarrowText(const Window& w) {
-    return w.unicode ? platform::text::Utf16ToGbk(w.wtext) : w.text;
-}
-std::u16string WideText(const Window& w) {
-    return w.unicode ? w.wtext : platform::text::GbkToUtf16(w.text);
-}
+std::string NarrowText(const Window& w) { return w.unicode ? platform::text::Utf16ToGbk(w.wtext) : w.text; }
+std::u16string WideText(const Window& w) { return w.unicode ? w.wtext : platform::text::GbkToUtf16(w.text); }
 void SetText(Window& w, std::string_view narrow) {
     if (w.unicode) {
         w.wtext = platform::text::GbkToUtf16(narrow);
@@ -799,19 +795,23 @@ BOOL IsWindowUnicode(HWND hwnd) {
 }
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (hwnd == HWND_BROADCAST) return Broadcast(msg, wParam, lParam, false, false);
+    if (hwnd == HWND_BROADCAST)
+        return Broadcast(msg, wParam, lParam, false, false);
     return Send(hwnd, msg, wParam, lParam, false);
 }
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (hwnd == HWND_BROADCAST) return Broadcast(msg, wParam, lParam, true, false);
+    if (hwnd == HWND_BROADCAST)
+        return Broadcast(msg, wParam, lParam, true, false);
     return Send(hwnd, msg, wParam, lParam, true);
 }
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (hwnd == HWND_BROADCAST) return static_cast<BOOL>(Broadcast(msg, wParam, lParam, false, true));
+    if (hwnd == HWND_BROADCAST)
+        return static_cast<BOOL>(Broadcast(msg, wParam, lParam, false, true));
     return Post(hwnd, msg, wParam, lParam, false);
 }
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (hwnd == HWND_BROADCAST) return static_cast<BOOL>(Broadcast(msg, wParam, lParam, true, true));
+    if (hwnd == HWND_BROADCAST)
+        return static_cast<BOOL>(Broadcast(msg, wParam, lParam, true, true));
     return Post(hwnd, msg, wParam, lParam, true);
 }
 

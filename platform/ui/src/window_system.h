@@ -27,14 +27,14 @@ struct Window {
     std::string className;
     WNDPROC proc = nullptr;
     bool unicode = false;
-    std::string text;       // when !unicode (GBK)
-    std::u16string wtext;   // when unicode
+    std::string text;      // when !unicode (GBK)
+    std::u16string wtext;  // when unicode
     DWORD style = 0;
     DWORD exStyle = 0;
     int id = 0;
-    RECT rect;              // in the parent's client coordinates, screen for top-level windows
-    HWND parent = nullptr;  // child windows
-    HWND owner = nullptr;   // top-level windows
+    RECT rect;                   // in the parent's client coordinates, screen for top-level windows
+    HWND parent = nullptr;       // child windows
+    HWND owner = nullptr;        // top-level windows
     std::vector<HWND> children;  // z-order, top first
     DWORD threadId = 0;
     HINSTANCE instance = nullptr;

@@ -9,7 +9,9 @@ namespace {
 
 // "\x81\x5c" is one double-byte character whose second byte is a backslash, and "\x81\x61" one
 // whose second byte is a small a.
-const char* const kTricky = "a\x81\x5c" "b\\c\x81\x61";
+const char* const kTricky =
+    "a\x81\x5c"
+    "b\\c\x81\x61";
 
 TEST(CStringTest, SearchesAndEditsNeverMisreadTrailBytes) {
     CString s(kTricky);
@@ -21,10 +23,12 @@ TEST(CStringTest, SearchesAndEditsNeverMisreadTrailBytes) {
     EXPECT_EQ(s.Find("\\c"), 4);
     CString replaced = s;
     EXPECT_EQ(replaced.Replace('\\', '/'), 1);
-    EXPECT_EQ(replaced, CString("a\x81\x5c" "b/c\x81\x61"));
+    EXPECT_EQ(replaced, CString("a\x81\x5c"
+                                "b/c\x81\x61"));
     CString upper = s;
     upper.MakeUpper();
-    EXPECT_EQ(upper, CString("A\x81\x5c" "B\\C\x81\x61"));
+    EXPECT_EQ(upper, CString("A\x81\x5c"
+                             "B\\C\x81\x61"));
     CString trimmed("x\x81\x5c");
     trimmed.TrimRight('\\');
     EXPECT_EQ(trimmed.GetLength(), 3);

@@ -5,10 +5,10 @@
 
 #include "platform/ui/afx_controls.h"
 #include "platform/ui/afx_menu.h"
+#include "platform/ui/afx_wnd.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_driver.h"
-#include "platform/ui/afx_wnd.h"
 #include "platform/ui/window_system.h"
 #include "test_support.h"
 
@@ -213,8 +213,8 @@ TEST_F(AfxWndTest, ASelfOwnedEditReportsOnceAndGoesAway) {
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 300, 200),
                               nullptr, 0));
     auto* edit = new CCellEdit();
-    ASSERT_TRUE(edit->CreateEx(WS_EX_CLIENTEDGE, "Edit", "old", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 10, 80, 26),
-                               &host, 0x1234));
+    ASSERT_TRUE(edit->CreateEx(WS_EX_CLIENTEDGE, "Edit", "old", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
+                               CRect(10, 10, 80, 26), &host, 0x1234));
     HWND hwnd = edit->m_hWnd;
     edit->SetFocus();
     SendMessage(hwnd, EM_SETSEL, 0, -1);

@@ -49,15 +49,14 @@ TEST_F(AnswerSourceTest, AnswersMustFitTheRequest) {
 TEST_F(AnswerSourceTest, ScriptsCoverEveryKind) {
     std::string error;
     // Scripts are UTF-8 files; the literals here are GBK.
-    auto script = platform::ui::ParseAnswerScript(platform::text::GbkToUtf8(
-        "open C:\\地图\\a.wt | C:\\地图\\b.wl\n"
-        "save D:\\out\\x\n"
-        "font 黑体 12 bold\n"
-        "color 1 2 3\n"
-        "prompt 第一宗地\n"
-        "prompt\n"
-        "cancel open\n"),
-        &error);
+    auto script = platform::ui::ParseAnswerScript(platform::text::GbkToUtf8("open C:\\地图\\a.wt | C:\\地图\\b.wl\n"
+                                                                            "save D:\\out\\x\n"
+                                                                            "font 黑体 12 bold\n"
+                                                                            "color 1 2 3\n"
+                                                                            "prompt 第一宗地\n"
+                                                                            "prompt\n"
+                                                                            "cancel open\n"),
+                                                  &error);
     ASSERT_TRUE(script) << error;
     platform::ui::SetAnswerDriver(script);
     CFileDialog open(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT);
@@ -86,7 +85,8 @@ TEST_F(AnswerSourceTest, ScriptsCoverEveryKind) {
     CFileDialog cancelled(TRUE);
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
 
-    for (const char* bad : {"open\n", "font 宋体\n", "menu x\n", "cancel everything\n", "dialog 12 click 1\n", "whatever\n"}) {
+    for (const char* bad :
+         {"open\n", "font 宋体\n", "menu x\n", "cancel everything\n", "dialog 12 click 1\n", "whatever\n"}) {
         EXPECT_FALSE(platform::ui::ParseAnswerScript(bad, &error)) << bad;
         EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
     }

@@ -60,18 +60,14 @@ class BroadcastTest : public UiTest {};
 TEST_F(BroadcastTest, TopLevelWindowsOfEveryThreadHearABroadcast) {
     RegisterClasses();
     g_received.clear();
-    const HWND first =
-        CreateWindowExA(0, "note", "first", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    const HWND second =
-        CreateWindowExA(0, "note", "second", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    const HWND child =
-        CreateWindowExA(0, "note", "child", WS_CHILD, 0, 0, 5, 5, first, nullptr, nullptr, nullptr);
+    const HWND first = CreateWindowExA(0, "note", "first", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HWND second = CreateWindowExA(0, "note", "second", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HWND child = CreateWindowExA(0, "note", "child", WS_CHILD, 0, 0, 5, 5, first, nullptr, nullptr, nullptr);
     ASSERT_TRUE(first && second && child);
 
     std::atomic<bool> ready{false};
     std::thread worker([&] {
-        const HWND own =
-            CreateWindowExA(0, "fontworker", "w", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        const HWND own = CreateWindowExA(0, "fontworker", "w", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ready = true;
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0)

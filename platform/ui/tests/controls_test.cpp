@@ -297,7 +297,8 @@ TEST_F(ControlsTest, TreeChecksAfterTheParentSawTheClick) {
     insert.item.mask = TVIF_TEXT;
     std::u16string product = u"Product of Dero";
     insert.item.pszText = reinterpret_cast<LPSTR>(product.data());
-    auto wideItem = reinterpret_cast<HTREEITEM>(SendMessageW(Item(208), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    auto wideItem =
+        reinterpret_cast<HTREEITEM>(SendMessageW(Item(208), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
     ASSERT_TRUE(wideItem);
     EXPECT_EQ(tree.GetItemText(wideItem), CString("Product of Dero"));
     char16_t back[8] = {};
@@ -316,8 +317,8 @@ TEST_F(ControlsTest, TreeChecksAfterTheParentSawTheClick) {
 TEST_F(ControlsTest, MultiLineEditsListBoxesProgressAndTabbing) {
     HWND multi = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 0,
                                  200, 200, 36, dialog, reinterpret_cast<HMENU>(301), nullptr, nullptr);
-    HWND numbers = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_NUMBER | ES_UPPERCASE, 0,
-                                   240, 50, 12, dialog, reinterpret_cast<HMENU>(302), nullptr, nullptr);
+    HWND numbers = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_NUMBER | ES_UPPERCASE, 0, 240,
+                                   50, 12, dialog, reinterpret_cast<HMENU>(302), nullptr, nullptr);
     SendMessage(multi, WM_SETFONT, SendMessage(dialog, WM_GETFONT, 0, 0), 0);
     UiDriver driver(dialog);
     driver.Type(301, "ab");
@@ -352,8 +353,8 @@ TEST_F(ControlsTest, MultiLineEditsListBoxesProgressAndTabbing) {
     driver.PressKey(VK_TAB, false, true);
     EXPECT_EQ(GetFocus(), Item(201));
 
-    HWND list = CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE | LBS_SORT | LBS_NOTIFY, 0, 300, 100, 80, dialog,
-                                reinterpret_cast<HMENU>(303), nullptr, nullptr);
+    HWND list = CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE | LBS_SORT | LBS_NOTIFY, 0, 300, 100, 80,
+                                dialog, reinterpret_cast<HMENU>(303), nullptr, nullptr);
     for (const char* text : {"线", "Beta", "alpha"}) {
         SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
@@ -429,7 +430,7 @@ TEST_F(ControlsTest, CombosAndSpinsFollowTheirStyles) {
     EXPECT_TRUE(driver.SetText(310, "自定义"));  // a drop-down (not a list) takes typing
     ASSERT_FALSE(heard.commands.empty());
     EXPECT_EQ(heard.commands.back().second, static_cast<UINT>(CBN_EDITCHANGE));
-    EXPECT_FALSE(driver.SetText(207, "x"));       // the drop-down list does not
+    EXPECT_FALSE(driver.SetText(207, "x"));  // the drop-down list does not
 
     // A spin with the default range counts down as the up arrow is pressed; UDS_WRAP goes round.
     HWND spin = Item(206);

@@ -69,8 +69,8 @@ TEST_F(DialogTest, RestoreButtonAndUnreachableControls) {
         d.SetText(203, "0.7");
         d.Click(204);
         EXPECT_EQ(d.Text(203), "0.1");
-        EXPECT_FALSE(d.Click(205));  // disabled
-        EXPECT_FALSE(d.Click(206));  // hidden
+        EXPECT_FALSE(d.Click(205));    // disabled
+        EXPECT_FALSE(d.Click(206));    // hidden
         d.PressKeyIn(203, VK_RETURN);  // Enter presses the default button
     }));
     CSampleDialog dialog;

@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text/encoding.h"
 #include "platform/ui/afx_common_dialogs.h"
 #include "platform/ui/afx_controls.h"
 #include "platform/ui/afx_dialog.h"
 #include "platform/ui/afx_dock_bar.h"
+#include "platform/ui/dialog_manager.h"
 #include "platform/ui/folder_browser.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/svg_snapshot.h"
-#include "platform/ui/dialog_manager.h"
-#include "platform/text/encoding.h"
 #include "platform/ui/ui_driver.h"
 #include "test_support.h"
 

@@ -232,7 +232,8 @@ LRESULT FirstHook(int code, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SecondHook(int code, WPARAM wParam, LPARAM lParam) {
     const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (m->message >= WM_APP) g_hooked.push_back("second b " + std::to_string(m->wParam));
+    if (m->message >= WM_APP)
+        g_hooked.push_back("second b " + std::to_string(m->wParam));
     return CallNextHookEx(g_second, code, wParam, lParam);
 }
 
@@ -270,7 +271,8 @@ TEST_F(MessageQueueTest, HooksWatchSentMessagesNewestFirstAroundTheProcedure) {
     });
     MSG msg;
     while (!done || g_seen.back().msg != WM_APP + 3) {
-        if (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+        if (GetMessage(&msg, nullptr, 0, 0))
+            DispatchMessage(&msg);
     }
     worker.join();
     EXPECT_EQ(g_hooked, (std::vector<std::string>{"second b 7", "first b 7 0", "a 7 = 14"}));

@@ -34,7 +34,8 @@ TEST(ResourceScriptTest, ReadsWhatTheCompilerTakes) {
           "//{{NO_DEPENDENCIES}}\r\n#define IDD_GAP                         101\r\n#define IDC_VALUE 1000\r\n"
           "#define IDR_POP 216\r\n#define ID_OPEN 32768\r\n#define IDS_NAME (7000 + 1)\r\n");
     Write(dir / "gap.rc",
-          "// Script\r\n#include \"resource.h\"\r\n#include \"afxres.h\"\r\n#ifdef APSTUDIO_INVOKED\r\nTEXTINCLUDE junk\r\n"
+          "// Script\r\n#include \"resource.h\"\r\n#include \"afxres.h\"\r\n#ifdef APSTUDIO_INVOKED\r\nTEXTINCLUDE "
+          "junk\r\n"
           "#endif\r\n#if !defined(AFX_RESOURCE_DLL) || defined(AFX_TARG_CHS)\r\nLANGUAGE 4, 2\r\n"
           "#pragma code_page(936)\r\n#endif\r\n\r\n"
           "IDD_GAP DIALOGEX 0, 0, 185, 97\r\nSTYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU\r\n"
@@ -142,12 +143,13 @@ TEST(ResourceScriptTest, RefusesWhatTheCompilerRefuses) {
         {"#include \"nothere.h\"\n", "nothere.h: cannot be read"},
         {"#pragma code_page(65001)\n", "bad.rc(1): only code page 936 is read"},
         {"#ifdef X\n", "bad.rc: #if without #endif"},
-        {"1 MENU\nBEGIN\n" + [] {
-             std::string nested;
-             for (int i = 0; i < 40; ++i)
-                 nested += "POPUP \"p\" BEGIN\n";
-             return nested;
-         }(),
+        {"1 MENU\nBEGIN\n" +
+             [] {
+                 std::string nested;
+                 for (int i = 0; i < 40; ++i)
+                     nested += "POPUP \"p\" BEGIN\n";
+                 return nested;
+             }(),
          "bad.rc(19): pop-ups nest too deep"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// A small settings dialog for the dialog tests (include it in one test file only): a real value between 0 and 1 in edit 203, a
-// restore button 204, a disabled button 205 and a hidden button 206.
+// A small settings dialog for the dialog tests (include it in one test file only): a real value between 0 and 1 in edit
+// 203, a restore button 204, a disabled button 205 and a hidden button 206.
 #pragma once
 
 #include "platform/ui/afx_dialog.h"

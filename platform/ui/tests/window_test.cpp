@@ -94,8 +94,12 @@ TEST_F(WindowTest, CreationAndDestructionFollowTheDesktopOrder) {
         order.emplace_back(e.hwnd, e.msg);
     }
     // Owned windows go first; a window hears WM_DESTROY before its children and WM_NCDESTROY after them.
-    EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{{owned, WM_DESTROY}, {owned, WM_NCDESTROY}, {top, WM_DESTROY},
-                                                         {child, WM_DESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}}));
+    EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{{owned, WM_DESTROY},
+                                                         {owned, WM_NCDESTROY},
+                                                         {top, WM_DESTROY},
+                                                         {child, WM_DESTROY},
+                                                         {child, WM_NCDESTROY},
+                                                         {top, WM_NCDESTROY}}));
     EXPECT_FALSE(IsWindow(child));
     EXPECT_FALSE(DestroyWindow(top));
 }
@@ -132,7 +136,8 @@ TEST_F(WindowTest, TextIsKeptNarrowOrWideAndNeverCutInsideACharacter) {
     t.cx = 100;
     t.cy = 50;
     t.unicode = true;
-    t.controls = {platform::ui::Control(1001, platform::ui::ControlKind::Edit, "C:\\Program Files\\Dero90", 5, 5, 80, 12)};
+    t.controls = {
+        platform::ui::Control(1001, platform::ui::ControlKind::Edit, "C:\\Program Files\\Dero90", 5, 5, 80, 12)};
     HWND dialog = platform::ui::CreateDialogFromTemplate(t, nullptr, nullptr, 0);
     ASSERT_TRUE(dialog);
     HWND edit = GetDlgItem(dialog, 1001);
@@ -162,7 +167,7 @@ TEST_F(WindowTest, StateChangesNotifyOnceAndFollowTheParents) {
     g_events.clear();
     EXPECT_FALSE(EnableWindow(child, FALSE));  // was enabled
     EXPECT_TRUE(EnableWindow(child, FALSE));   // already disabled: no second WM_ENABLE
-    EXPECT_EQ(GetFocus(), nullptr);           // a disabled window loses the focus
+    EXPECT_EQ(GetFocus(), nullptr);            // a disabled window loses the focus
     EXPECT_EQ(Messages(child), (std::vector<UINT>{WM_KILLFOCUS, WM_ENABLE}));
     EnableWindow(child, TRUE);
 
@@ -205,7 +210,8 @@ TEST_F(WindowTest, GeometryIsRelativeToTheParent) {
     EXPECT_EQ(r.bottom, 40);
 
     // Dialog units of a 9-point font: 6 by 12 pixels per character.
-    HWND dialog = CreateWindowExA(0, platform::ui::kDialogClass, "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND dialog =
+        CreateWindowExA(0, platform::ui::kDialogClass, "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     SendMessage(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(platform::ui::CreateDialogFont("宋体", 9)), 0);
     RECT units{4, 8, 8, 16};
     MapDialogRect(dialog, &units);
@@ -344,7 +350,8 @@ TEST_F(WindowTest, TranscriptFileIsUtf8) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
-    EXPECT_EQ(content.str(), platform::text::GbkToUtf8("box \"检查\" \"房屋闭合检查\" [ok]\n  -> cancel (no answer)\n"));
+    EXPECT_EQ(content.str(),
+              platform::text::GbkToUtf8("box \"检查\" \"房屋闭合检查\" [ok]\n  -> cancel (no answer)\n"));
 }
 
 }  // namespace

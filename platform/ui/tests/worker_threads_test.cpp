@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kFiles = 1000;
 constexpr int kLabel = 7;
-constexpr UINT kStatus = WM_APP;      // wParam: 0 copying, 1 done
+constexpr UINT kStatus = WM_APP;        // wParam: 0 copying, 1 done
 constexpr UINT kProgress = WM_APP + 1;  // wParam: files copied
 const std::string kContent(3000, 'x');
 
@@ -24,7 +24,8 @@ std::u16string Numbered(const char16_t* folder, int i) {
     std::u16string path = u"C:\\";
     path += folder;
     path += u"\\f";
-    for (int div = 1000; div > 0; div /= 10) path += static_cast<char16_t>(u'0' + (i / div) % 10);
+    for (int div = 1000; div > 0; div /= 10)
+        path += static_cast<char16_t>(u'0' + (i / div) % 10);
     return path;
 }
 
@@ -38,10 +39,13 @@ struct CopyJob {
 UINT CopyWorker(LPVOID parameter) {
     auto* job = static_cast<CopyJob*>(parameter);
     for (int i = 0; i < kFiles; ++i) {
-        if (!CopyFileW(Numbered(u"src", i).c_str(), Numbered(u"dst", i).c_str(), FALSE)) return 1;
+        if (!CopyFileW(Numbered(u"src", i).c_str(), Numbered(u"dst", i).c_str(), FALSE))
+            return 1;
         job->copied = i + 1;
-        if (i == 100) SendMessageA(job->progress, kStatus, 0, 0);
-        if (i % 10 == 0) SendMessageA(job->progress, kProgress, static_cast<WPARAM>(i + 1), 0);
+        if (i == 100)
+            SendMessageA(job->progress, kStatus, 0, 0);
+        if (i % 10 == 0)
+            SendMessageA(job->progress, kProgress, static_cast<WPARAM>(i + 1), 0);
     }
     SendMessageA(job->progress, kStatus, 1, 0);
     job->finished = true;
@@ -81,7 +85,8 @@ protected:
             return RegisterClassA(&wc) != FALSE;
         }();
         ASSERT_TRUE(registered);
-        window = CreateWindowExA(0, "copy progress", "", WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        window =
+            CreateWindowExA(0, "copy progress", "", WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
         CreateWindowExA(0, "STATIC", "waiting", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, window,
                         reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kLabel)), nullptr, nullptr);
         job.progress = window;
@@ -191,7 +196,8 @@ TEST_F(WorkerThreadsTest, AWorkerBlockedInASendToTheSuspenderParksAfterTheReply)
     send.target = CreateWindowExA(0, "replying", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     g_replied = false;
     CWinThread* worker = Start(SendingWorker, &send);
-    while (!send.sending) std::this_thread::yield();
+    while (!send.sending)
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(worker->SuspendThread(), 0u) << "returns although this thread has not answered yet";
     EXPECT_FALSE(g_replied);
@@ -244,10 +250,12 @@ TEST_F(WorkerThreadsTest, TheApplicationRunsItsStepsAndTheWaitCursorCounts) {
     // A started thread finds its own object, which deletes itself when it returns.
     static std::atomic<CWinThread*> seen{nullptr};
     seen = nullptr;
-    CWinThread* thread = AfxBeginThread([](LPVOID) -> UINT {
-        seen = AfxGetThread();
-        return 0;
-    }, nullptr, THREAD_PRIORITY_TIME_CRITICAL, 0, CREATE_SUSPENDED);
+    CWinThread* thread = AfxBeginThread(
+        [](LPVOID) -> UINT {
+            seen = AfxGetThread();
+            return 0;
+        },
+        nullptr, THREAD_PRIORITY_TIME_CRITICAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(thread->GetThreadPriority(), THREAD_PRIORITY_TIME_CRITICAL);
     EXPECT_NE(thread->m_nThreadID, GetCurrentThreadId());
@@ -255,7 +263,8 @@ TEST_F(WorkerThreadsTest, TheApplicationRunsItsStepsAndTheWaitCursorCounts) {
     EXPECT_EQ(WaitForSingleObject(handle, 20), WAIT_TIMEOUT) << "created suspended";
     CWinThread* expected = thread;
     thread->ResumeThread();
-    while (!seen) std::this_thread::yield();
+    while (!seen)
+        std::this_thread::yield();
     EXPECT_EQ(seen, expected);
 
     std::string error;

@@ -29,7 +29,8 @@ void ClockMoved() {
         std::lock_guard lock(ObserverMutex());
         observers = Observers();
     }
-    for (auto observer : observers) observer();
+    for (auto observer : observers)
+        observer();
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ void AdvanceClock(std::uint32_t milliseconds) {
 }
 
 std::uint64_t NowMilliseconds() {
-    if (g_virtual) return g_virtualNow;
+    if (g_virtual)
+        return g_virtualNow;
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());

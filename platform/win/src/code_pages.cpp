@@ -57,8 +57,7 @@ int Deliver(const std::basic_string<Char>& result, Char* out, int outSize) {
 
 int ToWide(UINT codePage, DWORD flags, LPCSTR input, int length, LPWSTR wide, int wideSize) {
     const Page page = PageOf(codePage);
-    if (page == Page::Unknown || !input || length == 0 || length < -1 || wideSize < 0 ||
-        (wideSize > 0 && !wide))
+    if (page == Page::Unknown || !input || length == 0 || length < -1 || wideSize < 0 || (wideSize > 0 && !wide))
         return Fail(ERROR_INVALID_PARAMETER);
     const std::size_t count = length == -1 ? std::strlen(input) + 1 : static_cast<std::size_t>(length);
     const std::string_view bytes(input, count);
@@ -90,14 +89,12 @@ int ToWide(UINT codePage, DWORD flags, LPCSTR input, int length, LPWSTR wide, in
 // The next character (one or two code units) of the text from pos.
 std::size_t CharLength(std::u16string_view text, std::size_t pos) {
     const char16_t c = text[pos];
-    if (c >= 0xD800 && c < 0xDC00 && pos + 1 < text.size() && text[pos + 1] >= 0xDC00 &&
-        text[pos + 1] < 0xE000)
+    if (c >= 0xD800 && c < 0xDC00 && pos + 1 < text.size() && text[pos + 1] >= 0xDC00 && text[pos + 1] < 0xE000)
         return 2;
     return 1;
 }
 
-int ToNarrow(UINT codePage, LPCWSTR input, int length, LPSTR out, int outSize, LPCSTR defaultChar,
-             BOOL* usedDefault) {
+int ToNarrow(UINT codePage, LPCWSTR input, int length, LPSTR out, int outSize, LPCSTR defaultChar, BOOL* usedDefault) {
     const Page page = PageOf(codePage);
     if (page == Page::Unknown || !input || length == 0 || length < -1 || outSize < 0 || (outSize > 0 && !out))
         return Fail(ERROR_INVALID_PARAMETER);
@@ -137,21 +134,16 @@ int ToNarrow(UINT codePage, LPCWSTR input, int length, LPSTR out, int outSize, L
 }  // namespace
 }  // namespace platform::win
 
-UINT GetACP() {
-    return CP_GBK;
-}
-UINT GetOEMCP() {
-    return CP_GBK;
-}
+UINT GetACP() { return CP_GBK; }
+UINT GetOEMCP() { return CP_GBK; }
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR wide, int wideSize) {
     return platform::win::Guard<int>(
         0, [&] { return platform::win::ToWide(codePage, flags, text, length, wide, wideSize); });
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int length, LPSTR text, int textSize,
-                        LPCSTR defaultChar, BOOL* usedDefault) {
-    return platform::win::Guard<int>(0, [&] {
-        return platform::win::ToNarrow(codePage, wide, length, text, textSize, defaultChar, usedDefault);
-    });
+int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int length, LPSTR text, int textSize, LPCSTR defaultChar,
+                        BOOL* usedDefault) {
+    return platform::win::Guard<int>(
+        0, [&] { return platform::win::ToNarrow(codePage, wide, length, text, textSize, defaultChar, usedDefault); });
 }

@@ -55,24 +55,14 @@ void RegisterComClass(REFCLSID clsid, ComClassFactory factory) {
     Classes().push_back({clsid, factory});
 }
 
-int ComInitializations() {
-    return apartment.initializations;
-}
+int ComInitializations() { return apartment.initializations; }
 
 }  // namespace platform::win
 
-HRESULT CoInitialize(LPVOID) {
-    return platform::win::Initialize(COINIT_APARTMENTTHREADED);
-}
-HRESULT CoInitializeEx(LPVOID, DWORD model) {
-    return platform::win::Initialize(model);
-}
-HRESULT OleInitialize(LPVOID) {
-    return platform::win::Initialize(COINIT_APARTMENTTHREADED);
-}
-void OleUninitialize() {
-    CoUninitialize();
-}
+HRESULT CoInitialize(LPVOID) { return platform::win::Initialize(COINIT_APARTMENTTHREADED); }
+HRESULT CoInitializeEx(LPVOID, DWORD model) { return platform::win::Initialize(model); }
+HRESULT OleInitialize(LPVOID) { return platform::win::Initialize(COINIT_APARTMENTTHREADED); }
+void OleUninitialize() { CoUninitialize(); }
 
 void CoUninitialize() {
     if (platform::win::apartment.initializations > 0)
@@ -104,12 +94,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, REFIID iid, LPV
     }
 }
 
-LPVOID CoTaskMemAlloc(std::size_t bytes) {
-    return std::malloc(bytes ? bytes : 1);
-}
-void CoTaskMemFree(LPVOID block) {
-    std::free(block);
-}
+LPVOID CoTaskMemAlloc(std::size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+void CoTaskMemFree(LPVOID block) { std::free(block); }
 
 BSTR SysAllocStringLen(const WCHAR* text, UINT length) {
     using platform::win::kPrefix;
@@ -148,11 +134,8 @@ UINT SysStringByteLen(BSTR text) {
     if (!text)
         return 0;
     std::uint32_t bytes = 0;
-    std::memcpy(&bytes, reinterpret_cast<unsigned char*>(text) - platform::win::kPrefix,
-                platform::win::kPrefix);
+    std::memcpy(&bytes, reinterpret_cast<unsigned char*>(text) - platform::win::kPrefix, platform::win::kPrefix);
     return bytes;
 }
 
-UINT SysStringLen(BSTR text) {
-    return SysStringByteLen(text) / sizeof(WCHAR);
-}
+UINT SysStringLen(BSTR text) { return SysStringByteLen(text) / sizeof(WCHAR); }

@@ -72,13 +72,11 @@ bool AddEntry(const std::string& entry) {
     }
     DWORD error = kind->defaultError;
     // "@digits" at the end is the error; an '@' elsewhere belongs to the pattern.
-    if (const auto at = pattern.rfind('@');
-        at != std::string::npos && at + 1 < pattern.size() &&
-        pattern.find_first_not_of("0123456789", at + 1) == std::string::npos) {
+    if (const auto at = pattern.rfind('@'); at != std::string::npos && at + 1 < pattern.size() &&
+                                            pattern.find_first_not_of("0123456789", at + 1) == std::string::npos) {
         const unsigned long value = std::strtoul(pattern.c_str() + at + 1, nullptr, 10);
         if (value == 0 || value > 0xFFFFFFFFul) {
-            std::fprintf(stderr, "DERO_FAULTS: \"%s\" is not an error code; skipped\n",
-                         pattern.c_str() + at + 1);
+            std::fprintf(stderr, "DERO_FAULTS: \"%s\" is not an error code; skipped\n", pattern.c_str() + at + 1);
             return false;
         }
         error = static_cast<DWORD>(value);

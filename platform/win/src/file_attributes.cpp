@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "guard.h"
 #include "file_support.h"
+#include "guard.h"
 #include "platform/win/files.h"
 
 namespace platform::win {
@@ -25,7 +25,8 @@ bool StatPath(std::u16string_view path, FilePath& file, struct stat& st, bool* l
         return false;
     }
     *link = S_ISLNK(own.st_mode);
-    if (!*link || stat(file.native.c_str(), &st) != 0) st = own;
+    if (!*link || stat(file.native.c_str(), &st) != 0)
+        st = own;
     return true;
 }
 
@@ -33,7 +34,8 @@ DWORD GetAttributesCore(std::u16string_view path) {
     FilePath file;
     struct stat st;
     bool link = false;
-    if (!StatPath(path, file, st, &link)) return INVALID_FILE_ATTRIBUTES;
+    if (!StatPath(path, file, st, &link))
+        return INVALID_FILE_ATTRIBUTES;
     return AttributesOf(st) | (link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
 }
 
@@ -41,7 +43,8 @@ BOOL SetAttributesCore(std::u16string_view path, DWORD attributes) {
     FilePath file;
     struct stat st;
     bool link = false;
-    if (!StatPath(path, file, st, &link)) return FALSE;
+    if (!StatPath(path, file, st, &link))
+        return FALSE;
     const mode_t mode = ModeWithAttributes(st.st_mode, attributes);
     if (mode != (st.st_mode & 07777) && chmod(file.native.c_str(), mode) != 0) {
         SetLastError(static_cast<DWORD>(ErrnoToWin32(errno)));
@@ -58,7 +61,8 @@ BOOL GetAttributesExCore(std::u16string_view path, GET_FILEEX_INFO_LEVELS level,
     FilePath file;
     struct stat st;
     bool link = false;
-    if (!StatPath(path, file, st, &link)) return FALSE;
+    if (!StatPath(path, file, st, &link))
+        return FALSE;
     auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
     data->dwFileAttributes = AttributesOf(st) | (link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
     // Linux keeps no creation time in stat; the change time is the closest it has.
@@ -78,16 +82,20 @@ using platform::win::View;
 using platform::win::Widen;
 
 DWORD GetFileAttributesW(LPCWSTR path) {
-    return platform::win::Guard<DWORD>(INVALID_FILE_ATTRIBUTES, [&]() -> DWORD { return platform::win::GetAttributesCore(View(path)); });
+    return platform::win::Guard<DWORD>(INVALID_FILE_ATTRIBUTES,
+                                       [&]() -> DWORD { return platform::win::GetAttributesCore(View(path)); });
 }
 DWORD GetFileAttributesA(LPCSTR path) {
-    return platform::win::Guard<DWORD>(INVALID_FILE_ATTRIBUTES, [&]() -> DWORD { return platform::win::GetAttributesCore(Widen(path)); });
+    return platform::win::Guard<DWORD>(INVALID_FILE_ATTRIBUTES,
+                                       [&]() -> DWORD { return platform::win::GetAttributesCore(Widen(path)); });
 }
 BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) {
-    return platform::win::Guard<BOOL>(FALSE, [&]() -> BOOL { return platform::win::SetAttributesCore(View(path), attributes); });
+    return platform::win::Guard<BOOL>(
+        FALSE, [&]() -> BOOL { return platform::win::SetAttributesCore(View(path), attributes); });
 }
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
-    return platform::win::Guard<BOOL>(FALSE, [&]() -> BOOL { return platform::win::SetAttributesCore(Widen(path), attributes); });
+    return platform::win::Guard<BOOL>(
+        FALSE, [&]() -> BOOL { return platform::win::SetAttributesCore(Widen(path), attributes); });
 }
 BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
     return platform::win::Guard<DWORD>(INVALID_FILE_ATTRIBUTES, [&]() -> DWORD {
@@ -95,7 +103,6 @@ BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID inf
     });
 }
 BOOL GetFileAttributesExA(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
-    return platform::win::Guard<BOOL>(FALSE, [&]() -> BOOL {
-        return platform::win::GetAttributesExCore(Widen(path), level, info);
-    });
+    return platform::win::Guard<BOOL>(
+        FALSE, [&]() -> BOOL { return platform::win::GetAttributesExCore(Widen(path), level, info); });
 }

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <vector>
 
-#include "guard.h"
 #include "file_support.h"
 #include "fold_case.h"
+#include "guard.h"
 #include "platform/text/gbk.h"
 #include "platform/win/files.h"
 
@@ -73,32 +73,43 @@ LONG Search(std::u16string_view pattern, std::vector<FoundEntry>& entries) {
         folder = pattern.substr(0, 2);
         namePattern = pattern.substr(2);
     }
-    if (namePattern.empty()) return ERROR_FILE_NOT_FOUND;
-    if (HasWildcard(folder)) return ERROR_INVALID_NAME;
-    if (folder.empty()) folder = u".";
+    if (namePattern.empty())
+        return ERROR_FILE_NOT_FOUND;
+    if (HasWildcard(folder))
+        return ERROR_INVALID_NAME;
+    if (folder.empty())
+        folder = u".";
 
     const FilePath dir = ResolveFilePath(folder);
-    if (!dir.ok()) return dir.error;
+    if (!dir.ok())
+        return dir.error;
     struct stat dirStat;
-    if (stat(dir.native.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return ERROR_PATH_NOT_FOUND;
-    if (pattern.size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+    if (stat(dir.native.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode))
+        return ERROR_PATH_NOT_FOUND;
+    if (pattern.size() >= MAX_PATH)
+        return ERROR_FILENAME_EXCED_RANGE;
 
     DIR* handle = opendir(dir.native.c_str());
-    if (!handle) return ErrnoToWin32(errno);
+    if (!handle)
+        return ErrnoToWin32(errno);
     const bool driveTop = IsDriveFolder(dir.native) || dir.native == "/";
     // "*.*" means every name on Windows, with or without a dot.
     const std::u16string_view effective = namePattern == u"*.*" ? std::u16string_view(u"*") : namePattern;
     while (const dirent* item = readdir(handle)) {
         const std::string_view name = item->d_name;
-        if (driveTop && (name == "." || name == "..")) continue;
+        if (driveTop && (name == "." || name == ".."))
+            continue;
         FoundEntry entry{text::Utf8ToUtf16(name), {}, false};
-        if (!MatchWildcard(effective, entry.name)) continue;
+        if (!MatchWildcard(effective, entry.name))
+            continue;
         // Asked of the open folder, by name: its own status first, a link's target only for a link.
         const std::string own(name);
-        if (fstatat(dirfd(handle), own.c_str(), &entry.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (fstatat(dirfd(handle), own.c_str(), &entry.st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
         entry.link = S_ISLNK(entry.st.st_mode);
         struct stat target;
-        if (entry.link && fstatat(dirfd(handle), own.c_str(), &target, 0) == 0) entry.st = target;
+        if (entry.link && fstatat(dirfd(handle), own.c_str(), &target, 0) == 0)
+            entry.st = target;
         entries.push_back(std::move(entry));
     }
     closedir(handle);

@@ -62,10 +62,13 @@ HANDLE CreateFileCore(std::u16string_view path, DWORD access, DWORD shareMode, D
 }
 
 BOOL ReadFileCore(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
-    if (read) *read = 0;
+    if (read)
+        *read = 0;
     const OpenFilePtr file = Find(handle);
-    if (!file) return Fail(ERROR_INVALID_HANDLE);
-    if (overlapped || !read || (!buffer && toRead > 0)) return Fail(ERROR_INVALID_PARAMETER);
+    if (!file)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (overlapped || !read || (!buffer && toRead > 0))
+        return Fail(ERROR_INVALID_PARAMETER);
     std::size_t done = 0;
     const LONG error = ReadCore(*file, buffer, toRead, &done);
     *read = static_cast<DWORD>(done);
@@ -73,10 +76,13 @@ BOOL ReadFileCore(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOV
 }
 
 BOOL WriteFileCore(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
-    if (written) *written = 0;
+    if (written)
+        *written = 0;
     const OpenFilePtr file = Find(handle);
-    if (!file) return Fail(ERROR_INVALID_HANDLE);
-    if (overlapped || !written || (!buffer && toWrite > 0)) return Fail(ERROR_INVALID_PARAMETER);
+    if (!file)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (overlapped || !written || (!buffer && toWrite > 0))
+        return Fail(ERROR_INVALID_PARAMETER);
     std::size_t done = 0;
     const LONG error = WriteCore(*file, buffer, toWrite, &done);
     *written = static_cast<DWORD>(done);
@@ -85,32 +91,41 @@ BOOL WriteFileCore(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written
 
 BOOL SetFilePointerCore(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD method) {
     const OpenFilePtr file = Find(handle);
-    if (!file) return Fail(ERROR_INVALID_HANDLE);
+    if (!file)
+        return Fail(ERROR_INVALID_HANDLE);
     std::int64_t position = 0;
-    if (const LONG error = SeekCore(*file, distance.QuadPart, method, &position)) return Fail(error);
-    if (newPosition) newPosition->QuadPart = position;
+    if (const LONG error = SeekCore(*file, distance.QuadPart, method, &position))
+        return Fail(error);
+    if (newPosition)
+        newPosition->QuadPart = position;
     return TRUE;
 }
 
 BOOL GetFileSizeCore(HANDLE handle, PLARGE_INTEGER size) {
     const OpenFilePtr file = Find(handle);
-    if (!file) return Fail(ERROR_INVALID_HANDLE);
-    if (!size) return Fail(ERROR_INVALID_PARAMETER);
+    if (!file)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (!size)
+        return Fail(ERROR_INVALID_PARAMETER);
     std::int64_t bytes = 0;
-    if (const LONG error = SizeCore(*file, &bytes)) return Fail(error);
+    if (const LONG error = SizeCore(*file, &bytes))
+        return Fail(error);
     size->QuadPart = bytes;
     return TRUE;
 }
 
 BOOL FlushCoreOf(HANDLE handle) {
     const OpenFilePtr file = Find(handle);
-    if (!file) return Fail(ERROR_INVALID_HANDLE);
-    if (const LONG error = FlushCore(*file)) return Fail(error);
+    if (!file)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (const LONG error = FlushCore(*file))
+        return Fail(error);
     return TRUE;
 }
 
 timespec TimeOf(const FILETIME* time) {
-    if (!time) return timespec{0, UTIME_OMIT};
+    if (!time)
+        return timespec{0, UTIME_OMIT};
     const ULONGLONG ticks = (ULONGLONG(time->dwHighDateTime) << 32) | time->dwLowDateTime;
     // 1601 to 1970 in 100-nanosecond ticks.
     const std::int64_t sinceEpoch = static_cast<std::int64_t>(ticks) - 116444736000000000LL;
@@ -125,35 +140,45 @@ timespec TimeOf(const FILETIME* time) {
 
 BOOL SetFileTimeCore(HANDLE handle, const FILETIME* lastAccess, const FILETIME* lastWrite) {
     const OpenFilePtr file = Find(handle);
-    if (!file) return Fail(ERROR_INVALID_HANDLE);
-    if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
+    if (!file)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (!file->canWrite)
+        return Fail(ERROR_ACCESS_DENIED);
     const timespec times[2] = {TimeOf(lastAccess), TimeOf(lastWrite)};
-    if (::futimens(file->fd, times) != 0) return Fail(ERROR_ACCESS_DENIED);
+    if (::futimens(file->fd, times) != 0)
+        return Fail(ERROR_ACCESS_DENIED);
     return TRUE;
 }
 
 // A FILE_BASIC_INFO time: 0 and -1 leave the time as it is.
 timespec TimeOf(const LARGE_INTEGER& ticks) {
-    if (ticks.QuadPart == 0 || ticks.QuadPart == -1) return timespec{0, UTIME_OMIT};
+    if (ticks.QuadPart == 0 || ticks.QuadPart == -1)
+        return timespec{0, UTIME_OMIT};
     const FILETIME time{static_cast<DWORD>(ticks.QuadPart & 0xFFFFFFFF), static_cast<DWORD>(ticks.QuadPart >> 32)};
     return TimeOf(&time);
 }
 
 BOOL SetBasicInfoCore(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS infoClass, const void* info, DWORD size) {
-    if (infoClass != FileBasicInfo || !info || size < sizeof(FILE_BASIC_INFO)) return Fail(ERROR_INVALID_PARAMETER);
+    if (infoClass != FileBasicInfo || !info || size < sizeof(FILE_BASIC_INFO))
+        return Fail(ERROR_INVALID_PARAMETER);
     const OpenFilePtr file = Find(handle);
-    if (!file) return Fail(ERROR_INVALID_HANDLE);
-    if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
+    if (!file)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (!file->canWrite)
+        return Fail(ERROR_ACCESS_DENIED);
     const auto& basic = *static_cast<const FILE_BASIC_INFO*>(info);
     const timespec times[2] = {TimeOf(basic.LastAccessTime), TimeOf(basic.LastWriteTime)};
     if (times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) {
-        if (::futimens(file->fd, times) != 0) return Fail(ERROR_ACCESS_DENIED);
+        if (::futimens(file->fd, times) != 0)
+            return Fail(ERROR_ACCESS_DENIED);
     }
     if (basic.FileAttributes != 0) {
         struct stat st;
-        if (::fstat(file->fd, &st) != 0) return Fail(ErrnoToWin32(errno));
+        if (::fstat(file->fd, &st) != 0)
+            return Fail(ErrnoToWin32(errno));
         const mode_t mode = ModeWithAttributes(st.st_mode, basic.FileAttributes);
-        if (mode != (st.st_mode & 07777) && ::fchmod(file->fd, mode) != 0) return Fail(ErrnoToWin32(errno));
+        if (mode != (st.st_mode & 07777) && ::fchmod(file->fd, mode) != 0)
+            return Fail(ErrnoToWin32(errno));
     }
     return TRUE;
 }
@@ -169,7 +194,8 @@ BOOL CloseHandleCore(HANDLE handle) {
         file = std::move(it->second);
         handles.erase(it);
     }
-    if (const LONG error = CloseCore(*file)) return Fail(error);
+    if (const LONG error = CloseCore(*file))
+        return Fail(error);
     return TRUE;
 }
 
@@ -207,7 +233,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
     return Guard<BOOL>(FALSE, [&] { return platform::win::WriteFileCore(file, buffer, toWrite, written, overlapped); });
 }
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD moveMethod) {
-    return Guard<BOOL>(FALSE, [&] { return platform::win::SetFilePointerCore(file, distance, newPosition, moveMethod); });
+    return Guard<BOOL>(FALSE,
+                       [&] { return platform::win::SetFilePointerCore(file, distance, newPosition, moveMethod); });
 }
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
     return Guard<BOOL>(FALSE, [&] { return platform::win::GetFileSizeCore(file, size); });

@@ -37,33 +37,49 @@ bool FollowedStatus(const FilePath& path, struct stat* st) {
 
 LONG ErrnoToWin32(int error) {
     switch (error) {
-        case 0: return ERROR_SUCCESS;
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case 0:
+            return ERROR_SUCCESS;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
         case EROFS:
-        case EISDIR: return ERROR_ACCESS_DENIED;
-        case EEXIST: return ERROR_ALREADY_EXISTS;
-        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+        case EISDIR:
+            return ERROR_ACCESS_DENIED;
+        case EEXIST:
+            return ERROR_ALREADY_EXISTS;
+        case ENOTEMPTY:
+            return ERROR_DIR_NOT_EMPTY;
         case ENOSPC:
         case EFBIG:
-        case EDQUOT: return ERROR_DISK_FULL;
-        case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-        case EXDEV: return ERROR_NOT_SAME_DEVICE;
+        case EDQUOT:
+            return ERROR_DISK_FULL;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case EXDEV:
+            return ERROR_NOT_SAME_DEVICE;
         case EBUSY:
-        case ETXTBSY: return ERROR_SHARING_VIOLATION;
-        case EINVAL: return ERROR_INVALID_PARAMETER;
-        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-        case EIO: return ERROR_WRITE_FAULT;
-        default: return ERROR_ACCESS_DENIED;
+        case ETXTBSY:
+            return ERROR_SHARING_VIOLATION;
+        case EINVAL:
+            return ERROR_INVALID_PARAMETER;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case EIO:
+            return ERROR_WRITE_FAULT;
+        default:
+            return ERROR_ACCESS_DENIED;
     }
 }
 
 std::string ParentOf(const std::string& linuxPath) {
     const auto slash = linuxPath.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return linuxPath.substr(0, slash);
 }
 
@@ -85,13 +101,15 @@ bool IsDriveFolder(const std::string& linuxPath) {
 
 mode_t ModeWithAttributes(mode_t mode, DWORD attributes) {
     mode &= 07777;
-    if (attributes & FILE_ATTRIBUTE_READONLY) return mode & ~static_cast<mode_t>(0222);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return mode & ~static_cast<mode_t>(0222);
     return mode | S_IWUSR;
 }
 
 DWORD AttributesOf(const struct stat& st) {
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (IsReadOnly(st)) attributes |= FILE_ATTRIBUTE_READONLY;
+    if (IsReadOnly(st))
+        attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
 }
 

@@ -62,7 +62,8 @@ FILETIME ToFileTime(const timespec& time);
 // size needed including the zero and leaves the buffer alone (GetTempPath and friends).
 template <typename Char>
 DWORD CopyOrNeed(std::basic_string_view<Char> text, Char* buffer, DWORD size) {
-    if (!buffer || size <= text.size()) return static_cast<DWORD>(text.size() + 1);
+    if (!buffer || size <= text.size())
+        return static_cast<DWORD>(text.size() + 1);
     std::memcpy(buffer, text.data(), text.size() * sizeof(Char));
     buffer[text.size()] = 0;
     return static_cast<DWORD>(text.size());

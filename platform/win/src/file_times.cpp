@@ -21,7 +21,8 @@ BOOL Fail(LONG error) {
 }  // namespace
 
 BOOL DosDateTimeToFileTime(WORD fatDate, WORD fatTime, LPFILETIME fileTime) {
-    if (!fileTime) return Fail(ERROR_INVALID_PARAMETER);
+    if (!fileTime)
+        return Fail(ERROR_INVALID_PARAMETER);
     const int day = fatDate & 0x1F, month = (fatDate >> 5) & 0x0F, year = 1980 + (fatDate >> 9);
     const int seconds = (fatTime & 0x1F) * 2, minutes = (fatTime >> 5) & 0x3F, hours = fatTime >> 11;
     if (day == 0 || month == 0 || month > 12 || hours > 23 || minutes > 59 || seconds > 59)
@@ -39,7 +40,8 @@ BOOL DosDateTimeToFileTime(WORD fatDate, WORD fatTime, LPFILETIME fileTime) {
 }
 
 BOOL LocalFileTimeToFileTime(const FILETIME* localTime, LPFILETIME utcTime) {
-    if (!localTime || !utcTime) return Fail(ERROR_INVALID_PARAMETER);
+    if (!localTime || !utcTime)
+        return Fail(ERROR_INVALID_PARAMETER);
     const ULONGLONG ticks = (ULONGLONG(localTime->dwHighDateTime) << 32) | localTime->dwLowDateTime;
     if (ticks < kEpochTicks) {
         *utcTime = *localTime;

@@ -13,15 +13,18 @@ inline char FoldChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>
 template <typename Char>
 std::basic_string<Char> FoldCase(std::basic_string_view<Char> text) {
     std::basic_string<Char> out(text);
-    for (auto& c : out) c = FoldChar(c);
+    for (auto& c : out)
+        c = FoldChar(c);
     return out;
 }
 
 template <typename Char>
 bool EqualNoCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldChar(a[i]) != FoldChar(b[i])) return false;
+        if (FoldChar(a[i]) != FoldChar(b[i]))
+            return false;
     }
     return true;
 }

@@ -1,6 +1,6 @@
 // The temporary and Windows folders, module file names and free disk space.
-#include "guard.h"
 #include "platform/win/folders.h"
+#include "guard.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -14,10 +14,10 @@
 
 #include "file_support.h"
 #include "fold_case.h"
-#include "platform/win/machine.h"
-#include "program_module.h"
 #include "platform/text/gbk.h"
+#include "platform/win/machine.h"
 #include "platform/win/path_mapping.h"
+#include "program_module.h"
 
 namespace platform::win {
 namespace {
@@ -28,7 +28,8 @@ std::optional<std::uint64_t> freeSpaceOverride;
 // The folder's Windows form; the folder is made when missing, as it always exists on Windows.
 std::u16string StandardFolder(std::u16string_view windowsPath) {
     const std::string native = MapToLinux(windowsPath);
-    if (!native.empty()) mkdir(native.c_str(), 0777);
+    if (!native.empty())
+        mkdir(native.c_str(), 0777);
     return std::u16string(windowsPath);
 }
 
@@ -42,7 +43,8 @@ int VisitModule(dl_phdr_info* info, std::size_t, void* context) {
     auto* search = static_cast<ModuleSearch*>(context);
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const auto& header = info->dlpi_phdr[i];
-        if (header.p_type != PT_LOAD) continue;
+        if (header.p_type != PT_LOAD)
+            continue;
         const std::uintptr_t start = info->dlpi_addr + header.p_vaddr;
         if (search->address >= start && search->address < start + header.p_memsz) {
             search->path = info->dlpi_name ? info->dlpi_name : "";
@@ -61,10 +63,12 @@ std::string ProgramPath() {
 
 // The Linux path of the module, or "" when no loaded module holds the address.
 std::string ModulePath(HMODULE module) {
-    if (!module) return ProgramPath();
+    if (!module)
+        return ProgramPath();
     ModuleSearch search{reinterpret_cast<std::uintptr_t>(module), {}};
     dl_iterate_phdr(VisitModule, &search);
-    if (!search.found) return {};
+    if (!search.found)
+        return {};
     // The program itself is listed with an empty name.
     return search.path.empty() ? ProgramPath() : search.path;
 }
@@ -138,9 +142,12 @@ BOOL FreeSpaceCore(std::u16string_view folder, PULARGE_INTEGER freeToCaller, PUL
             size = std::max(size, free);
         }
     }
-    if (freeToCaller) freeToCaller->QuadPart = available;
-    if (total) total->QuadPart = size;
-    if (totalFree) totalFree->QuadPart = free;
+    if (freeToCaller)
+        freeToCaller->QuadPart = available;
+    if (total)
+        total->QuadPart = size;
+    if (totalFree)
+        totalFree->QuadPart = free;
     return TRUE;
 }
 
@@ -148,7 +155,8 @@ BOOL FreeSpaceCore(std::u16string_view folder, PULARGE_INTEGER freeToCaller, PUL
 
 HMODULE ModuleFromAddress(const void* address) {
     Dl_info info;
-    if (!address || dladdr(address, &info) == 0) return nullptr;
+    if (!address || dladdr(address, &info) == 0)
+        return nullptr;
     return static_cast<HMODULE>(info.dli_fbase);
 }
 

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,10 +73,12 @@ FileStamp StampOf(const std::string& path) {
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return false;
+    if (!file)
+        return false;
     char buffer[1 << 16];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) out.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        out.append(buffer, got);
     return !std::ferror(file.get());
 }
 
@@ -95,8 +97,10 @@ bool LoadTree(Hive hive, const std::string& text, std::unique_ptr<RegKey>& root)
             return false;
         }
         RegKey* current = root.get();
-        for (const auto& name : key.path) current = &current->Ensure(name);
-        for (auto& value : key.values) current->SetValue(value.name, value.type, std::move(value.data));
+        for (const auto& name : key.path)
+            current = &current->Ensure(name);
+        for (auto& value : key.values)
+            current->SetValue(value.name, value.type, std::move(value.data));
     }
     return true;
 }
@@ -105,16 +109,19 @@ LONG Refresh(Hive hive) {
     CachedHive& entry = cache[static_cast<int>(hive)];
     const std::string path = HivePath(hive);
     const FileStamp stamp = StampOf(path);
-    if (entry.valid && entry.stamp == stamp && (!stamp.exists || !IsRecent(stamp))) return ERROR_SUCCESS;
+    if (entry.valid && entry.stamp == stamp && (!stamp.exists || !IsRecent(stamp)))
+        return ERROR_SUCCESS;
     std::string text;
     if (stamp.exists && !ReadWholeFile(path, text)) {
         entry.valid = false;
         return ERROR_CANTREAD;
     }
-    if (entry.valid && entry.stamp == stamp && text == entry.text) return ERROR_SUCCESS;
+    if (entry.valid && entry.stamp == stamp && text == entry.text)
+        return ERROR_SUCCESS;
     entry.valid = false;
     std::unique_ptr<RegKey> root = std::make_unique<RegKey>();
-    if (stamp.exists && !LoadTree(hive, text, root)) return ERROR_BADDB;
+    if (stamp.exists && !LoadTree(hive, text, root))
+        return ERROR_BADDB;
     entry.root = std::move(root);
     entry.stamp = stamp;
     entry.text = std::move(text);
@@ -129,24 +136,29 @@ std::string TempPathOf(const std::string& path) { return path + ".tmp." + std::t
 bool WriteTemp(const std::string& path, const std::string& text) {
     const std::string temp = TempPathOf(path);
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     std::size_t done = 0;
     bool ok = true;
     while (ok && done < text.size()) {
         const ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno == EINTR)
+            continue;
         ok = put > 0;
-        if (ok) done += static_cast<std::size_t>(put);
+        if (ok)
+            done += static_cast<std::size_t>(put);
     }
     ok = ok && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
-    if (!ok) unlink(temp.c_str());
+    if (!ok)
+        unlink(temp.c_str());
     return ok;
 }
 
 bool ReplaceByTemp(const std::string& path) {
     const std::string temp = TempPathOf(path);
-    if (std::rename(temp.c_str(), path.c_str()) == 0) return true;
+    if (std::rename(temp.c_str(), path.c_str()) == 0)
+        return true;
     unlink(temp.c_str());
     return false;
 }
@@ -158,12 +170,15 @@ bool ReplaceByTemp(const std::string& path) {
 void RemoveStaleTemps(Hive hive) {
     const std::string prefix = std::string(HiveName(hive)) + ".reg.tmp.";
     std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(RegistryFolder().c_str()), closedir);
-    if (!folder) return;
+    if (!folder)
+        return;
     std::vector<std::string> stale;
     while (const dirent* entry = readdir(folder.get())) {
-        if (std::string_view(entry->d_name).substr(0, prefix.size()) == prefix) stale.emplace_back(entry->d_name);
+        if (std::string_view(entry->d_name).substr(0, prefix.size()) == prefix)
+            stale.emplace_back(entry->d_name);
     }
-    for (const std::string& name : stale) unlink((RegistryFolder() + "/" + name).c_str());
+    for (const std::string& name : stale)
+        unlink((RegistryFolder() + "/" + name).c_str());
 }
 
 bool WriteAtomically(const std::string& path, const std::string& text) {
@@ -184,7 +199,8 @@ public:
         }
     }
     ~HiveLock() {
-        if (fd_ >= 0) close(fd_);
+        if (fd_ >= 0)
+            close(fd_);
     }
     HiveLock(const HiveLock&) = delete;
     HiveLock& operator=(const HiveLock&) = delete;
@@ -198,16 +214,20 @@ private:
 
 const char* HiveName(Hive hive) {
     switch (hive) {
-        case Hive::ClassesRoot: return "HKEY_CLASSES_ROOT";
-        case Hive::CurrentUser: return "HKEY_CURRENT_USER";
-        case Hive::LocalMachine: return "HKEY_LOCAL_MACHINE";
+        case Hive::ClassesRoot:
+            return "HKEY_CLASSES_ROOT";
+        case Hive::CurrentUser:
+            return "HKEY_CURRENT_USER";
+        case Hive::LocalMachine:
+            return "HKEY_LOCAL_MACHINE";
     }
     return "";
 }
 
 std::optional<Hive> HiveFromName(std::string_view name) {
     for (Hive hive : {Hive::ClassesRoot, Hive::CurrentUser, Hive::LocalMachine}) {
-        if (EqualNoCase(name, std::string_view(HiveName(hive)))) return hive;
+        if (EqualNoCase(name, std::string_view(HiveName(hive))))
+            return hive;
     }
     return std::nullopt;
 }
@@ -219,21 +239,25 @@ std::mutex& RegistryMutex() {
 
 void DropRegistryCache() {
     std::lock_guard lock(RegistryMutex());
-    for (auto& entry : cache) entry = CachedHive{};
+    for (auto& entry : cache)
+        entry = CachedHive{};
 }
 
 RegKey* ReadHive(Hive hive, LONG* error) {
     const LONG result = Refresh(hive);
-    if (error) *error = result;
+    if (error)
+        *error = result;
     return result == ERROR_SUCCESS ? cache[static_cast<int>(hive)].root.get() : nullptr;
 }
 
 LONG ChangeHive(Hive hive, const std::function<LONG(RegKey& root)>& change) {
     HiveLock lock(hive);
-    if (!lock.ok()) return ERROR_CANTWRITE;
+    if (!lock.ok())
+        return ERROR_CANTWRITE;
     RemoveStaleTemps(hive);
     LONG result = Refresh(hive);
-    if (result != ERROR_SUCCESS) return result;
+    if (result != ERROR_SUCCESS)
+        return result;
     CachedHive& entry = cache[static_cast<int>(hive)];
     std::string text;
     try {
@@ -269,15 +293,18 @@ LONG ChangeHives(const std::vector<Hive>& hives, const std::function<LONG(Hive h
     for (Hive hive : ordered) {
         *failed = hive;
         locks.push_back(std::make_unique<HiveLock>(hive));
-        if (!locks.back()->ok()) return ERROR_CANTWRITE;
+        if (!locks.back()->ok())
+            return ERROR_CANTWRITE;
         RemoveStaleTemps(hive);
     }
     for (Hive hive : ordered) {
         *failed = hive;
-        if (const LONG result = Refresh(hive); result != ERROR_SUCCESS) return result;
+        if (const LONG result = Refresh(hive); result != ERROR_SUCCESS)
+            return result;
     }
     auto forget = [&] {
-        for (Hive hive : ordered) cache[static_cast<int>(hive)].valid = false;
+        for (Hive hive : ordered)
+            cache[static_cast<int>(hive)].valid = false;
     };
     std::vector<std::string> texts;
     try {
@@ -295,8 +322,10 @@ LONG ChangeHives(const std::vector<Hive>& hives, const std::function<LONG(Hive h
     }
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         *failed = ordered[i];
-        if (WriteTemp(HivePath(ordered[i]), texts[i])) continue;
-        for (std::size_t j = 0; j < i; ++j) unlink(TempPathOf(HivePath(ordered[j])).c_str());
+        if (WriteTemp(HivePath(ordered[i]), texts[i]))
+            continue;
+        for (std::size_t j = 0; j < i; ++j)
+            unlink(TempPathOf(HivePath(ordered[j])).c_str());
         forget();
         return ERROR_CANTWRITE;
     }

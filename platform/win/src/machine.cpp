@@ -55,8 +55,8 @@ bool ApplyLine(const std::string& name, const std::string& value, MachineFacts& 
         facts.userName = text::Utf8ToUtf16(value);
     } else if (key == "ELEVATION" && ParseNumber(value, &number) && number >= 1 && number <= 3) {
         facts.elevationType = static_cast<DWORD>(number);
-    } else if (key.size() == 7 && key.compare(0, 5, "FREE ") == 0 && key[5] >= 'A' && key[5] <= 'Z' &&
-               key[6] == ':' && ParseNumber(value, &number)) {
+    } else if (key.size() == 7 && key.compare(0, 5, "FREE ") == 0 && key[5] >= 'A' && key[5] <= 'Z' && key[6] == ':' &&
+               ParseNumber(value, &number)) {
         facts.freeSpace[static_cast<char16_t>(key[5])] = number;
     } else if (key == "PROCESS" && !value.empty()) {
         facts.processes.push_back({text::Utf8ToUtf16(value), {}});
@@ -70,12 +70,8 @@ bool ApplyLine(const std::string& name, const std::string& value, MachineFacts& 
 
 }  // namespace
 
-std::string MachineFactsPath() {
-    return GetRoot() + "/machine.txt";
-}
-std::string EventsPath() {
-    return GetRoot() + "/events.txt";
-}
+std::string MachineFactsPath() { return GetRoot() + "/machine.txt"; }
+std::string EventsPath() { return GetRoot() + "/events.txt"; }
 
 MachineFacts ReadMachineFacts() {
     MachineFacts facts;
@@ -94,11 +90,10 @@ MachineFacts ReadMachineFacts() {
         if (line.empty() || line[0] == '#')
             continue;
         const auto equals = line.find('=');
-        if (equals == std::string::npos ||
-            !ApplyLine(Trim(std::string_view(line).substr(0, equals)),
-                       Trim(std::string_view(line).substr(equals + 1)), facts)) {
-            std::fprintf(stderr, "machine.txt:%d: \"%s\" is not a fact this machine knows; left out\n",
-                         number, line.c_str());
+        if (equals == std::string::npos || !ApplyLine(Trim(std::string_view(line).substr(0, equals)),
+                                                      Trim(std::string_view(line).substr(equals + 1)), facts)) {
+            std::fprintf(stderr, "machine.txt:%d: \"%s\" is not a fact this machine knows; left out\n", number,
+                         line.c_str());
         }
     }
     return facts;

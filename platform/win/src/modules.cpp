@@ -66,9 +66,7 @@ SystemModule* FindSystem(std::u16string_view name) {
     return it == SystemModules().end() ? nullptr : it->second.get();
 }
 
-HMODULE HandleOf(SystemModule* module) {
-    return reinterpret_cast<HMODULE>(module);
-}
+HMODULE HandleOf(SystemModule* module) { return reinterpret_cast<HMODULE>(module); }
 
 SystemModule* SystemOf(HMODULE handle) {
     for (auto& [key, module] : SystemModules())
@@ -216,13 +214,11 @@ void RegisterSystemModule(std::u16string_view name, const std::vector<ModuleExpo
 }  // namespace platform::win
 
 HMODULE LoadLibraryW(LPCWSTR name) {
-    return platform::win::Guard<HMODULE>(nullptr,
-                                         [&] { return platform::win::LoadCore(platform::win::View(name)); });
+    return platform::win::Guard<HMODULE>(nullptr, [&] { return platform::win::LoadCore(platform::win::View(name)); });
 }
 
 HMODULE LoadLibraryA(LPCSTR name) {
-    return platform::win::Guard<HMODULE>(nullptr,
-                                         [&] { return platform::win::LoadCore(platform::win::Widen(name)); });
+    return platform::win::Guard<HMODULE>(nullptr, [&] { return platform::win::LoadCore(platform::win::Widen(name)); });
 }
 
 BOOL FreeLibrary(HMODULE module) {
@@ -234,6 +230,5 @@ HMODULE GetModuleHandleW(LPCWSTR name) {
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR exportName) {
-    return platform::win::Guard<FARPROC>(nullptr,
-                                         [&] { return platform::win::ProcCore(module, exportName); });
+    return platform::win::Guard<FARPROC>(nullptr, [&] { return platform::win::ProcCore(module, exportName); });
 }

@@ -37,14 +37,17 @@ std::unordered_map<std::string, Listing>& Cache() {
 std::string FolderOf(const std::string& folder) { return folder.empty() ? "." : folder; }
 
 std::string Join(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    if (folder == "/") return "/" + name;
+    if (folder.empty())
+        return name;
+    if (folder == "/")
+        return "/" + name;
     return folder + "/" + name;
 }
 
 std::pair<std::string, std::string> Split(const std::string& path) {
     const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return {"", path};
+    if (slash == std::string::npos)
+        return {"", path};
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
@@ -56,7 +59,8 @@ Stamp StampFrom(const struct stat& st) {
 // The folder as opendir sees it (a link to a folder is read through, as the look-up always did).
 bool StampOf(const std::string& folder, Stamp* stamp) {
     struct stat st;
-    if (stat(FolderOf(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (stat(FolderOf(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
     *stamp = StampFrom(st);
     return true;
 }
@@ -69,12 +73,14 @@ bool Present(const std::string& path) {
 // Reads folder whole; stamp was taken before, so a change during the read leaves it stale.
 bool Read(const std::string& folder, const Stamp& stamp, Listing* listing) {
     DIR* dir = opendir(FolderOf(folder).c_str());
-    if (!dir) return false;
+    if (!dir)
+        return false;
     listing->stamp = stamp;
     listing->names.clear();
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == "..")
+            continue;
         listing->names[FoldCase(name)].emplace(name);
     }
     closedir(dir);
@@ -103,10 +109,12 @@ std::string FindNameNoCase(const std::string& folder, const std::string& name, c
     if (it != cache.end() && it->second.stamp == stamp) {
         const std::string found = Lookup(it->second, name);
         // A name found is checked once more: cheap, and it never hands out one that went.
-        if (found.empty() || Present(Join(folder, found))) return found;
+        if (found.empty() || Present(Join(folder, found)))
+            return found;
     }
     if (it == cache.end()) {
-        if (cache.size() >= kMaxFolders) cache.clear();
+        if (cache.size() >= kMaxFolders)
+            cache.clear();
         it = cache.emplace(folder, Listing{}).first;
     }
     if (!Read(folder, stamp, &it->second)) {
@@ -123,8 +131,7 @@ bool ListedWithout(const std::string& folder, const std::string& name) {
     return it != cache.end() && Lookup(it->second, name).empty();
 }
 
-NameChange::NameChange(const std::string& path, const struct stat* folderStatus)
-    : NameChange({}, path, folderStatus) {}
+NameChange::NameChange(const std::string& path, const struct stat* folderStatus) : NameChange({}, path, folderStatus) {}
 
 NameChange::NameChange(const std::string& from, const std::string& to, const struct stat* toFolderStatus) {
     CacheLock().lock();
@@ -138,11 +145,13 @@ NameChange::NameChange(const std::string& from, const std::string& to, const str
 }
 
 void NameChange::Add(const std::string& path, const struct stat* folderStatus) {
-    if (path.empty()) return;
+    if (path.empty())
+        return;
     auto [folder, name] = Split(path);
     Folder* entry = nullptr;
     for (auto& f : folders_) {
-        if (f.path == folder) entry = &f;
+        if (f.path == folder)
+            entry = &f;
     }
     if (!entry) {
         entry = &folders_.emplace_back();
@@ -161,14 +170,16 @@ void NameChange::Add(const std::string& path, const struct stat* folderStatus) {
 void NameChange::Include(const std::string& path) {
     auto [folder, name] = Split(path);
     for (auto& f : folders_) {
-        if (f.path == folder) f.names.push_back(std::move(name));
+        if (f.path == folder)
+            f.names.push_back(std::move(name));
     }
 }
 
 void NameChange::Made(const std::string& path) {
     auto [folder, name] = Split(path);
     for (auto& f : folders_) {
-        if (f.path == folder) f.made.push_back(std::move(name));
+        if (f.path == folder)
+            f.made.push_back(std::move(name));
     }
 }
 
@@ -176,7 +187,8 @@ NameChange::~NameChange() {
     auto& cache = Cache();
     for (const auto& folder : folders_) {
         const auto it = cache.find(folder.path);
-        if (it == cache.end()) continue;
+        if (it == cache.end())
+            continue;
         Stamp after;
         // Only a listing true just before the change is carried over it; otherwise it is read again.
         if (!folder.known || !(it->second.stamp == folder.before) || !StampOf(folder.path, &after) ||
@@ -187,8 +199,10 @@ NameChange::~NameChange() {
         for (const auto& name : folder.names) {
             auto& same = it->second.names[FoldCase(std::string_view(name))];
             const bool made = std::find(folder.made.begin(), folder.made.end(), name) != folder.made.end();
-            if (made || Present(Join(folder.path, name))) same.insert(name);
-            else same.erase(name);
+            if (made || Present(Join(folder.path, name)))
+                same.insert(name);
+            else
+                same.erase(name);
         }
         it->second.stamp = after;
     }

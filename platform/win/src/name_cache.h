@@ -5,9 +5,9 @@
 // else changes a folder only makes it read again.
 #pragma once
 
-#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 namespace platform::win {

@@ -25,8 +25,10 @@ std::vector<std::weak_ptr<OpenFile>> openFiles;
 
 bool Conflicts(const OpenFile& open, const OpenRequest& request) {
     // A handle without read or write access takes no part in sharing, as on Windows.
-    if (!request.read && !request.write) return false;
-    if (!open.canRead && !open.canWrite) return false;
+    if (!request.read && !request.write)
+        return false;
+    if (!open.canRead && !open.canWrite)
+        return false;
     return (request.read && !(open.share & FILE_SHARE_READ)) || (request.write && !(open.share & FILE_SHARE_WRITE)) ||
            (open.canRead && !(request.share & FILE_SHARE_READ)) ||
            (open.canWrite && !(request.share & FILE_SHARE_WRITE));
@@ -34,7 +36,8 @@ bool Conflicts(const OpenFile& open, const OpenRequest& request) {
 
 // Held under openMutex, while no close can take the file's descriptor away.
 void Identify(OpenFile& file) {
-    if (file.identified) return;
+    if (file.identified)
+        return;
     struct stat st;
     if (fstat(file.fd, &st) == 0) {
         file.device = st.st_dev;
@@ -53,10 +56,12 @@ bool Register(const OpenFilePtr& file, const OpenRequest& request) {
     });
     for (const auto& entry : openFiles) {
         const OpenFilePtr open = entry.lock();
-        if (!open || !Conflicts(*open, request)) continue;
+        if (!open || !Conflicts(*open, request))
+            continue;
         Identify(*open);
         Identify(*file);
-        if (open->device == file->device && open->inode == file->inode) return false;
+        if (open->device == file->device && open->inode == file->inode)
+            return false;
     }
     openFiles.push_back(file);
     return true;
@@ -67,7 +72,8 @@ LONG Check(FaultKind kind, const OpenFile& file) { return static_cast<LONG>(Chec
 }  // namespace
 
 OpenFile::~OpenFile() {
-    if (fd >= 0) close(fd);
+    if (fd >= 0)
+        close(fd);
 }
 
 OpenFilePtr OpenFileCore(std::u16string_view windowsPath, const OpenRequest& request, LONG* error, bool* existed) {
@@ -76,23 +82,31 @@ OpenFilePtr OpenFileCore(std::u16string_view windowsPath, const OpenRequest& req
         return OpenFilePtr();
     };
     const DWORD disposition = request.disposition;
-    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return fail(ERROR_INVALID_PARAMETER);
-    if (disposition == TRUNCATE_EXISTING && !request.write) return fail(ERROR_INVALID_PARAMETER);
+    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING)
+        return fail(ERROR_INVALID_PARAMETER);
+    if (disposition == TRUNCATE_EXISTING && !request.write)
+        return fail(ERROR_INVALID_PARAMETER);
     const FilePath path = ResolveFilePath(windowsPath);
-    if (!path.ok()) return fail(path.error);
+    if (!path.ok())
+        return fail(path.error);
 
     struct stat st;
     *existed = FollowedStatus(path, &st);
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     if (*existed) {
         // Folders cannot be opened, and plain POSIX paths must not reach devices and the like.
-        if (!S_ISREG(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
-        if (disposition == CREATE_NEW) return fail(ERROR_FILE_EXISTS);
-        if ((request.write || truncates) && IsReadOnly(st)) return fail(ERROR_ACCESS_DENIED);
+        if (!S_ISREG(st.st_mode))
+            return fail(ERROR_ACCESS_DENIED);
+        if (disposition == CREATE_NEW)
+            return fail(ERROR_FILE_EXISTS);
+        if ((request.write || truncates) && IsReadOnly(st))
+            return fail(ERROR_ACCESS_DENIED);
     } else {
         const LONG missing = MissingError(path);
-        if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) return fail(missing);
-        if (missing != ERROR_FILE_NOT_FOUND) return fail(ERROR_PATH_NOT_FOUND);
+        if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)
+            return fail(missing);
+        if (missing != ERROR_FILE_NOT_FOUND)
+            return fail(ERROR_PATH_NOT_FOUND);
     }
 
     auto file = std::make_shared<OpenFile>();
@@ -100,21 +114,26 @@ OpenFilePtr OpenFileCore(std::u16string_view windowsPath, const OpenRequest& req
     file->canRead = request.read;
     file->canWrite = request.write;
     file->share = request.share;
-    if (const LONG fault = Check(FaultKind::Open, *file)) return fail(fault);
+    if (const LONG fault = Check(FaultKind::Open, *file))
+        return fail(fault);
 
     int flags = O_CLOEXEC | (request.read && request.write ? O_RDWR : request.write ? O_WRONLY : O_RDONLY);
     // A file found missing is created exclusively, so that one made meanwhile is not taken over.
-    if (!*existed) flags |= O_CREAT | O_EXCL;
+    if (!*existed)
+        flags |= O_CREAT | O_EXCL;
     int fd;
     {
         std::optional<NameChange> change;
-        if (!*existed) change.emplace(path.native, path.folderStatus());
+        if (!*existed)
+            change.emplace(path.native, path.folderStatus());
         do {
             fd = open(path.native.c_str(), flags, request.readOnly ? 0444 : 0666);
         } while (fd < 0 && errno == EINTR);
-        if (change && fd >= 0) change->Made(path.native);
+        if (change && fd >= 0)
+            change->Made(path.native);
     }
-    if (fd < 0) return fail(errno == EEXIST ? ERROR_SHARING_VIOLATION : ErrnoToWin32(errno));
+    if (fd < 0)
+        return fail(errno == EEXIST ? ERROR_SHARING_VIOLATION : ErrnoToWin32(errno));
     file->fd = fd;
 
     if (!Register(file, request)) {
@@ -141,15 +160,20 @@ OpenFilePtr OpenFileCore(std::u16string_view windowsPath, const OpenRequest& req
 
 LONG ReadCore(OpenFile& file, void* buffer, std::size_t size, std::size_t* done) {
     *done = 0;
-    if (file.fd < 0) return ERROR_INVALID_HANDLE;
-    if (!file.canRead) return ERROR_ACCESS_DENIED;
-    if (const LONG fault = Check(FaultKind::Read, file)) return fault;
+    if (file.fd < 0)
+        return ERROR_INVALID_HANDLE;
+    if (!file.canRead)
+        return ERROR_ACCESS_DENIED;
+    if (const LONG fault = Check(FaultKind::Read, file))
+        return fault;
     auto* out = static_cast<char*>(buffer);
     while (*done < size) {
         const ssize_t got = read(file.fd, out + *done, size - *done);
-        if (got == 0) break;
+        if (got == 0)
+            break;
         if (got < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return errno == EIO ? ERROR_READ_FAULT : ErrnoToWin32(errno);
         }
         *done += static_cast<std::size_t>(got);
@@ -159,24 +183,30 @@ LONG ReadCore(OpenFile& file, void* buffer, std::size_t size, std::size_t* done)
 
 LONG WriteCore(OpenFile& file, const void* buffer, std::size_t size, std::size_t* done) {
     *done = 0;
-    if (file.fd < 0) return ERROR_INVALID_HANDLE;
-    if (!file.canWrite) return ERROR_ACCESS_DENIED;
-    if (const LONG fault = Check(FaultKind::Write, file)) return fault;
+    if (file.fd < 0)
+        return ERROR_INVALID_HANDLE;
+    if (!file.canWrite)
+        return ERROR_ACCESS_DENIED;
+    if (const LONG fault = Check(FaultKind::Write, file))
+        return fault;
     const auto* in = static_cast<const char*>(buffer);
     while (*done < size) {
         const ssize_t put = write(file.fd, in + *done, size - *done);
         if (put < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return ErrnoToWin32(errno);
         }
-        if (put == 0) return ERROR_DISK_FULL;
+        if (put == 0)
+            return ERROR_DISK_FULL;
         *done += static_cast<std::size_t>(put);
     }
     return ERROR_SUCCESS;
 }
 
 LONG SeekCore(OpenFile& file, std::int64_t distance, DWORD whence, std::int64_t* position) {
-    if (file.fd < 0) return ERROR_INVALID_HANDLE;
+    if (file.fd < 0)
+        return ERROR_INVALID_HANDLE;
     std::int64_t base = 0;
     if (whence == FILE_CURRENT) {
         base = lseek(file.fd, 0, SEEK_CUR);
@@ -186,28 +216,38 @@ LONG SeekCore(OpenFile& file, std::int64_t distance, DWORD whence, std::int64_t*
     } else if (whence != FILE_BEGIN) {
         return ERROR_INVALID_PARAMETER;
     }
-    if (base < 0) return ErrnoToWin32(errno);
-    if (distance < 0 && base + distance < 0) return ERROR_NEGATIVE_SEEK;
+    if (base < 0)
+        return ErrnoToWin32(errno);
+    if (distance < 0 && base + distance < 0)
+        return ERROR_NEGATIVE_SEEK;
     const off_t result = lseek(file.fd, static_cast<off_t>(base + distance), SEEK_SET);
-    if (result < 0) return ErrnoToWin32(errno);
-    if (position) *position = result;
+    if (result < 0)
+        return ErrnoToWin32(errno);
+    if (position)
+        *position = result;
     return ERROR_SUCCESS;
 }
 
 LONG SizeCore(OpenFile& file, std::int64_t* size) {
-    if (file.fd < 0) return ERROR_INVALID_HANDLE;
+    if (file.fd < 0)
+        return ERROR_INVALID_HANDLE;
     struct stat st;
-    if (fstat(file.fd, &st) != 0) return ErrnoToWin32(errno);
+    if (fstat(file.fd, &st) != 0)
+        return ErrnoToWin32(errno);
     *size = st.st_size;
     return ERROR_SUCCESS;
 }
 
 LONG FlushCore(OpenFile& file) {
-    if (file.fd < 0) return ERROR_INVALID_HANDLE;
-    if (!file.canWrite) return ERROR_ACCESS_DENIED;
+    if (file.fd < 0)
+        return ERROR_INVALID_HANDLE;
+    if (!file.canWrite)
+        return ERROR_ACCESS_DENIED;
     // A write that never reached the disk shows here, so the write faults apply.
-    if (const LONG fault = Check(FaultKind::Write, file)) return fault;
-    if (fsync(file.fd) != 0 && errno != EINVAL) return ErrnoToWin32(errno);
+    if (const LONG fault = Check(FaultKind::Write, file))
+        return fault;
+    if (fsync(file.fd) != 0 && errno != EINVAL)
+        return ErrnoToWin32(errno);
     return ERROR_SUCCESS;
 }
 
@@ -218,10 +258,12 @@ LONG CloseCore(OpenFile& file) {
         fd = file.fd;
         file.fd = -1;
     }
-    if (fd < 0) return ERROR_INVALID_HANDLE;
+    if (fd < 0)
+        return ERROR_INVALID_HANDLE;
     const LONG fault = Check(FaultKind::Close, file);
     const int result = close(fd);
-    if (fault) return fault;
+    if (fault)
+        return fault;
     return result == 0 || errno == EINTR ? ERROR_SUCCESS : ErrnoToWin32(errno);
 }
 

@@ -106,8 +106,7 @@ BOOL NextProcess(HANDLE handle, LPPROCESSENTRY32W entry, bool first) {
     if (snapshot->nextProcess >= snapshot->processes.size())
         return Fail(ERROR_NO_MORE_FILES);
     const auto& [id, program] = snapshot->processes[snapshot->nextProcess++];
-    std::memset(reinterpret_cast<char*>(entry) + sizeof entry->dwSize, 0,
-                sizeof *entry - sizeof entry->dwSize);
+    std::memset(reinterpret_cast<char*>(entry) + sizeof entry->dwSize, 0, sizeof *entry - sizeof entry->dwSize);
     entry->th32ProcessID = id;
     entry->cntThreads = 1;
     entry->pcPriClassBase = 8;
@@ -126,8 +125,7 @@ BOOL NextModule(HANDLE handle, LPMODULEENTRY32W entry, bool first) {
     if (snapshot->nextModule >= snapshot->modules.size())
         return Fail(ERROR_NO_MORE_FILES);
     const std::u16string& path = snapshot->modules[snapshot->nextModule++];
-    std::memset(reinterpret_cast<char*>(entry) + sizeof entry->dwSize, 0,
-                sizeof *entry - sizeof entry->dwSize);
+    std::memset(reinterpret_cast<char*>(entry) + sizeof entry->dwSize, 0, sizeof *entry - sizeof entry->dwSize);
     entry->th32ModuleID = 1;
     entry->th32ProcessID = snapshot->processId;
     entry->GlblcntUsage = entry->ProccntUsage = 0xFFFF;
@@ -185,9 +183,7 @@ DWORD AddRunningProcess(std::u16string_view program, const std::vector<std::u16s
 
 }  // namespace platform::win
 
-HANDLE GetCurrentProcess() {
-    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
-}
+HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)); }
 
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId) {
     return platform::win::Guard<HANDLE>(INVALID_HANDLE_VALUE,
@@ -195,20 +191,16 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId) {
 }
 
 BOOL Process32FirstW(HANDLE snapshot, LPPROCESSENTRY32W entry) {
-    return platform::win::Guard<BOOL>(FALSE,
-                                      [&] { return platform::win::NextProcess(snapshot, entry, true); });
+    return platform::win::Guard<BOOL>(FALSE, [&] { return platform::win::NextProcess(snapshot, entry, true); });
 }
 BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry) {
-    return platform::win::Guard<BOOL>(FALSE,
-                                      [&] { return platform::win::NextProcess(snapshot, entry, false); });
+    return platform::win::Guard<BOOL>(FALSE, [&] { return platform::win::NextProcess(snapshot, entry, false); });
 }
 BOOL Module32FirstW(HANDLE snapshot, LPMODULEENTRY32W entry) {
-    return platform::win::Guard<BOOL>(FALSE,
-                                      [&] { return platform::win::NextModule(snapshot, entry, true); });
+    return platform::win::Guard<BOOL>(FALSE, [&] { return platform::win::NextModule(snapshot, entry, true); });
 }
 BOOL Module32NextW(HANDLE snapshot, LPMODULEENTRY32W entry) {
-    return platform::win::Guard<BOOL>(FALSE,
-                                      [&] { return platform::win::NextModule(snapshot, entry, false); });
+    return platform::win::Guard<BOOL>(FALSE, [&] { return platform::win::NextModule(snapshot, entry, false); });
 }
 
 HANDLE OpenProcess(DWORD access, BOOL, DWORD processId) {
@@ -222,8 +214,12 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
 BOOL SetPriorityClass(HANDLE process, DWORD priorityClass) {
     return platform::win::Guard<BOOL>(FALSE, [&]() -> BOOL {
         switch (priorityClass) {
-            case NORMAL_PRIORITY_CLASS: case IDLE_PRIORITY_CLASS: case HIGH_PRIORITY_CLASS:
-            case REALTIME_PRIORITY_CLASS: case BELOW_NORMAL_PRIORITY_CLASS: case ABOVE_NORMAL_PRIORITY_CLASS:
+            case NORMAL_PRIORITY_CLASS:
+            case IDLE_PRIORITY_CLASS:
+            case HIGH_PRIORITY_CLASS:
+            case REALTIME_PRIORITY_CLASS:
+            case BELOW_NORMAL_PRIORITY_CLASS:
+            case ABOVE_NORMAL_PRIORITY_CLASS:
                 break;
             default:
                 return platform::win::Fail(ERROR_INVALID_PARAMETER);

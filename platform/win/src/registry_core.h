@@ -43,15 +43,18 @@ inline bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPA
 // Hands a value's bytes to a caller's buffer by the Win32 rules: no buffer gives the size; a short
 // buffer gives ERROR_MORE_DATA and the size needed.
 inline LONG DeliverData(const std::vector<BYTE>& bytes, LPBYTE data, LPDWORD dataSize) {
-    if (data && !dataSize) return ERROR_INVALID_PARAMETER;
-    if (!dataSize) return ERROR_SUCCESS;
+    if (data && !dataSize)
+        return ERROR_INVALID_PARAMETER;
+    if (!dataSize)
+        return ERROR_SUCCESS;
     const auto size = static_cast<DWORD>(bytes.size());
     if (data) {
         if (*dataSize < size) {
             *dataSize = size;
             return ERROR_MORE_DATA;
         }
-        if (size) std::memcpy(data, bytes.data(), size);
+        if (size)
+            std::memcpy(data, bytes.data(), size);
     }
     *dataSize = size;
     return ERROR_SUCCESS;
@@ -60,8 +63,10 @@ inline LONG DeliverData(const std::vector<BYTE>& bytes, LPBYTE data, LPDWORD dat
 // Hands a name to a caller's buffer: the length in characters must leave room for the zero.
 template <typename Char>
 LONG DeliverName(std::basic_string_view<Char> name, Char* buffer, LPDWORD length) {
-    if (!buffer || !length) return ERROR_INVALID_PARAMETER;
-    if (*length <= name.size()) return ERROR_MORE_DATA;
+    if (!buffer || !length)
+        return ERROR_INVALID_PARAMETER;
+    if (*length <= name.size())
+        return ERROR_MORE_DATA;
     std::copy(name.begin(), name.end(), buffer);
     buffer[name.size()] = 0;
     *length = static_cast<DWORD>(name.size());

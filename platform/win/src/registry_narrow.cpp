@@ -15,7 +15,8 @@ std::u16string Name(LPCSTR text) { return text ? GbkToUtf16(text) : std::u16stri
 
 // Stored UTF-16 string data as the GBK bytes an A caller sees (terminators included).
 std::vector<BYTE> ToNarrowData(DWORD type, const std::vector<BYTE>& bytes) {
-    if (!reg::IsStringType(type)) return bytes;
+    if (!reg::IsStringType(type))
+        return bytes;
     const std::string text = Utf16ToGbk(platform::win::Utf16FromBytes(bytes));
     return std::vector<BYTE>(text.begin(), text.end());
 }
@@ -23,35 +24,37 @@ std::vector<BYTE> ToNarrowData(DWORD type, const std::vector<BYTE>& bytes) {
 }  // namespace
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
-    return platform::win::GuardRegistry([&]() -> LONG {
-        return reg::OpenKey(key, Name(subKey), access, result);
-    });
+    return platform::win::GuardRegistry([&]() -> LONG { return reg::OpenKey(key, Name(subKey), access, result); });
 }
 
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access, LPSECURITY_ATTRIBUTES, PHKEY result,
                      LPDWORD disposition) {
-    return platform::win::GuardRegistry([&]() -> LONG {
-        return reg::CreateKey(key, Name(subKey), access, result, disposition);
-    });
+    return platform::win::GuardRegistry(
+        [&]() -> LONG { return reg::CreateKey(key, Name(subKey), access, result, disposition); });
 }
 
 LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
     return platform::win::GuardRegistry([&]() -> LONG {
-        if (data && !dataSize) return ERROR_INVALID_PARAMETER;
+        if (data && !dataSize)
+            return ERROR_INVALID_PARAMETER;
         DWORD storedType = 0;
         std::vector<BYTE> bytes;
-        if (const LONG error = reg::QueryValue(key, Name(name), &storedType, &bytes)) return error;
-        if (type) *type = storedType;
+        if (const LONG error = reg::QueryValue(key, Name(name), &storedType, &bytes))
+            return error;
+        if (type)
+            *type = storedType;
         return reg::DeliverData(ToNarrowData(storedType, bytes), data, dataSize);
     });
 }
 
 LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
     return platform::win::GuardRegistry([&]() -> LONG {
-        if (!data && dataSize) return ERROR_NOACCESS;
+        if (!data && dataSize)
+            return ERROR_NOACCESS;
         std::vector<BYTE> bytes(data, data + (data ? dataSize : 0));
         if (reg::IsStringType(type)) {
-            bytes = platform::win::Utf16Bytes(GbkToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+            bytes = platform::win::Utf16Bytes(
+                GbkToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
         }
         return reg::SetValue(key, Name(name), type, std::move(bytes));
     });
@@ -64,11 +67,14 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name) {
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD, LPSTR keyClass, LPDWORD classLength,
                    PFILETIME lastWrite) {
     return platform::win::GuardRegistry([&]() -> LONG {
-        if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
+        if (!name || !nameLength)
+            return ERROR_INVALID_PARAMETER;
         std::u16string found;
-        if (const LONG error = reg::EnumKey(key, index, &found, lastWrite)) return error;
+        if (const LONG error = reg::EnumKey(key, index, &found, lastWrite))
+            return error;
         const std::string narrow = Utf16ToGbk(found);
-        if (const LONG error = reg::DeliverName(std::string_view(narrow), name, nameLength)) return error;
+        if (const LONG error = reg::DeliverName(std::string_view(narrow), name, nameLength))
+            return error;
         if (keyClass && classLength && *classLength > 0) {
             keyClass[0] = 0;
             *classLength = 0;
@@ -80,12 +86,16 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWOR
 LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD, LPDWORD type, LPBYTE data,
                    LPDWORD dataSize) {
     return platform::win::GuardRegistry([&]() -> LONG {
-        if (!name || !nameLength || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
+        if (!name || !nameLength || (data && !dataSize))
+            return ERROR_INVALID_PARAMETER;
         platform::win::RegValue value;
-        if (const LONG error = reg::EnumValue(key, index, &value)) return error;
+        if (const LONG error = reg::EnumValue(key, index, &value))
+            return error;
         const std::string narrow = Utf16ToGbk(value.name);
-        if (const LONG error = reg::DeliverName(std::string_view(narrow), name, nameLength)) return error;
-        if (type) *type = value.type;
+        if (const LONG error = reg::DeliverName(std::string_view(narrow), name, nameLength))
+            return error;
+        if (type)
+            *type = value.type;
         return reg::DeliverData(ToNarrowData(value.type, value.data), data, dataSize);
     });
 }
@@ -95,11 +105,14 @@ LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD, LP
                       LPDWORD securityDescriptor, PFILETIME lastWrite) {
     return platform::win::GuardRegistry([&]() -> LONG {
         reg::KeyInfo info;
-        if (const LONG error = reg::QueryInfo(key, &info)) return error;
-        if (keyClass && classLength && *classLength > 0) keyClass[0] = 0;
+        if (const LONG error = reg::QueryInfo(key, &info))
+            return error;
+        if (keyClass && classLength && *classLength > 0)
+            keyClass[0] = 0;
         reg::DeliverKeyInfo(
-            info, [](const std::u16string& name) { return static_cast<DWORD>(Utf16ToGbk(name).size()); }, classLength, subKeys,
-            maxSubKeyLength, maxClassLength, values, maxValueNameLength, maxValueLength, securityDescriptor, lastWrite);
+            info, [](const std::u16string& name) { return static_cast<DWORD>(Utf16ToGbk(name).size()); }, classLength,
+            subKeys, maxSubKeyLength, maxClassLength, values, maxValueNameLength, maxValueLength, securityDescriptor,
+            lastWrite);
         return ERROR_SUCCESS;
     });
 }

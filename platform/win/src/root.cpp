@@ -16,7 +16,8 @@ std::mutex rootMutex;
 std::optional<std::string> currentRoot;
 
 std::string DefaultRoot() {
-    if (const char* env = std::getenv("DERO_ROOT"); env && *env) return env;
+    if (const char* env = std::getenv("DERO_ROOT"); env && *env)
+        return env;
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* pw = getpwuid(getuid());
@@ -26,10 +27,13 @@ std::string DefaultRoot() {
 }
 
 std::string Absolute(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (!path.empty() && path.front() == '/') return path;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (!path.empty() && path.front() == '/')
+        return path;
     char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return path;
+    if (!getcwd(cwd, sizeof cwd))
+        return path;
     return std::string(cwd) + "/" + path;
 }
 
@@ -37,7 +41,8 @@ std::string Absolute(std::string path) {
 
 std::string GetRoot() {
     std::lock_guard lock(rootMutex);
-    if (!currentRoot) currentRoot = Absolute(DefaultRoot());
+    if (!currentRoot)
+        currentRoot = Absolute(DefaultRoot());
     return *currentRoot;
 }
 

@@ -11,7 +11,8 @@ std::atomic<SafePointHook> g_hook{nullptr};
 
 void SafePoint() {
     detail::ThreadSafePoint();
-    if (const SafePointHook hook = g_hook.load(std::memory_order_acquire)) hook();
+    if (const SafePointHook hook = g_hook.load(std::memory_order_acquire))
+        hook();
 }
 
 SafePointHook SetSafePointHook(SafePointHook hook) { return g_hook.exchange(hook, std::memory_order_acq_rel); }

@@ -131,8 +131,7 @@ BOOL ExitCore(UINT flags, DWORD reason) {
 }  // namespace platform::win
 
 BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) {
-    return platform::win::Guard<BOOL>(FALSE,
-                                      [&] { return platform::win::OpenTokenCore(process, access, token); });
+    return platform::win::Guard<BOOL>(FALSE, [&] { return platform::win::OpenTokenCore(process, access, token); });
 }
 
 BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass, LPVOID info, DWORD length,
@@ -142,15 +141,13 @@ BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass, LPVOID
 }
 
 BOOL LookupPrivilegeValueW(LPCWSTR systemName, LPCWSTR name, PLUID luid) {
-    return platform::win::Guard<BOOL>(FALSE,
-                                      [&] { return platform::win::LookupCore(systemName, name, luid); });
+    return platform::win::Guard<BOOL>(FALSE, [&] { return platform::win::LookupCore(systemName, name, luid); });
 }
 
 BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, PTOKEN_PRIVILEGES newState, DWORD bufferLength,
                            PTOKEN_PRIVILEGES previousState, LPDWORD returnLength) {
     return platform::win::Guard<BOOL>(FALSE, [&] {
-        return platform::win::AdjustCore(token, disableAll, newState, bufferLength, previousState,
-                                         returnLength);
+        return platform::win::AdjustCore(token, disableAll, newState, bufferLength, previousState, returnLength);
     });
 }
 

@@ -22,8 +22,7 @@
 namespace platform::win {
 namespace {
 
-constexpr const char16_t* kShellFolders =
-    u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char16_t* kShellFolders = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 struct SpecialFolder {
     int csidl;
@@ -82,9 +81,7 @@ void WriteMissingValue(HKEY root, const char16_t* name, const std::u16string& va
     RegCloseKey(key);
 }
 
-std::u16string Quoted(std::u16string_view path) {
-    return u"\"" + std::u16string(path) + u"\"";
-}
+std::u16string Quoted(std::u16string_view path) { return u"\"" + std::u16string(path) + u"\""; }
 
 std::u16string Trim(std::u16string_view text) {
     const auto first = text.find_first_not_of(u" \t");
@@ -125,8 +122,7 @@ bool SplitCommandLine(std::u16string_view line, std::u16string* program, std::u1
         return false;
     if (line[0] == u'"') {
         const auto close = line.find(u'"', 1);
-        const std::u16string_view name =
-            line.substr(1, close == std::u16string_view::npos ? line.npos : close - 1);
+        const std::u16string_view name = line.substr(1, close == std::u16string_view::npos ? line.npos : close - 1);
         *arguments = close == std::u16string_view::npos ? std::u16string() : Trim(line.substr(close + 1));
         return FindProgram(name, program);
     }
@@ -158,8 +154,8 @@ BOOL CreateProcessCore(LPCWSTR applicationName, LPWSTR commandLine, LPPROCESS_IN
             const std::u16string line = Trim(commandLine);
             if (!SplitCommandLine(line, &ignored, &arguments)) {
                 const std::size_t cut = line[0] == u'"' ? line.find(u'"', 1) : line.find_first_of(u" \t");
-                arguments = cut == std::u16string::npos ? std::u16string()
-                                                        : Trim(std::u16string_view(line).substr(cut + 1));
+                arguments =
+                    cut == std::u16string::npos ? std::u16string() : Trim(std::u16string_view(line).substr(cut + 1));
             }
         }
     } else if (!commandLine || !SplitCommandLine(commandLine, &program, &arguments)) {
@@ -301,18 +297,16 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
         nullptr, [&] { return platform::win::ShellExecuteCore(verb, file, parameters, folder); });
 }
 
-BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL, DWORD, LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION processInformation) {
-    return platform::win::Guard<BOOL>(FALSE, [&] {
-        return platform::win::CreateProcessCore(applicationName, commandLine, processInformation);
-    });
+BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                    DWORD, LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION processInformation) {
+    return platform::win::Guard<BOOL>(
+        FALSE, [&] { return platform::win::CreateProcessCore(applicationName, commandLine, processInformation); });
 }
 
 void SHChangeNotify(LONG eventId, UINT flags, LPCVOID item1, LPCVOID item2) {
     platform::win::Guard<int>(0, [&] {
-        platform::win::RecordEvent(
-            platform::text::Format(u"notify 0x%08X 0x%X", static_cast<DWORD>(eventId), flags) +
-            platform::win::ItemText(flags, item1) + platform::win::ItemText(flags, item2));
+        platform::win::RecordEvent(platform::text::Format(u"notify 0x%08X 0x%X", static_cast<DWORD>(eventId), flags) +
+                                   platform::win::ItemText(flags, item1) + platform::win::ItemText(flags, item2));
         return 0;
     });
 }

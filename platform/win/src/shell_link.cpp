@@ -61,9 +61,7 @@ HRESULT CopyOut(const std::u16string& value, LPWSTR buffer, int size) {
     return S_OK;
 }
 
-HRESULT LastErrorResult() {
-    return HRESULT_FROM_WIN32(GetLastError() ? GetLastError() : ERROR_INVALID_FUNCTION);
-}
+HRESULT LastErrorResult() { return HRESULT_FROM_WIN32(GetLastError() ? GetLastError() : ERROR_INVALID_FUNCTION); }
 
 bool ParseInt(std::string_view text, long* value) {
     if (text.empty())
@@ -282,8 +280,7 @@ bool ShellLink::Parse(std::string_view text) {
 HRESULT ShellLink::Load(LPCOLESTR fileName, DWORD) {
     if (!fileName || !*fileName)
         return E_INVALIDARG;
-    const HANDLE file =
-        CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? STG_E_FILENOTFOUND
@@ -317,9 +314,8 @@ HRESULT ShellLink::Save(LPCOLESTR fileName, BOOL remember) {
     if (file == INVALID_HANDLE_VALUE)
         return LastErrorResult();
     DWORD written = 0;
-    HRESULT result = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)
-                         ? S_OK
-                         : LastErrorResult();
+    HRESULT result =
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ? S_OK : LastErrorResult();
     if (!CloseHandle(file) && SUCCEEDED(result))
         result = LastErrorResult();
     if (FAILED(result)) {

@@ -27,7 +27,8 @@ BOOL Fail(LONG error) {
 
 bool Taken(DWORD slot, unsigned* gen) {
     std::lock_guard lock(slotMutex);
-    if (slot >= kSlots || !taken[slot]) return false;
+    if (slot >= kSlots || !taken[slot])
+        return false;
     *gen = generation[slot];
     return true;
 }
@@ -48,7 +49,8 @@ DWORD TlsAlloc() {
 
 BOOL TlsFree(DWORD slot) {
     std::lock_guard lock(slotMutex);
-    if (slot >= kSlots || !taken[slot]) return Fail(ERROR_INVALID_PARAMETER);
+    if (slot >= kSlots || !taken[slot])
+        return Fail(ERROR_INVALID_PARAMETER);
     taken[slot] = false;
     return TRUE;
 }
@@ -66,7 +68,8 @@ LPVOID TlsGetValue(DWORD slot) {
 
 BOOL TlsSetValue(DWORD slot, LPVOID value) {
     unsigned gen = 0;
-    if (!Taken(slot, &gen)) return Fail(ERROR_INVALID_PARAMETER);
+    if (!Taken(slot, &gen))
+        return Fail(ERROR_INVALID_PARAMETER);
     values[slot] = Value{value, gen};
     return TRUE;
 }

@@ -111,7 +111,8 @@ std::shared_ptr<T> Find(HANDLE handle) {
 void Wake(const Thread& thread) {
     { std::lock_guard lock(Mutex()); }
     Changed().notify_all();
-    for (auto observer : Copy(WakeObservers())) observer(thread.id);
+    for (auto observer : Copy(WakeObservers()))
+        observer(thread.id);
 }
 
 // The thread was terminated at a safe point: it ends here without returning into the code that
@@ -123,8 +124,10 @@ void Wake(const Thread& thread) {
     self.parked = false;
     Changed().notify_all();
     lock.unlock();
-    for (auto observer : Copy(EndObservers())) observer();
-    for (;;) ::pause();
+    for (auto observer : Copy(EndObservers()))
+        observer();
+    for (;;)
+        ::pause();
 }
 
 void ParkLocked(std::unique_lock<std::mutex>& lock, Thread& self, bool count) {
@@ -142,7 +145,8 @@ void ParkLocked(std::unique_lock<std::mutex>& lock, Thread& self, bool count) {
         Changed().wait(lock);
     }
     self.parked = false;
-    if (self.terminating) Abandon(lock, self);
+    if (self.terminating)
+        Abandon(lock, self);
 }
 
 void Run(std::shared_ptr<Thread> thread) {
@@ -179,21 +183,26 @@ DWORD FailWait(LONG error) {
 }
 
 bool Signalled(const Object& object) {
-    if (auto* event = dynamic_cast<const Event*>(&object)) return event->signalled;
-    if (auto* thread = dynamic_cast<const Thread*>(&object)) return thread->finished;
+    if (auto* event = dynamic_cast<const Event*>(&object))
+        return event->signalled;
+    if (auto* thread = dynamic_cast<const Thread*>(&object))
+        return thread->finished;
     return false;
 }
 
 void Consume(Object& object) {
-    if (auto* event = dynamic_cast<Event*>(&object); event && !event->manualReset) event->signalled = false;
+    if (auto* event = dynamic_cast<Event*>(&object); event && !event->manualReset)
+        event->signalled = false;
 }
 
 DWORD Wait(const HANDLE* handles, DWORD count, bool all, DWORD milliseconds) {
-    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) return FailWait(ERROR_INVALID_PARAMETER);
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles)
+        return FailWait(ERROR_INVALID_PARAMETER);
     std::vector<std::shared_ptr<Object>> objects;
     for (DWORD i = 0; i < count; ++i) {
         auto object = Find<Object>(handles[i]);
-        if (!object) return FailWait(ERROR_INVALID_HANDLE);
+        if (!object)
+            return FailWait(ERROR_INVALID_HANDLE);
         objects.push_back(std::move(object));
     }
     ThreadSafePoint();
@@ -211,7 +220,8 @@ DWORD Wait(const HANDLE* handles, DWORD count, bool all, DWORD milliseconds) {
         }
         if (all) {
             if (std::all_of(objects.begin(), objects.end(), [](auto& o) { return Signalled(*o); })) {
-                for (auto& object : objects) Consume(*object);
+                for (auto& object : objects)
+                    Consume(*object);
                 return WAIT_OBJECT_0;
             }
         } else {
@@ -225,12 +235,14 @@ DWORD Wait(const HANDLE* handles, DWORD count, bool all, DWORD milliseconds) {
             Changed().wait(lock);
             continue;
         }
-        if (onVirtual && NowMilliseconds() >= virtualDeadline) return WAIT_TIMEOUT;
+        if (onVirtual && NowMilliseconds() >= virtualDeadline)
+            return WAIT_TIMEOUT;
         if (Steady::now() >= realDeadline) {
             if (onVirtual) {
                 lock.unlock();
                 const std::uint64_t now = NowMilliseconds();
-                if (now < virtualDeadline) AdvanceClock(static_cast<std::uint32_t>(virtualDeadline - now));
+                if (now < virtualDeadline)
+                    AdvanceClock(static_cast<std::uint32_t>(virtualDeadline - now));
             }
             return WAIT_TIMEOUT;
         }
@@ -247,7 +259,8 @@ void WakeKernelWaiters() {
 
 void ThreadSafePoint() {
     Thread* self = t_self;
-    if (!self) return;
+    if (!self)
+        return;
     std::unique_lock lock(Mutex());
     ParkLocked(lock, *self, true);
 }
@@ -256,7 +269,8 @@ bool CloseObject(HANDLE handle) {
     std::shared_ptr<Object> object;  // released after the lock
     std::lock_guard lock(Mutex());
     const auto it = Handles().find(reinterpret_cast<std::uintptr_t>(handle));
-    if (it == Handles().end()) return false;
+    if (it == Handles().end())
+        return false;
     object = std::move(it->second);
     Handles().erase(it);
     return true;
@@ -301,7 +315,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_ROUTINE s
             CloseObject(handle);
             throw;
         }
-        if (threadId) *threadId = thread->id;
+        if (threadId)
+            *threadId = thread->id;
         return handle;
     } catch (...) {
         Fail(ERROR_NOT_ENOUGH_MEMORY);
@@ -317,7 +332,8 @@ DWORD SuspendThread(HANDLE handle) {
     }
     std::unique_lock lock(Mutex());
     const DWORD previous = thread->suspendCount;
-    if (thread->finished) return previous;
+    if (thread->finished)
+        return previous;
     ++thread->suspendCount;
     thread->UpdateStop();
     if (thread.get() == t_self) {
@@ -327,9 +343,8 @@ DWORD SuspendThread(HANDLE handle) {
     lock.unlock();
     Wake(*thread);
     lock.lock();
-    Changed().wait(lock, [&] {
-        return thread->parked || thread->finished || thread->suspendCount == 0 || thread->terminating;
-    });
+    Changed().wait(
+        lock, [&] { return thread->parked || thread->finished || thread->suspendCount == 0 || thread->terminating; });
     return previous;
 }
 
@@ -345,7 +360,8 @@ DWORD ResumeThread(HANDLE handle) {
         --thread->suspendCount;
         thread->UpdateStop();
         // No longer held, even before it wakes: a wait for its next park must not see this one.
-        if (thread->suspendCount == 0) thread->parked = false;
+        if (thread->suspendCount == 0)
+            thread->parked = false;
         Changed().notify_all();
     }
     return previous;
@@ -353,15 +369,18 @@ DWORD ResumeThread(HANDLE handle) {
 
 BOOL TerminateThread(HANDLE handle, DWORD exitCode) {
     auto thread = Find<Thread>(handle);
-    if (!thread) return Fail(ERROR_INVALID_HANDLE);
+    if (!thread)
+        return Fail(ERROR_INVALID_HANDLE);
     std::unique_lock lock(Mutex());
-    if (thread->finished) return TRUE;
+    if (thread->finished)
+        return TRUE;
     if (!thread->terminating) {
         thread->terminating = true;
         thread->terminateCode = exitCode;
         thread->UpdateStop();
     }
-    if (thread.get() == t_self) Abandon(lock, *thread);
+    if (thread.get() == t_self)
+        Abandon(lock, *thread);
     lock.unlock();
     Wake(*thread);
     lock.lock();
@@ -371,8 +390,10 @@ BOOL TerminateThread(HANDLE handle, DWORD exitCode) {
 
 BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
     auto thread = Find<Thread>(handle);
-    if (!thread) return Fail(ERROR_INVALID_HANDLE);
-    if (!exitCode) return Fail(ERROR_INVALID_PARAMETER);
+    if (!thread)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (!exitCode)
+        return Fail(ERROR_INVALID_PARAMETER);
     std::lock_guard lock(Mutex());
     *exitCode = thread->exitCode;
     return TRUE;
@@ -380,10 +401,12 @@ BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
 
 BOOL SetThreadPriority(HANDLE handle, int priority) {
     auto thread = Find<Thread>(handle);
-    if (!thread) return Fail(ERROR_INVALID_HANDLE);
+    if (!thread)
+        return Fail(ERROR_INVALID_HANDLE);
     const bool known = (priority >= THREAD_PRIORITY_LOWEST && priority <= THREAD_PRIORITY_HIGHEST) ||
                        priority == THREAD_PRIORITY_IDLE || priority == THREAD_PRIORITY_TIME_CRITICAL;
-    if (!known) return Fail(ERROR_INVALID_PARAMETER);
+    if (!known)
+        return Fail(ERROR_INVALID_PARAMETER);
     std::lock_guard lock(Mutex());
     thread->priority = priority;
     return TRUE;
@@ -400,7 +423,8 @@ int GetThreadPriority(HANDLE handle) {
 }
 
 DWORD GetCurrentThreadId() {
-    if (t_id == 0) t_id = g_nextId++;
+    if (t_id == 0)
+        t_id = g_nextId++;
     return t_id;
 }
 
@@ -424,7 +448,8 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
 
 BOOL SetEvent(HANDLE handle) {
     auto event = Find<Event>(handle);
-    if (!event) return Fail(ERROR_INVALID_HANDLE);
+    if (!event)
+        return Fail(ERROR_INVALID_HANDLE);
     {
         std::lock_guard lock(Mutex());
         event->signalled = true;
@@ -435,7 +460,8 @@ BOOL SetEvent(HANDLE handle) {
 
 BOOL ResetEvent(HANDLE handle) {
     auto event = Find<Event>(handle);
-    if (!event) return Fail(ERROR_INVALID_HANDLE);
+    if (!event)
+        return Fail(ERROR_INVALID_HANDLE);
     std::lock_guard lock(Mutex());
     event->signalled = false;
     return TRUE;
@@ -460,7 +486,8 @@ void Sleep(DWORD milliseconds) {
             ParkLocked(lock, *t_self, false);
             continue;
         }
-        if (Steady::now() >= deadline) return;
+        if (Steady::now() >= deadline)
+            return;
         Changed().wait_until(lock, deadline);
     }
 }
@@ -490,11 +517,12 @@ void ParkWorkerAt(unsigned worker, unsigned safePoint) {
 
 bool WaitUntilParked(HANDLE handle, unsigned realMilliseconds) {
     auto thread = Find<Thread>(handle);
-    if (!thread) return false;
+    if (!thread)
+        return false;
     std::unique_lock lock(Mutex());
-    return Changed().wait_for(lock, std::chrono::milliseconds(realMilliseconds),
-                              [&] { return thread->parked || thread->finished; }) &&
-           thread->parked;
+    return Changed().wait_for(lock, std::chrono::milliseconds(realMilliseconds), [&] {
+        return thread->parked || thread->finished;
+    }) && thread->parked;
 }
 
 HANDLE OpenParkedWorker(unsigned realMilliseconds) {
@@ -511,7 +539,8 @@ HANDLE OpenParkedWorker(unsigned realMilliseconds) {
 
 unsigned SafePointsPassed(HANDLE handle) {
     auto thread = Find<Thread>(handle);
-    if (!thread) return 0;
+    if (!thread)
+        return 0;
     std::lock_guard lock(Mutex());
     return thread->safePoints;
 }

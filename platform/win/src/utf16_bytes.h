@@ -22,7 +22,8 @@ inline std::vector<BYTE> Utf16Bytes(std::u16string_view text) {
 // An odd last byte has no character to belong to and is dropped.
 inline std::u16string Utf16FromBytes(const std::vector<BYTE>& bytes) {
     std::u16string out(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     return out;
 }
 

@@ -20,7 +20,8 @@ bool MatchWildcard(std::u16string_view pattern, std::u16string_view text) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
     return p == pattern.size();
 }
 

@@ -52,8 +52,7 @@ TEST_F(ComTest, ApartmentsClassTableAndStrings) {
 
     EXPECT_EQ(CoCreateInstance(kNobody, nullptr, CLSCTX_ALL, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
     IUnknown* outer = NewLink<IUnknown>(IID_IUnknown);
-    EXPECT_EQ(CoCreateInstance(CLSID_ShellLink, outer, CLSCTX_ALL, IID_IUnknown, &object),
-              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(CoCreateInstance(CLSID_ShellLink, outer, CLSCTX_ALL, IID_IUnknown, &object), CLASS_E_NOAGGREGATION);
     EXPECT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_ALL, kNobody, &object), E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
     // Both interfaces are one object: it ends with its last reference.
@@ -103,8 +102,7 @@ TEST_F(ComTest, ShellLinksSaveAsTextAndReadBackFieldForField) {
     ASSERT_EQ(file->Save(path, TRUE), S_OK);
     EXPECT_EQ(file->IsDirty(), S_FALSE);
     const std::string saved = ReadFile(root() + platform::text::Utf16ToUtf8(u"/c/Desktop/地籍 2009.lnk"));
-    EXPECT_NE(saved.find("\r\nTarget=C:\\Program Files\\ZWCAD 2009\\ZWCAD.EXE\r\n"), std::string::npos)
-        << saved;
+    EXPECT_NE(saved.find("\r\nTarget=C:\\Program Files\\ZWCAD 2009\\ZWCAD.EXE\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Description=100%25 " + platform::text::Utf16ToUtf8(u"地籍") + "%0Asecond line\r\n"),
               std::string::npos)
         << saved;

@@ -25,7 +25,8 @@ protected:
     static std::vector<std::string> Lines(crt::FILE* file, int size = 256) {
         std::vector<std::string> lines;
         std::vector<char> buffer(static_cast<std::size_t>(size));
-        while (crt::fgets(buffer.data(), size, file)) lines.emplace_back(buffer.data());
+        while (crt::fgets(buffer.data(), size, file))
+            lines.emplace_back(buffer.data());
         return lines;
     }
 };

@@ -24,7 +24,8 @@ protected:
     static std::string ReadAll(HANDLE file) {
         std::string out(64, '\0');
         DWORD got = 0;
-        if (!::ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &got, nullptr)) return "<failed>";
+        if (!::ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &got, nullptr))
+            return "<failed>";
         out.resize(got);
         return out;
     }
@@ -48,8 +49,8 @@ TEST_F(FileHandlesTest, ShareModesRefuseConflictingOpensAndLoseNothing) {
     // Another file beside it is not held by it, whether there already or made now.
     WriteFile(C("Data/other.dbf"), "");
     for (DWORD disposition : {DWORD(OPEN_EXISTING), DWORD(CREATE_NEW)}) {
-        const HANDLE other = Open(disposition == CREATE_NEW ? "C:\\Data\\new.dbf" : "C:\\Data\\other.dbf",
-                                  kReadWrite, 0, disposition);
+        const HANDLE other =
+            Open(disposition == CREATE_NEW ? "C:\\Data\\new.dbf" : "C:\\Data\\other.dbf", kReadWrite, 0, disposition);
         EXPECT_NE(other, INVALID_HANDLE_VALUE);
         EXPECT_TRUE(CloseHandle(other));
     }

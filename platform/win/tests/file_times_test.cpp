@@ -31,12 +31,15 @@ TEST_F(FileTimesTest, DosTimesConvertAndStampFiles) {
     ASSERT_TRUE(DosDateTimeToFileTime(WORD((21 << 9) | (2 << 5) | 3), WORD((4 << 11) | (5 << 5) | 3), &local));
     ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
     EXPECT_EQ(Ticks(local) - Ticks(utc), 8ULL * 3600 * 10000000);
-    if (saved) setenv("TZ", savedZone.c_str(), 1); else unsetenv("TZ");
+    if (saved)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 
     WriteFile(root() + "/c/stamped.txt", "x");
-    HANDLE file = CreateFileW(u"C:\\stamped.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(u"C:\\stamped.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(SetFileTime(file, &time, nullptr, &time));
     CloseHandle(file);

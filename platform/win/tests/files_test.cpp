@@ -124,7 +124,8 @@ TEST_F(FilesTest, CopyAndMoveFollowWindowsRules) {
 
     // Nothing of the copies is left behind in the folder.
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(root() + "/c")) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(root() + "/c"))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"D.TXT", "b.txt"}));
 }
@@ -168,7 +169,8 @@ TEST_F(FilesTest, CopiesStoppedHalfWayLeaveNothingAndWholeOnesReplaceWhatIsThere
         EXPECT_EQ(ReadFile(C(name)), "small") << name;
     }
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(C("dst"))) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(C("dst")))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"ABC.txt", "Fresh.txt"}));
 }
@@ -202,8 +204,10 @@ TEST_F(FilesTest, FindListsMatchesSortedWithoutCase) {
         std::vector<std::u16string> names;
         WIN32_FIND_DATAW data;
         HANDLE find = FindFirstFileW(pattern, &data);
-        if (find == INVALID_HANDLE_VALUE) return names;
-        do names.emplace_back(data.cFileName);
+        if (find == INVALID_HANDLE_VALUE)
+            return names;
+        do
+            names.emplace_back(data.cFileName);
         while (FindNextFileW(find, &data));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
         EXPECT_TRUE(FindClose(find));
@@ -251,7 +255,7 @@ TEST_F(FilesTest, FindListsMatchesSortedWithoutCase) {
     EXPECT_EQ(info.nFileSizeLow, 5u);
     struct stat st;
     ASSERT_EQ(stat(C("dir/b.TXT").c_str(), &st), 0);
-    const ULONGLONG ticks = (static_cast<ULONGLONG>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                            info.ftLastWriteTime.dwLowDateTime;
+    const ULONGLONG ticks =
+        (static_cast<ULONGLONG>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
     EXPECT_EQ(ticks / 10000000ULL - 11644473600ULL, static_cast<ULONGLONG>(st.st_mtim.tv_sec));
 }

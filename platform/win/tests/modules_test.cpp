@@ -10,9 +10,7 @@ namespace {
 
 class ModulesTest : public TempRoot {};
 
-int Twice(int value) {
-    return value * 2;
-}
+int Twice(int value) { return value * 2; }
 
 using RegisterServer = HRESULT (*)();
 
@@ -47,8 +45,7 @@ TEST_F(ModulesTest, SystemModulesResolveByNameWithoutCase) {
     // The free-space call is found by name, as the installer looks it up.
     const HMODULE kernel = LoadLibraryW(u"kernel32.dll");
     ASSERT_NE(kernel, nullptr);
-    auto freeSpace =
-        reinterpret_cast<decltype(&GetDiskFreeSpaceExW)>(GetProcAddress(kernel, "GetDiskFreeSpaceExW"));
+    auto freeSpace = reinterpret_cast<decltype(&GetDiskFreeSpaceExW)>(GetProcAddress(kernel, "GetDiskFreeSpaceExW"));
     ASSERT_EQ(freeSpace, &GetDiskFreeSpaceExW);
     ULARGE_INTEGER available{}, total{}, free{};
     EXPECT_TRUE(freeSpace(u"C:", &available, &total, &free));
@@ -99,9 +96,8 @@ TEST_F(ModulesTest, ComponentRegistrationRunsFromTheRoot) {
     ASSERT_NE(registerServer, nullptr);
     EXPECT_EQ(GetProcAddress(component, "DllUnregisterServer"), nullptr);
     EXPECT_EQ(registerServer(), S_OK);
-    EXPECT_EQ(
-        ReadDefault(HKEY_CLASSES_ROOT, u"CLSID\\{0D3E5C1A-7B21-4F0E-9A55-3C0FFEE00001}\\InprocServer32"),
-        u"x.dll");
+    EXPECT_EQ(ReadDefault(HKEY_CLASSES_ROOT, u"CLSID\\{0D3E5C1A-7B21-4F0E-9A55-3C0FFEE00001}\\InprocServer32"),
+              u"x.dll");
     EXPECT_TRUE(FreeLibrary(component));
     SetLastError(0);
     EXPECT_EQ(GetModuleHandleW(u"x.dll"), nullptr);

@@ -126,16 +126,22 @@ TEST_F(PathMappingTest, LearntNamesStayTrueWhileThreadsCreateSideBySide) {
                 const std::u16string name = u"F" + std::u16string(1, static_cast<char16_t>(u'A' + t)) +
                                             std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u"_" +
                                             std::u16string(1, static_cast<char16_t>(u'0' + i / 26)) + u".TXT";
-                HANDLE file = CreateFileW((u"C:\\w\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-                if (file == INVALID_HANDLE_VALUE) ++wrong;
-                else CloseHandle(file);
+                HANDLE file =
+                    CreateFileW((u"C:\\w\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+                if (file == INVALID_HANDLE_VALUE)
+                    ++wrong;
+                else
+                    CloseHandle(file);
                 std::u16string lower = name;
-                for (auto& c : lower) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+                for (auto& c : lower)
+                    c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
                 const std::string found = MapToLinux(u"C:\\W\\" + lower);
-                if (found != root() + "/c/w/" + std::string(name.begin(), name.end())) ++wrong;
+                if (found != root() + "/c/w/" + std::string(name.begin(), name.end()))
+                    ++wrong;
             }
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     EXPECT_EQ(wrong, 0);
 }

@@ -40,7 +40,8 @@ TEST_F(RegFileTest, ImportAcceptsRegeditSyntaxAndDumpIsCanonical) {
     // regedit's own files are UTF-16 with a byte-order mark.
     std::u16string wide = u"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\K]\r\n\"n\"=\"房\"\r\n";
     std::string bytes = "\xFF\xFE";
-    for (char16_t c : wide) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    for (char16_t c : wide)
+        bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
     ASSERT_TRUE(ImportRegText(bytes, &error)) << error;
     HKEY key;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "k", 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -99,16 +100,18 @@ TEST_F(RegFileTest, ABadFileIsRefusedWholeWithItsLine) {
     }
     // A file that breaks half way changes nothing at all.
     std::string error;
-    EXPECT_FALSE(ImportRegText("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\good]\n\"v\"=\"x\"\nbad\n", &error));
+    EXPECT_FALSE(
+        ImportRegText("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\good]\n\"v\"=\"x\"\nbad\n", &error));
     HKEY key;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"good", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegFileTest, ValuesKeepTheirPlaceThroughReplaceAndRemove) {
     std::string error;
-    ASSERT_TRUE(ImportRegText("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\k]\n\"a\"=dword:1\n"
-                              "\"b\"=dword:2\n\"c\"=dword:3\n\"A\"=dword:4\n",
-                              &error))
+    ASSERT_TRUE(
+        ImportRegText("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\k]\n\"a\"=dword:1\n"
+                      "\"b\"=dword:2\n\"c\"=dword:3\n\"A\"=dword:4\n",
+                      &error))
         << error;
     HKEY key;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"k", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
@@ -118,8 +121,9 @@ TEST_F(RegFileTest, ValuesKeepTheirPlaceThroughReplaceAndRemove) {
     EXPECT_EQ(RegSetValueExW(key, u"b", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&five), 4), ERROR_SUCCESS);
     RegCloseKey(key);
     // A name given twice in the file keeps its first place and the later spelling and data.
-    EXPECT_EQ(*DumpHive(Hive::CurrentUser), "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\k]\n"
-                                            "\"A\"=dword:00000004\n\"c\"=dword:00000005\n\"b\"=dword:00000005\n\n");
+    EXPECT_EQ(*DumpHive(Hive::CurrentUser),
+              "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\k]\n"
+              "\"A\"=dword:00000004\n\"c\"=dword:00000005\n\"b\"=dword:00000005\n\n");
     // Reloaded from its file, the hive finds its values again.
     platform::win::SetRoot(root());
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"k", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
@@ -151,9 +155,10 @@ TEST_F(RegFileTest, UnsoundUtf16AndAHiveThatCannotBeReadChangeNothing) {
     const std::string machine = root() + "/registry/HKEY_LOCAL_MACHINE.reg";
     WriteFile(machine, "damaged");
     const std::string before = *DumpHive(Hive::CurrentUser);
-    EXPECT_FALSE(ImportRegText("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\b]\n"
-                               "[HKEY_LOCAL_MACHINE\\b]\n",
-                               &error));
+    EXPECT_FALSE(
+        ImportRegText("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\b]\n"
+                      "[HKEY_LOCAL_MACHINE\\b]\n",
+                      &error));
     EXPECT_NE(error.find("cannot write HKEY_LOCAL_MACHINE"), std::string::npos) << error;
     EXPECT_EQ(*DumpHive(Hive::CurrentUser), before);
     EXPECT_EQ(ReadFile(machine), "damaged");

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/text/encoding.h"
 #include "hive_store.h"
+#include "platform/text/encoding.h"
 #include "platform/win/reg_store.h"
 #include "reg_tree.h"
 #include "temp_root.h"
@@ -28,7 +28,8 @@ protected:
 template <typename Body>
 int InChild(Body body) {
     const pid_t pid = fork();
-    if (pid == 0) _exit(body());
+    if (pid == 0)
+        _exit(body());
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -63,7 +64,8 @@ TEST_F(RegistryTest, ValuesRoundTripBetweenNarrowAndWideForms) {
 
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\quorvane\\DERO", 0, KEY_READ, &key), ERROR_SUCCESS);
     DWORD type = 0, value = 0, size = sizeof value;
-    EXPECT_EQ(RegQueryValueExW(key, u"MIN_DIST", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, u"MIN_DIST", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(type, REG_DWORD);
     EXPECT_EQ(value, 5u);
     WCHAR wide[64];
@@ -75,15 +77,19 @@ TEST_F(RegistryTest, ValuesRoundTripBetweenNarrowAndWideForms) {
     // A buffer one byte short: ERROR_MORE_DATA and the size needed, in each form's own bytes.
     char narrow[64];
     size = static_cast<DWORD>(gbk.size());
-    EXPECT_EQ(RegQueryValueExA(key, "userpath", nullptr, &type, reinterpret_cast<LPBYTE>(narrow), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(RegQueryValueExA(key, "userpath", nullptr, &type, reinterpret_cast<LPBYTE>(narrow), &size),
+              ERROR_MORE_DATA);
     EXPECT_EQ(size, gbk.size() + 1);
-    EXPECT_EQ(RegQueryValueExA(key, "userpath", nullptr, &type, reinterpret_cast<LPBYTE>(narrow), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "userpath", nullptr, &type, reinterpret_cast<LPBYTE>(narrow), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(std::string(narrow), gbk);
     size = 9;
-    EXPECT_EQ(RegQueryValueExW(key, u"userpath", nullptr, nullptr, reinterpret_cast<LPBYTE>(wide), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(RegQueryValueExW(key, u"userpath", nullptr, nullptr, reinterpret_cast<LPBYTE>(wide), &size),
+              ERROR_MORE_DATA);
     EXPECT_EQ(size, 10u);
     size = 3;
-    EXPECT_EQ(RegQueryValueExW(key, u"min_dist", nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(RegQueryValueExW(key, u"min_dist", nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size),
+              ERROR_MORE_DATA);
     size = sizeof wide;
     EXPECT_EQ(RegQueryValueExW(key, u"cmd", nullptr, &type, reinterpret_cast<LPBYTE>(wide), &size), ERROR_SUCCESS);
     EXPECT_EQ(type, REG_EXPAND_SZ);
@@ -104,10 +110,11 @@ TEST_F(RegistryTest, ValuesRoundTripBetweenNarrowAndWideForms) {
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Dero\\Tallyview", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 
     // The stored file is UTF-8; the literal here is GBK.
-    EXPECT_NE(HiveFile("HKEY_CURRENT_USER").find(platform::text::GbkToUtf8("[HKEY_CURRENT_USER\\Software\\Quorvane\\Dero]\n"
-                                                 "\"min_dist\"=dword:00000005\n"
-                                                 "\"userpath\"=\"房屋\\\\乗\"\n"
-                                                 "\"cmd\"=hex(2):25,00,53,00")),
+    EXPECT_NE(HiveFile("HKEY_CURRENT_USER")
+                  .find(platform::text::GbkToUtf8("[HKEY_CURRENT_USER\\Software\\Quorvane\\Dero]\n"
+                                                  "\"min_dist\"=dword:00000005\n"
+                                                  "\"userpath\"=\"房屋\\\\乗\"\n"
+                                                  "\"cmd\"=hex(2):25,00,53,00")),
               std::string::npos)
         << HiveFile("HKEY_CURRENT_USER");
 }
@@ -130,7 +137,8 @@ TEST_F(RegistryTest, KeysKeepCaseSortAndRefuseUnsafeDeletes) {
     for (DWORD i = 0;; ++i) {
         DWORD length = 256;
         const LONG result = RegEnumKeyExW(root, i, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS) break;
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
         ASSERT_EQ(result, ERROR_SUCCESS);
         keys.emplace_back(name, length);
     }
@@ -142,7 +150,8 @@ TEST_F(RegistryTest, KeysKeepCaseSortAndRefuseUnsafeDeletes) {
         DWORD nameLength = 256, type = 0;
         BYTE data[8];
         DWORD size = sizeof data;
-        if (RegEnumValueW(root, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+        if (RegEnumValueW(root, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS)
+            break;
         values.emplace_back(name, nameLength);
     }
     EXPECT_EQ(values, (std::vector<std::u16string>{u"b", u"a", u"@"}));
@@ -183,9 +192,9 @@ TEST_F(RegistryTest, KeysKeepCaseSortAndRefuseUnsafeDeletes) {
 // must not save its half.
 TEST_F(RegistryTest, AChangeCutShortByAFailedAllocationIsNeverSaved) {
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Dero", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Dero", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     {
         std::lock_guard lock(platform::win::RegistryMutex());
         EXPECT_THROW(platform::win::ChangeHive(platform::win::Hive::CurrentUser,
@@ -211,9 +220,11 @@ TEST_F(RegistryTest, AValueWrittenByOneProcessIsReadByAnother) {
 
     const int childResult = InChild([] {
         HKEY child;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Dero\\Tallyview", 0, KEY_WRITE, &child) != ERROR_SUCCESS) return 1;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Dero\\Tallyview", 0, KEY_WRITE, &child) != ERROR_SUCCESS)
+            return 1;
         const DWORD colour = 0x00FF00;
-        return RegSetValueExA(child, "BgColor", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&colour), 4) == ERROR_SUCCESS
+        return RegSetValueExA(child, "BgColor", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&colour), 4) ==
+                       ERROR_SUCCESS
                    ? 0
                    : 2;
     });
@@ -222,8 +233,9 @@ TEST_F(RegistryTest, AValueWrittenByOneProcessIsReadByAnother) {
 
     const DWORD scale = 150;
     ASSERT_EQ(RegSetValueExA(key, "Scale_Ent", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&scale), 4), ERROR_SUCCESS);
-    EXPECT_EQ(InChild([key] { return ReadDword(key, "Scale_Ent") == 150 && ReadDword(key, "BgColor") == 0x00FF00 ? 0 : 1; }),
-              0);
+    EXPECT_EQ(
+        InChild([key] { return ReadDword(key, "Scale_Ent") == 150 && ReadDword(key, "BgColor") == 0x00FF00 ? 0 : 1; }),
+        0);
     RegCloseKey(key);
 }
 
@@ -262,7 +274,8 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNothing) {
                 _exit(1);
             for (DWORD i = 0; i < kValues; ++i) {
                 const std::string name = "w" + std::to_string(w) + "_" + std::to_string(i);
-                if (RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) != ERROR_SUCCESS)
+                if (RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) !=
+                    ERROR_SUCCESS)
                     _exit(2);
             }
             _exit(0);
@@ -286,8 +299,8 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNothing) {
 
 TEST_F(RegistryTest, InjectedFaultsMakeKeysImpossibleToOpenOrCreate) {
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Quorvane\\Dero", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Quorvane\\Dero", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(key);
     InjectFault(FaultKind::RegistryCreate, u"HKEY_CURRENT_USER\\software\\quorvane\\*");
@@ -342,7 +355,8 @@ namespace {
 
 std::u16string NestedPath(std::size_t depth) {
     std::u16string path;
-    for (std::size_t i = 0; i < depth; ++i) path += i == 0 ? u"k" : u"\\k";
+    for (std::size_t i = 0; i < depth; ++i)
+        path += i == 0 ? u"k" : u"\\k";
     return path;
 }
 
@@ -357,8 +371,8 @@ TEST_F(RegistryTest, KeysDeeperThanWindowsAllowsAreRefusedWherePathsComeIn) {
     HKEY key = nullptr;
     EXPECT_EQ(RegCreateKeyExW(deepest, u"one", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, NestedPath(kMaxKeyDepth + 1).c_str(), 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, NestedPath(kMaxKeyDepth + 1).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
               ERROR_INVALID_PARAMETER);
     RegCloseKey(deepest);
     const std::string before = HiveFile("HKEY_CURRENT_USER");
@@ -392,7 +406,8 @@ TEST_F(RegistryTest, KeysDeeperThanWindowsAllowsAreRefusedWherePathsComeIn) {
 TEST(RegKeyTree, AVeryDeepTreeIsMeasuredAndDestroyed) {
     auto root = std::make_unique<platform::win::RegKey>();
     platform::win::RegKey* at = root.get();
-    for (int i = 0; i < 200000; ++i) at = &at->Ensure(u"k");
+    for (int i = 0; i < 200000; ++i)
+        at = &at->Ensure(u"k");
     at->Ensure(u"leaf").SetValue(u"v", REG_SZ, {});
     EXPECT_EQ(root->Height(), 200001u);
     root.reset();

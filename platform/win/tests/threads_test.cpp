@@ -42,7 +42,8 @@ DWORD CountingWorker(LPVOID parameter) {
 }
 
 void SpinUntil(const std::atomic<int>& value, int at_least) {
-    for (int i = 0; i < 100000 && value < at_least; ++i) std::this_thread::yield();
+    for (int i = 0; i < 100000 && value < at_least; ++i)
+        std::this_thread::yield();
 }
 
 }  // namespace
@@ -183,7 +184,14 @@ TEST(ThreadsTest, WaitsAndSleepsAreSafePointsAndTheSeamParksTheChosenWorker) {
 
     // A sleeping thread is terminated in its sleep.
     static std::atomic<bool> slept{false};
-    HANDLE sleeper = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { Sleep(60000); slept = true; return 0; }, nullptr, 0, nullptr);
+    HANDLE sleeper = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            Sleep(60000);
+            slept = true;
+            return 0;
+        },
+        nullptr, 0, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(TerminateThread(sleeper, 3));
     EXPECT_FALSE(slept);
@@ -209,7 +217,8 @@ TEST(ThreadsTest, WaitsAndSleepsAreSafePointsAndTheSeamParksTheChosenWorker) {
     EXPECT_EQ(WaitForSingleObject(b, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(second.passes, 10);
     EXPECT_FALSE(platform::win::WaitUntilParked(b, 10));
-    for (HANDLE h : {a, b, parked}) CloseHandle(h);
+    for (HANDLE h : {a, b, parked})
+        CloseHandle(h);
 }
 
 TEST(ThreadsTest, TheVirtualClockMovesInsteadOfWaiting) {

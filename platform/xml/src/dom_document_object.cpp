@@ -12,9 +12,11 @@ public:
     explicit DocumentObject(std::unique_ptr<DomDocument> document) : document_(std::move(document)) {}
 
     HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
+        if (!object)
+            return E_POINTER;
         *object = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDomDocumentObject)) return E_NOINTERFACE;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDomDocumentObject))
+            return E_NOINTERFACE;
         *object = static_cast<IDomDocumentObject*>(this);
         AddRef();
         return S_OK;
@@ -22,7 +24,8 @@ public:
     ULONG AddRef() override { return ++references_; }
     ULONG Release() override {
         const ULONG left = --references_;
-        if (left == 0) delete this;
+        if (left == 0)
+            delete this;
         return left;
     }
     DomDocument& Document() override { return *document_; }
@@ -35,11 +38,13 @@ private:
 };
 
 HRESULT CreateDocumentObject(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
+    if (!object)
+        return E_POINTER;
     *object = nullptr;
     // Creation failure made on purpose (FailDocumentCreation) answers as a missing class would.
     std::unique_ptr<DomDocument> document = CreateDomDocument();
-    if (!document) return REGDB_E_CLASSNOTREG;
+    if (!document)
+        return REGDB_E_CLASSNOTREG;
     auto* created = new DocumentObject(std::move(document));
     const HRESULT result = created->QueryInterface(iid, object);
     created->Release();

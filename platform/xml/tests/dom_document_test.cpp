@@ -95,9 +95,11 @@ TEST_F(DomDocumentTest, RefusesWhatIsNotAWellFormedDocument) {
     EXPECT_FALSE(doc.loadXML("<a/><b/>"));
     // Deep nesting is read and walked without running out of stack.
     std::string deep;
-    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
     deep += "x";
-    for (int i = 0; i < 200000; ++i) deep += "</a>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "</a>";
     ASSERT_TRUE(doc.loadXML(deep));
     EXPECT_EQ(doc.documentElement().text(), u"x");
     EXPECT_FALSE(doc.xml().empty());

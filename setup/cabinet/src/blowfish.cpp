@@ -53,7 +53,8 @@ void BlowfishDecryptBlock(const BlowfishState* state, std::uint32_t block[2]) {
 
 void BlowfishSetKey(BlowfishState* state, const unsigned char* key, std::size_t length) {
     state->keySet = false;
-    if (length == 0 || !key) return;
+    if (length == 0 || !key)
+        return;
     std::memcpy(state->p, kBlowfishInitialP, sizeof state->p);
     std::memcpy(state->s, kBlowfishInitialS, sizeof state->s);
     std::size_t next = 0;
@@ -81,7 +82,8 @@ void BlowfishSetKey(BlowfishState* state, const unsigned char* key, std::size_t 
 }
 
 std::size_t DecipherBlocks(const BlowfishState* state, int direction, unsigned char* first, std::size_t count) {
-    if (!state->keySet) return 0;
+    if (!state->keySet)
+        return 0;
     for (std::size_t i = 0; i < count; ++i) {
         unsigned char* bytes = first + 8 * i;
         std::uint32_t block[2] = {Load(bytes), Load(bytes + 4)};

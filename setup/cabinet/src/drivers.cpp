@@ -13,7 +13,8 @@ namespace {
 std::string Printable(std::u16string_view name) {
     std::string narrow;
     for (char16_t c : name) {
-        if (c > 127) return "Console cannot display Unicode filename";
+        if (c > 127)
+            return "Console cannot display Unicode filename";
         narrow.push_back(static_cast<char>(c));
     }
     return narrow;
@@ -58,7 +59,8 @@ int QueryCabinetInfo(const std::u16string& cabinetPath, std::uint32_t* size, std
     *fileCount = 0;
     CExtract extract;
     extract.SetExtractorKey(key, KeyLength(key));
-    if (!extract.OpenFdiContext()) return 0;
+    if (!extract.OpenFdiContext())
+        return 0;
     FDICABINETINFO info{};
     int result = 0;
     if (extract.IsCabinetFile(cabinetPath, &info)) {

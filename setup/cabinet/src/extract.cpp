@@ -39,7 +39,8 @@ void FdiFree(void* block) { ::operator delete(block); }
 
 INT_PTR FdiOpen(char* path, int flags, int) {
     CExtract* extract = Current();
-    if (!extract) return -1;
+    if (!extract)
+        return -1;
     return extract->TrackedOpen(platform::text::Utf8ToUtf16(path), flags, kReadPermission);
 }
 UINT FdiRead(INT_PTR handle, void* buffer, UINT count) {
@@ -67,9 +68,8 @@ INT_PTR FdiNotify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION note) {
 
 bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
 // A member name as a path below the destination: either separator, no leading one, and no
@@ -77,13 +77,16 @@ bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
 bool MakeRelative(std::u16string* name) {
     std::replace(name->begin(), name->end(), u'/', u'\\');
     name->erase(0, name->find_first_not_of(u'\\'));
-    if (name->empty() || name->back() == u'\\') return false;
+    if (name->empty() || name->back() == u'\\')
+        return false;
     std::size_t start = 0;
     while (start <= name->size()) {
         std::size_t end = name->find(u'\\', start);
-        if (end == std::u16string::npos) end = name->size();
+        if (end == std::u16string::npos)
+            end = name->size();
         const std::u16string_view part(name->data() + start, end - start);
-        if (part.empty() || part == u"." || part == u"..") return false;
+        if (part.empty() || part == u"." || part == u"..")
+            return false;
         for (char16_t c : part)
             if (c < 32 || c == 0xFFFD || std::u16string_view(u"<>:\"|?*").find(c) != std::u16string_view::npos)
                 return false;
@@ -96,7 +99,8 @@ bool MakeRelative(std::u16string* name) {
 // other is local.
 bool StoredTime(WORD date, WORD time, WORD attributes, FILETIME* utc) {
     FILETIME stored{};
-    if (!DosDateTimeToFileTime(date, time, &stored)) return false;
+    if (!DosDateTimeToFileTime(date, time, &stored))
+        return false;
     if (attributes & 0x100) {
         *utc = stored;
         return true;
@@ -120,7 +124,8 @@ DWORD KeptAttributes(WORD attributes) {
 // setting them by its path would leave it.
 bool StampOpenFile(HANDLE file, WORD date, WORD time, WORD attributes) {
     FILETIME utc{};
-    if (!StoredTime(date, time, attributes, &utc)) return false;
+    if (!StoredTime(date, time, attributes, &utc))
+        return false;
     FILE_BASIC_INFO info{};
     info.CreationTime.QuadPart = static_cast<LONGLONG>((ULONGLONG(utc.dwHighDateTime) << 32) | utc.dwLowDateTime);
     info.LastWriteTime = info.CreationTime;
@@ -152,7 +157,8 @@ MemberWay WalkToMember(const std::u16string& destination, const std::u16string& 
             way.link = true;
             return way;
         }
-        if (end == std::u16string::npos) return way;
+        if (end == std::u16string::npos)
+            return way;
         // Only the member's own folder counts: the next part is its file.
         way.folderThere =
             (attributes & FILE_ATTRIBUTE_DIRECTORY) && relative.find(u'\\', end + 1) == std::u16string::npos;
@@ -167,7 +173,8 @@ thread_local const std::u16string* t_missingOutput = nullptr;
 class MissingOutput {
 public:
     MissingOutput(const std::u16string& path, bool missing) {
-        if (missing) t_missingOutput = &path;
+        if (missing)
+            t_missingOutput = &path;
     }
     ~MissingOutput() { t_missingOutput = nullptr; }
     MissingOutput(const MissingOutput&) = delete;
@@ -176,7 +183,8 @@ public:
 
 // A cabinet named by another is looked for beside it: a plain file name only.
 bool IsPlainFileName(const std::u16string& name) {
-    if (name.empty() || name == u"." || name == u"..") return false;
+    if (name.empty() || name == u"." || name == u"..")
+        return false;
     for (char16_t c : name)
         if (c < 32 || c == 0xFFFD || std::u16string_view(u"\\/<>:\"|?*").find(c) != std::u16string_view::npos)
             return false;
@@ -189,12 +197,14 @@ std::u16string StoredNameToWide(const char* stored, std::uint16_t attributes, bo
     if (attributes & _A_NAME_IS_UTF) {
         std::u16string wide = platform::text::Utf8ToUtf16(bytes);
         // Undecodable or overlong forms would come back different; such a name is refused.
-        if (platform::text::Utf16ToUtf8(wide) != bytes) *valid = false;
+        if (platform::text::Utf16ToUtf8(wide) != bytes)
+            *valid = false;
         return wide;
     }
     std::u16string wide;
     wide.reserve(bytes.size());
-    for (unsigned char c : bytes) wide.push_back(c);
+    for (unsigned char c : bytes)
+        wide.push_back(c);
     return wide;
 }
 
@@ -245,13 +255,15 @@ CExtract::CExtract() : owner_(GetCurrentThreadId()) {}
 
 CExtract::~CExtract() {
     CleanUp();
-    if (cabinetModule_) FreeLibrary(cabinetModule_);
+    if (cabinetModule_)
+        FreeLibrary(cabinetModule_);
     delete[] memory_.data;
     delete[] scratch_;
 }
 
 bool CExtract::OnOwnerThread() {
-    if (GetCurrentThreadId() == owner_) return true;
+    if (GetCurrentThreadId() == owner_)
+        return true;
     Record(kErrorWrongThread, 0);
     return false;
 }
@@ -267,12 +279,14 @@ void CExtract::SetExtractorKey(const char* key, std::size_t length) {
     BlowfishSetKey(&blowfish_, reinterpret_cast<const unsigned char*>(key), key ? length : 0);
     if (!scratch_) {
         scratch_ = new (std::nothrow) unsigned char[kScratchSize];
-        if (!scratch_) throw "Fatal error: Out of memory!";
+        if (!scratch_)
+            throw "Fatal error: Out of memory!";
     }
 }
 
 bool CExtract::OpenFdiContext() {
-    if (!OnOwnerThread()) return false;
+    if (!OnOwnerThread())
+        return false;
     if (g_slot == TLS_OUT_OF_INDEXES) {
         Record(0, 14);
         return false;
@@ -287,8 +301,10 @@ bool CExtract::OpenFdiContext() {
         return false;
     }
     ClearError();
-    if (context_) return false;
-    if (!cabinetModule_ && !LoadDecompressor()) return false;
+    if (context_)
+        return false;
+    if (!cabinetModule_ && !LoadDecompressor())
+        return false;
     context_ = fdiCreate_(FdiAlloc, FdiFree, FdiOpen, FdiRead, FdiWrite, FdiClose, FdiSeek, cpu80386, &error_.fdi);
     return context_ != nullptr;
 }
@@ -300,7 +316,8 @@ bool CExtract::LoadDecompressor() {
         fdiCopy_ = reinterpret_cast<decltype(fdiCopy_)>(GetProcAddress(cabinetModule_, "FDICopy"));
         fdiIsCabinet_ = reinterpret_cast<decltype(fdiIsCabinet_)>(GetProcAddress(cabinetModule_, "FDIIsCabinet"));
         fdiDestroy_ = reinterpret_cast<decltype(fdiDestroy_)>(GetProcAddress(cabinetModule_, "FDIDestroy"));
-        if (fdiCreate_ && fdiCopy_ && fdiIsCabinet_ && fdiDestroy_) return true;
+        if (fdiCreate_ && fdiCopy_ && fdiIsCabinet_ && fdiDestroy_)
+            return true;
         FreeLibrary(cabinetModule_);
     }
     cabinetModule_ = nullptr;
@@ -309,27 +326,33 @@ bool CExtract::LoadDecompressor() {
 }
 
 bool CExtract::CleanUp() {
-    if (!OnOwnerThread()) return false;
+    if (!OnOwnerThread())
+        return false;
     if (!context_) {
-        if (g_slot != TLS_OUT_OF_INDEXES && Current() == this) TlsSetValue(g_slot, nullptr);
+        if (g_slot != TLS_OUT_OF_INDEXES && Current() == this)
+            TlsSetValue(g_slot, nullptr);
         return true;
     }
     const BOOL destroyed = fdiDestroy_(context_);
     context_ = nullptr;
     delete[] memory_.data;
     memory_ = MemoryTarget{};
-    if (destroyed && g_slot != TLS_OUT_OF_INDEXES) TlsSetValue(g_slot, nullptr);
+    if (destroyed && g_slot != TLS_OUT_OF_INDEXES)
+        TlsSetValue(g_slot, nullptr);
     return destroyed != FALSE;
 }
 
 int CExtract::IsCabinetFile(const std::u16string& path, FDICABINETINFO* info) {
-    if (!OnOwnerThread()) return 0;
-    if (!context_) return 0;
+    if (!OnOwnerThread())
+        return 0;
+    if (!context_)
+        return 0;
     ClearError();
     positions_.Clear();
     memoryMode_ = false;
     const std::int32_t handle = TrackedOpen(path, kOpenCabinet, kReadPermission);
-    if (handle <= 0) return 0;
+    if (handle <= 0)
+        return 0;
     FDICABINETINFO local{};
     const BOOL result = fdiIsCabinet_(context_, handle, info ? info : &local);
     FdiClose(handle);
@@ -337,8 +360,10 @@ int CExtract::IsCabinetFile(const std::u16string& path, FDICABINETINFO* info) {
 }
 
 bool CExtract::ExtractCabinet(const std::u16string& cabinetPath, const std::u16string& destination, void* user) {
-    if (!OnOwnerThread()) return false;
-    if (!context_) return false;
+    if (!OnOwnerThread())
+        return false;
+    if (!context_)
+        return false;
     user_ = user;
     abort_ = false;
     outputHandle_ = 0;
@@ -348,7 +373,8 @@ bool CExtract::ExtractCabinet(const std::u16string& cabinetPath, const std::u16s
     processed_.clear();
 
     destination_ = destination;
-    if (destination_.size() > 1 && destination_.back() != u'\\') destination_ += u'\\';
+    if (destination_.size() > 1 && destination_.back() != u'\\')
+        destination_ += u'\\';
     memoryMode_ = EqualNoCase(destination_, u"MEMORY\\");
     const std::size_t cut = cabinetPath.rfind(u'\\');
     cabinetFolder_ = cut == std::u16string::npos ? u"" : cabinetPath.substr(0, cut + 1);
@@ -363,8 +389,10 @@ bool CExtract::ExtractCabinet(const std::u16string& cabinetPath, const std::u16s
     for (;;) {
         processed_.push_back(name);
         std::string narrowName = platform::text::Utf16ToUtf8(name);
-        if (!fdiCopy_(context_, narrowName.data(), folder.data(), 0, FdiNotify, nullptr, user_)) break;
-        if (EqualNoCase(nextCabinet_, name)) break;
+        if (!fdiCopy_(context_, narrowName.data(), folder.data(), 0, FdiNotify, nullptr, user_))
+            break;
+        if (EqualNoCase(nextCabinet_, name))
+            break;
         // A set that names a cabinet outside its folder, or one already done, ends here.
         if (!IsPlainFileName(nextCabinet_)) {
             Record(kErrorBadName, kErrorInvalidName);
@@ -378,8 +406,10 @@ bool CExtract::ExtractCabinet(const std::u16string& cabinetPath, const std::u16s
         name = nextCabinet_;
     }
 
-    if (outputHandle_ != 0) TrackedClose(outputHandle_);
-    if (abort_ && !outputPath_.empty()) DeleteFileW(outputPath_.c_str());
+    if (outputHandle_ != 0)
+        TrackedClose(outputHandle_);
+    if (abort_ && !outputPath_.empty())
+        DeleteFileW(outputPath_.c_str());
     return !error_.fdi.fError && error_.ownCode == 0 && error_.systemCode == 0;
 }
 
@@ -396,7 +426,8 @@ long CExtract::FileSeek(std::int32_t handle, long distance, int origin) {
 std::int32_t CExtract::FileOpen(const std::u16string& path, int flags, int permission) {
     // An earlier extraction may have left the file read-only.
     const bool known = t_missingOutput && *t_missingOutput == path;
-    if ((flags & 0x100) && !known) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if ((flags & 0x100) && !known)
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     return platform::win::_wopen(path.c_str(), flags, permission);
 }
 
@@ -412,7 +443,8 @@ std::int32_t CExtract::TrackedOpen(const std::u16string& path, int flags, int pe
 }
 
 int CExtract::DecipheringRead(std::int32_t handle, std::int32_t position, void* buffer, unsigned count) {
-    if (count == 0) return 0;
+    if (count == 0)
+        return 0;
     if (count > kLargestDecipheringRead || position < 0) {
         Record(0, kErrorReadTooLarge);
         return -1;
@@ -421,12 +453,15 @@ int CExtract::DecipheringRead(std::int32_t handle, std::int32_t position, void* 
     const std::int64_t last = (std::int64_t(position) + count - 1) / 8 * 8;
     const std::int64_t length = last - start + 8;
     const std::int64_t offset = position % 8;
-    if (offset != 0 && FileSeek(handle, static_cast<long>(start), SEEK_SET) == -1) return -1;
-    if (FileRead(handle, scratch_, static_cast<unsigned>(length)) != length) return -1;
+    if (offset != 0 && FileSeek(handle, static_cast<long>(start), SEEK_SET) == -1)
+        return -1;
+    if (FileRead(handle, scratch_, static_cast<unsigned>(length)) != length)
+        return -1;
     const std::int64_t plain = std::clamp<std::int64_t>(kFirstEncipheredOffset - start, 0, length);
     DecipherBlocks(&blowfish_, 0, scratch_ + plain, static_cast<std::size_t>((length - plain) / 8));
     std::memcpy(buffer, scratch_ + offset, count);
-    if (FileSeek(handle, static_cast<long>(position + std::int64_t(count)), SEEK_SET) == -1) return -1;
+    if (FileSeek(handle, static_cast<long>(position + std::int64_t(count)), SEEK_SET) == -1)
+        return -1;
     return static_cast<int>(count);
 }
 
@@ -434,9 +469,11 @@ int CExtract::TrackedRead(std::int32_t handle, void* buffer, unsigned count) {
     std::int32_t position = -1;
     positions_.Find(handle, &position);
     const int got = blowfish_.keySet && scratch_ ? DecipheringRead(handle, position, buffer, count)
-                                                  : FileRead(handle, buffer, count);
-    if (got < 0) return -1;
-    if (positions_.Contains(handle)) positions_.Set(handle, position + got);
+                                                 : FileRead(handle, buffer, count);
+    if (got < 0)
+        return -1;
+    if (positions_.Contains(handle))
+        positions_.Set(handle, position + got);
     if (position == 0 && got >= 4) {
         auto* bytes = static_cast<unsigned char*>(buffer);
         if (std::memcmp(bytes, "MSCF", 4) == 0) {
@@ -472,26 +509,31 @@ int CExtract::TrackedWrite(std::int32_t handle, const void* buffer, unsigned cou
 }
 
 int CExtract::TrackedClose(std::int32_t handle) {
-    if (handle < 1) return 0;
+    if (handle < 1)
+        return 0;
     const int result = FileClose(handle);
-    if (outputHandle_ == handle) outputHandle_ = 0;
+    if (outputHandle_ == handle)
+        outputHandle_ = 0;
     positions_.Remove(handle);
     return result;
 }
 
 long CExtract::TrackedSeek(std::int32_t handle, long distance, int origin) {
     const long result = FileSeek(handle, distance, origin);
-    if (positions_.Contains(handle)) positions_.Set(handle, static_cast<std::int32_t>(result));
+    if (positions_.Contains(handle))
+        positions_.Set(handle, static_cast<std::int32_t>(result));
     return result;
 }
 
 INT_PTR CExtract::Notify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION note) {
-    if (abort_) return -1;
+    if (abort_)
+        return -1;
     switch (type) {
         case fdintCABINET_INFO:
             // The successor a cabinet names is the set's next one even when no member runs into
             // it (a set cut between two members): the next-cabinet notification never comes then.
-            if (note->psz1 && *note->psz1) nextCabinet_ = platform::text::Utf8ToUtf16(note->psz1);
+            if (note->psz1 && *note->psz1)
+                nextCabinet_ = platform::text::Utf8ToUtf16(note->psz1);
             if (callbacks_.cabinetInfo) {
                 CabInfo info{note->psz1, note->psz2, platform::text::Utf8ToUtf16(note->psz3), note->setID,
                              note->iCabinet};
@@ -501,12 +543,17 @@ INT_PTR CExtract::Notify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION note) {
         case fdintPARTIAL_FILE:
             // A member continued from a cabinet before the one this extraction began with: its
             // start is in no cabinet read here, so the set is not extracted whole.
-            if (processed_.size() == 1) Record(FDIERROR_CABINET_NOT_FOUND, 0);
+            if (processed_.size() == 1)
+                Record(FDIERROR_CABINET_NOT_FOUND, 0);
             return 0;
-        case fdintCOPY_FILE: return OnCopyFile(note);
-        case fdintCLOSE_FILE_INFO: return OnCloseFile(note);
-        case fdintNEXT_CABINET: return OnNextCabinet(note);
-        default: return 0;
+        case fdintCOPY_FILE:
+            return OnCopyFile(note);
+        case fdintCLOSE_FILE_INFO:
+            return OnCloseFile(note);
+        case fdintNEXT_CABINET:
+            return OnNextCabinet(note);
+        default:
+            return 0;
     }
 }
 
@@ -530,7 +577,8 @@ INT_PTR CExtract::OnCopyFile(PFDINOTIFICATION note) {
     DosDateTimeToFileTime(note->date, note->time, &info.time);
     info.attributes = note->attribs;
     memberPath_ = destination_ + relative;
-    if (callbacks_.beforeCopy && callbacks_.beforeCopy(&info, user_) == 0) return 0;
+    if (callbacks_.beforeCopy && callbacks_.beforeCopy(&info, user_) == 0)
+        return 0;
 
     if (memoryMode_) {
         const std::uint32_t size = note->cb < 0 ? 0 : static_cast<std::uint32_t>(note->cb);
@@ -547,7 +595,8 @@ INT_PTR CExtract::OnCopyFile(PFDINOTIFICATION note) {
         memory_.capacity = size;
         memory_.used = 0;
         std::int32_t handle = kFirstPseudoHandle;
-        while (positions_.Contains(handle)) ++handle;
+        while (positions_.Contains(handle))
+            ++handle;
         return handle;
     }
     const MemberWay way = WalkToMember(destination_, relative);
@@ -580,9 +629,11 @@ INT_PTR CExtract::OnCloseFile(PFDINOTIFICATION note) {
         const bool stamped =
             file != -1 && StampOpenFile(reinterpret_cast<HANDLE>(file), note->date, note->time, note->attribs);
         TrackedClose(handle);
-        if (!stamped) StampExtractedFile(target, note->date, note->time, note->attribs);
+        if (!stamped)
+            StampExtractedFile(target, note->date, note->time, note->attribs);
     }
-    if (callbacks_.afterCopy) callbacks_.afterCopy(target.c_str(), memoryMode_ ? &memory_ : nullptr, user_);
+    if (callbacks_.afterCopy)
+        callbacks_.afterCopy(target.c_str(), memoryMode_ ? &memory_ : nullptr, user_);
     return TRUE;
 }
 
@@ -613,24 +664,31 @@ INT_PTR CExtract::OnNextCabinet(PFDINOTIFICATION note) {
 
 DWORD CreateFolderChain(const std::u16string& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-    if (path.size() >= kFolderLimit) return kErrorPathTooLong;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    if (path.size() >= kFolderLimit)
+        return kErrorPathTooLong;
     std::u16string folder = path;
-    if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+    if (!folder.empty() && folder.back() == u'\\')
+        folder.pop_back();
     const std::size_t cut = folder.rfind(u'\\');
-    if (cut == std::u16string::npos) return 15;  // ERROR_INVALID_DRIVE
-    if (const DWORD error = CreateFolderChain(folder.substr(0, cut + 1))) return error;
+    if (cut == std::u16string::npos)
+        return 15;  // ERROR_INVALID_DRIVE
+    if (const DWORD error = CreateFolderChain(folder.substr(0, cut + 1)))
+        return error;
     if (!CreateDirectoryW(folder.c_str(), nullptr)) {
         const DWORD error = GetLastError();
-        if (error != 183) return error;  // ERROR_ALREADY_EXISTS
+        if (error != 183)
+            return error;  // ERROR_ALREADY_EXISTS
     }
     return 0;
 }
 
 bool StampExtractedFile(const std::u16string& path, WORD date, WORD time, WORD attributes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     const bool ok = StampStoredTime(file, date, time, attributes);
     CloseHandle(file);
     SetFileAttributesW(path.c_str(), KeptAttributes(attributes));

@@ -11,7 +11,8 @@ std::atomic<HWND> g_progressWindow{nullptr};
 std::atomic<int> g_progressPosition{0};
 
 WCHAR* DuplicateWideString(std::u16string_view text) {
-    if (text.empty()) return new WCHAR[2]{};
+    if (text.empty())
+        return new WCHAR[2]{};
     auto* block = new WCHAR[text.size() + 3]{};
     std::copy(text.begin(), text.end(), block);
     return block;

@@ -40,7 +40,7 @@ protected:
     }
     void Encipher(const std::string& key, const std::string& plain, const std::string& enciphered) {
         ASSERT_EQ(0, Shell("/usr/bin/python3 " + Tools() + "cab_encipher.py '" + key + "' " + C("cabs/" + plain) + " " +
-                         C("cabs/" + enciphered)));
+                           C("cabs/" + enciphered)));
     }
 
 private:

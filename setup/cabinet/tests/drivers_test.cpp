@@ -65,7 +65,8 @@ protected:
             PostMessageW(window, kWorkerDone, 0, 0);
         });
         MSG msg;
-        while (!done && GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+        while (!done && GetMessageW(&msg, nullptr, 0, 0))
+            DispatchMessageW(&msg);
         worker.join();
     }
     std::vector<std::pair<UINT, std::u16string>> Lines() const {
@@ -81,10 +82,12 @@ protected:
 };
 
 TEST_F(DriversTest, MessageSequencesReachAWindowOfAnotherThread) {
-    Write(R"("cabinets": [{"name": "data.cab"}], "files": [{"name": "a\\b.txt", "data": "bee"}, {"name": "c", "size": 70}])");
-    Write(R"("cabinets": [{"name": "evil.cab"}], "files": [{"name": "..\\up.txt", "data": "x"}, {"name": "ok", "data": "y"}])");
-    ASSERT_EQ(0, cabtest::Shell("/usr/bin/python3 " + cabtest::Tools() + "cab_encipher.py sekrit " + C("cabs/data.cab") +
-                                " " + C("cabs/cryp.cab")));
+    Write(
+        R"("cabinets": [{"name": "data.cab"}], "files": [{"name": "a\\b.txt", "data": "bee"}, {"name": "c", "size": 70}])");
+    Write(
+        R"("cabinets": [{"name": "evil.cab"}], "files": [{"name": "..\\up.txt", "data": "x"}, {"name": "ok", "data": "y"}])");
+    ASSERT_EQ(0, cabtest::Shell("/usr/bin/python3 " + cabtest::Tools() + "cab_encipher.py sekrit " +
+                                C("cabs/data.cab") + " " + C("cabs/cryp.cab")));
     const std::u16string prepare = u"准备解压...";
     bool whole = false;
 
@@ -97,8 +100,8 @@ TEST_F(DriversTest, MessageSequencesReachAWindowOfAnotherThread) {
         g_received.clear();
         OnWorker([&] { whole = Cabinet::ExtractCabinetFile(path, u"C:\\dest2", window_, nullptr); });
         EXPECT_FALSE(whole);
-        EXPECT_EQ(Lines(), (std::vector<std::pair<UINT, std::u16string>>{{1051, prepare},
-                                                                         {1052, u"致命错误,文件不是cab格式"}}));
+        EXPECT_EQ(Lines(),
+                  (std::vector<std::pair<UINT, std::u16string>>{{1051, prepare}, {1052, u"致命错误,文件不是cab格式"}}));
     }
 
     // A member refused on the way: the run is told, fatally, that the folder is partial.
@@ -118,8 +121,8 @@ TEST_F(DriversTest, MessageSequencesReachAWindowOfAnotherThread) {
         whole = Cabinet::ExtractCabinetFile(u"C:\\cabs\\data.cab", u"C:\\dest3", window_, "");
     });
     EXPECT_FALSE(whole);
-    EXPECT_EQ(Lines(), (std::vector<std::pair<UINT, std::u16string>>{{1051, prepare},
-                                                                     {1052, u"致命错误,启动解压进程失败"}}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::pair<UINT, std::u16string>>{{1051, prepare}, {1052, u"致命错误,启动解压进程失败"}}));
     EXPECT_FALSE(fs::exists(C("dest3")));
 }
 
@@ -138,8 +141,8 @@ TEST_F(DriversTest, QueryCabinetInfoAndTextBlocks) {
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(Cabinet::QueryCabinetInfo(u"C:\\cabs\\data.cab", &size, &second, &count, "a key"), 0);
 
-    for (WCHAR* block : {Setup::DuplicateWideString(static_cast<const WCHAR*>(nullptr)),
-                         Setup::DuplicateWideString(u"")}) {
+    for (WCHAR* block :
+         {Setup::DuplicateWideString(static_cast<const WCHAR*>(nullptr)), Setup::DuplicateWideString(u"")}) {
         EXPECT_EQ(block[0], 0);
         EXPECT_EQ(block[1], 0);
         delete[] block;
@@ -156,8 +159,8 @@ TEST_F(DriversTest, QueryCabinetInfoAndTextBlocks) {
 TEST_F(DriversTest, AMissingDecompressorIsAFatalStart) {
     Write(R"("cabinets": [{"name": "data.cab"}], "files": [{"name": "a", "data": "x"}])");
     platform::win::ScopedFaults faults;
-    for (const auto& [kind, name] :
-         {std::pair{platform::win::FaultKind::Load, u"Cabinet.dll"}, {platform::win::FaultKind::Export, u"Cabinet.dll!FDICopy"}}) {
+    for (const auto& [kind, name] : {std::pair{platform::win::FaultKind::Load, u"Cabinet.dll"},
+                                     {platform::win::FaultKind::Export, u"Cabinet.dll!FDICopy"}}) {
         platform::win::InjectFault(kind, name, ERROR_MOD_NOT_FOUND);
         {
             Cabinet::CExtract extract;

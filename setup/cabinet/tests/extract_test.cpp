@@ -26,7 +26,8 @@ protected:
     static std::map<std::string, std::pair<std::string, time_t>> Tree(const std::string& root) {
         std::map<std::string, std::pair<std::string, time_t>> tree;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            if (!entry.is_regular_file()) continue;
+            if (!entry.is_regular_file())
+                continue;
             struct stat info {};
             ::stat(entry.path().c_str(), &info);
             tree[fs::relative(entry.path(), root).string()] = {ReadFile(entry.path()), info.st_mtime};
@@ -50,7 +51,8 @@ struct Seen {
 int Before(CabFileInfo* file, void* user) {
     auto* seen = static_cast<Seen*>(user);
     seen->before.push_back(file->relativeFolder + file->fileName);
-    if (file->fileName == seen->abortAt) seen->extract->Abort();
+    if (file->fileName == seen->abortAt)
+        seen->extract->Abort();
     return file->fileName == seen->skip ? 0 : 1;
 }
 int After(const WCHAR*, MemoryTarget* memory, void* user) {
@@ -73,7 +75,7 @@ TEST_F(ExtractTest, GcabCabinetsComeOutAsCabextractGivesThem) {
         fs::remove_all(C("out"));
         fs::remove_all(Temp() + "/ref");
         ASSERT_EQ(0, cabtest::Shell("cd " + src + " && gcab " + flags + " " + C("cabs/data.cab") +
-                                  U8(u8" readme.txt empty.dat 数据/地籍/table.bin")));
+                                    U8(u8" readme.txt empty.dat 数据/地籍/table.bin")));
         ASSERT_EQ(0, cabtest::Shell("cabextract -q -d " + Temp() + "/ref " + C("cabs/data.cab")));
         CExtract extract;
         ASSERT_TRUE(Extract(extract, u"C:\\cabs\\data.cab", u"C:\\out"));
@@ -156,7 +158,8 @@ TEST_F(ExtractTest, ArgumentsThreadsSkipsAbortsAndSets) {
         extract.SetCallbacks(callbacks);
         ASSERT_TRUE(extract.OpenFdiContext());
         EXPECT_TRUE(extract.ExtractCabinet(u"C:\\cabs\\a.cab", u"C:\\skip", &seen));
-        EXPECT_EQ(seen.before, (std::vector<std::u16string>{u"one.txt", u"sub\\two.bin", u"三.txt", u"four", u"empty", u"big", u"z"}));
+        EXPECT_EQ(seen.before, (std::vector<std::u16string>{u"one.txt", u"sub\\two.bin", u"三.txt", u"four", u"empty",
+                                                            u"big", u"z"}));
         EXPECT_FALSE(fs::exists(C("skip/sub/two.bin")));
         EXPECT_TRUE(fs::exists(C("skip/four")));
 
@@ -209,7 +212,8 @@ TEST_F(ExtractTest, EncipheredCabinetsAndKeys) {
         const std::int32_t handle = extract.TrackedOpen(u"C:\\cabs\\cryp.cab", 0x8000, 0x100);
         ASSERT_GT(handle, 0);
         char buffer[64];
-        for (const auto& [p, n] : std::vector<std::pair<long, unsigned>>{{48, 16}, {57, 3}, {61, 11}, {100, 1}, {4, 60}}) {
+        for (const auto& [p, n] :
+             std::vector<std::pair<long, unsigned>>{{48, 16}, {57, 3}, {61, 11}, {100, 1}, {4, 60}}) {
             SCOPED_TRACE(p);
             ASSERT_EQ(extract.TrackedSeek(handle, p, SEEK_SET), p);
             ASSERT_EQ(extract.TrackedRead(handle, buffer, n), static_cast<int>(n));
@@ -262,9 +266,11 @@ TEST_F(ExtractTest, NamesAndLinksThatLeaveTheDestinationAreRefused) {
     EXPECT_EQ(extract.Error().systemCode, kErrorInvalidName);
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(Temp()))
-        if (entry.is_regular_file() && entry.path().filename() != "set.json") found.push_back(fs::relative(entry.path(), Temp()));
+        if (entry.is_regular_file() && entry.path().filename() != "set.json")
+            found.push_back(fs::relative(entry.path(), Temp()));
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<std::string>{"c/cabs/evil.cab", "c/deep/dest/inside.txt", "c/deep/dest/ok/fine.txt"}));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"c/cabs/evil.cab", "c/deep/dest/inside.txt", "c/deep/dest/ok/fine.txt"}));
 
     // A set naming a cabinet outside its folder, or itself again, ends with an error.
     Write(R"("cabinets": [{"name": "x.cab", "next": "..\\y.cab"}, {"name": "y.cab"}], "split": [30],
@@ -302,7 +308,8 @@ TEST_F(ExtractTest, NamesAndLinksThatLeaveTheDestinationAreRefused) {
 TEST_F(ExtractTest, CutAndGarbledCabinetsNeverSucceed) {
     const std::string src = Temp() + "/src";
     std::string noise;
-    for (unsigned i = 0, x = 12345; i < 3000; ++i) noise.push_back(static_cast<char>((x = x * 1103515245 + 12345) >> 16));
+    for (unsigned i = 0, x = 12345; i < 3000; ++i)
+        noise.push_back(static_cast<char>((x = x * 1103515245 + 12345) >> 16));
     WriteFile(src + "/a.txt", noise);
     WriteFile(src + "/b.txt", "bee");
     ASSERT_EQ(0, cabtest::Shell("cd " + src + " && gcab -c -z " + C("cabs/whole.cab") + " a.txt b.txt"));

@@ -14,7 +14,8 @@ class ComScope {
 public:
     ComScope() : result_(CoInitialize(nullptr)) {}
     ~ComScope() {
-        if (SUCCEEDED(result_)) CoUninitialize();
+        if (SUCCEEDED(result_))
+            CoUninitialize();
     }
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
@@ -29,14 +30,16 @@ class ComRef {
 public:
     ComRef() = default;
     ~ComRef() {
-        if (object_) object_->Release();
+        if (object_)
+            object_->Release();
     }
     ComRef(const ComRef&) = delete;
     ComRef& operator=(const ComRef&) = delete;
 
     // Where a creating call puts the new pointer (any old one is released first).
     void** Receive() {
-        if (object_) object_->Release();
+        if (object_)
+            object_->Release();
         object_ = nullptr;
         return reinterpret_cast<void**>(&object_);
     }
@@ -49,8 +52,8 @@ private:
 
 // The system's XML document object, made by its class id for any server context.
 inline bool CreateXmlDocument(ComRef<IDomDocumentObject>* object) {
-    return SUCCEEDED(CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, IID_IDomDocumentObject,
-                                      object->Receive()));
+    return SUCCEEDED(
+        CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, IID_IDomDocumentObject, object->Receive()));
 }
 
 }  // namespace Setup::detail

@@ -12,7 +12,8 @@ namespace {
 // without it. kernel32 is never unloaded, so its export stays valid after the module is freed.
 GetDiskFreeSpaceExWProc BuiltInLookup() {
     const HMODULE kernel = LoadLibraryW(u"kernel32.dll");
-    if (!kernel) return nullptr;
+    if (!kernel)
+        return nullptr;
     const auto query = reinterpret_cast<GetDiskFreeSpaceExWProc>(GetProcAddress(kernel, "GetDiskFreeSpaceExW"));
     FreeLibrary(kernel);
     return query;
@@ -28,12 +29,15 @@ bool GetDiskFreeMegabytes(std::u16string_view path, std::uint64_t* available, st
                           std::uint64_t* free) {
     *available = *total = *free = 0;
     std::u16string drive(path.substr(0, path.find(u'\\')));
-    if (drive.empty() || drive.back() != u':') drive += u':';
+    if (drive.empty() || drive.back() != u':')
+        drive += u':';
 
     const GetDiskFreeSpaceExWProc query = g_lookup.load()();
-    if (!query) return false;
+    if (!query)
+        return false;
     ULARGE_INTEGER toCaller{}, size{}, totalFree{};
-    if (!query(drive.c_str(), &toCaller, &size, &totalFree)) return false;
+    if (!query(drive.c_str(), &toCaller, &size, &totalFree))
+        return false;
     constexpr std::uint64_t kMegabyte = 1048576;
     *available = toCaller.QuadPart / kMegabyte + 1;
     *total = size.QuadPart / kMegabyte;

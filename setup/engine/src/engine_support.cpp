@@ -7,42 +7,52 @@
 namespace Setup::detail {
 
 bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldChar(a[i]) != FoldChar(b[i])) return false;
+        if (FoldChar(a[i]) != FoldChar(b[i]))
+            return false;
     return true;
 }
 
 std::u16string ToLower(std::u16string_view text) {
     std::u16string out(text);
-    for (auto& c : out) c = FoldChar(c);
+    for (auto& c : out)
+        c = FoldChar(c);
     return out;
 }
 
 int ParseDecimal(std::u16string_view text) {
     const long long value = ParseDecimalUnclamped(text);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(value);
 }
 
 long long ParseDecimalUnclamped(std::u16string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
     long long value = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
         value = value * 10 + (text[i] - u'0');
-        if (value > static_cast<long long>(INT_MAX) + 1) break;
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            break;
     }
     return negative ? -value : value;
 }
 
 int AddCount(int total, int count) {
     const long long sum = static_cast<long long>(total) + count;
-    if (sum > INT_MAX) return INT_MAX;
-    if (sum < INT_MIN) return INT_MIN;
+    if (sum > INT_MAX)
+        return INT_MAX;
+    if (sum < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(sum);
 }
 
@@ -55,7 +65,8 @@ bool RegKey::Open(HKEY parent, std::u16string_view path, REGSAM access) {
     Close();
     const std::u16string name(path);
     HKEY key = nullptr;
-    if (RegOpenKeyExW(parent, name.c_str(), 0, access, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(parent, name.c_str(), 0, access, &key) != ERROR_SUCCESS)
+        return false;
     key_ = key;
     return true;
 }
@@ -73,12 +84,14 @@ bool RegKey::Create(HKEY parent, std::u16string_view path, REGSAM access) {
 }
 
 void RegKey::Close() {
-    if (key_) RegCloseKey(key_);
+    if (key_)
+        RegCloseKey(key_);
     key_ = nullptr;
 }
 
 void RegKey::SetString(std::u16string_view name, std::u16string_view value, DWORD type) {
-    if (!key_) return;
+    if (!key_)
+        return;
     const std::u16string n(name);
     const std::u16string v(value);
     RegSetValueExW(key_, n.c_str(), 0, type, reinterpret_cast<const BYTE*>(v.c_str()),
@@ -86,13 +99,15 @@ void RegKey::SetString(std::u16string_view name, std::u16string_view value, DWOR
 }
 
 void RegKey::SetDword(std::u16string_view name, DWORD value) {
-    if (!key_) return;
+    if (!key_)
+        return;
     const std::u16string n(name);
     RegSetValueExW(key_, n.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
 std::u16string RegKey::QueryString(std::u16string_view name, DWORD bufferBytes) const {
-    if (!key_) return {};
+    if (!key_)
+        return {};
     const std::u16string n(name);
     std::vector<char16_t> buffer(bufferBytes / sizeof(char16_t) + 1, u'\0');
     DWORD type = 0;
@@ -100,28 +115,34 @@ std::u16string RegKey::QueryString(std::u16string_view name, DWORD bufferBytes) 
     if (RegQueryValueExW(key_, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
         ERROR_SUCCESS)
         return {};
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return {};
     std::u16string value(buffer.data(), size / sizeof(char16_t));
     // Up to the first terminator: stored texts may or may not carry theirs.
     const std::size_t end = value.find(u'\0');
-    if (end != std::u16string::npos) value.resize(end);
+    if (end != std::u16string::npos)
+        value.resize(end);
     return value;
 }
 
 std::u16string RegKey::SubkeyName(DWORD index) const {
-    if (!key_) return {};
+    if (!key_)
+        return {};
     char16_t name[256] = {};
     DWORD length = 256;
-    if (RegEnumKeyExW(key_, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return {};
+    if (RegEnumKeyExW(key_, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return {};
     return std::u16string(name, length);
 }
 
 bool RegKey::QueryWhole(std::u16string_view name, DWORD* type, std::vector<BYTE>* data) const {
-    if (!key_) return false;
+    if (!key_)
+        return false;
     const std::u16string n(name);
     for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD size = 0;
-        if (RegQueryValueExW(key_, n.c_str(), nullptr, type, nullptr, &size) != ERROR_SUCCESS) return false;
+        if (RegQueryValueExW(key_, n.c_str(), nullptr, type, nullptr, &size) != ERROR_SUCCESS)
+            return false;
         data->assign(size, 0);
         const LONG result = RegQueryValueExW(key_, n.c_str(), nullptr, type, data->data(), &size);
         if (result == ERROR_SUCCESS) {
@@ -129,7 +150,8 @@ bool RegKey::QueryWhole(std::u16string_view name, DWORD* type, std::vector<BYTE>
             return true;
         }
         // The value grew between the two calls: ask again.
-        if (result != ERROR_MORE_DATA) return false;
+        if (result != ERROR_MORE_DATA)
+            return false;
     }
     return false;
 }
@@ -137,13 +159,16 @@ bool RegKey::QueryWhole(std::u16string_view name, DWORD* type, std::vector<BYTE>
 bool RegKey::QueryText(std::u16string_view name, std::u16string* text, DWORD* type) const {
     DWORD valueType = REG_NONE;
     std::vector<BYTE> data;
-    if (!QueryWhole(name, &valueType, &data) || (valueType != REG_SZ && valueType != REG_EXPAND_SZ)) return false;
+    if (!QueryWhole(name, &valueType, &data) || (valueType != REG_SZ && valueType != REG_EXPAND_SZ))
+        return false;
     std::u16string value(data.size() / sizeof(char16_t), u'\0');
     std::memcpy(value.data(), data.data(), value.size() * sizeof(char16_t));
     const std::size_t end = value.find(u'\0');
-    if (end != std::u16string::npos) value.resize(end);
+    if (end != std::u16string::npos)
+        value.resize(end);
     *text = std::move(value);
-    if (type) *type = valueType;
+    if (type)
+        *type = valueType;
     return true;
 }
 
@@ -173,11 +198,13 @@ FindHandle::FindHandle(std::u16string_view pattern) {
 }
 
 FindHandle::~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+    if (handle_ != INVALID_HANDLE_VALUE)
+        FindClose(handle_);
 }
 
 bool FindHandle::Next(std::u16string* name, DWORD* attributes) {
-    if (handle_ == INVALID_HANDLE_VALUE) return false;
+    if (handle_ == INVALID_HANDLE_VALUE)
+        return false;
     for (;;) {
         if (first_) {
             first_ = false;
@@ -185,11 +212,13 @@ bool FindHandle::Next(std::u16string* name, DWORD* attributes) {
             *attributes = firstAttributes_;
         } else {
             WIN32_FIND_DATAW data{};
-            if (!FindNextFileW(handle_, &data)) return false;
+            if (!FindNextFileW(handle_, &data))
+                return false;
             *name = data.cFileName;
             *attributes = data.dwFileAttributes;
         }
-        if (*name != u"." && *name != u"..") return true;
+        if (*name != u"." && *name != u"..")
+            return true;
     }
 }
 
@@ -227,8 +256,10 @@ bool HasDotPart(std::u16string_view path) {
     for (;;) {
         const std::size_t end = path.find_first_of(u"\\/", start);
         const std::u16string_view part = path.substr(start, end == std::u16string_view::npos ? end : end - start);
-        if (part == u"." || part == u"..") return true;
-        if (end == std::u16string_view::npos) return false;
+        if (part == u"." || part == u"..")
+            return true;
+        if (end == std::u16string_view::npos)
+            return false;
         start = end + 1;
     }
 }

@@ -21,7 +21,8 @@ using detail::Canonical;
 std::u16string WithBackslashes(std::u16string_view path) {
     std::u16string out(path);
     for (char16_t& c : out)
-        if (c == u'/') c = u'\\';
+        if (c == u'/')
+            c = u'\\';
     return out;
 }
 
@@ -41,7 +42,8 @@ std::u16string BackupPathFor(std::u16string_view target, std::u16string_view rec
     const std::size_t first = rest.find_first_not_of(u'\\');
     rest = first == std::u16string::npos ? std::u16string() : rest.substr(first);
     std::u16string folder(recoveryFolder);
-    while (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+    while (!folder.empty() && folder.back() == u'\\')
+        folder.pop_back();
     return folder + u"\\" + rest;
 }
 
@@ -53,8 +55,7 @@ TargetState QueryTarget(std::u16string_view path) {
     state.attributes = text.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(text.c_str());
     const bool missingFile = state.attributes == INVALID_FILE_ATTRIBUTES && !text.empty() &&
                              GetLastError() == static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
-    state.folderThere =
-        (state.attributes != INVALID_FILE_ATTRIBUTES || missingFile) && !detail::HasDotPart(text);
+    state.folderThere = (state.attributes != INVALID_FILE_ATTRIBUTES || missingFile) && !detail::HasDotPart(text);
     return state;
 }
 
@@ -78,35 +79,40 @@ bool BackupJournal::CopyWithBackup(std::u16string_view source, std::u16string_vi
                                    std::u16string_view recoveryFolder, std::u16string_view baseFolder,
                                    const TargetState* known) {
     const std::u16string from(source), to(target);
-    if (!known || !known->folderThere) CreateParentFolders(to);
+    if (!known || !known->folderThere)
+        CreateParentFolders(to);
     const std::u16string key = Canonical(to);
-    if (!backup || byTarget_.count(key)) return CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
+    if (!backup || byTarget_.count(key))
+        return CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
 
     BackedUpFile pair{to, {}};
     const bool existed = known ? detail::IsFileAttributes(known->attributes) : detail::IsFile(to);
     bool backupFolderThere = false;
     if (existed) {
         // Without a place for the backup the file could not be put back: leave it alone.
-        if (recoveryFolder.empty()) return false;
+        if (recoveryFolder.empty())
+            return false;
         pair.backup = DistinctBackupPath(BackupPathFor(to, recoveryFolder, baseFolder), &backupFolderThere);
     }
     byTarget_[key] = entries_.size();
-    if (!pair.backup.empty()) backupPaths_.insert(Canonical(pair.backup));
+    if (!pair.backup.empty())
+        backupPaths_.insert(Canonical(pair.backup));
     entries_.push_back(pair);
 
     const auto forgetLast = [this, &key, &pair] {
         entries_.pop_back();
         byTarget_.erase(key);
-        if (!pair.backup.empty()) backupPaths_.erase(Canonical(pair.backup));
+        if (!pair.backup.empty())
+            backupPaths_.erase(Canonical(pair.backup));
     };
     // A plain writable file, as the listing found it, is moved to its backup: what a copy there
     // and the target's deletion would leave, without writing the file again. A read-only file, a
     // link or a target not listed is copied, so that each keeps what a copy makes of it.
-    const bool movable =
-        known && !(known->attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT));
+    const bool movable = known && !(known->attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT));
     bool moved = false;
     if (existed) {
-        if (!backupFolderThere) CreateParentFolders(pair.backup);
+        if (!backupFolderThere)
+            CreateParentFolders(pair.backup);
         moved = movable && MoveFileW(to.c_str(), pair.backup.c_str());
         if (!moved && !CopyFileW(to.c_str(), pair.backup.c_str(), FALSE)) {
             DeleteFileW(pair.backup.c_str());
@@ -114,11 +120,13 @@ bool BackupJournal::CopyWithBackup(std::u16string_view source, std::u16string_vi
             return false;
         }
     }
-    if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return true;
+    if (CopyFileW(from.c_str(), to.c_str(), FALSE))
+        return true;
 
     // The new file did not get in: the original goes back (the pair stays while it is not).
     if (moved) {
-        if (MoveFileW(pair.backup.c_str(), to.c_str())) forgetLast();
+        if (MoveFileW(pair.backup.c_str(), to.c_str()))
+            forgetLast();
     } else if (existed) {
         if (CopyFileW(pair.backup.c_str(), to.c_str(), FALSE)) {
             DeleteFileW(pair.backup.c_str());
@@ -144,12 +152,14 @@ std::vector<BackedUpFile> BackupJournal::Restore(const std::function<void(const 
         } else {
             restored = CopyFileW(entry.backup.c_str(), entry.target.c_str(), FALSE) != FALSE;
         }
-        if (!restored) failed.push_back(entry);
+        if (!restored)
+            failed.push_back(entry);
     }
     Clear();
     for (const BackedUpFile& entry : failed) {
         byTarget_[Canonical(entry.target)] = entries_.size();
-        if (!entry.backup.empty()) backupPaths_.insert(Canonical(entry.backup));
+        if (!entry.backup.empty())
+            backupPaths_.insert(Canonical(entry.backup));
         entries_.push_back(entry);
     }
     return failed;
@@ -168,14 +178,17 @@ namespace {
 // What stands at path, as its folder's listing or one question found it, goes: a folder's entries
 // are taken as its listing gives them, without asking of each again.
 bool DeleteFound(const std::u16string& path, DWORD attributes) {
-    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileW(path.c_str()) != FALSE;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return DeleteFileW(path.c_str()) != FALSE;
     // A linked folder goes as a link; what it points at is not ours.
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         detail::FindHandle find(path + u"\\*");
         std::u16string name;
         DWORD entry = 0;
-        while (find.Next(&name, &entry)) DeleteFound(path + u"\\" + name, entry);
+        while (find.Next(&name, &entry))
+            DeleteFound(path + u"\\" + name, entry);
     }
     return RemoveDirectoryW(path.c_str()) != FALSE || DeleteFileW(path.c_str()) != FALSE;
 }
@@ -192,12 +205,15 @@ std::uint64_t GetFolderSize(std::u16string_view folder) {
     const std::u16string base(folder);
     WIN32_FIND_DATAW data{};
     const HANDLE find = FindFirstFileW((base + u"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return 0;
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
     do {
         const std::u16string name(data.cFileName);
-        if (name == u"." || name == u"..") continue;
+        if (name == u"." || name == u"..")
+            continue;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) total += GetFolderSize(base + u"\\" + name);
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                total += GetFolderSize(base + u"\\" + name);
         } else {
             total += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         }
@@ -220,8 +236,10 @@ std::u16string TempFolderPath(std::u16string_view name) {
     const DWORD length = GetTempPathW(MAX_PATH, buffer);
     std::u16string folder(buffer, length < MAX_PATH ? length : 0);
     // Without a temporary folder the name alone would land in the current folder.
-    if (folder.empty()) return {};
-    if (folder.back() != u'\\') folder += u'\\';
+    if (folder.empty())
+        return {};
+    if (folder.back() != u'\\')
+        folder += u'\\';
     return folder + std::u16string(name);
 }
 

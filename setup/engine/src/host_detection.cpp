@@ -18,7 +18,8 @@ constexpr char16_t kAutocadCompany[] = u"Autodesk";
 constexpr char16_t kZwcadCompany[] = u"ZWSoft";
 
 std::u16string WithoutOneBackslash(std::u16string path) {
-    if (!path.empty() && path.back() == u'\\') path.pop_back();
+    if (!path.empty() && path.back() == u'\\')
+        path.pop_back();
     return path;
 }
 
@@ -26,7 +27,8 @@ std::u16string WithoutOneBackslash(std::u16string path) {
 bool IsMapEdition(std::u16string_view cadProduct) {
     std::u16string folded;
     for (const char16_t c : cadProduct)
-        if (c != u' ' && c != u'\t') folded += detail::FoldChar(c);
+        if (c != u' ' && c != u'\t')
+            folded += detail::FoldChar(c);
     return folded.find(u"map3d") != std::u16string::npos;
 }
 
@@ -35,7 +37,8 @@ void ForEachSubkey(const RegKey& key, Visit visit) {
     const int count = key.SubkeyCount();
     for (int i = 0; i < count; ++i) {
         const std::u16string name = key.SubkeyName(static_cast<DWORD>(i));
-        if (!name.empty()) visit(name);
+        if (!name.empty())
+            visit(name);
     }
 }
 
@@ -43,16 +46,20 @@ void ForEachSubkey(const RegKey& key, Visit visit) {
 
 int DetectAutocadProfiles(std::u16string_view rootPath, HKEY root, std::vector<CADVer>& hosts) {
     RegKey rootKey;
-    if (!rootKey.Open(root, u"", KEY_READ)) return 1;
+    if (!rootKey.Open(root, u"", KEY_READ))
+        return 1;
     ForEachSubkey(rootKey, [&](const std::u16string& release) {
         RegKey releaseKey;
-        if (!releaseKey.Open(root, release, KEY_READ)) return;
+        if (!releaseKey.Open(root, release, KEY_READ))
+            return;
         ForEachSubkey(releaseKey, [&](const std::u16string& product) {
             RegKey productKey;
             std::u16string location;
-            if (!productKey.Open(releaseKey.get(), product, KEY_READ)) return;
+            if (!productKey.Open(releaseKey.get(), product, KEY_READ))
+                return;
             location = WithoutOneBackslash(productKey.QueryString(u"AcadLocation", 1024));
-            if (location.empty() || !detail::IsFile(location + u"\\acad.exe")) return;
+            if (location.empty() || !detail::IsFile(location + u"\\acad.exe"))
+                return;
             CADVer host;
             host.installed = 0;
             host.cadFolder = location;
@@ -69,15 +76,19 @@ int DetectAutocadProfiles(std::u16string_view rootPath, HKEY root, std::vector<C
 
 int DetectZwcadProfiles(std::u16string_view rootPath, HKEY root, std::vector<CADVer>& hosts) {
     RegKey rootKey;
-    if (!rootKey.Open(root, u"", KEY_READ)) return 1;
+    if (!rootKey.Open(root, u"", KEY_READ))
+        return 1;
     ForEachSubkey(rootKey, [&](const std::u16string& product) {
         RegKey productKey;
-        if (!productKey.Open(root, product, KEY_READ)) return;
+        if (!productKey.Open(root, product, KEY_READ))
+            return;
         ForEachSubkey(productKey, [&](const std::u16string& version) {
             RegKey versionKey;
-            if (!versionKey.Open(productKey.get(), version, KEY_READ)) return;
+            if (!versionKey.Open(productKey.get(), version, KEY_READ))
+                return;
             const std::u16string location = WithoutOneBackslash(versionKey.QueryString(u"Location", 4096));
-            if (location.empty() || !detail::IsFile(location + u"\\zwcad.exe")) return;
+            if (location.empty() || !detail::IsFile(location + u"\\zwcad.exe"))
+                return;
             CADVer host;
             host.installed = 0;
             host.cadFolder = location;
@@ -97,11 +108,13 @@ int DetectHostVersions(std::vector<CADVer>& targets, std::vector<CADVer>& instal
     targets.clear();
     {
         RegKey root;
-        if (root.Open(HKEY_LOCAL_MACHINE, kAutocadRoot, KEY_READ)) DetectAutocadProfiles(kAutocadRoot, root.get(), targets);
+        if (root.Open(HKEY_LOCAL_MACHINE, kAutocadRoot, KEY_READ))
+            DetectAutocadProfiles(kAutocadRoot, root.get(), targets);
     }
     {
         RegKey root;
-        if (root.Open(HKEY_LOCAL_MACHINE, kZwcadRoot, KEY_READ)) DetectZwcadProfiles(kZwcadRoot, root.get(), targets);
+        if (root.Open(HKEY_LOCAL_MACHINE, kZwcadRoot, KEY_READ))
+            DetectZwcadProfiles(kZwcadRoot, root.get(), targets);
     }
 
     // Each host keeps the first package profile made for its version and edition.
@@ -134,7 +147,8 @@ int DetectHostVersions(std::vector<CADVer>& targets, std::vector<CADVer>& instal
 
     // A standalone product is installed when its own key exists below the current user.
     for (const CADVer& profile : g_packageProfiles) {
-        if (!profile.HasCustomSystemFolder()) continue;
+        if (!profile.HasCustomSystemFolder())
+            continue;
         RegKey own;
         if (!own.Open(HKEY_CURRENT_USER, u"Software\\" + profile.product, KEY_READ)) {
             targets.push_back(profile);
@@ -146,17 +160,21 @@ int DetectHostVersions(std::vector<CADVer>& targets, std::vector<CADVer>& instal
         installed.installed = 1;
         const auto copy = std::find_if(installedCopies.begin(), installedCopies.end(),
                                        [&](const CADVer& c) { return EqualNoCase(c.product, profile.product); });
-        if (copy != installedCopies.end()) *copy = std::move(installed);
-        else installedCopies.push_back(std::move(installed));
+        if (copy != installedCopies.end())
+            *copy = std::move(installed);
+        else
+            installedCopies.push_back(std::move(installed));
     }
 
     // An installed host copy takes over its host's target: it is updated or uninstalled instead.
     for (std::size_t i = installedCopies.size(); i-- > 0;) {
         CADVer& copy = installedCopies[i];
-        if (copy.HasCustomSystemFolder()) continue;
+        if (copy.HasCustomSystemFolder())
+            continue;
         for (std::size_t j = targets.size(); j-- > 0;) {
             const CADVer& target = targets[j];
-            if (target.HasCustomSystemFolder() || !EqualNoCase(target.product, copy.product)) continue;
+            if (target.HasCustomSystemFolder() || !EqualNoCase(target.product, copy.product))
+                continue;
             copy.source = target.source;
             copy.company = target.company;
             copy.fileNum = target.fileNum;
@@ -191,7 +209,8 @@ int DetectHostVersions(std::vector<CADVer>& targets, std::vector<CADVer>& instal
         const bool named = std::any_of(g_packageProfiles.begin(), g_packageProfiles.end(), [&](const CADVer& p) {
             return EqualNoCase(p.product, installedCopies[i].product);
         });
-        if (!named) installedCopies.erase(installedCopies.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!named)
+            installedCopies.erase(installedCopies.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
     if (!detail::IsFile(g_programFolder + u"\\data.cab") || !detail::IsFile(g_programFolder + u"\\setup.xml"))
@@ -206,9 +225,11 @@ void ReadInstallRecords(std::vector<CADVer>& installedCopies) {
     if (records.Open(HKEY_CURRENT_USER, kRecords, KEY_READ)) {
         ForEachSubkey(records, [&](const std::u16string& name) {
             RegKey record;
-            if (!record.Open(records.get(), name, KEY_READ)) return;
+            if (!record.Open(records.get(), name, KEY_READ))
+                return;
             const std::u16string guid = record.QueryString(u"GUID", 4096);
-            if (guid.empty()) return;
+            if (guid.empty())
+                return;
             CADVer copy;
             copy.installed = 1;
             copy.guid = guid;
@@ -224,7 +245,8 @@ void ReadInstallRecords(std::vector<CADVer>& installedCopies) {
         const bool known = std::any_of(installedCopies.begin(), installedCopies.end(), [&](const CADVer& c) {
             return EqualNoCase(c.product, entry.product) && EqualNoCase(c.profileName, entry.profileName);
         });
-        if (known) continue;
+        if (known)
+            continue;
         entry.installed = 1;
         entry.recordPath = std::u16string(kRecords) + u"\\" + entry.product;
         installedCopies.push_back(std::move(entry));

@@ -3,8 +3,8 @@
 #include "engine_support.h"
 #include "platform/text/format.h"
 #include "platform/ui/messages.h"
-#include "platform/win/files.h"
 #include "platform/ui/window_api.h"
+#include "platform/win/files.h"
 #include "platform/win/registry.h"
 #include "setup/engine/install_engine.h"
 #include "setup/engine/install_state.h"
@@ -24,7 +24,8 @@ struct OldText {
 
 OldText ReadOld(const RegKey& key, std::u16string_view name) {
     OldText old;
-    if (!key.QueryText(name, &old.text, &old.type)) old = OldText{};
+    if (!key.QueryText(name, &old.text, &old.type))
+        old = OldText{};
     return old;
 }
 
@@ -35,7 +36,8 @@ std::u16string SubfolderPaths(const std::u16string& folder) {
     std::u16string name;
     DWORD attributes = 0;
     while (find.Next(&name, &attributes))
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) paths += folder + u"\\" + name + u";";
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            paths += folder + u"\\" + name + u";";
     return paths;
 }
 
@@ -44,7 +46,8 @@ std::u16string SourceProfile(const RegKey& profiles) {
     const int count = profiles.SubkeyCount();
     for (int i = 0; i < count; ++i) {
         const std::u16string name = profiles.SubkeyName(static_cast<DWORD>(i));
-        if (EqualNoCase(name, u"<<Unnamed Profile>>") || name == u"<<未命名配置>>") return name;
+        if (EqualNoCase(name, u"<<Unnamed Profile>>") || name == u"<<未命名配置>>")
+            return name;
     }
     return profiles.SubkeyName(0);
 }
@@ -63,17 +66,23 @@ void InstallEngine::EditAcadProfiles() {
         return;
     }
     // An empty name would make the whole Profiles key the product's profile.
-    if (d.profileName.empty()) return;
+    if (d.profileName.empty())
+        return;
     RegKey profiles;
-    if (!profiles.Open(HKEY_CURRENT_USER, d.cadRegistryKey + u"\\Profiles", KEY_READ | KEY_WRITE)) return;
+    if (!profiles.Open(HKEY_CURRENT_USER, d.cadRegistryKey + u"\\Profiles", KEY_READ | KEY_WRITE))
+        return;
     const int count = profiles.SubkeyCount();
-    if (count == 0) return;
-    if (count > 1) DeleteRegistryTree(profiles.get(), d.profileName);
+    if (count == 0)
+        return;
+    if (count > 1)
+        DeleteRegistryTree(profiles.get(), d.profileName);
 
     const std::u16string source = SourceProfile(profiles);
     RegKey profile, from;
-    if (!profile.Create(profiles.get(), d.profileName, KEY_READ | KEY_WRITE)) return;
-    if (from.Open(profiles.get(), source, KEY_READ)) CopyRegistryTree(from.get(), profile.get());
+    if (!profile.Create(profiles.get(), d.profileName, KEY_READ | KEY_WRITE))
+        return;
+    if (from.Open(profiles.get(), source, KEY_READ))
+        CopyRegistryTree(from.get(), profile.get());
     from.Close();
 
     const std::u16string systemFolder = d.GetSystemFolder();
@@ -87,7 +96,8 @@ void InstallEngine::EditAcadProfiles() {
             general.SetDword(u"NoStartUpDialog", 1);
             general.SetDword(u"ScreenMenu", 0);
             const std::u16string workspace = FormatVersionLabel();
-            if (!workspace.empty()) general.SetString(u"WSCURRENT", workspace);
+            if (!workspace.empty())
+                general.SetString(u"WSCURRENT", workspace);
             general.SetString(u"TemplatePath", systemFolder);
             if (detail::MajorRelease(d.cadVersion) > 17) {
                 const std::u16string storage = systemFolder + u"\\Profile.aws";
@@ -100,7 +110,8 @@ void InstallEngine::EditAcadProfiles() {
             }
             palettePath = ReadOld(general, u"ToolPalettePath");
             const std::u16string palette = systemFolder + u"\\Palette";
-            if (detail::IsFolder(palette)) general.SetString(u"ToolPalettePath", palette, palettePath.type);
+            if (detail::IsFolder(palette))
+                general.SetString(u"ToolPalettePath", palette, palettePath.type);
             RegKey options;
             if (options.Create(general.get(), u"FullScreen\\Options", KEY_WRITE)) {
                 options.SetDword(u"LastState", 0);
@@ -112,7 +123,8 @@ void InstallEngine::EditAcadProfiles() {
     const std::u16string currentProfile = ReadOld(profiles, u"").text;
     {
         RegKey window;
-        if (window.Open(profile.get(), u"Drawing Window", KEY_WRITE)) window.SetDword(u"Background", 0);
+        if (window.Open(profile.get(), u"Drawing Window", KEY_WRITE))
+            window.SetDword(u"Background", 0);
     }
     {
         RegKey configuration;
@@ -147,7 +159,8 @@ void InstallEngine::EditAcadProfiles() {
 
 void InstallEngine::EditZwcadProfiles() {
     const CADVer& d = description;
-    if (d.profileName.empty()) return;
+    if (d.profileName.empty())
+        return;
     RegKey profiles;
     if (profiles.Open(HKEY_CURRENT_USER, u"Software\\ZWSoft\\" + d.cadProduct + u"\\" + d.zwcadVersion + u"\\Profiles",
                       KEY_READ | KEY_WRITE)) {
@@ -183,17 +196,21 @@ void InstallEngine::EditZwcadProfiles() {
                     for (DWORD i = 0;; ++i) {
                         std::vector<char16_t> name(16384);
                         DWORD length = static_cast<DWORD>(name.size());
-                        const LONG result = RegEnumValueW(menus.get(), i, name.data(), &length, nullptr, nullptr,
-                                                          nullptr, nullptr);
-                        if (result == ERROR_NO_MORE_ITEMS) break;
-                        if (result == ERROR_SUCCESS) names.emplace_back(name.data(), length);
+                        const LONG result =
+                            RegEnumValueW(menus.get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+                        if (result == ERROR_NO_MORE_ITEMS)
+                            break;
+                        if (result == ERROR_SUCCESS)
+                            names.emplace_back(name.data(), length);
                     }
                     for (const std::u16string& name : names) {
                         std::u16string text;
-                        if (name.find(u"Pop") == std::u16string::npos || !menus.QueryText(name, &text)) continue;
+                        if (name.find(u"Pop") == std::u16string::npos || !menus.QueryText(name, &text))
+                            continue;
                         const std::size_t at = text.find(u"ZWCAD");
                         // Only a menu that names the host once is renamed.
-                        if (at == std::u16string::npos || text.find(u"ZWCAD", at + 5) != std::u16string::npos) continue;
+                        if (at == std::u16string::npos || text.find(u"ZWCAD", at + 5) != std::u16string::npos)
+                            continue;
                         menus.SetString(name, text.replace(at, 5, u"Dero"));
                     }
                 }

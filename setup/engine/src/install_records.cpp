@@ -14,7 +14,8 @@ std::u16string ComputerName() {
     const ComputerNameQuery query = g_computerNameQuery.load();
     WCHAR buffer[15] = {};
     DWORD size = 15;
-    if (!query(buffer, &size) || size >= 15) return {};
+    if (!query(buffer, &size) || size >= 15)
+        return {};
     return std::u16string(buffer, size);
 }
 

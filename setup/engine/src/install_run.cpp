@@ -25,11 +25,13 @@ using platform::text::Format;
 
 void ReportRange(int upper) {
     const HWND window = g_progressWindow.load();
-    if (window && IsWindow(window)) SendMessageW(window, WM_SETUP_RANGE, static_cast<WPARAM>(upper), 0);
+    if (window && IsWindow(window))
+        SendMessageW(window, WM_SETUP_RANGE, static_cast<WPARAM>(upper), 0);
 }
 
 BOOL RaiseDriverWindow(HWND hwnd, LPARAM) {
-    if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) return TRUE;
+    if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd))
+        return TRUE;
     char16_t title[256] = {};
     GetWindowTextW(hwnd, title, 256);
     const std::u16string_view text(title);
@@ -72,7 +74,8 @@ void InstallEngine::Run(CADVer d, bool update) {
 
     fileCount = description.fileNum;
     int total = detail::AddCount(description.fileNum, 3);
-    for (const CADVer& component : g_componentEntries) total = detail::AddCount(total, component.fileNum);
+    for (const CADVer& component : g_componentEntries)
+        total = detail::AddCount(total, component.fileNum);
     ReportRange(total);
     g_progressPosition = 0;
 
@@ -90,7 +93,8 @@ void InstallEngine::Run(CADVer d, bool update) {
         return;
     }
     // A partly extracted package is not installed: the driver has reported why.
-    if (!Cabinet::ExtractCabinetFile(cabinet, workFolder, g_progressWindow.load(), "")) return;
+    if (!Cabinet::ExtractCabinetFile(cabinet, workFolder, g_progressWindow.load(), ""))
+        return;
     g_progressPosition = 1;
 
     const std::u16string& installFolder = description.installFolder;
@@ -105,8 +109,9 @@ void InstallEngine::Run(CADVer d, bool update) {
 
     for (const CADVer& component : g_componentEntries) {
         Report(WM_SETUP_STATUS, 0, u"正在拷贝 " + component.componentTarget);
-        const std::u16string destination =
-            detail::EqualNoCase(component.componentTarget, u"AutoCAD") ? description.cadFolder : component.componentTarget;
+        const std::u16string destination = detail::EqualNoCase(component.componentTarget, u"AutoCAD")
+                                               ? description.cadFolder
+                                               : component.componentTarget;
         if (!IsAbsolutePath(destination)) {
             ReportAt(WM_SETUP_POSITION, Format(u"%s 不是完整路径，组件未拷贝", component.componentTarget));
             continue;
@@ -132,7 +137,8 @@ void InstallEngine::Run(CADVer d, bool update) {
         EditZwcadProfiles();
     else
         EditAcadProfiles();
-    if (!update) CopyFileWithBackup(program, systemFolder + u"\\setup.exe", true);
+    if (!update)
+        CopyFileWithBackup(program, systemFolder + u"\\setup.exe", true);
     WriteXmlInstallRecord();
     WriteUninstallEntry();
     CreateShortcuts();
@@ -166,11 +172,10 @@ void InstallEngine::RollbackInstall() {
 }
 
 void InstallEngine::CopyFolderTree(const std::u16string& source, const std::u16string& destination) {
-    detail::CopyTreeReporting(
-        source, destination, WM_SETUP_POSITION, u" 安装失败",
-        [this](const std::u16string& from, const std::u16string& to, const TargetState& state) {
-            return CopyFileWithBackup(from, to, true, &state);
-        });
+    detail::CopyTreeReporting(source, destination, WM_SETUP_POSITION, u" 安装失败",
+                              [this](const std::u16string& from, const std::u16string& to, const TargetState& state) {
+                                  return CopyFileWithBackup(from, to, true, &state);
+                              });
 }
 
 void InstallEngine::CopyRegistrationFolder(const std::u16string& source, const std::u16string& destination) {
@@ -186,7 +191,8 @@ bool InstallEngine::CopyFileWithBackup(const std::u16string& source, const std::
     const bool seen = g_installBackups.Has(target);
     const bool copied =
         g_installBackups.CopyWithBackup(source, target, backup, g_installRecoveryFolder, g_currentInstallFolder, known);
-    if (copied && backup && !seen) g_installedFiles.push_back(target);
+    if (copied && backup && !seen)
+        g_installedFiles.push_back(target);
     return copied;
 }
 
@@ -211,7 +217,8 @@ void InstallEngine::RegisterComponents() {
 
 void InstallEngine::RunDriverWizard() {
     for (const std::u16string& file : registrationFiles) {
-        if (!detail::IsFile(file) || !detail::EqualNoCase(detail::FileNameOf(file), u"Kitwalk3.exe")) continue;
+        if (!detail::IsFile(file) || !detail::EqualNoCase(detail::FileNameOf(file), u"Kitwalk3.exe"))
+            continue;
         detail::OpenThroughShell(file, u"OPEN", false);
         Sleep(1000);
         EnumWindows(&RaiseDriverWindow, 0);
@@ -224,10 +231,11 @@ bool InstallEngine::CheckFreeSpace(const std::u16string& tempFolder) {
             GetFolderSize(g_currentInstallFolder) / 1048576 + static_cast<std::uint64_t>(std::max(g_totalSize, 0));
         std::uint64_t available = 0, total = 0, free = 0;
         GetDiskFreeMegabytes(tempFolder, &available, &total, &free);
-        if (available >= needed) return true;
-        const std::u16string text =
-            Format(u"空间大小 [%s] 不足, 安装程序需要空余[%d MB].\n 请确保系统目录有足够的空间 安装完成后这些空间将被释放!",
-                   tempFolder.substr(0, 2), needed);
+        if (available >= needed)
+            return true;
+        const std::u16string text = Format(
+            u"空间大小 [%s] 不足, 安装程序需要空余[%d MB].\n 请确保系统目录有足够的空间 安装完成后这些空间将被释放!",
+            tempFolder.substr(0, 2), needed);
         if (MessageBoxW(nullptr, text.c_str(), g_wizardTitle.c_str(), MB_RETRYCANCEL | MB_ICONINFORMATION) != IDRETRY)
             return false;
     }

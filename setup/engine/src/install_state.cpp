@@ -34,9 +34,7 @@ LocalTime SystemLocalTime() {
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
-
 }  // namespace
-
 
 void SetLocalTimeSource(LocalTimeSource source) { g_timeSource.store(source); }
 

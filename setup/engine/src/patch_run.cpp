@@ -34,8 +34,10 @@ PatchEngine::PatchEngine() : programFolder(detail::FolderOf(detail::RunningProgr
 
 void PatchEngine::RunPatchInstall() {
     int total = 3;
-    for (const CADVer& target : targets) total = detail::AddCount(total, target.fileNum);
-    for (const CADVer& component : g_componentEntries) total = detail::AddCount(total, component.fileNum);
+    for (const CADVer& target : targets)
+        total = detail::AddCount(total, target.fileNum);
+    for (const CADVer& component : g_componentEntries)
+        total = detail::AddCount(total, component.fileNum);
     g_patchBackups.Clear();
     g_progressPosition = 0;
     if (const HWND window = g_progressWindow.load(); window && IsWindow(window))
@@ -114,7 +116,8 @@ void PatchEngine::RollbackPatch() {
             InstallInfo owner;
             const std::u16string path = detail::Canonical(added);
             for (const CADVer& target : targets) {
-                if (detail::IsBelowFolder(path, detail::Canonical(target.installFolder))) owner.installFolder = target.installFolder;
+                if (detail::IsBelowFolder(path, detail::Canonical(target.installFolder)))
+                    owner.installFolder = target.installFolder;
             }
             return owner.RemoveFileToRecovery(added) || !detail::IsFile(added);
         });
@@ -132,11 +135,10 @@ bool PatchEngine::PatchCopyWithBackup(const std::u16string& source, const std::u
 }
 
 void PatchEngine::PatchCopyFolder(const std::u16string& source, const std::u16string& destination) {
-    detail::CopyTreeReporting(
-        source, destination, WM_PATCH_POSITION, u"安装失败",
-        [this](const std::u16string& from, const std::u16string& to, const TargetState& state) {
-            return PatchCopyWithBackup(from, to, true, &state);
-        });
+    detail::CopyTreeReporting(source, destination, WM_PATCH_POSITION, u"安装失败",
+                              [this](const std::u16string& from, const std::u16string& to, const TargetState& state) {
+                                  return PatchCopyWithBackup(from, to, true, &state);
+                              });
 }
 
 void PatchEngine::PatchCopyRegistrationFolder(const std::u16string& source, const std::u16string& destination) {
@@ -154,7 +156,8 @@ void PatchEngine::PatchInstallFonts(const std::u16string& folder) {
 void PatchEngine::PatchRegisterComponents() {
     for (const std::u16string& file : registrationFiles) {
         Advance(u"注册组件...");
-        if (!detail::HasExtension(file, u".ocx") && !detail::HasExtension(file, u".dll")) continue;
+        if (!detail::HasExtension(file, u".ocx") && !detail::HasExtension(file, u".dll"))
+            continue;
         detail::RegisterServerOf(file, [&](HRESULT result) {
             ReportAt(WM_PATCH_POSITION, file + (result < 0 ? u"call to DllRegisterServer failed" : u" 注册成功"));
         });

@@ -24,9 +24,11 @@ std::u16string RecordTime() {
 // without one).
 std::u16string RegistrableExtension(std::u16string_view extName) {
     const std::size_t first = extName.find_first_not_of(u" \t\r\n");
-    if (first == std::u16string_view::npos) return {};
+    if (first == std::u16string_view::npos)
+        return {};
     const std::u16string_view trimmed = extName.substr(first, extName.find_last_not_of(u" \t\r\n") - first + 1);
-    if (trimmed.size() <= 2 || trimmed.find_first_of(u".\\") != std::u16string_view::npos) return {};
+    if (trimmed.size() <= 2 || trimmed.find_first_of(u".\\") != std::u16string_view::npos)
+        return {};
     return std::u16string(trimmed);
 }
 
@@ -36,9 +38,11 @@ InstallEngine::InstallEngine() : programFolder(detail::FolderOf(detail::RunningP
 
 void InstallEngine::WriteInstallRecord(bool withHeaderFlag) {
     const CADVer& d = description;
-    if (!HasRecordNames(d)) return;
+    if (!HasRecordNames(d))
+        return;
     RegKey key;
-    if (!key.Create(HKEY_CURRENT_USER, InstallRecordKey(d), KEY_WRITE)) return;
+    if (!key.Create(HKEY_CURRENT_USER, InstallRecordKey(d), KEY_WRITE))
+        return;
     key.SetString(u"time", RecordTime());
     key.SetString(u"configname", d.profileName);
     key.SetString(u"company", d.company);
@@ -49,7 +53,8 @@ void InstallEngine::WriteInstallRecord(bool withHeaderFlag) {
     key.SetString(u"register", d.cadRegistryKey + u"\\Profiles\\" + d.profileName);
     key.SetString(u"filenum", Decimal(fileCount));
     key.SetString(u"installsize", d.picture);
-    if (withHeaderFlag) key.SetString(u"useheader", Decimal(g_useHeader));
+    if (withHeaderFlag)
+        key.SetString(u"useheader", Decimal(g_useHeader));
     key.SetString(u"installinfo", u"deroinstall 1.0");
     key.SetString(u"buildguid", d.buildGuid);
     key.SetString(u"extname", d.extName);
@@ -59,9 +64,11 @@ void InstallEngine::WriteInstallRecord(bool withHeaderFlag) {
 
 void InstallEngine::WriteUninstallEntry() {
     const CADVer& d = description;
-    if (!HasRecordNames(d)) return;
+    if (!HasRecordNames(d))
+        return;
     RegKey key;
-    if (!key.Create(HKEY_LOCAL_MACHINE, std::u16string(kUninstallRoot) + u"\\" + d.product, KEY_WRITE)) return;
+    if (!key.Create(HKEY_LOCAL_MACHINE, std::u16string(kUninstallRoot) + u"\\" + d.product, KEY_WRITE))
+        return;
     const std::u16string setupProgram = d.GetSystemFolder() + u"\\setup.exe";
     key.SetString(u"DisplayName", d.product);
     key.SetString(u"UninstallString", setupProgram);
@@ -90,21 +97,26 @@ void InstallEngine::WriteUninstallEntry() {
 
 bool InstallEngine::RegisterFileType() {
     const CADVer& d = description;
-    if (d.relatedFile.size() < 10) return true;
+    if (d.relatedFile.size() < 10)
+        return true;
     const std::u16string extension = RegistrableExtension(d.extName);
-    if (extension.empty()) return true;
+    if (extension.empty())
+        return true;
     // Named as the records' "extnamefile", which the uninstall removes.
     const std::u16string typeName = d.extName + u"file";
     RegKey extensionKey;
-    if (!extensionKey.Create(HKEY_CLASSES_ROOT, u"." + extension, KEY_WRITE)) return false;
+    if (!extensionKey.Create(HKEY_CLASSES_ROOT, u"." + extension, KEY_WRITE))
+        return false;
     extensionKey.SetString(u"", typeName);
     RegKey type;
-    if (!type.Create(HKEY_CLASSES_ROOT, typeName, KEY_WRITE)) return false;
+    if (!type.Create(HKEY_CLASSES_ROOT, typeName, KEY_WRITE))
+        return false;
     type.SetString(u"", u"Dero package file");
     type.SetDword(u"EditFlags", 0x10000);
     const std::u16string systemFolder = d.GetSystemFolder();
     RegKey icon;
-    if (icon.Create(type.get(), u"DefaultIcon", KEY_WRITE)) icon.SetString(u"", systemFolder + u"\\" + d.relatedIcon);
+    if (icon.Create(type.get(), u"DefaultIcon", KEY_WRITE))
+        icon.SetString(u"", systemFolder + u"\\" + d.relatedIcon);
     // The program path is quoted: a system folder below "C:\Program Files" must open the program,
     // not "C:\Program".
     RegKey command;

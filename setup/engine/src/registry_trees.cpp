@@ -30,7 +30,8 @@ bool ReadValue(HKEY key, DWORD index, DWORD nameHint, DWORD dataHint, Value* val
             value->data.assign(data.begin(), data.begin() + dataSize);
             return true;
         }
-        if (result != ERROR_MORE_DATA) return false;
+        if (result != ERROR_MORE_DATA)
+            return false;
         // Names are limited to 16383 characters; data only by memory.
         name.resize(16384);
         data.resize(std::max<std::size_t>(data.size() * 2, dataSize));
@@ -49,8 +50,10 @@ bool CopyRegistryTree(HKEY source, HKEY destination) {
     std::vector<Value> values;
     for (DWORD i = 0; i < valueCount; ++i) {
         Value value;
-        if (ReadValue(source, i, longestName, largestData, &value)) values.push_back(std::move(value));
-        else whole = false;
+        if (ReadValue(source, i, longestName, largestData, &value))
+            values.push_back(std::move(value));
+        else
+            whole = false;
     }
     std::vector<std::u16string> subkeys;
     for (DWORD i = 0; i < subkeyCount; ++i) {
@@ -58,7 +61,8 @@ bool CopyRegistryTree(HKEY source, HKEY destination) {
         DWORD length = 256;
         if (RegEnumKeyExW(source, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
             subkeys.emplace_back(name, length);
-        else whole = false;
+        else
+            whole = false;
     }
 
     for (const Value& value : values) {
@@ -77,18 +81,23 @@ bool CopyRegistryTree(HKEY source, HKEY destination) {
 
 bool DeleteRegistryTree(HKEY key, std::u16string_view subkey) {
     constexpr std::size_t kPathLimit = 520;
-    if (subkey.empty() || subkey.size() >= kPathLimit) return false;
+    if (subkey.empty() || subkey.size() >= kPathLimit)
+        return false;
     const std::u16string path(subkey);
-    if (RegDeleteKeyW(key, path.c_str()) == ERROR_SUCCESS) return true;
+    if (RegDeleteKeyW(key, path.c_str()) == ERROR_SUCCESS)
+        return true;
     HKEY open = nullptr;
     const LONG opened = RegOpenKeyExW(key, path.c_str(), 0, KEY_READ | KEY_WRITE | DELETE, &open);
-    if (opened == ERROR_FILE_NOT_FOUND) return true;
-    if (opened != ERROR_SUCCESS) return false;
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (opened != ERROR_SUCCESS)
+        return false;
     bool emptied = true;
     for (;;) {
         char16_t name[261] = {};
         DWORD length = 261;
-        if (RegEnumKeyExW(open, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (RegEnumKeyExW(open, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
         if (!DeleteRegistryTree(open, std::u16string_view(name, length))) {
             emptied = false;
             break;

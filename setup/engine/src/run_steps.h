@@ -80,8 +80,10 @@ void CopyTreeEntries(const std::u16string& source, const std::u16string& destina
 template <class Copy>
 void CopyTreeReporting(const std::u16string& source, const std::u16string& destination, UINT msg,
                        std::u16string_view failed, const Copy& copy) {
-    if (!IsFolder(destination)) CreateDirectoryW(destination.c_str(), nullptr);
-    if (!IsFolder(source)) return;
+    if (!IsFolder(destination))
+        CreateDirectoryW(destination.c_str(), nullptr);
+    if (!IsFolder(source))
+        return;
     CopyTreeEntries(source, destination, msg, failed, copy, false);
 }
 
@@ -92,8 +94,10 @@ void CopyTreeReporting(const std::u16string& source, const std::u16string& desti
 template <class Copy>
 void CopyRegistrationTree(const std::u16string& source, const std::u16string& destination, UINT msg,
                           std::u16string_view present, std::vector<std::u16string>& files, const Copy& copy) {
-    if (!IsFolder(destination)) CreateDirectoryW(destination.c_str(), nullptr);
-    if (!IsFolder(source)) return;
+    if (!IsFolder(destination))
+        CreateDirectoryW(destination.c_str(), nullptr);
+    if (!IsFolder(source))
+        return;
     ForEachEntry(
         source,
         [&](const std::u16string& name) {
@@ -110,7 +114,8 @@ void CopyRegistrationTree(const std::u16string& source, const std::u16string& de
             // A flattened tree can name one file twice; it is registered once.
             const bool known = std::any_of(files.begin(), files.end(),
                                            [&](const std::u16string& file) { return EqualNoCase(file, target); });
-            if (!known) files.push_back(target);
+            if (!known)
+                files.push_back(target);
         });
 }
 
@@ -125,8 +130,10 @@ inline void AddFontsFrom(const std::u16string& folder, UINT msg, FontLine line) 
         folder, [&](const std::u16string& name) { AddFontsFrom(folder + u"\\" + name, msg, line); },
         [&](const std::u16string& name) {
             const std::u16string target = fonts + u"\\" + name;
-            if (IsFile(target)) return;
-            if (!CopyFileW((folder + u"\\" + name).c_str(), target.c_str(), TRUE)) return;
+            if (IsFile(target))
+                return;
+            if (!CopyFileW((folder + u"\\" + name).c_str(), target.c_str(), TRUE))
+                return;
             AddFont(target);
             SendMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
             ReportAt(msg, line == FontLine::FontsFolder ? fonts : folder);
@@ -140,9 +147,11 @@ using RegisterServerProc = HRESULT (*)();
 template <class ReportResult>
 void RegisterServerOf(const std::u16string& file, const ReportResult& reportResult) {
     const HMODULE library = LoadLibraryW(file.c_str());
-    if (!library) return;
+    if (!library)
+        return;
     const auto registerServer = reinterpret_cast<RegisterServerProc>(GetProcAddress(library, "DllRegisterServer"));
-    if (registerServer) reportResult(registerServer());
+    if (registerServer)
+        reportResult(registerServer());
     FreeLibrary(library);
 }
 
@@ -150,13 +159,14 @@ void RegisterServerOf(const std::u16string& file, const ReportResult& reportResu
 // step. What could not be put back stays in the recovery folder for the user.
 inline void FinishRestore(UINT msg, const std::vector<BackedUpFile>& failed, const std::u16string& recoveryFolder) {
     for (const BackedUpFile& entry : failed) {
-        ReportAt(msg, entry.backup.empty()
-                          ? platform::text::Format(u"无法删除文件 %s", entry.target)
-                          : platform::text::Format(u"无法恢复文件 %s，原来的文件保存在 %s", entry.target, entry.backup));
+        ReportAt(msg, entry.backup.empty() ? platform::text::Format(u"无法删除文件 %s", entry.target)
+                                           : platform::text::Format(u"无法恢复文件 %s，原来的文件保存在 %s",
+                                                                    entry.target, entry.backup));
     }
     ReportAt(msg, u"正在清理...");
     --g_progressPosition;
-    if (failed.empty()) DeletePathRecursive(recoveryFolder);
+    if (failed.empty())
+        DeletePathRecursive(recoveryFolder);
 }
 
 // The last steps of a finished run: the recovery folder goes, the bar fills, the page hears

@@ -24,14 +24,16 @@ using platform::xml::DomNode;
 // The text of the attribute at a position, when there is one.
 bool Attribute(const DomNamedNodeMap& attributes, long position, std::u16string* value) {
     const DomNode node = attributes.item(position);
-    if (node.IsNull()) return false;
+    if (node.IsNull())
+        return false;
     *value = node.text();
     return true;
 }
 
 void ReadSetting(const DomNamedNodeMap& attributes, long position, int* setting) {
     std::u16string text;
-    if (Attribute(attributes, position, &text)) *setting = ParseDecimal(text);
+    if (Attribute(attributes, position, &text))
+        *setting = ParseDecimal(text);
 }
 
 // A package that cannot be read may still be this program's installed copy, to be uninstalled.
@@ -43,7 +45,8 @@ int InstalledCopyFallback() {
 // A count of files: what an int holds, and not below 0; text that is no number counts 0.
 bool ReadCount(std::u16string_view text, int* count) {
     const long long value = detail::ParseDecimalUnclamped(text);
-    if (value < 0 || value > INT_MAX) return false;
+    if (value < 0 || value > INT_MAX)
+        return false;
     *count = static_cast<int>(value);
     return true;
 }
@@ -57,17 +60,20 @@ bool ReadProfile(const DomNamedNodeMap& a, CADVer* d) {
           Attribute(a, 6, &d->title) && Attribute(a, 7, &fileNum) && Attribute(a, 8, &d->iconFile) &&
           Attribute(a, 9, &d->source)))
         return false;
-    if (!ReadCount(fileNum, &d->fileNum)) return false;
+    if (!ReadCount(fileNum, &d->fileNum))
+        return false;
     Attribute(a, 10, &d->guid);
     Attribute(a, 11, &d->buildGuid);
     Attribute(a, 12, &d->relatedFile);
     Attribute(a, 13, &d->relatedIcon);
     Attribute(a, 14, &d->extName);
     std::u16string restart;
-    if (Attribute(a, 15, &restart)) d->restart = ParseDecimal(restart);
+    if (Attribute(a, 15, &restart))
+        d->restart = ParseDecimal(restart);
     Attribute(a, 17, &d->componentTarget);
     Attribute(a, 18, &d->version);
-    if (d->version.size() < 2) d->version = d->product;
+    if (d->version.size() < 2)
+        d->version = d->product;
     d->fresh = 1;
     return true;
 }
@@ -78,7 +84,8 @@ bool IsComponentEntry(const CADVer& d) { return d.componentTarget.size() > 2; }
 // install-record root itself, and its uninstall would delete whole trees there; a host install
 // without a profile name would do the same to the host's profiles.
 bool HasUsableNames(const CADVer& d) {
-    if (IsComponentEntry(d)) return true;
+    if (IsComponentEntry(d))
+        return true;
     return !d.product.empty() && (d.HasCustomSystemFolder() || !d.profileName.empty());
 }
 
@@ -100,17 +107,22 @@ int LoadSetupXml() {
     g_componentEntries.clear();
     const detail::ComScope com;
     detail::ComRef<IDomDocumentObject> object;
-    if (!detail::CreateXmlDocument(&object)) return 0;
+    if (!detail::CreateXmlDocument(&object))
+        return 0;
     platform::xml::DomDocument& document = object->Document();
-    if (g_programFolder.empty()) g_programFolder = detail::FolderOf(detail::RunningProgramPath());
+    if (g_programFolder.empty())
+        g_programFolder = detail::FolderOf(detail::RunningProgramPath());
 
     document.put_async(false);
-    if (!document.load(g_programFolder + u"\\setup.xml")) return InstalledCopyFallback();
+    if (!document.load(g_programFolder + u"\\setup.xml"))
+        return InstalledCopyFallback();
     const DomNode root = document.documentElement();
-    if (root.IsNull()) return 0;
+    if (root.IsNull())
+        return 0;
     const DomNamedNodeMap settings = root.attributes();
     // Background colour and picture are required; without them this is no package file.
-    if (settings.length() < 2) return InstalledCopyFallback();
+    if (settings.length() < 2)
+        return InstalledCopyFallback();
     ReadSetting(settings, 0, &g_backColor);
     ReadSetting(settings, 2, &g_totalSize);
     ReadSetting(settings, 3, &g_useHeader);
@@ -121,18 +133,21 @@ int LoadSetupXml() {
     const long count = children.length();
     for (long i = 0; i < count; ++i) {
         const DomNode child = children.item(i);
-        if (!EqualNoCase(child.nodeName(), u"profile")) continue;
+        if (!EqualNoCase(child.nodeName(), u"profile"))
+            continue;
         CADVer description;
         if (!ReadProfile(child.attributes(), &description) || !HasUsableNames(description) ||
             !NamesStayInTheirFolders(description))
             continue;
-        if (i == 0) g_wizardTitle = description.title;
+        if (i == 0)
+            g_wizardTitle = description.title;
         g_packageProfiles.push_back(std::move(description));
     }
 
     // Component entries move to their own list, walking from the last profile to the first.
     for (std::size_t i = g_packageProfiles.size(); i-- > 0;) {
-        if (!IsComponentEntry(g_packageProfiles[i])) continue;
+        if (!IsComponentEntry(g_packageProfiles[i]))
+            continue;
         g_componentEntries.push_back(std::move(g_packageProfiles[i]));
         g_packageProfiles.erase(g_packageProfiles.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -142,11 +157,11 @@ int LoadSetupXml() {
 void InstallEngine::WriteXmlInstallRecord() {
     const detail::ComScope com;
     detail::ComRef<IDomDocumentObject> object;
-    if (!detail::CreateXmlDocument(&object)) return;
+    if (!detail::CreateXmlDocument(&object))
+        return;
     platform::xml::DomDocument* document = &object->Document();
     DomNode root = document->createElement(u"Root");
-    const DomNode declaration =
-        document->createProcessingInstruction(u"xml", u"version=\"1.0\" encoding=\"utf-8\"");
+    const DomNode declaration = document->createProcessingInstruction(u"xml", u"version=\"1.0\" encoding=\"utf-8\"");
     const DomNode comment = document->createComment(u"install file,version 1.0");
     document->put_preserveWhiteSpace(true);
     document->appendChild(declaration);

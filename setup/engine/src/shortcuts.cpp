@@ -31,17 +31,21 @@ bool SaveShellLink(const ShellLinkData& link, std::u16string_view path) {
     shellLink->SetWorkingDirectory(link.workingFolder.c_str());
     shellLink->SetIconLocation(link.iconPath.c_str(), link.iconIndex);
     shellLink->SetPath(link.target.c_str());
-    if (!link.arguments.empty()) shellLink->SetArguments(link.arguments.c_str());
-    if (!link.description.empty()) shellLink->SetDescription(link.description.c_str());
+    if (!link.arguments.empty())
+        shellLink->SetArguments(link.arguments.c_str());
+    if (!link.description.empty())
+        shellLink->SetDescription(link.description.c_str());
     detail::ComRef<IPersistFile> file;
-    if (FAILED(shellLink->QueryInterface(IID_IPersistFile, file.Receive()))) return false;
+    if (FAILED(shellLink->QueryInterface(IID_IPersistFile, file.Receive())))
+        return false;
     const std::u16string target(path);
     return SUCCEEDED(file->Save(target.c_str(), TRUE));
 }
 
 std::u16string SpecialFolder(int csidl, BOOL create) {
     char16_t path[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, path, csidl, create)) return {};
+    if (!SHGetSpecialFolderPathW(nullptr, path, csidl, create))
+        return {};
     return path;
 }
 
@@ -63,11 +67,16 @@ ShellServices Services() {
         std::lock_guard lock(g_servicesMutex);
         services = g_services;
     }
-    if (!services.saveLink) services.saveLink = &SaveShellLink;
-    if (!services.desktopFolder) services.desktopFolder = &UserDesktopFolder;
-    if (!services.appDataFolder) services.appDataFolder = &UserAppDataFolder;
-    if (!services.notifyPathChanged) services.notifyPathChanged = &NotifyShellOfPath;
-    if (!services.specialFolder) services.specialFolder = [](int csidl) { return SpecialFolder(csidl, FALSE); };
+    if (!services.saveLink)
+        services.saveLink = &SaveShellLink;
+    if (!services.desktopFolder)
+        services.desktopFolder = &UserDesktopFolder;
+    if (!services.appDataFolder)
+        services.appDataFolder = &UserAppDataFolder;
+    if (!services.notifyPathChanged)
+        services.notifyPathChanged = &NotifyShellOfPath;
+    if (!services.specialFolder)
+        services.specialFolder = [](int csidl) { return SpecialFolder(csidl, FALSE); };
     return services;
 }
 
@@ -82,17 +91,19 @@ bool IsFolder(const std::u16string& path) {
 }
 
 std::u16string WithoutTrailingBackslash(std::u16string path) {
-    while (path.size() > 1 && path.back() == u'\\') path.pop_back();
+    while (path.size() > 1 && path.back() == u'\\')
+        path.pop_back();
     return path;
 }
 
 // Creates every missing folder of the path.
 bool CreateFolderPath(const std::u16string& path) {
-    for (std::size_t cut = path.find(u'\\'); ; cut = path.find(u'\\', cut + 1)) {
+    for (std::size_t cut = path.find(u'\\');; cut = path.find(u'\\', cut + 1)) {
         const std::u16string prefix = path.substr(0, cut);
         if (!prefix.empty() && prefix.back() != u':' && !IsFolder(prefix) && !CreateDirectoryW(prefix.c_str(), nullptr))
             return false;
-        if (cut == std::u16string::npos) return true;
+        if (cut == std::u16string::npos)
+            return true;
     }
 }
 
@@ -113,25 +124,27 @@ std::u16string ProfileArguments(std::u16string_view profile) {
     return u"/p " + std::u16string(profile) + u" /nologo acad.dwt";
 }
 
-std::u16string CreateShellLink(std::u16string_view target, std::u16string_view name,
-                               std::u16string_view workingFolder, std::u16string_view icon,
-                               std::u16string_view profile) {
+std::u16string CreateShellLink(std::u16string_view target, std::u16string_view name, std::u16string_view workingFolder,
+                               std::u16string_view icon, std::u16string_view profile) {
     const ShellServices services = Services();
     ShellLinkData link;
     link.target = target;
     link.workingFolder = workingFolder;
     link.iconPath = icon;
-    if (!profile.empty()) link.arguments = ProfileArguments(profile);
+    if (!profile.empty())
+        link.arguments = ProfileArguments(profile);
 
     // The link is made in the temporary folder and then put over the desktop one, so a failed save
     // never costs the user the shortcut already there.
     char16_t temp[MAX_PATH] = {};
     const DWORD length = GetTempPathW(MAX_PATH, temp);
-    if (length == 0 || length >= MAX_PATH) return {};
+    if (length == 0 || length >= MAX_PATH)
+        return {};
     const std::u16string fileName = std::u16string(name);
     const std::u16string tempLink = WithoutTrailingBackslash(temp) + u"\\" + fileName + u".lnk";
     const std::u16string desktop = WithoutTrailingBackslash(services.desktopFolder());
-    if (desktop.empty()) return {};
+    if (desktop.empty())
+        return {};
     const std::u16string desktopLink = desktop + u"\\" + fileName + u".lnk";
     const std::u16string backup = desktop + u"\\" + fileName + u".bak";
 
@@ -143,30 +156,37 @@ std::u16string CreateShellLink(std::u16string_view target, std::u16string_view n
     }
     DeleteFileW(backup.c_str());
     DeleteFileW(tempLink.c_str());
-    if (!made) return {};
+    if (!made)
+        return {};
     g_desktopShortcutPath = desktopLink;
     services.notifyPathChanged(desktopLink);
     return desktopLink;
 }
 
-std::u16string CreateStartMenuLink(std::u16string_view folderName, std::u16string_view name, const ShellLinkData& link) {
+std::u16string CreateStartMenuLink(std::u16string_view folderName, std::u16string_view name,
+                                   const ShellLinkData& link) {
     const ShellServices services = Services();
     RegKey shellFolders;
-    if (!shellFolders.Open(HKEY_CURRENT_USER, kShellFolders, KEY_READ)) return {};
+    if (!shellFolders.Open(HKEY_CURRENT_USER, kShellFolders, KEY_READ))
+        return {};
     const std::u16string programs = WithoutTrailingBackslash(shellFolders.QueryString(u"Programs", 512));
-    if (programs.empty() || folderName.empty()) return {};
+    if (programs.empty() || folderName.empty())
+        return {};
     const std::u16string folder = programs + u"\\" + std::u16string(folderName);
-    if (!IsFolder(folder) && !CreateDirectoryW(folder.c_str(), nullptr)) return {};
+    if (!IsFolder(folder) && !CreateDirectoryW(folder.c_str(), nullptr))
+        return {};
     g_startMenuFolder = folder;
     const std::u16string path = folder + u"\\" + std::u16string(name) + u".lnk";
-    if (!services.saveLink(link, path)) return {};
+    if (!services.saveLink(link, path))
+        return {};
     g_startMenuShortcutPath = path;
     return path;
 }
 
 void InstallEngine::CreateShortcuts() {
     const CADVer& d = description;
-    if (!detail::HasRecordNames(d)) return;
+    if (!detail::HasRecordNames(d))
+        return;
     RegKey record;
     if (!record.Open(HKEY_CURRENT_USER, detail::InstallRecordKey(d), KEY_WRITE | KEY_READ) &&
         !record.Create(HKEY_CURRENT_USER, u"software\\quorvane\\install\\" + d.product, KEY_WRITE))
@@ -202,14 +222,19 @@ void InstallEngine::CreateShortcuts() {
 
 bool AddQuickLaunchShortcut(const CADVer& description) {
     const ShellServices services = Services();
-    if (!detail::HasRecordNames(description) || g_desktopShortcutPath.empty()) return false;
+    if (!detail::HasRecordNames(description) || g_desktopShortcutPath.empty())
+        return false;
     const std::u16string appData = WithoutTrailingBackslash(services.appDataFolder());
-    if (appData.empty()) return false;
+    if (appData.empty())
+        return false;
     const std::u16string folder = appData + u"\\Microsoft\\Internet Explorer\\Quick Launch";
-    if (!CreateFolderPath(folder)) return false;
+    if (!CreateFolderPath(folder))
+        return false;
     const std::size_t cut = g_desktopShortcutPath.rfind(u'\\');
-    const std::u16string copy = folder + u"\\" + g_desktopShortcutPath.substr(cut == std::u16string::npos ? 0 : cut + 1);
-    if (!CopyFileW(g_desktopShortcutPath.c_str(), copy.c_str(), FALSE)) return false;
+    const std::u16string copy =
+        folder + u"\\" + g_desktopShortcutPath.substr(cut == std::u16string::npos ? 0 : cut + 1);
+    if (!CopyFileW(g_desktopShortcutPath.c_str(), copy.c_str(), FALSE))
+        return false;
 
     // Both records exist by now; a missing one is not made up here.
     RegKey entry;

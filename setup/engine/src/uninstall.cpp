@@ -41,7 +41,8 @@ void Send(UINT msg, WPARAM wParam, std::u16string_view text) {
 // The bar runs from 0 to upper.
 void SendRange(int upper) {
     const HWND window = g_progressWindow.load();
-    if (window && IsWindow(window)) SendMessageW(window, WM_SETUP_RANGE, static_cast<WPARAM>(upper), 0);
+    if (window && IsWindow(window))
+        SendMessageW(window, WM_SETUP_RANGE, static_cast<WPARAM>(upper), 0);
 }
 
 // Sends a line at the current position and moves the position on.
@@ -51,12 +52,14 @@ void Advance(std::u16string_view text) {
 }
 
 void AdvanceIfShown(std::u16string_view text) {
-    if (g_progressWindow.load()) Advance(text);
+    if (g_progressWindow.load())
+        Advance(text);
 }
 
 std::u16string Trimmed(std::u16string_view text) {
     const std::size_t first = text.find_first_not_of(u" \t\r\n");
-    if (first == std::u16string_view::npos) return {};
+    if (first == std::u16string_view::npos)
+        return {};
     const std::size_t last = text.find_last_not_of(u" \t\r\n");
     return std::u16string(text.substr(first, last - first + 1));
 }
@@ -64,13 +67,15 @@ std::u16string Trimmed(std::u16string_view text) {
 // Removes the files of a tree without moving them anywhere (the recovery folder itself).
 bool DeleteTreeQuietly(const std::u16string& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         {
             detail::FindHandle find(path + u"\\*");
             std::u16string name;
             DWORD entry = 0;
-            while (find.Next(&name, &entry)) DeleteTreeQuietly(path + u"\\" + name);
+            while (find.Next(&name, &entry))
+                DeleteTreeQuietly(path + u"\\" + name);
         }
         return RemoveDirectoryW(path.c_str()) || !detail::IsFolder(path);
     }
@@ -98,7 +103,8 @@ bool DeleteFoundTree(InstallInfo& info, const std::u16string& path, DWORD attrib
             detail::FindHandle find(path + u"\\*");
             std::u16string name;
             DWORD entry = 0;
-            while (find.Next(&name, &entry)) DeleteFoundTree(info, path + u"\\" + name, entry, specialFolders);
+            while (find.Next(&name, &entry))
+                DeleteFoundTree(info, path + u"\\" + name, entry, specialFolders);
         }
         // Moving the last file out may have removed the folder already.
         return RemoveDirectoryW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
@@ -120,7 +126,8 @@ std::u16string Holder(std::u16string_view path) {
 // The start-menu folder goes when the link was the last thing in it.
 void RemoveStartMenuFolder(std::u16string_view link) {
     const std::u16string folder = Holder(link);
-    if (folder.empty() || detail::IsProtectedFolder(folder, detail::SpecialFolders())) return;
+    if (folder.empty() || detail::IsProtectedFolder(folder, detail::SpecialFolders()))
+        return;
     RemoveDirectoryW(folder.c_str());
 }
 
@@ -137,9 +144,11 @@ void RemoveShortcuts(InstallInfo& info) {
     info.DeletePathWithProgress(info.desktopShortcut);
     info.RemoveFileToRecovery(info.quickLaunchShortcut);
     const ShellServices services = GetShellServices();
-    if (services.notifyPathChanged && !info.desktopShortcut.empty()) services.notifyPathChanged(info.desktopShortcut);
+    if (services.notifyPathChanged && !info.desktopShortcut.empty())
+        services.notifyPathChanged(info.desktopShortcut);
     // An empty path would name ".bak" in whatever the current folder is.
-    if (!info.desktopShortcut.empty()) info.RemoveFileToRecovery(DesktopBackup(info.desktopShortcut));
+    if (!info.desktopShortcut.empty())
+        info.RemoveFileToRecovery(DesktopBackup(info.desktopShortcut));
 }
 
 // The files of the copy: those its installed "setup.xml" lists, or else its whole folder.
@@ -164,14 +173,17 @@ std::u16string InstallInfo::GetProductSystemFolder() const {
 bool InstallInfo::MoveFileRecorded(std::u16string_view source, std::u16string_view destination, bool record) {
     const std::u16string from(source), to(destination);
     // A file moved already (the installed list names the program too) keeps its first copy.
-    if (!detail::IsFile(from)) return false;
+    if (!detail::IsFile(from))
+        return false;
     if (record) {
         // One question tells whether something stands at the destination and whether its folder
         // needs making.
         const TargetState state = QueryTarget(to);
-        if (!state.folderThere) CreateParentFolders(to);
+        if (!state.folderThere)
+            CreateParentFolders(to);
         // A file left at the destination by an earlier run must not be taken for this one's.
-        if (detail::IsFileAttributes(state.attributes) && !DeleteFileW(to.c_str())) return false;
+        if (detail::IsFileAttributes(state.attributes) && !DeleteFileW(to.c_str()))
+            return false;
         g_recoveryFiles.push_back(to);
         g_originFiles.push_back(from);
     } else {
@@ -189,7 +201,8 @@ bool InstallInfo::MoveFileRecorded(std::u16string_view source, std::u16string_vi
 
 bool InstallInfo::RemoveFileToRecovery(std::u16string_view path) {
     // A path naming "." or ".." could land anywhere; the uninstall leaves it alone.
-    if (path.empty() || HasDotPart(path)) return false;
+    if (path.empty() || HasDotPart(path))
+        return false;
     const std::u16string file(path);
     const std::u16string lowerPath = Canonical(path);
     const std::u16string lowerFolder = Canonical(installFolder);
@@ -204,7 +217,8 @@ bool InstallInfo::RemoveFileToRecovery(std::u16string_view path) {
             // "c:\x\y" becomes "\~outside\c\x\y".
             std::u16string plain;
             for (const char16_t c : lowerPath)
-                if (c != u':') plain += c;
+                if (c != u':')
+                    plain += c;
             const std::size_t first = plain.find_first_not_of(u'\\');
             rest = std::u16string(kOutsideBranch) + u"\\" + (first == std::u16string::npos ? u"" : plain.substr(first));
         }
@@ -217,35 +231,43 @@ bool InstallInfo::RemoveFileToRecovery(std::u16string_view path) {
     // desktop and the programs folder stay even when empty).
     if (inside) {
         const std::vector<std::u16string> specialFolders = detail::SpecialFolders();
-        for (std::u16string folder = Holder(file); Canonical(folder).size() >= lowerFolder.size(); folder = Holder(folder)) {
-            if (detail::IsProtectedFolder(folder, specialFolders) || !RemoveDirectoryW(folder.c_str())) break;
+        for (std::u16string folder = Holder(file); Canonical(folder).size() >= lowerFolder.size();
+             folder = Holder(folder)) {
+            if (detail::IsProtectedFolder(folder, specialFolders) || !RemoveDirectoryW(folder.c_str()))
+                break;
         }
     }
     return removed;
 }
 
 bool InstallInfo::DeletePathWithProgress(std::u16string_view path) {
-    if (path.empty()) return true;
+    if (path.empty())
+        return true;
     return DeleteTree(*this, std::u16string(path), detail::SpecialFolders());
 }
 
 bool InstallInfo::DeleteInstalledFiles() {
     const detail::ComScope com;
     detail::ComRef<IDomDocumentObject> object;
-    if (!detail::CreateXmlDocument(&object)) return false;
+    if (!detail::CreateXmlDocument(&object))
+        return false;
     platform::xml::DomDocument* document = &object->Document();
     document->put_async(false);
-    if (!document->load(GetProductSystemFolder() + u"\\setup.xml")) return false;
+    if (!document->load(GetProductSystemFolder() + u"\\setup.xml"))
+        return false;
     const platform::xml::DomNode root = document->documentElement();
-    if (root.IsNull()) return false;
+    if (root.IsNull())
+        return false;
     const platform::xml::DomNodeList children = root.childNodes();
     const long count = children.length();
     int handled = 0;
     for (long i = 0; i < count; ++i) {
         const platform::xml::DomNode child = children.item(i);
-        if (!EqualNoCase(child.nodeName(), u"insfile")) continue;
+        if (!EqualNoCase(child.nodeName(), u"insfile"))
+            continue;
         const platform::xml::DomNode first = child.attributes().item(0);
-        if (first.IsNull()) continue;
+        if (first.IsNull())
+            continue;
         const std::u16string path = first.text();
         Advance(u"正在删除 " + path + u"...");
         RemoveFileToRecovery(path);
@@ -287,7 +309,8 @@ void InstallInfo::LoadOrRemoveInstallRecord(int mode) {
             registerPath = record.QueryString(u"register", 2048);
             desktopShortcut = record.QueryString(u"shortcut", 2048);
             installFolder = record.QueryString(u"installfolder", 2048);
-            if (installFolder.size() > 1) description.cadFolder = installFolder;
+            if (installFolder.size() > 1)
+                description.cadFolder = installFolder;
             startMenuShortcut = record.QueryString(u"startmenu", 2048);
             fileCount = detail::ParseDecimal(record.QueryString(u"filenum", 2048));
             installSize = detail::ParseDecimal(record.QueryString(u"installsize", 2048));
@@ -296,13 +319,15 @@ void InstallInfo::LoadOrRemoveInstallRecord(int mode) {
             extNameFile = record.QueryString(u"extnamefile", 2048);
         }
     }
-    if (mode != 0) return;
+    if (mode != 0)
+        return;
     DeleteRegistryTree(baseKey.get(), recordName);
     baseKey.Close();
 
     {
         RegKey entries;
-        if (!entries.Open(HKEY_LOCAL_MACHINE, kUninstallRoot, KEY_READ | KEY_WRITE)) return;
+        if (!entries.Open(HKEY_LOCAL_MACHINE, kUninstallRoot, KEY_READ | KEY_WRITE))
+            return;
         DeleteRegistryTree(entries.get(), product);
     }
     if (Trimmed(extName).size() > 2) {
@@ -314,23 +339,29 @@ void InstallInfo::LoadOrRemoveInstallRecord(int mode) {
     for (std::u16string current = base;;) {
         {
             RegKey key;
-            if (!key.Open(HKEY_CURRENT_USER, current, KEY_READ) || key.SubkeyCount() > 0) break;
+            if (!key.Open(HKEY_CURRENT_USER, current, KEY_READ) || key.SubkeyCount() > 0)
+                break;
         }
         const std::size_t cut = current.rfind(u'\\');
-        if (cut == std::u16string::npos) break;
+        if (cut == std::u16string::npos)
+            break;
         RegKey parent;
-        if (!parent.Open(HKEY_CURRENT_USER, current.substr(0, cut), KEY_READ | KEY_WRITE)) break;
+        if (!parent.Open(HKEY_CURRENT_USER, current.substr(0, cut), KEY_READ | KEY_WRITE))
+            break;
         RegDeleteKeyW(parent.get(), current.substr(cut + 1).c_str());
         current.resize(cut);
     }
 
     // The product's host profile, and the host's current profile when it was that one.
     const std::size_t cut = registerPath.rfind(u'\\');
-    if (cut == std::u16string::npos) return;
+    if (cut == std::u16string::npos)
+        return;
     const std::u16string profileName = registerPath.substr(cut + 1);
-    if (profileName.empty()) return;
+    if (profileName.empty())
+        return;
     RegKey profiles;
-    if (!profiles.Open(HKEY_CURRENT_USER, registerPath.substr(0, cut), KEY_READ | KEY_WRITE)) return;
+    if (!profiles.Open(HKEY_CURRENT_USER, registerPath.substr(0, cut), KEY_READ | KEY_WRITE))
+        return;
     if (EqualNoCase(profiles.QueryString(u"", 2048), profileName)) {
         // The profile that was current before the install, when it is still there; else the
         // first other one.
@@ -341,14 +372,17 @@ void InstallInfo::LoadOrRemoveInstallRecord(int mode) {
                 previous = preConfig.QueryString(u"DefaultConfig", 2048);
         }
         RegKey previousKey;
-        if (previous.empty() || EqualNoCase(previous, profileName) || !previousKey.Open(profiles.get(), previous, KEY_READ))
+        if (previous.empty() || EqualNoCase(previous, profileName) ||
+            !previousKey.Open(profiles.get(), previous, KEY_READ))
             previous.clear();
         const int count = profiles.SubkeyCount();
         for (int i = 0; i < count && previous.empty(); ++i) {
             const std::u16string name = profiles.SubkeyName(static_cast<DWORD>(i));
-            if (!EqualNoCase(name, profileName)) previous = name;
+            if (!EqualNoCase(name, profileName))
+                previous = name;
         }
-        if (!previous.empty()) profiles.SetString(u"", previous);
+        if (!previous.empty())
+            profiles.SetString(u"", previous);
     }
     DeleteRegistryTree(profiles.get(), profileName);
 }
@@ -373,11 +407,13 @@ void InstallInfo::UninstallProduct() {
     GetDiskFreeMegabytes(recovery, &available, &total, &free);
     const char16_t* withoutBackup = u"磁盘空间不知，安装程序将删除这些文件";
     if (!recovery.empty() && available >= static_cast<std::uint64_t>(installSize < 0 ? 0 : installSize)) {
-        if (recovery.back() == u'\\') recovery.pop_back();
+        if (recovery.back() == u'\\')
+            recovery.pop_back();
         recovery += u"\\derorecovery";
         // Known before it is made, so that a restore after a stop right behind the making
         // removes it again (a file of that name is never taken for it).
-        if (!detail::IsFile(recovery)) g_uninstallRecoveryFolder = recovery;
+        if (!detail::IsFile(recovery))
+            g_uninstallRecoveryFolder = recovery;
         CreateDirectoryW(recovery.c_str(), nullptr);
         withoutBackup = u"备份失败，安装程序将删除这些文件";
         if (detail::IsFolder(recovery)) {
@@ -450,7 +486,8 @@ void InstallInfo::RestoreFromRecovery() {
                          Format(u"正在恢复文件 %s", origin));
         --g_progressPosition;
         // A run stopped before its copy left the file where it was.
-        if (!detail::IsFile(moved) && detail::IsFile(origin)) continue;
+        if (!detail::IsFile(moved) && detail::IsFile(origin))
+            continue;
         if (!MoveFileRecorded(moved, origin, false)) {
             Send(WM_SETUP_POSITION, static_cast<WPARAM>(g_progressPosition.load()),
                  Format(u"无法恢复文件 %s，它仍在 %s", origin, moved));
@@ -479,7 +516,8 @@ void InstallInfo::RestoreFromRecovery() {
 bool CreateParentFolders(std::u16string_view path) {
     std::vector<std::u16string> folders;  // the text before each backslash, outermost first
     for (std::size_t cut = path.find(u'\\'); cut != std::u16string_view::npos; cut = path.find(u'\\', cut + 1))
-        if (cut > 0) folders.emplace_back(path.substr(0, cut));
+        if (cut > 0)
+            folders.emplace_back(path.substr(0, cut));
     const auto there = [](const std::u16string& folder) {
         return GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
     };
@@ -487,14 +525,16 @@ bool CreateParentFolders(std::u16string_view path) {
         // "C:\a\..\b\x": a folder named on the way need not lie on the path, so each one is asked
         // of and made in turn.
         for (const std::u16string& folder : folders)
-            if (!there(folder) && !CreateDirectoryW(folder.c_str(), nullptr)) return false;
+            if (!there(folder) && !CreateDirectoryW(folder.c_str(), nullptr))
+                return false;
         return true;
     }
     // Otherwise a folder that is there has all its outer folders there too: the nearest is asked
     // first, and the look goes outwards only past missing ones. Those are made outermost first; one
     // that someone made meanwhile counts as made.
     std::size_t first = folders.size();
-    while (first > 0 && !there(folders[first - 1])) --first;
+    while (first > 0 && !there(folders[first - 1]))
+        --first;
     for (std::size_t i = first; i < folders.size(); ++i) {
         if (!CreateDirectoryW(folders[i].c_str(), nullptr) &&
             !(GetLastError() == static_cast<DWORD>(ERROR_ALREADY_EXISTS) && there(folders[i])))

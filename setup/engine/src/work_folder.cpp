@@ -18,14 +18,17 @@ bool TakeApartFound(const std::u16string& path, DWORD attributes) {
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str()) != FALSE
                                                        : DeleteFileW(path.c_str()) != FALSE;
     }
-    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileW(path.c_str()) != FALSE;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return DeleteFileW(path.c_str()) != FALSE;
     bool emptied = true;
     {
         detail::FindHandle find(path + u"\\*");
         std::u16string name;
         DWORD entry = 0;
-        while (find.Next(&name, &entry)) emptied = TakeApartFound(path + u"\\" + name, entry) && emptied;
+        while (find.Next(&name, &entry))
+            emptied = TakeApartFound(path + u"\\" + name, entry) && emptied;
     }
     return emptied && RemoveDirectoryW(path.c_str()) != FALSE;
 }
@@ -44,26 +47,28 @@ bool IsOwnFolder(DWORD attributes) {
            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-bool IsPlainFile(DWORD attributes) {
-    return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
-}
+bool IsPlainFile(DWORD attributes) { return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)); }
 
 }  // namespace
 
 bool RenewWorkFolder(std::u16string_view folder, TopFiles top) {
     std::u16string path(folder);
-    while (path.size() > 3 && path.back() == u'\\') path.pop_back();
+    while (path.size() > 3 && path.back() == u'\\')
+        path.pop_back();
     // Without a temporary folder there is no work folder to make.
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     if (top == TopFiles::Keep && IsOwnFolder(GetFileAttributesW(path.c_str()))) {
         bool emptied = true;
         detail::FindHandle find(path + u"\\*");
         std::u16string name;
         DWORD entry = 0;
         while (find.Next(&name, &entry)) {
-            if (!IsPlainFile(entry)) emptied = TakeApartFound(path + u"\\" + name, entry) && emptied;
+            if (!IsPlainFile(entry))
+                emptied = TakeApartFound(path + u"\\" + name, entry) && emptied;
         }
-        if (!emptied) return false;
+        if (!emptied)
+            return false;
     } else if (!TakeApart(path)) {
         return false;
     } else if (!CreateDirectoryW(path.c_str(), nullptr)) {

@@ -73,15 +73,18 @@ TEST_F(FileBackupTest, EveryTargetGoesBackToItsOwnOriginal) {
 
     // Below the base folder the backup keeps the relative path; outside it, the drive-less one.
     ASSERT_TRUE(journal.CopyWithBackup(u"C:\\new\\a.arx", u"C:\\Dero\\bin\\a.arx", true, recovery, u"C:\\Dero"));
-    ASSERT_TRUE(journal.CopyWithBackup(u"C:\\new\\x.dll", u"C:\\Windows\\system32\\x.dll", true, recovery, u"C:\\Dero"));
-    ASSERT_TRUE(journal.CopyWithBackup(u"C:\\new\\added.txt", u"C:\\Dero\\doc\\added.txt", true, recovery, u"C:\\Dero"));
+    ASSERT_TRUE(
+        journal.CopyWithBackup(u"C:\\new\\x.dll", u"C:\\Windows\\system32\\x.dll", true, recovery, u"C:\\Dero"));
+    ASSERT_TRUE(
+        journal.CopyWithBackup(u"C:\\new\\added.txt", u"C:\\Dero\\doc\\added.txt", true, recovery, u"C:\\Dero"));
     EXPECT_EQ(ReadFile(C("Temp/insrecovery/bin/a.arx")), "old arx");
     EXPECT_EQ(ReadFile(C("Temp/insrecovery/Windows/system32/x.dll")), "old dll");
     EXPECT_EQ(ReadFile(C("Dero/bin/a.arx")), "new arx");
     // A second copy (another installed copy, the same relative path) gets a backup of its own, and
     // a second write of a target keeps the first backup.
     ASSERT_TRUE(journal.CopyWithBackup(u"C:\\new\\a.arx", u"C:\\Dero2\\bin\\a.arx", true, recovery, u"C:\\Dero2"));
-    ASSERT_TRUE(journal.CopyWithBackup(u"C:\\new\\a.arx", u"C:\\WINDOWS\\system32\\X.DLL", true, recovery, u"C:\\Dero2"));
+    ASSERT_TRUE(
+        journal.CopyWithBackup(u"C:\\new\\a.arx", u"C:\\WINDOWS\\system32\\X.DLL", true, recovery, u"C:\\Dero2"));
     ASSERT_EQ(journal.Entries().size(), 4u);
     EXPECT_EQ(journal.Entries()[2].backup, u"");
     EXPECT_NE(journal.Entries()[3].backup, journal.Entries()[0].backup);

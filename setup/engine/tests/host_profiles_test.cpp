@@ -16,18 +16,20 @@ using dero::testing::ReadFile;
 using dero::testing::WriteFile;
 using enginetest::EngineTest;
 
-std::string FixturePath(const std::string& name) { return std::string(DERO_SOURCE_DIR) + "/setup/engine/tests/fixtures/" + name; }
+std::string FixturePath(const std::string& name) {
+    return std::string(DERO_SOURCE_DIR) + "/setup/engine/tests/fixtures/" + name;
+}
 
 class HostsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        const enginetest::RunResult r =
-            enginetest::RunCommand(std::string(REGTOOL_PATH) + " --root " + Root() + " import " + FixturePath("hosts.reg"));
+        const enginetest::RunResult r = enginetest::RunCommand(std::string(REGTOOL_PATH) + " --root " + Root() +
+                                                               " import " + FixturePath("hosts.reg"));
         ASSERT_EQ(r.status, 0) << r.out;
-        for (const char* program : {"Program Files/AutoCAD 2009/acad.exe", "Program Files/AutoCAD 2010/acad.exe",
-                                    "Program Files/AutoCAD Map 3D 2010/acad.exe", "Program Files/ZWCAD 2009/zwcad.exe",
-                                    "Setup/data.cab"})
+        for (const char* program :
+             {"Program Files/AutoCAD 2009/acad.exe", "Program Files/AutoCAD 2010/acad.exe",
+              "Program Files/AutoCAD Map 3D 2010/acad.exe", "Program Files/ZWCAD 2009/zwcad.exe", "Setup/data.cab"})
             WriteFile(C(program), "x");
         WriteFile(C("Setup/setup.xml"), ReadFile(FixturePath("hosts_setup.xml")));
         ASSERT_EQ(Setup::LoadSetupXml(), 1);
@@ -48,7 +50,8 @@ protected:
 
 std::vector<std::u16string> Products(const std::vector<Setup::CADVer>& list) {
     std::vector<std::u16string> products;
-    for (const Setup::CADVer& d : list) products.push_back(d.product);
+    for (const Setup::CADVer& d : list)
+        products.push_back(d.product);
     return products;
 }
 
@@ -168,16 +171,17 @@ TEST_F(HostsTest, RegistryTreesCopyLongValuesAndRefuseEmptyNames) {
     RegSetValueExW(source, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
     RegCloseKey(source);
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Tree\\A", 0, KEY_READ, &source), ERROR_SUCCESS);
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Copy", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &copy,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Copy", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &copy, nullptr),
+        ERROR_SUCCESS);
     EXPECT_TRUE(Setup::CopyRegistryTree(source, copy));
     RegCloseKey(source);
     RegCloseKey(copy);
     const std::string dump = Dump("HKEY_CURRENT_USER");
     const auto section = [&](const std::string& key) {
         const std::size_t at = dump.find("[HKEY_CURRENT_USER\\" + key + "]");
-        if (at == std::string::npos) return std::string();
+        if (at == std::string::npos)
+            return std::string();
         const std::size_t start = at + key.size() + 21;
         return dump.substr(start, dump.find("\n\n", at) - start);
     };

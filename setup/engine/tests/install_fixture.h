@@ -76,8 +76,8 @@ protected:
         platform::win::UseVirtualClock(true);
         platform::win::SetFreeDiskSpaceOverride(std::uint64_t{1} << 40);
         queue_ = platform::ui::UseAnswerQueue();
-        for (const char* folder : {"Temp", "Windows/system32", "Windows/Fonts", "Users/Surveyor/Desktop",
-                                   "Program Files/AutoCAD 2010"})
+        for (const char* folder :
+             {"Temp", "Windows/system32", "Windows/Fonts", "Users/Surveyor/Desktop", "Program Files/AutoCAD 2010"})
             fs::create_directories(C(folder));
     }
     void TearDown() override {
@@ -94,24 +94,28 @@ protected:
         Setup::g_uninstallRecoveryFolder.clear();
         DestroyWindow(window_);
         Setup::g_backdropWindow = nullptr;
-        if (backdropParent_) DestroyWindow(backdropParent_);
+        if (backdropParent_)
+            DestroyWindow(backdropParent_);
         EngineTest::TearDown();
     }
 
     // A backdrop in front of another window (both below one parent, whose children keep their
     // order); BackdropAtTheBottom tells whether a run moved it behind, unmoved and unsized.
     void MakeBackdrop() {
-        backdropParent_ = CreateWindowExA(0, "installpage", "parent", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-        other_ = CreateWindowExA(0, "installpage", "other", WS_CHILD, 1, 2, 3, 4, backdropParent_, nullptr, nullptr, nullptr);
-        backdrop_ = CreateWindowExA(0, "installpage", "backdrop", WS_CHILD, 5, 6, 70, 80, backdropParent_, nullptr, nullptr,
-                                    nullptr);
+        backdropParent_ =
+            CreateWindowExA(0, "installpage", "parent", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+        other_ = CreateWindowExA(0, "installpage", "other", WS_CHILD, 1, 2, 3, 4, backdropParent_, nullptr, nullptr,
+                                 nullptr);
+        backdrop_ = CreateWindowExA(0, "installpage", "backdrop", WS_CHILD, 5, 6, 70, 80, backdropParent_, nullptr,
+                                    nullptr, nullptr);
         SetWindowPos(backdrop_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         Setup::g_backdropWindow = backdrop_;
     }
     bool BackdropAtTheBottom() const {
         RECT r{};
         GetWindowRect(backdrop_, &r);
-        return GetWindow(other_, GW_HWNDNEXT) == backdrop_ && r.left == 5 && r.top == 6 && r.right == 75 && r.bottom == 86;
+        return GetWindow(other_, GW_HWNDNEXT) == backdrop_ && r.left == 5 && r.top == 6 && r.right == 75 &&
+               r.bottom == 86;
     }
     HWND backdropParent_ = nullptr, other_ = nullptr, backdrop_ = nullptr;
 
@@ -124,7 +128,8 @@ protected:
             WriteFile(src + "/" + path, bytes);
             names += " '" + path + "'";
         }
-        ASSERT_EQ(0, std::system(("cd " + src + " && gcab -c -z " + C("Setup/data.cab") + names + " >/dev/null 2>&1").c_str()));
+        ASSERT_EQ(0, std::system(
+                         ("cd " + src + " && gcab -c -z " + C("Setup/data.cab") + names + " >/dev/null 2>&1").c_str()));
         fs::remove_all(src);
     }
 
@@ -133,7 +138,8 @@ protected:
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(C(""))) {
             const std::string name = entry.path().string().substr(C("").size());
-            if (entry.is_regular_file() && name.rfind("Temp/derosetup", 0) != 0) files[name] = ReadFile(entry.path());
+            if (entry.is_regular_file() && name.rfind("Temp/derosetup", 0) != 0)
+                files[name] = ReadFile(entry.path());
         }
         return files;
     }
@@ -143,7 +149,8 @@ protected:
     void SetWorkFolderAside() {
         static unsigned moved = 0;
         fs::create_directories(Root() + "/aside");
-        if (fs::exists(C("Temp/derosetup"))) fs::rename(C("Temp/derosetup"), Root() + "/aside/" + std::to_string(++moved));
+        if (fs::exists(C("Temp/derosetup")))
+            fs::rename(C("Temp/derosetup"), Root() + "/aside/" + std::to_string(++moved));
     }
 
     // Runs work on a worker thread while this thread handles the page's messages.
@@ -156,7 +163,8 @@ protected:
             PostMessageW(window, WM_APP + 5, 0, 0);
         });
         MSG msg;
-        while (!done && GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+        while (!done && GetMessageW(&msg, nullptr, 0, 0))
+            DispatchMessageW(&msg);
         worker.join();
     }
 
@@ -164,17 +172,21 @@ protected:
     static bool PumpUntilParked(HANDLE thread) {
         for (;;) {
             MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            if (platform::win::WaitUntilParked(thread, 0)) return true;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+            if (platform::win::WaitUntilParked(thread, 0))
+                return true;
             if (WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) {
-                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                    DispatchMessageW(&msg);
                 return false;
             }
             std::this_thread::yield();
         }
     }
     static int Count(UINT msg) {
-        return static_cast<int>(std::count_if(Lines().begin(), Lines().end(), [msg](const Line& l) { return l.msg == msg; }));
+        return static_cast<int>(
+            std::count_if(Lines().begin(), Lines().end(), [msg](const Line& l) { return l.msg == msg; }));
     }
 
     HWND window_ = nullptr;

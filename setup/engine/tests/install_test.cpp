@@ -87,11 +87,13 @@ protected:
         OnWorker([&] { RunJob(&job); });
     }
     static bool HasText(UINT msg, const std::u16string& text) {
-        return std::any_of(Lines().begin(), Lines().end(), [&](const Line& l) { return l.msg == msg && l.text == text; });
+        return std::any_of(Lines().begin(), Lines().end(),
+                           [&](const Line& l) { return l.msg == msg && l.text == text; });
     }
     static bool KeyExists(HKEY hive, const char16_t* path) {
         HKEY key;
-        if (RegOpenKeyExW(hive, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        if (RegOpenKeyExW(hive, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
         RegCloseKey(key);
         return true;
     }
@@ -115,14 +117,10 @@ TEST_F(InstallRunTest, AnInstallCopiesRegistersAndRecordsEveryFile) {
 
     Run(Description(2), false);
     EXPECT_TRUE(BackdropAtTheBottom());
-    const std::vector<Line> start = {{1690, 0, u"安装程序正在安装"},
-                                     {1693, 2 + 3 + 2, u""},
-                                     {1690, 0, u"请稍候，正在释放文件"},
-                                     {1051, 0, u"准备解压..."},
-                                     {1051, 0, u"成功解压所有文件"},
-                                     {1691, 2, u"C:\\Dero\\readme.txt"},
-                                     {1691, 3, u"C:\\Dero\\bin\\a.arx"},
-                                     {1691, 3, u"C:\\Windows\\Fonts"}};
+    const std::vector<Line> start = {{1690, 0, u"安装程序正在安装"},     {1693, 2 + 3 + 2, u""},
+                                     {1690, 0, u"请稍候，正在释放文件"}, {1051, 0, u"准备解压..."},
+                                     {1051, 0, u"成功解压所有文件"},     {1691, 2, u"C:\\Dero\\readme.txt"},
+                                     {1691, 3, u"C:\\Dero\\bin\\a.arx"}, {1691, 3, u"C:\\Windows\\Fonts"}};
     ASSERT_GE(Lines().size(), start.size());
     EXPECT_EQ(std::vector<Line>(Lines().begin(), Lines().begin() + start.size()), start);
     EXPECT_EQ(Lines().back(), (Line{1694, 0, u"完成"}));
@@ -149,16 +147,18 @@ TEST_F(InstallRunTest, AnInstallCopiesRegistersAndRecordsEveryFile) {
     EXPECT_TRUE(HasText(1690, u"C:\\Windows\\system32\\bad.dllcall to DllRegisterServer failed"));
     EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\{0D3E5C1A-7B21-4F0E-9A55-3C0FFEE00001}\\InprocServer32"));
     EXPECT_EQ(ReadFile(C("Windows/system32/a.reg")), "REGEDIT4");
-    EXPECT_EQ(std::count_if(Lines().begin(), Lines().end(),
-                            [](const Line& l) { return l.msg == 1690 && l.text.find(u"a.reg") != std::u16string::npos; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(Lines().begin(), Lines().end(),
+                      [](const Line& l) { return l.msg == 1690 && l.text.find(u"a.reg") != std::u16string::npos; }),
+        0);
 
     // The installed setup.xml names every file the run wrote; the backups are gone.
     const std::string xml = ReadFile(C("Dero/system/setup.xml"));
-    for (const char* path : {"<insfile path=\"C:\\Dero\\readme.txt\"", "<insfile path=\"C:\\Dero\\bin\\a.arx\"",
-                             "<insfile path=\"C:\\Program Files\\AutoCAD 2010\\dero.arx\"",
-                             "<regfile path=\"C:\\Windows\\system32\\x.dll\"", "<regfile path=\"C:\\Windows\\system32\\bad.dll\"",
-                             "<regfile path=\"C:\\Windows\\system32\\a.reg\"", "<insfile path=\"C:\\Dero\\system\\setup.exe\""})
+    for (const char* path :
+         {"<insfile path=\"C:\\Dero\\readme.txt\"", "<insfile path=\"C:\\Dero\\bin\\a.arx\"",
+          "<insfile path=\"C:\\Program Files\\AutoCAD 2010\\dero.arx\"",
+          "<regfile path=\"C:\\Windows\\system32\\x.dll\"", "<regfile path=\"C:\\Windows\\system32\\bad.dll\"",
+          "<regfile path=\"C:\\Windows\\system32\\a.reg\"", "<insfile path=\"C:\\Dero\\system\\setup.exe\""})
         EXPECT_NE(xml.find(path), std::string::npos) << path << "\n" << xml;
     EXPECT_FALSE(fs::exists(C("Temp/insrecovery")));
 }
@@ -175,8 +175,11 @@ TEST_F(InstallRunTest, EarlyEndsSendOneLineAndTouchNothing) {
     // Enough data that a cabinet cut in half keeps its directory.
     std::string noise(40000, ' ');
     unsigned state = 7;
-    for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
-    MakePackage({{P(kCommon, "readme.txt"), "new readme"}, {P(kOwn, "Pelgar/a.arx"), "new arx"}, {P(kOwn, "Pelgar/z.bin"), noise}});
+    for (char& c : noise)
+        c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    MakePackage({{P(kCommon, "readme.txt"), "new readme"},
+                 {P(kOwn, "Pelgar/a.arx"), "new arx"},
+                 {P(kOwn, "Pelgar/z.bin"), noise}});
     WriteFile(C("Dero/readme.txt"), "old readme");
     Setup::g_totalSize = 50;
     Setup::SetDiskFreeSpaceLookup([]() -> Setup::GetDiskFreeSpaceExWProc { return &ShortOnce; });
@@ -323,9 +326,11 @@ TEST_F(InstallRunTest, AnUpdateStoppedAtAnySafePointRollsBackToTheInstalledCopy)
         const bool parked = PumpUntilParked(worker);
         // From the registering message on, the page offers no cancel.
         passedNoReturn = !parked || Count(1695) > 0;
-        if (parked) TerminateThread(worker, 1);
+        if (parked)
+            TerminateThread(worker, 1);
         CloseHandle(worker);
-        if (passedNoReturn) break;
+        if (passedNoReturn)
+            break;
         sawBackups |= ReadFile(C("Temp/insrecovery/readme.txt")) == "old readme" &&
                       ReadFile(C("Temp/insrecovery/Windows/system32/x.dll")) == "old dll";
 
@@ -341,7 +346,8 @@ TEST_F(InstallRunTest, AnUpdateStoppedAtAnySafePointRollsBackToTheInstalledCopy)
             EXPECT_EQ(Lines().size(), 4u);
         }
         // The restore lines count down from where the run stopped.
-        for (std::size_t i = 2; i + 3 < Lines().size(); ++i) EXPECT_EQ(Lines()[i].wParam + 1, Lines()[i - 1].wParam) << n;
+        for (std::size_t i = 2; i + 3 < Lines().size(); ++i)
+            EXPECT_EQ(Lines()[i].wParam + 1, Lines()[i - 1].wParam) << n;
         ++rolledBack;
     }
     EXPECT_TRUE(passedNoReturn);

@@ -42,11 +42,14 @@ TEST_F(LookupTest, ListsTheFamilysEntriesWithTheirFileCounts) {
     WriteFile(C("Dero/system/setup.exe"), "b");
     WriteFile(C("Dero/system/deep/c.txt"), "c");
     std::filesystem::create_directories(C("Dero/empty"));
-    Entry(u"A Dero", {{u"DisplayName", u"Dero"}, {u"InstallLocation", u"c:\\DERO"}, {u"DisplayVersion", u"DeroProfile"},
+    Entry(u"A Dero", {{u"DisplayName", u"Dero"},
+                      {u"InstallLocation", u"c:\\DERO"},
+                      {u"DisplayVersion", u"DeroProfile"},
                       {u"installinfo", u"DEROINSTALL 1.0"}});
     Entry(u"B Other", {{u"DisplayName", u"Other"}, {u"InstallLocation", u"C:\\Dero"}});
     Entry(u"C Foreign", {{u"DisplayName", u"Foreign"}, {u"installinfo", u"otherinstall 2"}});
-    Entry(u"D Gone", {{u"DisplayName", u"Gone"}, {u"InstallLocation", u"C:\\Gone"}, {u"installinfo", u"x deroinstall"}});
+    Entry(u"D Gone",
+          {{u"DisplayName", u"Gone"}, {u"InstallLocation", u"C:\\Gone"}, {u"installinfo", u"x deroinstall"}});
     Setup::ListInstalledProducts(products);
     ASSERT_EQ(products.size(), 2u);
     EXPECT_EQ(products[0].product, u"Dero");
@@ -74,12 +77,17 @@ TEST_F(LookupTest, ReadUninstallEntryMatchesByNameOrByThisProgram) {
     std::u16string program = ThisProgram();
     ASSERT_FALSE(program.empty());
     for (auto& c : program)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);  // the command compares without case
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - 32);  // the command compares without case
     WriteFile(C("Dero/a.dll"), "a");
-    Entry(u"1 First", {{u"DisplayName", u"Dero"}, {u"InstallLocation", u"C:\\Dero"}, {u"DisplayVersion", u"P1"},
+    Entry(u"1 First", {{u"DisplayName", u"Dero"},
+                       {u"InstallLocation", u"C:\\Dero"},
+                       {u"DisplayVersion", u"P1"},
                        {u"UninstallString", u"C:\\Dero\\system\\setup.exe"}});
     Entry(u"2 Second", {{u"DisplayName", u"DERO"}, {u"InstallLocation", u"C:\\Elsewhere"}, {u"DisplayVersion", u"P2"}});
-    Entry(u"3 Mine", {{u"DisplayName", u"Mapper"}, {u"InstallLocation", u"C:\\Mapper"}, {u"DisplayVersion", u"P3"},
+    Entry(u"3 Mine", {{u"DisplayName", u"Mapper"},
+                      {u"InstallLocation", u"C:\\Mapper"},
+                      {u"DisplayVersion", u"P3"},
                       {u"UninstallString", program}});
 
     // By name, without case: the first of two equal names in enumeration order.
@@ -127,8 +135,9 @@ TEST_F(LookupTest, FreeSpaceQueriesTheDriveOfAPath) {
     EXPECT_EQ(available, 301u);
 
     // A hidden entry point, or no kernel32 to find it in: zeros and false.
-    for (const auto& [kind, pattern] : {std::pair{platform::win::FaultKind::Export, u"kernel32.dll!GetDiskFreeSpaceExW"},
-                                        std::pair{platform::win::FaultKind::Load, u"kernel32.dll"}}) {
+    for (const auto& [kind, pattern] :
+         {std::pair{platform::win::FaultKind::Export, u"kernel32.dll!GetDiskFreeSpaceExW"},
+          std::pair{platform::win::FaultKind::Load, u"kernel32.dll"}}) {
         platform::win::ScopedFaults faults;
         platform::win::InjectFault(kind, pattern);
         available = total = free = 9;

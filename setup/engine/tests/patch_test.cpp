@@ -49,7 +49,8 @@ protected:
         WriteFile(C("Windows/system32/x.dll"), "old dll");
     }
     static bool HasText(const std::u16string& text) {
-        return std::any_of(Lines().begin(), Lines().end(), [&](const Line& l) { return l.msg == 1025 && l.text == text; });
+        return std::any_of(Lines().begin(), Lines().end(),
+                           [&](const Line& l) { return l.msg == 1025 && l.text == text; });
     }
 };
 
@@ -163,9 +164,11 @@ TEST_F(PatchTest, APatchStoppedAtAnySafePointRollsBackBothCopies) {
         const bool parked = PumpUntilParked(worker);
         const bool extracted = Count(1051) == 2;
         passedNoReturn = !parked || Count(1027) > 0;
-        if (parked) TerminateThread(worker, 1);
+        if (parked)
+            TerminateThread(worker, 1);
         CloseHandle(worker);
-        if (passedNoReturn) break;
+        if (passedNoReturn)
+            break;
         // Both copies' readme share a relative path; the shared system32 file keeps one backup.
         sawBackups |= ReadFile(C("Temp/insrecovery/readme.txt")) == "old readme" &&
                       ReadFile(C("Temp/insrecovery/readme.txt~2")) == "second copy's readme" &&
@@ -181,7 +184,8 @@ TEST_F(PatchTest, APatchStoppedAtAnySafePointRollsBackBothCopies) {
         EXPECT_FALSE(fs::exists(C("Temp/insrecovery"))) << n;
         ASSERT_GE(Lines().size(), 4u);
         EXPECT_EQ(Lines().back(), (Line{1028, 1, u"恢复完成"}));
-        for (std::size_t i = 2; i + 3 < Lines().size(); ++i) EXPECT_EQ(Lines()[i].wParam + 1, Lines()[i - 1].wParam) << n;
+        for (std::size_t i = 2; i + 3 < Lines().size(); ++i)
+            EXPECT_EQ(Lines()[i].wParam + 1, Lines()[i - 1].wParam) << n;
         ++rolledBack;
         if (!copying && extracted) {
             copying = true;

@@ -22,12 +22,14 @@ protected:
         static const std::regex timeLine("\"time\"=\"([^\"]*)\"");
         std::string out;
         for (std::sregex_iterator it(dump.begin(), dump.end(), timeLine), end; it != end; ++it)
-            if (times) times->push_back((*it)[1]);
+            if (times)
+                times->push_back((*it)[1]);
         return std::regex_replace(dump, timeLine, "\"time\"=\"\"");
     }
     bool KeyExists(HKEY hive, const char16_t* path) {
         HKEY key;
-        if (RegOpenKeyExW(hive, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        if (RegOpenKeyExW(hive, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
         RegCloseKey(key);
         return true;
     }
@@ -72,7 +74,8 @@ TEST_F(RecordsTest, DescriptionDefaultsAndSystemFolder) {
     // A name that does not fit 15 characters with its terminator leaves the user name empty.
     Setup::SetComputerNameQuery([](LPWSTR buffer, LPDWORD size) -> BOOL {
         const std::u16string name = u"SURVEY-OFFICE-1";
-        if (*size <= name.size()) return FALSE;
+        if (*size <= name.size())
+            return FALSE;
         std::copy(name.begin(), name.end(), buffer);
         *size = static_cast<DWORD>(name.size());
         return TRUE;

@@ -26,8 +26,8 @@ std::string Profile(const std::string& product, const std::string& profileName, 
 
 // Positions 10 to 18 after the required ten.
 std::string Optional(const std::string& relatedFile, const std::string& component, const std::string& version) {
-    return " p10=\"{G}\" p11=\"{B}\" p12=\"" + relatedFile + "\" p13=\"pkg.ico\" p14=\"dpk\" p15=\"1\" p16=\"x\" p17=\"" +
-           component + "\" p18=\"" + version + "\"";
+    return " p10=\"{G}\" p11=\"{B}\" p12=\"" + relatedFile +
+           "\" p13=\"pkg.ico\" p14=\"dpk\" p15=\"1\" p16=\"x\" p17=\"" + component + "\" p18=\"" + version + "\"";
 }
 
 class SetupXmlTest : public EngineTest {
@@ -49,15 +49,15 @@ protected:
 };
 
 TEST_F(SetupXmlTest, ReadsProfilesByPositionAndSplitsOffComponentEntries) {
-    Package("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-            "<Root colour=\"7\" picture=\"a.bmp\" size=\"350\" header=\"0\" backdrop=\"0\" mode=\"1\">\n"
-            "  <!-- a comment first: no profile sets the wizard title -->\n" +
-            Profile("Dero", "DeroProfile", "\xe5\xae\x89\xe8\xa3\x85 Dero", Optional("a", "AB", "Dero 9")) + "\n" +
-            Profile("Tiny", "TinyProfile", "T") + "\n" +                       // the required ten only
-            Profile("Fonts", "", "F", Optional("", "ABC", "")) + "\n" +        // component entry
-            "  <other p0=\"x\"/>\n" +
-            "  <PROFILE" + Profile("Drivers", "", "D", Optional("", "C:\\Drivers", "")).substr(8) + "\n" +
-            "</Root>\n");
+    Package(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<Root colour=\"7\" picture=\"a.bmp\" size=\"350\" header=\"0\" backdrop=\"0\" mode=\"1\">\n"
+        "  <!-- a comment first: no profile sets the wizard title -->\n" +
+        Profile("Dero", "DeroProfile", "\xe5\xae\x89\xe8\xa3\x85 Dero", Optional("a", "AB", "Dero 9")) + "\n" +
+        Profile("Tiny", "TinyProfile", "T") + "\n" +                 // the required ten only
+        Profile("Fonts", "", "F", Optional("", "ABC", "")) + "\n" +  // component entry
+        "  <other p0=\"x\"/>\n" + "  <PROFILE" +
+        Profile("Drivers", "", "D", Optional("", "C:\\Drivers", "")).substr(8) + "\n" + "</Root>\n");
     ASSERT_EQ(Setup::LoadSetupXml(), 1);
 
     EXPECT_EQ(Setup::g_backColor, 7);
@@ -118,10 +118,11 @@ TEST_F(SetupXmlTest, ReadsProfilesByPositionAndSplitsOffComponentEntries) {
 TEST_F(SetupXmlTest, SkipsWhatCannotBeInstalledAndFallsBackOnUnreadableFiles) {
     // Nine attributes; an empty product; a host profile without a profile name: all skipped. A
     // standalone product needs no host profile.
-    Package("<Root a=\"1\" b=\"2\">"
-            "<profile p0=\"A\" p1=\"B\" p2=\"C\" p3=\"D\" p4=\"E\" p5=\"F\" p6=\"G\" p7=\"1\" p8=\"I\"/>" +
-            Profile("", "P", "T") + Profile("Host", "", "T") + Profile("Alone", "", "T", Optional("alone.exe", "", "")) +
-            "</Root>");
+    Package(
+        "<Root a=\"1\" b=\"2\">"
+        "<profile p0=\"A\" p1=\"B\" p2=\"C\" p3=\"D\" p4=\"E\" p5=\"F\" p6=\"G\" p7=\"1\" p8=\"I\"/>" +
+        Profile("", "P", "T") + Profile("Host", "", "T") + Profile("Alone", "", "T", Optional("alone.exe", "", "")) +
+        "</Root>");
     ASSERT_EQ(Setup::LoadSetupXml(), 1);
     ASSERT_EQ(Setup::g_packageProfiles.size(), 1u);
     EXPECT_EQ(Setup::g_packageProfiles[0].product, u"Alone");
@@ -152,11 +153,14 @@ TEST_F(SetupXmlTest, SkipsWhatCannotBeInstalledAndFallsBackOnUnreadableFiles) {
 TEST_F(SetupXmlTest, NamesLeavingTheirFoldersAndCountsOutOfRangeSkipTheProfile) {
     // All nineteen positions, with some replaced.
     const auto profile = [](std::vector<std::pair<int, std::string>> replaced) {
-        std::string values[] = {"ZWCAD 2008", "R16.2", "Dero", "P", "dero.bmp", "Q", "T", "12", "dero.ico", "dero",
-                                "{G}", "{B}", "", "pkg.ico", "dpk", "0", "x", "", ""};
-        for (const auto& [position, value] : replaced) values[position] = value;
+        std::string values[] = {"ZWCAD 2008", "R16.2",    "Dero", "P",   "dero.bmp", "Q", "T",
+                                "12",         "dero.ico", "dero", "{G}", "{B}",      "",  "pkg.ico",
+                                "dpk",        "0",        "x",    "",    ""};
+        for (const auto& [position, value] : replaced)
+            values[position] = value;
         std::string xml = "<profile";
-        for (int i = 0; i < 19; ++i) xml += " p" + std::to_string(i) + "=\"" + values[i] + "\"";
+        for (int i = 0; i < 19; ++i)
+            xml += " p" + std::to_string(i) + "=\"" + values[i] + "\"";
         return xml + "/>";
     };
     struct Case {
@@ -166,15 +170,34 @@ TEST_F(SetupXmlTest, NamesLeavingTheirFoldersAndCountsOutOfRangeSkipTheProfile) 
     };
     const Case cases[] = {
         // Names that become one path part: product, profile, source, program, shortcut name.
-        {2, "..\\..\\Windows", false}, {2, "...", false}, {2, "C:Dero", false}, {3, "a\\b", false},
-        {3, "..", false}, {9, "..\\..\\..\\..\\", false}, {9, "a/b", false}, {12, "..\\setup.exe", false},
-        {18, "..\\..\\Desktop\\x", false}, {2, "Dero Co., Ltd.", true}, {12, "dero.exe", true}, {9, "", true},
+        {2, "..\\..\\Windows", false},
+        {2, "...", false},
+        {2, "C:Dero", false},
+        {3, "a\\b", false},
+        {3, "..", false},
+        {9, "..\\..\\..\\..\\", false},
+        {9, "a/b", false},
+        {12, "..\\setup.exe", false},
+        {18, "..\\..\\Desktop\\x", false},
+        {2, "Dero Co., Ltd.", true},
+        {12, "dero.exe", true},
+        {9, "", true},
         // Paths below the install or system folder.
-        {8, "..\\dero.ico", false}, {8, "C:\\dero.ico", false}, {8, "\\dero.ico", false}, {8, "sys|tem\\a.ico", false},
-        {8, "system\\\\dero.ico", false}, {13, "icons\\..\\..\\pkg.ico", false}, {8, "system\\dero.ico", true},
-        {8, "system/dero.ico", true}, {8, "", true},
+        {8, "..\\dero.ico", false},
+        {8, "C:\\dero.ico", false},
+        {8, "\\dero.ico", false},
+        {8, "sys|tem\\a.ico", false},
+        {8, "system\\\\dero.ico", false},
+        {13, "icons\\..\\..\\pkg.ico", false},
+        {8, "system\\dero.ico", true},
+        {8, "system/dero.ico", true},
+        {8, "", true},
         // Counts of files: negative or beyond an int is refused; text that is no number counts 0.
-        {7, "-1", false}, {7, "2147483648", false}, {7, "99999999999", false}, {7, "2147483647", true}, {7, "many", true},
+        {7, "-1", false},
+        {7, "2147483648", false},
+        {7, "99999999999", false},
+        {7, "2147483647", true},
+        {7, "many", true},
     };
     for (const Case& c : cases) {
         Package("<Root a=\"1\" b=\"2\">" + profile({{c.position, c.value}}) + "</Root>");
@@ -235,9 +258,14 @@ TEST_F(SetupXmlTest, InstalledFileIsWellFormedAndGivesNoComponentEntriesBack) {
               "profile cadproduct=AutoCAD 2005 cadver=R16.1 product=Dero & Co profilename=Dero picture=120 "
               "company=Quorvane title=\"Dero\" \xe5\xae\x89\xe8\xa3\x85 filenum=42 deroico=dero.ico source=dero guid= "
               "buildguid= relatedfile=abc relatedicon=pkg.ico extname= restart=1\n"
-              "insfile path=C:\\Program Files\\Dero\\a.dll time=" + time + " version=9.0\n"
-              "regfile path=C:\\Windows\\system32\\DERO.OCX time=" + time + " version=9.0\n"
-              "insfile path=C:\\Program Files\\Dero\\\xe6\x95\xb0\xe6\x8d\xae\\b.txt time=" + time + " version=9.0\n");
+              "insfile path=C:\\Program Files\\Dero\\a.dll time=" +
+                  time +
+                  " version=9.0\n"
+                  "regfile path=C:\\Windows\\system32\\DERO.OCX time=" +
+                  time +
+                  " version=9.0\n"
+                  "insfile path=C:\\Program Files\\Dero\\\xe6\x95\xb0\xe6\x8d\xae\\b.txt time=" +
+                  time + " version=9.0\n");
     const std::string text = ReadFile(written);
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!--install file,version 1.0-->\r\n", 0), 0u);
 
@@ -268,11 +296,13 @@ TEST_F(SetupXmlTest, ReadsOnAnyThreadAndLeavesItsComStateAsFound) {
     for (const int model : {-1, static_cast<int>(COINIT_APARTMENTTHREADED), static_cast<int>(COINIT_MULTITHREADED)}) {
         int read = -1, before = -1, after = -1;
         std::thread worker([&] {
-            if (model >= 0) CoInitializeEx(nullptr, static_cast<DWORD>(model));
+            if (model >= 0)
+                CoInitializeEx(nullptr, static_cast<DWORD>(model));
             before = platform::win::ComInitializations();
             read = Setup::LoadSetupXml();
             after = platform::win::ComInitializations();
-            if (model >= 0) CoUninitialize();
+            if (model >= 0)
+                CoUninitialize();
         });
         worker.join();
         EXPECT_EQ(read, 1) << model;
@@ -284,7 +314,8 @@ TEST_F(SetupXmlTest, ReadsOnAnyThreadAndLeavesItsComStateAsFound) {
 TEST_F(SetupXmlTest, CutAndGarbledFilesNeverCrashTheReader) {
     const std::string whole =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!--install file,version 1.0-->\n"
-        "<Root backcolor=\"1\" backimage=\"dero9.bmp\" totalsize=\"2147483648\" useheader=\"-1\" usebackground=\"1\">\n" +
+        "<Root backcolor=\"1\" backimage=\"dero9.bmp\" totalsize=\"2147483648\" useheader=\"-1\" "
+        "usebackground=\"1\">\n" +
         Profile("Dero", "P", "\xe5\xae\x89\xe8\xa3\x85", Optional("dero.exe1234", "ABC", "9")) + "\n" +
         Profile("Dero2", "P", "T", Optional("", "", "")) +
         "\n<insfile path=\"C:\\a\" time=\"t\" version=\"9.0\"/>\n</Root>\n";
@@ -311,7 +342,8 @@ TEST_F(SetupXmlTest, CutAndGarbledFilesNeverCrashTheReader) {
         Package(garbled);
         const int result = Setup::LoadSetupXml();
         EXPECT_TRUE(result == 0 || result == 1);
-        for (const auto& p : Setup::g_packageProfiles) EXPECT_FALSE(p.product.empty());
+        for (const auto& p : Setup::g_packageProfiles)
+            EXPECT_FALSE(p.product.empty());
     }
 }
 

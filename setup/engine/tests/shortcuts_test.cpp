@@ -19,7 +19,8 @@ using enginetest::EngineTest;
 namespace fs = std::filesystem;
 
 constexpr char16_t kDesktop[] = u"C:\\Users\\Administrator\\Desktop";
-constexpr char16_t kPrograms[] = u"C:\\Users\\Administrator\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+constexpr char16_t kPrograms[] =
+    u"C:\\Users\\Administrator\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
 constexpr char16_t kQuickLaunch[] =
     u"C:\\Users\\Administrator\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch";
 
@@ -57,7 +58,8 @@ LinkFields ReadLink(const std::u16string& path) {
             link->GetDescription(text, MAX_PATH);
             fields.description = text;
         }
-        if (file) file->Release();
+        if (file)
+            file->Release();
         link->Release();
     }
     CoUninitialize();
@@ -82,7 +84,8 @@ void SaveLink(const std::u16string& path, const std::u16string& target) {
 std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;
     if (fs::exists(folder))
-        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -103,7 +106,8 @@ protected:
     }
     std::u16string Value(HKEY hive, const std::u16string& key, const char16_t* name) {
         HKEY open;
-        if (RegOpenKeyExW(hive, key.c_str(), 0, KEY_READ, &open) != ERROR_SUCCESS) return u"<no key>";
+        if (RegOpenKeyExW(hive, key.c_str(), 0, KEY_READ, &open) != ERROR_SUCCESS)
+            return u"<no key>";
         char16_t buffer[512] = {};
         DWORD size = sizeof buffer - 2;
         const LONG result = RegQueryValueExW(open, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);

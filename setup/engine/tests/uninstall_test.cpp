@@ -54,11 +54,16 @@ bool SaveLink(const Setup::ShellLinkData& link, std::u16string_view path) {
 
 std::u16string SpecialFolder(int id) {
     switch (id) {
-        case 0x10: return u"C:\\Users\\Surveyor\\Desktop";
-        case 0x02: return u"C:\\Users\\Surveyor\\Start Menu\\Programs";
-        case 0x1A: return u"C:\\Users\\Surveyor\\AppData";
-        case 0x26: return u"C:\\Program Files";
-        default: return u"";
+        case 0x10:
+            return u"C:\\Users\\Surveyor\\Desktop";
+        case 0x02:
+            return u"C:\\Users\\Surveyor\\Start Menu\\Programs";
+        case 0x1A:
+            return u"C:\\Users\\Surveyor\\AppData";
+        case 0x26:
+            return u"C:\\Program Files";
+        default:
+            return u"";
     }
 }
 
@@ -95,7 +100,8 @@ protected:
     using Values = std::initializer_list<std::pair<const char16_t*, std::u16string>>;
     static void Key(HKEY hive, const std::u16string& path, Values values = {}) {
         HKEY key;
-        ASSERT_EQ(RegCreateKeyExW(hive, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(hive, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
         for (const auto& [name, value] : values)
             RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                            static_cast<DWORD>((value.size() + 1) * 2));
@@ -106,13 +112,15 @@ protected:
     }
     static bool KeyExists(HKEY hive, const std::u16string& path) {
         HKEY key;
-        if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
         RegCloseKey(key);
         return true;
     }
     static std::u16string Default(const std::u16string& path) {
         HKEY key;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return u"<no key>";
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return u"<no key>";
         char16_t buffer[256] = {};
         DWORD size = sizeof buffer - 2;
         RegQueryValueExW(key, u"", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
@@ -133,7 +141,8 @@ protected:
         fs::create_directories(C("Users/Surveyor/Desktop"));
         fs::create_directories(C("Users/Surveyor/Start Menu/Programs"));
         Key(HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-            {{u"Programs", u"C:\\Users\\Surveyor\\Start Menu\\Programs"}, {u"Desktop", u"C:\\Users\\Surveyor\\Desktop"}});
+            {{u"Programs", u"C:\\Users\\Surveyor\\Start Menu\\Programs"},
+             {u"Desktop", u"C:\\Users\\Surveyor\\Desktop"}});
         Key(HKEY_CURRENT_USER, std::u16string(kProfiles), {{u"", u"Survey"}});
         Key(HKEY_CURRENT_USER, std::u16string(kProfiles) + u"\\<<Unnamed Profile>>\\General", {{u"ACAD", u"C:\\acad"}});
         Key(HKEY_CURRENT_USER, std::u16string(kProfiles) + u"\\Survey\\General", {{u"ACAD", u"C:\\survey"}});
@@ -142,8 +151,11 @@ protected:
         Key(HKEY_CLASSES_ROOT, u".txt", {{u"", u"txtfile"}});
 
         const std::vector<std::pair<std::string, std::string>> files = {
-            {"Dero/Bin/a.arx", "arx"}, {"Dero/Bin/Sub/B.DWG", "dwg"}, {"Dero/readme.txt", "readme"},
-            {"Program Files/AutoCAD 2010/dero.arx", "component"}, {"Dero2/x.txt", "beside"}};
+            {"Dero/Bin/a.arx", "arx"},
+            {"Dero/Bin/Sub/B.DWG", "dwg"},
+            {"Dero/readme.txt", "readme"},
+            {"Program Files/AutoCAD 2010/dero.arx", "component"},
+            {"Dero2/x.txt", "beside"}};
         Setup::g_installedFiles.clear();
         for (const auto& [path, bytes] : files) {
             WriteFile(C(path), bytes);
@@ -207,10 +219,12 @@ protected:
     void PutBack(const std::map<std::string, std::string>& machine) const {
         const std::map<std::string, std::string> now = Machine();
         for (auto it = now.rbegin(); it != now.rend(); ++it)
-            if (!machine.count(it->first) || machine.at(it->first) != it->second) fs::remove_all(Root() + it->first);
+            if (!machine.count(it->first) || machine.at(it->first) != it->second)
+                fs::remove_all(Root() + it->first);
         for (const auto& [path, bytes] : machine) {
             const auto was = now.find(path);
-            if (was != now.end() && was->second == bytes) continue;
+            if (was != now.end() && was->second == bytes)
+                continue;
             if (bytes == "<folder>") {
                 fs::create_directories(Root() + path);
             } else {
@@ -224,7 +238,8 @@ protected:
     std::map<std::string, std::string> Tree() const {
         std::map<std::string, std::string> tree;
         for (const auto& entry : fs::recursive_directory_iterator(C("")))
-            tree[entry.path().string().substr(C("").size())] = entry.is_directory() ? "<folder>" : ReadFile(entry.path());
+            tree[entry.path().string().substr(C("").size())] =
+                entry.is_directory() ? "<folder>" : ReadFile(entry.path());
         return tree;
     }
 
@@ -246,7 +261,8 @@ protected:
             PostMessageW(g_window, kWake, 0, 0);
         });
         MSG msg;
-        while (!settled && GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+        while (!settled && GetMessageW(&msg, nullptr, 0, 0))
+            DispatchMessageW(&msg);
         watcher.join();
         return platform::win::WaitUntilParked(worker, 0);
     }
@@ -269,8 +285,10 @@ protected:
         g_lines.clear();
         platform::win::ParkWorkerAt(1, n);
         const HANDLE worker = CreateThread(nullptr, 0, &RunWork, &work, 0, nullptr);
-        if (worker && PumpWhileRunning(worker)) return worker;
-        if (worker) CloseHandle(worker);
+        if (worker && PumpWhileRunning(worker))
+            return worker;
+        if (worker)
+            CloseHandle(worker);
         return nullptr;
     }
     // What the wizard does on cancel: the parked worker never runs again.
@@ -292,7 +310,8 @@ protected:
             Setup::InstallInfo info = Chosen(FreshInstall());
             std::function<void()> work = [&info] { info.UninstallProduct(); };
             const HANDLE worker = UninstallParkedAt(n, work);
-            if (!worker) return true;
+            if (!worker)
+                return true;
             const bool told = Told(text);
             Terminate(worker);
             Setup::g_recoveryFiles.clear();
@@ -321,18 +340,21 @@ protected:
         const Setup::CADVer d = FreshInstall();
         const std::map<std::string, std::string> before = Tree();
         const std::map<std::string, std::string> registry = Hives();
-        for (const auto& [kind, pattern] : faults) platform::win::InjectFault(kind, pattern);
+        for (const auto& [kind, pattern] : faults)
+            platform::win::InjectFault(kind, pattern);
         Setup::InstallInfo info = Chosen(d);
         std::function<void()> work = [&info] { info.UninstallProduct(); };
         const HANDLE worker = UninstallParkedAt(n, work);
         platform::win::ClearFaults();
-        if (!worker) return false;
+        if (!worker)
+            return false;
         if (Told(u"取消注册...")) {
             Terminate(worker);
             return false;
         }
         *told = g_lines;
-        if (atStop) atStop();
+        if (atStop)
+            atStop();
         g_lines.clear();
         Setup::InstallInfo restore;
         Run([&] { restore.RestoreFromRecovery(); });
@@ -454,15 +476,19 @@ TEST_F(UninstallTest, RestoreAfterAStopAnywhereInTheFilePhasePutsEverythingBack)
     unsigned n = 1;
     for (;; n += kStride) {
         std::vector<Line> told;
-        if (!StopAndRestore(n, {}, &told)) break;
+        if (!StopAndRestore(n, {}, &told))
+            break;
         ++restored;
-        for (const Line& line : told) firstStopAfter.emplace(line.text, n);
+        for (const Line& line : told)
+            firstStopAfter.emplace(line.text, n);
     }
     for (unsigned m = n > kStride ? n - kStride + 1 : n; m < n; ++m) {
         std::vector<Line> told;
-        if (!StopAndRestore(m, {}, &told)) break;
+        if (!StopAndRestore(m, {}, &told))
+            break;
         ++restored;
-        for (const Line& line : told) firstStopAfter.emplace(line.text, m);
+        for (const Line& line : told)
+            firstStopAfter.emplace(line.text, m);
     }
     // The last stops had the files all moved; the phase has many more safe points than lines.
     EXPECT_TRUE(firstStopAfter.count(u"正在取消注册..."));
@@ -501,7 +527,8 @@ TEST_F(UninstallTest, RestoreAfterAStopAnywhereInTheFilePhasePutsEverythingBack)
                     EXPECT_TRUE(fs::exists(platform::win::MapToLinux(stop.fails)));
                 }
             }));
-            if (last) break;
+            if (last)
+                break;
         }
     }
 }
@@ -589,8 +616,8 @@ TEST_F(UninstallTest, WithoutRoomForABackupTheCopyIsRemovedDirectly) {
 TEST_F(UninstallTest, FoldersThatAreNotTheProductsOwnAreLeft) {
     // Records naming a drive, the program files or the desktop as the install folder, without a
     // file list; and a folder holding a link to another folder.
-    for (const std::u16string folder : {u"C:\\", u"C:\\Program Files", u"c:/users/surveyor/desktop/", u"C:\\Users",
-                                        u"C:\\Dero"}) {
+    for (const std::u16string folder :
+         {u"C:\\", u"C:\\Program Files", u"c:/users/surveyor/desktop/", u"C:\\Users", u"C:\\Dero"}) {
         SCOPED_TRACE(platform::text::Utf16ToUtf8(folder));
         Setup::CADVer d = LayOutInstall();
         fs::remove(C("Dero/system/setup.xml"));

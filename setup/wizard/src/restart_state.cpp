@@ -8,9 +8,9 @@
 #include "platform/win/crt_files.h"
 #include "platform/win/files.h"
 #include "platform/win/folders.h"
+#include "platform/win/processes.h"
 #include "platform/win/registry.h"
 #include "platform/win/security.h"
-#include "platform/win/processes.h"
 #include "setup/engine/install_state.h"
 #include "setup/wizard/globals.h"
 
@@ -27,8 +27,10 @@ std::u16string RestartFile() { return g_programFolder + u"\\restart.def"; }
 std::u16string Trimmed(std::u16string_view text) {
     auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
     std::size_t b = 0, e = text.size();
-    while (b < e && blank(text[b])) ++b;
-    while (e > b && blank(text[e - 1])) --e;
+    while (b < e && blank(text[b]))
+        ++b;
+    while (e > b && blank(text[e - 1]))
+        --e;
     return std::u16string(text.substr(b, e - b));
 }
 
@@ -44,16 +46,16 @@ int WriteRestartState(const CADVer& description) {
     if (platform::win::FILE* file = platform::win::_wfopen(RestartFile().c_str(), u"w")) {
         platform::win::fwprintf(file, u"重启");
         platform::win::fwprintf(file, u"\n%d", description.fresh);
-        for (const std::u16string* text : {&description.product, &description.installFolder,
-                                           &description.relatedFile, static_cast<const std::u16string*>(&g_desktopShortcutPath)}) {
+        for (const std::u16string* text : {&description.product, &description.installFolder, &description.relatedFile,
+                                           static_cast<const std::u16string*>(&g_desktopShortcutPath)}) {
             platform::win::fwprintf(file, u"\n%s", *text);
         }
         platform::win::fclose(file);
     }
     g_deleteWorkFolder = 0;
     SetRunOnceEntry();
-    if (MessageBoxA(nullptr, "需要重启机器以完成安装。单击确定自动重启，单击取消稍后手动重启\n", "",
-                    MB_OKCANCEL) == IDCANCEL) {
+    if (MessageBoxA(nullptr, "需要重启机器以完成安装。单击确定自动重启，单击取消稍后手动重启\n", "", MB_OKCANCEL) ==
+        IDCANCEL) {
         return 0;
     }
     RebootSystem();
@@ -75,11 +77,20 @@ void ReadRestartState(CADVer& description) {
                 description.fresh = static_cast<int>(std::strtol(digits.c_str(), nullptr, 10));
                 break;
             }
-            case 3: description.product = text; break;
-            case 4: description.installFolder = text; break;
-            case 5: description.relatedFile = text; break;
-            case 6: g_desktopShortcutPath = text; break;
-            default: break;
+            case 3:
+                description.product = text;
+                break;
+            case 4:
+                description.installFolder = text;
+                break;
+            case 5:
+                description.relatedFile = text;
+                break;
+            case 6:
+                g_desktopShortcutPath = text;
+                break;
+            default:
+                break;
         }
     }
     platform::win::fclose(file);
@@ -96,7 +107,8 @@ void SetRunOnceEntry() {
     }
     std::array<char16_t, 260> path{};
     DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n >= path.size()) n = 0;
+    if (n >= path.size())
+        n = 0;
     RegSetValueExW(key, kRunOnceValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.data()),
                    (n + 1) * sizeof(char16_t));
     RegCloseKey(key);

@@ -59,12 +59,12 @@ void AddResources() {
             page::PageDialog(IDD_WELCOME, 193, {Control(1017, ControlKind::Static, "", 115, 20, 190, 40)});
         platform::ui::AddDialog(m, welcome);
 
-        platform::ui::DialogTemplate agreement = page::PageDialog(
-            IDD_AGREEMENT, 143,
-            {Control(1017, ControlKind::Static, "安装之前请先阅读下面的安装协议", 7, 2, 300, 10),
-             Control(1001, ControlKind::Edit, "", 7, 14, 303, 100, ES_MULTILINE | ES_READONLY),
-             Control(1002, ControlKind::RadioButton, "同意", 7, 120, 60, 10),
-             Control(1003, ControlKind::RadioButton, "不同意", 80, 120, 60, 10)});
+        platform::ui::DialogTemplate agreement =
+            page::PageDialog(IDD_AGREEMENT, 143,
+                             {Control(1017, ControlKind::Static, "安装之前请先阅读下面的安装协议", 7, 2, 300, 10),
+                              Control(1001, ControlKind::Edit, "", 7, 14, 303, 100, ES_MULTILINE | ES_READONLY),
+                              Control(1002, ControlKind::RadioButton, "同意", 7, 120, 60, 10),
+                              Control(1003, ControlKind::RadioButton, "不同意", 80, 120, 60, 10)});
         platform::ui::AddDialog(m, agreement);
 
         platform::ui::DialogTemplate settings =
@@ -101,7 +101,8 @@ BOOL CWelcomePage::OnSetActive() {
     SetButtons(this, PSWIZB_NEXT);
     ::ShowWindow(SheetItem(this, kBack), SW_HIDE);
     ::SetWindowTextW(GetParent()->m_hWnd, g_wizardTitle.c_str());
-    std::u16string text = platform::text::Format(std::u16string_view(u"欢迎使用 %s ,单击 \"下一步\" 以开始"), g_wizardTitle);
+    std::u16string text =
+        platform::text::Format(std::u16string_view(u"欢迎使用 %s ,单击 \"下一步\" 以开始"), g_wizardTitle);
     ::SetDlgItemTextW(m_hWnd, 1017, text.c_str());
     return CPropertyPage::OnSetActive();
 }
@@ -124,7 +125,8 @@ BOOL CBeginPage::OnInitDialog() {
     std::string text;
     if (platform::win::FILE* file = platform::win::_wfopen(g_agreementPath.c_str(), u"rb")) {
         std::array<char, 256> line{};
-        while (platform::win::fgets(line.data(), static_cast<int>(line.size()), file)) text += line.data();
+        while (platform::win::fgets(line.data(), static_cast<int>(line.size()), file))
+            text += line.data();
         platform::win::fclose(file);
     }
     ::SetDlgItemTextA(m_hWnd, 1001, text.c_str());
@@ -191,7 +193,8 @@ const CADVer* CSetingPage::DescriptionOf(int id) const {
 }
 
 void CSetingPage::BuildChoices() {
-    for (HWND b : buttons_) ::DestroyWindow(b);
+    for (HWND b : buttons_)
+        ::DestroyWindow(b);
     buttons_.clear();
     RECT place{};
     HWND anchor = ::GetDlgItem(m_hWnd, 1007);
@@ -201,10 +204,10 @@ void CSetingPage::BuildChoices() {
     int height = place.bottom - place.top;
     HFONT font = reinterpret_cast<HFONT>(::SendMessageA(GetParent()->m_hWnd, WM_GETFONT, 0, 0));
     auto add = [&](int id, const std::u16string& text) {
-        HWND b = ::CreateWindowExW(0, u"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, origin.x,
-                                   origin.y + height * static_cast<int>(buttons_.size()), place.right - place.left,
-                                   height, m_hWnd, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr,
-                                   nullptr);
+        HWND b =
+            ::CreateWindowExW(0, u"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, origin.x,
+                              origin.y + height * static_cast<int>(buttons_.size()), place.right - place.left, height,
+                              m_hWnd, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
         ::SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         buttons_.push_back(b);
     };
@@ -228,8 +231,10 @@ void CSetingPage::BuildChoices() {
         if (ReadUninstallEntry(entry) &&
             platform::text::GbkToUpper(Gbk(copy.product)) == platform::text::GbkToUpper(Gbk(entry.product)) &&
             platform::text::GbkToUpper(Gbk(copy.profileName)) == platform::text::GbkToUpper(Gbk(entry.profileName))) {
-            if (defaultCopy >= 0) ::CheckDlgButton(m_hWnd, defaultCopy, BST_UNCHECKED);
-            if (checked) ::CheckDlgButton(m_hWnd, kFirstTargetChoice, BST_UNCHECKED);
+            if (defaultCopy >= 0)
+                ::CheckDlgButton(m_hWnd, defaultCopy, BST_UNCHECKED);
+            if (checked)
+                ::CheckDlgButton(m_hWnd, kFirstTargetChoice, BST_UNCHECKED);
             ::CheckDlgButton(m_hWnd, id, BST_CHECKED);
             checked = true;
             OnChoice(static_cast<UINT>(id));
@@ -250,10 +255,12 @@ void CSetingPage::BuildChoices() {
 
 void CSetingPage::OnChoice(UINT id) {
     BOOL install = id < static_cast<UINT>(kFirstCopyChoice);
-    for (int control : {1009, 1001, 1004}) ::EnableWindow(::GetDlgItem(m_hWnd, control), install);
+    for (int control : {1009, 1001, 1004})
+        ::EnableWindow(::GetDlgItem(m_hWnd, control), install);
     for (HWND b : buttons_) {
         if (::SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHECKED) {
-            if (const CADVer* d = DescriptionOf(::GetDlgCtrlID(b))) choice = *d;
+            if (const CADVer* d = DescriptionOf(::GetDlgCtrlID(b)))
+                choice = *d;
             break;
         }
     }
@@ -301,7 +308,8 @@ void CSetingPage::RenewFreeSpace() {
         else if (needed < freeMegabytes)
             line = Wide(platform::text::Format("空余磁盘空间 [%dMB],安装需要 [%sMB]", freeMegabytes, size));
         else
-            line = Wide(platform::text::Format("空余磁盘空间 [%dMB],安装需要 [%sMB],磁盘空间不足", freeMegabytes, size));
+            line =
+                Wide(platform::text::Format("空余磁盘空间 [%dMB],安装需要 [%sMB],磁盘空间不足", freeMegabytes, size));
     }
     ::SetDlgItemTextW(m_hWnd, 1012, line.c_str());
 }
@@ -338,7 +346,8 @@ BOOL CSetingPage::OnKillActive() {
             }
         }
     }
-    if (!RunningHostCheck()) return FALSE;
+    if (!RunningHostCheck())
+        return FALSE;
     return CPropertyPage::OnKillActive();
 }
 
@@ -349,13 +358,15 @@ std::string Upper(std::u16string_view text) { return platform::text::GbkToUpper(
 // The running process whose modules include the host's program in the host's folder, or 0.
 DWORD FindRunningHost(const std::string& exe, const std::u16string& hostFolder) {
     HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (processes == INVALID_HANDLE_VALUE || processes == nullptr) return 0;
+    if (processes == INVALID_HANDLE_VALUE || processes == nullptr)
+        return 0;
     DWORD found = 0;
     PROCESSENTRY32W process{};
     process.dwSize = sizeof process;
     for (BOOL more = Process32FirstW(processes, &process); more && !found; more = Process32NextW(processes, &process)) {
         HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process.th32ProcessID);
-        if (modules == INVALID_HANDLE_VALUE || modules == nullptr) continue;
+        if (modules == INVALID_HANDLE_VALUE || modules == nullptr)
+            continue;
         MODULEENTRY32W module{};
         module.dwSize = sizeof module;
         for (BOOL m = Module32FirstW(modules, &module); m; m = Module32NextW(modules, &module)) {
@@ -380,21 +391,26 @@ bool CSetingPage::RunningHostCheck() {
     const std::string exe = Upper(choice.cadVersion).find("ZWCAD") != std::string::npos ? "ZWCAD.EXE" : "ACAD.EXE";
     for (;;) {
         DWORD host = FindRunningHost(exe, choice.cadFolder);
-        if (host == 0) return true;
+        if (host == 0)
+            return true;
         HKEY key = nullptr;
         std::u16string profiles = choice.cadRegistryKey + u"\\Profiles";
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, profiles.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return true;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, profiles.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return true;
         std::array<char16_t, 257> current{};
         DWORD size = 512;
         LONG read = RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(current.data()), &size);
         RegCloseKey(key);
-        if (read != ERROR_SUCCESS || Upper(current.data()) != Upper(choice.profileName)) return true;
+        if (read != ERROR_SUCCESS || Upper(current.data()) != Upper(choice.profileName))
+            return true;
         std::string question = platform::text::Format(
             "安装程序检测到 [%s\\%s] 正在使用配置 [%s]，建议先保存并关闭再重试 [%s].\n也可以选择继续安装 [%s]!",
             Gbk(choice.cadFolder), exe, Gbk(choice.profileName), exe, exe);
         int answer = ::MessageBoxA(m_hWnd, question.c_str(), "", MB_CANCELTRYCONTINUE | MB_ICONWARNING | MB_DEFBUTTON2);
-        if (answer == IDTRYAGAIN) continue;
-        if (answer != IDCONTINUE) return false;
+        if (answer == IDTRYAGAIN)
+            continue;
+        if (answer != IDCONTINUE)
+            return false;
         if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, host)) {
             TerminateProcess(process, 0);
             CloseHandle(process);
@@ -408,7 +424,8 @@ bool CSetingPage::RunningHostCheck() {
 }
 
 void CSetingPage::OnDestroy() {
-    for (HWND b : buttons_) ::DestroyWindow(b);
+    for (HWND b : buttons_)
+        ::DestroyWindow(b);
     buttons_.clear();
     CPropertyPage::OnDestroy();
 }
@@ -435,7 +452,8 @@ void CSetUpPage::AddDetail(const std::u16string& text) {
     std::string gbk = Gbk(text);
     LRESULT line = ::SendDlgItemMessageA(m_hWnd, 1011, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gbk.c_str()));
     // The newest line stays in sight while the work goes on.
-    if (line >= 0) ::SendDlgItemMessageA(m_hWnd, 1011, LB_SETTOPINDEX, static_cast<WPARAM>(line), 0);
+    if (line >= 0)
+        ::SendDlgItemMessageA(m_hWnd, 1011, LB_SETTOPINDEX, static_cast<WPARAM>(line), 0);
 }
 
 BOOL CSetUpPage::OnInitDialog() {
@@ -470,7 +488,8 @@ BOOL CSetUpPage::OnSetActive() {
     const CADVer& choice = Sheet()->settings.choice;
     if (choice.installed == 0) {
         ::SetWindowTextA(finish, "开始");
-        if (updateButton) ::ShowWindow(updateButton, SW_HIDE);
+        if (updateButton)
+            ::ShowWindow(updateButton, SW_HIDE);
     } else {
         ::SetWindowTextA(finish, "卸载");
         if (Sheet()->hasPackage) {
@@ -479,8 +498,8 @@ BOOL CSetUpPage::OnSetActive() {
             POINT p{r.left, r.top};
             ::ScreenToClient(GetParent()->m_hWnd, &p);
             if (!updateButton) {
-                updateButton = ::CreateWindowExA(0, "BUTTON", "更新", WS_CHILD | WS_VISIBLE, p.x, p.y,
-                                                 r.right - r.left, r.bottom - r.top, GetParent()->m_hWnd,
+                updateButton = ::CreateWindowExA(0, "BUTTON", "更新", WS_CHILD | WS_VISIBLE, p.x, p.y, r.right - r.left,
+                                                 r.bottom - r.top, GetParent()->m_hWnd,
                                                  reinterpret_cast<HMENU>(static_cast<std::intptr_t>(IDC_UPDATE_BUTTON)),
                                                  nullptr, nullptr);
             } else {
@@ -496,18 +515,21 @@ BOOL CSetUpPage::OnSetActive() {
 }
 
 BOOL CSetUpPage::OnKillActive() {
-    if (updateButton) ::ShowWindow(updateButton, SW_HIDE);
+    if (updateButton)
+        ::ShowWindow(updateButton, SW_HIDE);
     return CPropertyPage::OnKillActive();
 }
 
 BOOL CSetUpPage::OnWizardFinish() {
-    if (busy) return FALSE;
+    if (busy)
+        return FALSE;
     busy = true;
     SetButtons(this, PSWIZB_BACK | PSWIZB_FINISH);
     ::ShowWindow(SheetItem(this, kBack), SW_HIDE);
     CSetUpSheet* sheet = Sheet();
     const CADVer& choice = sheet->settings.choice;
-    if (sheet->finished) return FALSE;
+    if (sheet->finished)
+        return FALSE;
     if (choice.installed == 0) {
         ::DestroyWindow(SheetItem(this, kFinish));
         g_progressWindow.store(m_hWnd);
@@ -519,7 +541,8 @@ BOOL CSetUpPage::OnWizardFinish() {
     } else {
         g_progressWindow.store(m_hWnd);
         g_chosenDescription = choice;
-        if (updateButton) ::ShowWindow(updateButton, SW_HIDE);
+        if (updateButton)
+            ::ShowWindow(updateButton, SW_HIDE);
         g_workerMode = -1;
         ::DestroyWindow(SheetItem(this, kFinish));
         worker = workers.Start(&UninstallWorkerProc, this);
@@ -529,7 +552,8 @@ BOOL CSetUpPage::OnWizardFinish() {
 }
 
 void CSetUpPage::OnUpdate() {
-    if (updating) return;
+    if (updating)
+        return;
     updating = true;
     SetButtons(this, PSWIZB_BACK | PSWIZB_FINISH);
     ::ShowWindow(SheetItem(this, kBack), SW_SHOW);
@@ -557,14 +581,16 @@ LRESULT CSetUpPage::OnStatus(WPARAM, LPARAM lParam) {
     bool none = false;
     std::u16string text = TakeText(lParam, &none);
     ::SetDlgItemTextW(m_hWnd, 1005, text.c_str());
-    if (!none) AddDetail(text);
+    if (!none)
+        AddDetail(text);
     return 0;
 }
 
 LRESULT CSetUpPage::OnPosition(WPARAM wParam, LPARAM lParam) {
     bool none = false;
     std::u16string text = TakeText(lParam, &none);
-    if (page::ShowPositionLine(m_hWnd, text, none)) AddDetail(text);
+    if (page::ShowPositionLine(m_hWnd, text, none))
+        AddDetail(text);
     page::MoveProgressBar(m_hWnd, wParam, lower, upper);
     return 0;
 }
@@ -610,13 +636,13 @@ void CSetUpPage::Finished(WPARAM code, std::u16string text) {
     if (!rerunButton) {
         POINT p{finishRect.left, finishRect.top};
         ::ScreenToClient(GetParent()->m_hWnd, &p);
-        rerunButton = ::CreateWindowExA(0, "BUTTON", "更新", static_cast<DWORD>(::GetWindowLongA(cancel, GWL_STYLE)), p.x,
-                                        p.y, finishRect.right - finishRect.left, finishRect.bottom - finishRect.top,
-                                        GetParent()->m_hWnd,
-                                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(IDC_RERUN_BUTTON)), nullptr,
-                                        nullptr);
+        rerunButton = ::CreateWindowExA(
+            0, "BUTTON", "更新", static_cast<DWORD>(::GetWindowLongA(cancel, GWL_STYLE)), p.x, p.y,
+            finishRect.right - finishRect.left, finishRect.bottom - finishRect.top, GetParent()->m_hWnd,
+            reinterpret_cast<HMENU>(static_cast<std::intptr_t>(IDC_RERUN_BUTTON)), nullptr, nullptr);
     }
-    if (choice.relatedFile.size() > 4) ::ShowWindow(rerunButton, SW_HIDE);
+    if (choice.relatedFile.size() > 4)
+        ::ShowWindow(rerunButton, SW_HIDE);
     if (code == 1) {
         sheet->selfDelete = 1;
         ::ShowWindow(::GetDlgItem(m_hWnd, 1008), SW_HIDE);
@@ -625,7 +651,8 @@ void CSetUpPage::Finished(WPARAM code, std::u16string text) {
         ::ShowWindow(cancel, SW_SHOW);
         return;
     }
-    if (updateButton) ::ShowWindow(updateButton, SW_HIDE);
+    if (updateButton)
+        ::ShowWindow(updateButton, SW_HIDE);
     if (choice.restart) {
         ::ShowWindow(rerunButton, SW_HIDE);
         WriteRestartState(choice);
@@ -635,7 +662,8 @@ void CSetUpPage::Finished(WPARAM code, std::u16string text) {
         ::CheckDlgButton(m_hWnd, id, BST_UNCHECKED);
         ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_SHOW);
     }
-    if (choice.relatedFile.size() > 4) ::SetDlgItemTextA(m_hWnd, 1009, "运行Dero");
+    if (choice.relatedFile.size() > 4)
+        ::SetDlgItemTextA(m_hWnd, 1009, "运行Dero");
     ::ShowWindow(SheetItem(this, kBack), SW_HIDE);
 }
 
@@ -648,7 +676,8 @@ void CSetUpPage::OnDetails() {
 
 void CSetUpPage::OnDestroy() {
     const CADVer& choice = Sheet()->settings.choice;
-    if (::IsDlgButtonChecked(m_hWnd, 1008) == BST_CHECKED) AddQuickLaunchShortcut(choice);
+    if (::IsDlgButtonChecked(m_hWnd, 1008) == BST_CHECKED)
+        AddQuickLaunchShortcut(choice);
     if (::IsDlgButtonChecked(m_hWnd, 1009) == BST_CHECKED) {
         std::u16string own = choice.installFolder + u"\\" + choice.relatedFile;
         if (choice.relatedFile.size() > 0 && FileExists(own)) {
@@ -669,8 +698,10 @@ UINT SetupWorkerProc(LPVOID param) {
     try {
         InstallEngine engine;
         engine.description = g_chosenDescription;
-        if (!g_programFolder.empty()) engine.programFolder = g_programFolder;
-        if (!g_programPath.empty()) engine.programPath = g_programPath;
+        if (!g_programFolder.empty())
+            engine.programFolder = g_programFolder;
+        if (!g_programPath.empty())
+            engine.programPath = g_programPath;
         g_workerDone = 0;
         if (param) {
             g_workerMode = 0;
@@ -720,8 +751,10 @@ UINT SetupRollbackProc(LPVOID) {
     try {
         InstallEngine engine;
         engine.description = g_chosenDescription;
-        if (!g_programFolder.empty()) engine.programFolder = g_programFolder;
-        if (!g_programPath.empty()) engine.programPath = g_programPath;
+        if (!g_programFolder.empty())
+            engine.programFolder = g_programFolder;
+        if (!g_programPath.empty())
+            engine.programPath = g_programPath;
         engine.RollbackInstall();
     } catch (...) {
     }
@@ -745,10 +778,13 @@ CSetUpSheet::CSetUpSheet(LPCWSTR caption, CWnd* parent) : CPropertySheet(caption
     hasPackage = FileExists(g_programFolder + u"\\data.cab");
     restartPending = RestartPending();
     if (!restartPending) {
-        if (!hasPackage && (FileExists(g_headerPath) || FileExists(g_watermarkPath))) g_useHeader = 1;
+        if (!hasPackage && (FileExists(g_headerPath) || FileExists(g_watermarkPath)))
+            g_useHeader = 1;
         if (!g_restartWizard) {
-            if (g_useHeader == 1) AddPage(&welcome);
-            if (hasPackage) AddPage(&agreement);
+            if (g_useHeader == 1)
+                AddPage(&welcome);
+            if (hasPackage)
+                AddPage(&agreement);
         }
         AddPage(&settings);
     }
@@ -766,7 +802,8 @@ CSetUpSheet::CSetUpSheet(LPCWSTR caption, CWnd* parent) : CPropertySheet(caption
 }
 
 void CSetUpSheet::ReadHosts() {
-    if (detected) return;
+    if (detected)
+        return;
     detected = 1;
     // The copies come from the install records first: the detection matches the hosts against them.
     ReadInstallRecords(installedCopies);
@@ -815,12 +852,15 @@ void CSetUpSheet::OnRerun() {
 void CSetUpSheet::OnSetupCancel() {
     // Once the registering step began (Cancel disabled) an undo would delete updated files whose
     // backups are gone: closing waits for the end of the run like the disabled Cancel.
-    if (progress.worker && !::IsWindowEnabled(::GetDlgItem(m_hWnd, IDCANCEL))) return;
+    if (progress.worker && !::IsWindowEnabled(::GetDlgItem(m_hWnd, IDCANCEL)))
+        return;
     CWinThread* worker = progress.worker;
-    if (worker) worker->SuspendThread();
+    if (worker)
+        worker->SuspendThread();
     if (!finished) {
         if (::MessageBoxA(m_hWnd, "确定要退出安装吗 ?", "", MB_YESNO) != IDYES) {
-            if (worker) worker->ResumeThread();
+            if (worker)
+                worker->ResumeThread();
             return;
         }
         if (worker) {
@@ -874,7 +914,8 @@ void CSetUpSheet::OnHelpCommand() {
             }
         }
     }
-    if (text) ::MessageBoxA(m_hWnd, text, "", MB_OK);
+    if (text)
+        ::MessageBoxA(m_hWnd, text, "", MB_OK);
 }
 
 }  // namespace Setup

@@ -25,7 +25,8 @@ std::string BmpHeader(int width, int height) {
     h[0] = 'B';
     h[1] = 'M';
     auto put = [&](std::size_t at, int value) {
-        for (int i = 0; i < 4; ++i) h[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            h[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
     };
     put(14, 40);
     put(18, width);

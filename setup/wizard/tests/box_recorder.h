@@ -38,7 +38,8 @@ public:
     std::optional<AskedBox> Find(const std::string& gbk) const {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it)
-            if (it->text.find(gbk) != std::string::npos) return *it;
+            if (it->text.find(gbk) != std::string::npos)
+                return *it;
         return std::nullopt;
     }
 

@@ -18,7 +18,8 @@ using Lines = std::vector<std::string>;
 
 HWND MakeMarquee(DWORD style = 0) {
     Setup::RegisterBusyWindowClasses();
-    return CreateWindowExA(0, Setup::kMarqueeClass, "", style | WS_VISIBLE, 0, 0, 200, 20, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowExA(0, Setup::kMarqueeClass, "", style | WS_VISIBLE, 0, 0, 200, 20, nullptr, nullptr, nullptr,
+                           nullptr);
 }
 
 std::u16string TextOf(HWND hwnd) {
@@ -54,9 +55,8 @@ TEST(Marquee, ClassicAndThemedDrawing) {
 
     platform::ui::SetVisualStyles(true);
     SendMessageA(bar, WM_TIMER, 0, 0);
-    EXPECT_EQ(platform::ui::LastPaintOf(bar),
-              (Lines{"theme Progress 1 0 0 200 20", "theme Progress 3 1 1 8 18", "theme Progress 3 19 1 8 18",
-                     "theme Progress 3 37 1 8 18"}));
+    EXPECT_EQ(platform::ui::LastPaintOf(bar), (Lines{"theme Progress 1 0 0 200 20", "theme Progress 3 1 1 8 18",
+                                                     "theme Progress 3 19 1 8 18", "theme Progress 3 37 1 8 18"}));
     DestroyWindow(bar);
 
     // The style bit keeps the classic look under visual styles.
@@ -71,7 +71,8 @@ TEST(Marquee, ClassicAndThemedDrawing) {
 TEST(Marquee, StepStartsOverOnceTheBlocksPassTheRightSide) {
     platform::ui::SetVisualStyles(false);
     Setup::RegisterBusyWindowClasses();
-    HWND bar = CreateWindowExA(0, Setup::kMarqueeClass, "", WS_VISIBLE, 0, 0, 2000, 20, nullptr, nullptr, nullptr, nullptr);
+    HWND bar =
+        CreateWindowExA(0, Setup::kMarqueeClass, "", WS_VISIBLE, 0, 0, 2000, 20, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(bar);
     // 2000 / 15 = 133 per step over 100: the first block moves 17 pixels a step from the second.
     int restarts = 0;
@@ -79,7 +80,8 @@ TEST(Marquee, StepStartsOverOnceTheBlocksPassTheRightSide) {
         SendMessageA(bar, WM_TIMER, 0, 0);
         Lines drawn = platform::ui::LastPaintOf(bar);
         ASSERT_GE(drawn.size(), 3u);
-        if (drawn[2] == "fill 0 0 23 20 0078d7") ++restarts;
+        if (drawn[2] == "fill 0 0 23 20 0078d7")
+            ++restarts;
     }
     EXPECT_GE(restarts, 2);
     DestroyWindow(bar);

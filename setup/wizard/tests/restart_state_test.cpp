@@ -35,8 +35,8 @@ std::u16string RunOnceText() {
 
 void SetRunOnce(const std::u16string& text) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
-                              nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, nullptr,
+                              0, KEY_WRITE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     RegSetValueExW(key, u"installsetup", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
@@ -99,12 +99,14 @@ TEST_F(RestartStateTest, AgreedRestartIsRequestedAndEndsTheProcess) {
     EXPECT_EQ(g_exitCode, 0);
     // The privilege was enabled, so no error box followed the question.
     EXPECT_EQ(answers_->Pending(), 0u);
-    for (const auto& line : platform::ui::TranscriptLines()) EXPECT_EQ(line.find("Error."), std::string::npos) << line;
+    for (const auto& line : platform::ui::TranscriptLines())
+        EXPECT_EQ(line.find("Error."), std::string::npos) << line;
 }
 
 TEST_F(RestartStateTest, ReadBackTrimsTheLinesAndShortRunOnceValuesDoNotCount) {
-    dero::testing::WriteFile(RestartFile(), platform::text::Utf16ToGbk(u"重启\r\n  1 \r\n\tDero 国土 \r\n C:\\Dero\\一\r\n"
-                                                                        u"\r\n  C:\\x.lnk  "));
+    dero::testing::WriteFile(RestartFile(),
+                             platform::text::Utf16ToGbk(u"重启\r\n  1 \r\n\tDero 国土 \r\n C:\\Dero\\一\r\n"
+                                                        u"\r\n  C:\\x.lnk  "));
     Setup::CADVer d;
     d.fresh = 0;
     d.relatedFile = u"old.exe";

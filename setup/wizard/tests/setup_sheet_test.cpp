@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "box_recorder.h"
 #include "platform/text/encoding.h"
 #include "platform/ui/answer_source.h"
 #include "platform/ui/gdi.h"
@@ -17,13 +18,12 @@
 #include "setup/cabinet/progress_messages.h"
 #include "setup/engine/disk_space.h"
 #include "setup/engine/install_state.h"
+#include "setup/wizard/backdrop.h"
 #include "setup/wizard/globals.h"
 #include "setup/wizard/restart_state.h"
 #include "setup/wizard/setup_sheet.h"
-#include "setup/wizard/backdrop.h"
 #include "testing/files.h"
 #include "testing/temp_folder.h"
-#include "box_recorder.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ protected:
     void Package() { dero::testing::WriteFile(folder_.path() + "/c/Setup/data.cab", "MSCF"); }
     static bool Logged(const std::string& gbk) {
         for (const auto& line : platform::ui::TranscriptLines())
-            if (line.find(gbk) != std::string::npos) return true;
+            if (line.find(gbk) != std::string::npos)
+                return true;
         return false;
     }
     dero::testing::TempFolder folder_{"sheet"};
@@ -251,7 +252,8 @@ TEST_F(SetupSheetTest, ProgressPageActsOnTheWorkersMessages) {
         EXPECT_TRUE(Logged("请先完成安装!"));
 
         // A long run: the list keeps its newest line among the rows it shows.
-        for (int i = 0; i < 40; ++i) send(Setup::WM_SETUP_POSITION, 10 + i, u"复制 c.dll");
+        for (int i = 0; i < 40; ++i)
+            send(Setup::WM_SETUP_POSITION, 10 + i, u"复制 c.dll");
         const LRESULT top = SendDlgItemMessageA(page, 1011, LB_GETTOPINDEX, 0, 0);
         EXPECT_LE(top, details() - 1);
         EXPECT_GT(top, details() - 8);  // the list is a few rows tall
@@ -289,7 +291,8 @@ TEST_F(SetupSheetTest, ProgressPageActsOnTheWorkersMessages) {
     bool launched = false, help = false;
     for (const auto& event : platform::win::ReadEvents()) {
         std::string line = platform::text::Utf16ToUtf8(event);
-        if (line.find("acad.exe") != std::string::npos && line.find("/p Dero") != std::string::npos) launched = true;
+        if (line.find("acad.exe") != std::string::npos && line.find("/p Dero") != std::string::npos)
+            launched = true;
         help |= line.find("Dero Pelgar\\system\\dero.chm") != std::string::npos;
     }
     EXPECT_TRUE(launched);
@@ -412,13 +415,15 @@ TEST_F(SetupSheetTest, ARestartIsHandedOverAndResumedOnTheProgressPage) {
         EXPECT_TRUE(Logged("需要重启机器以完成安装"));
     }
     const std::string file = folder_.path() + "/c/Setup/restart.def";
-    EXPECT_EQ(dero::testing::ReadFile(file), platform::text::Utf16ToGbk(u"重启\r\n0\r\nDero Pelgar\r\nC:\\Dero\r\n\r\n"));
+    EXPECT_EQ(dero::testing::ReadFile(file),
+              platform::text::Utf16ToGbk(u"重启\r\n0\r\nDero Pelgar\r\nC:\\Dero\r\n\r\n"));
     EXPECT_EQ(Setup::g_deleteWorkFolder, 0);
     EXPECT_TRUE(Setup::ReadRunOnceEntry());  // the next start after the restart resumes
     Setup::g_deleteWorkFolder = 1;
 
     // The next start: only the progress page, finished, and the file is gone.
-    dero::testing::WriteFile(file, platform::text::Utf16ToGbk(u"重启\r\n 0 \r\n  Dero Pelgar \r\nC:\\Dero\r\n\r\nC:\\x.lnk"));
+    dero::testing::WriteFile(file,
+                             platform::text::Utf16ToGbk(u"重启\r\n 0 \r\n  Dero Pelgar \r\nC:\\Dero\r\n\r\nC:\\x.lnk"));
     Setup::CSetUpSheet sheet(u"安装向导");
     ASSERT_EQ(sheet.GetPageCount(), 1);
     answers_->Push(platform::ui::DialogAnswer(Setup::IDD_PROGRESS, [&](UiDriver& d) {

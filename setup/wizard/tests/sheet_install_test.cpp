@@ -1,6 +1,7 @@
 // Installing, updating and uninstalling through the wizard from a gcab package; cancelling an
 // install (Yes rolls it back, No lets it finish) and an uninstall (Yes restores the copy); the
 // stop of a running host that uses the product's profile.
+#include "box_recorder.h"
 #include "install_fixture.h"
 #include "platform/ui/afx_app.h"
 #include "platform/ui/resources.h"
@@ -13,7 +14,6 @@
 #include "setup/wizard/backdrop.h"
 #include "setup/wizard/globals.h"
 #include "setup/wizard/setup_sheet.h"
-#include "box_recorder.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ constexpr unsigned kUninstallFilesGone = 240;
 
 bool Logged(const std::string& gbk) {
     for (const auto& line : platform::ui::TranscriptLines())
-        if (line.find(gbk) != std::string::npos) return true;
+        if (line.find(gbk) != std::string::npos)
+            return true;
     return false;
 }
 
@@ -59,8 +60,9 @@ protected:
         Setup::g_programPath = u"C:\\Setup\\setup.exe";
         platform::ui::ClearTranscript();
         // The hosts of the engine's fixture, AutoCAD 2010 among them with its profiles.
-        const enginetest::RunResult imported = enginetest::RunCommand(
-            std::string(REGTOOL_PATH) + " --root " + Root() + " import " + DERO_SOURCE_DIR "/setup/engine/tests/fixtures/hosts.reg");
+        const enginetest::RunResult imported =
+            enginetest::RunCommand(std::string(REGTOOL_PATH) + " --root " + Root() + " import " +
+                                   DERO_SOURCE_DIR "/setup/engine/tests/fixtures/hosts.reg");
         ASSERT_EQ(imported.status, 0) << imported.out;
         MakePackage({{kCommon + "readme.txt", "new readme"}, {kOwn + "Pelgar/bin/a.arx", "new arx"}});
         WriteFile(C("Setup/setup.exe"), "setup program");
@@ -152,7 +154,9 @@ TEST_F(SheetInstallTest, InstallRunsToTheEndAndClosingStartsTheHost) {
     const std::string quickLaunch = C("Users/Surveyor/AppData/Microsoft/Internet Explorer/Quick Launch/Dero 9.lnk");
     ASSERT_TRUE(fs::exists(quickLaunch));
     EXPECT_EQ(ReadFile(quickLaunch), ReadFile(C("Users/Surveyor/Desktop/Dero 9.lnk")));
-    const std::string recorded = "\"quicklaunch\"=\"C:\\\\Users\\\\Surveyor\\\\AppData\\\\Microsoft\\\\Internet Explorer\\\\Quick Launch\\\\Dero 9.lnk\"";
+    const std::string recorded =
+        "\"quicklaunch\"=\"C:\\\\Users\\\\Surveyor\\\\AppData\\\\Microsoft\\\\Internet Explorer\\\\Quick "
+        "Launch\\\\Dero 9.lnk\"";
     EXPECT_NE(Dump("HKEY_CURRENT_USER").find(recorded), std::string::npos) << Dump("HKEY_CURRENT_USER");
     EXPECT_NE(Dump("HKEY_LOCAL_MACHINE").find(recorded), std::string::npos);
 }
@@ -167,7 +171,8 @@ TEST_F(SheetInstallTest, CancelYesRollsBackAndNoLetsTheRunFinish) {
             Start(sheet, d);
             ASSERT_TRUE(sheet.progress.worker);
             HANDLE worker = sheet.progress.worker->m_hThread;
-            while (!platform::win::WaitUntilParked(worker, 1)) d.WaitFor(1);
+            while (!platform::win::WaitUntilParked(worker, 1))
+                d.WaitFor(1);
             d.Click(IDCANCEL);  // asks; Yes
             UiDriver page(sheet.progress.m_hWnd);
             EXPECT_TRUE(d.WaitUntilText(IDCANCEL, "退出"));
@@ -190,8 +195,9 @@ TEST_F(SheetInstallTest, CancelYesRollsBackAndNoLetsTheRunFinish) {
             Start(sheet, d);
             ASSERT_TRUE(sheet.progress.worker);
             HANDLE worker = sheet.progress.worker->m_hThread;
-            while (!platform::win::WaitUntilParked(worker, 1)) d.WaitFor(1);
-            d.Click(IDCANCEL);  // asks; No
+            while (!platform::win::WaitUntilParked(worker, 1))
+                d.WaitFor(1);
+            d.Click(IDCANCEL);     // asks; No
             ResumeThread(worker);  // the park of the test itself
             UiDriver page(sheet.progress.m_hWnd);
             EXPECT_TRUE(d.WaitUntilText(IDCANCEL, "完成"));
@@ -215,7 +221,8 @@ void SetCurrentProfile(const std::u16string& profile) {
 
 bool Running(DWORD id) {
     HANDLE p = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, id);
-    if (p) CloseHandle(p);
+    if (p)
+        CloseHandle(p);
     return p != nullptr;
 }
 
@@ -232,16 +239,19 @@ SeenWhileWaiting g_seen;
 BOOL LookForBusyWindow(HWND hwnd, LPARAM) {
     char16_t caption[32] = {};
     GetWindowTextW(hwnd, caption, 32);
-    if (std::u16string(caption) != u"等待中" || !IsWindowVisible(hwnd)) return TRUE;
+    if (std::u16string(caption) != u"等待中" || !IsWindowVisible(hwnd))
+        return TRUE;
     g_seen.busyWindow = true;
     g_seen.topmost = (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     return FALSE;
 }
 
 void OnClockMoved() {
-    if (!g_seen.armed) return;
+    if (!g_seen.armed)
+        return;
     EnumWindows(&LookForBusyWindow, 0);
-    if (platform::ui::WaitCursorShown()) g_seen.waitCursor = true;
+    if (platform::ui::WaitCursorShown())
+        g_seen.waitCursor = true;
 }
 
 TEST_F(SheetInstallTest, ARunningHostWithTheProductsProfileStopsTheUserUntilItEnds) {
@@ -324,7 +334,8 @@ TEST_F(SheetInstallTest, UninstallStoppedEarlyAndCancelledLeavesTheCopy) {
         ASSERT_TRUE(sheet.progress.worker);
         HANDLE worker = sheet.progress.worker->m_hThread;
         bool parked = false;
-        for (int i = 0; i < 300 && !(parked = platform::win::WaitUntilParked(worker, 1)); ++i) d.WaitFor(1);
+        for (int i = 0; i < 300 && !(parked = platform::win::WaitUntilParked(worker, 1)); ++i)
+            d.WaitFor(1);
         ASSERT_TRUE(parked);
         d.Click(IDCANCEL);  // Yes: the restore
         EXPECT_TRUE(d.WaitUntilText(IDCANCEL, "退出"));
@@ -355,7 +366,8 @@ TEST_F(SheetInstallTest, UninstallCancelledAfterItsFilesWentIsRestored) {
         ASSERT_TRUE(sheet.progress.worker);
         HANDLE worker = sheet.progress.worker->m_hThread;
         bool parked = false;
-        for (int i = 0; i < 3000 && !(parked = platform::win::WaitUntilParked(worker, 1)); ++i) d.WaitFor(1);
+        for (int i = 0; i < 3000 && !(parked = platform::win::WaitUntilParked(worker, 1)); ++i)
+            d.WaitFor(1);
         ASSERT_TRUE(parked);
         // Where it stands: the files moved out, the registering not begun, Cancel still offered.
         EXPECT_FALSE(fs::exists(C("Dero/readme.txt")));
@@ -419,7 +431,8 @@ TEST_F(SheetInstallTest, UpdateThroughTheSheetThenRerun) {
         ASSERT_TRUE(sheet.progress.worker);
         HANDLE worker = sheet.progress.worker->m_hThread;
         bool parked = false;
-        for (int i = 0; i < 300 && !(parked = platform::win::WaitUntilParked(worker, 1)); ++i) d.WaitFor(1);
+        for (int i = 0; i < 300 && !(parked = platform::win::WaitUntilParked(worker, 1)); ++i)
+            d.WaitFor(1);
         ASSERT_TRUE(parked);
         d.Click(IDHELP);
         EXPECT_EQ(Setup::g_workerMode, 1);
@@ -448,7 +461,8 @@ TEST_F(SheetInstallTest, SettingsPageOffersTheDetectedHostsAndCopies) {
     for (const char* program : {"Program Files/AutoCAD 2009/acad.exe", "Program Files/AutoCAD Map 3D 2010/acad.exe",
                                 "Program Files/ZWCAD 2009/zwcad.exe"})
         WriteFile(C(program), "MZ");
-    WriteFile(C("Setup/setup.xml"), ReadFile(std::string(DERO_SOURCE_DIR) + "/setup/engine/tests/fixtures/hosts_setup.xml"));
+    WriteFile(C("Setup/setup.xml"),
+              ReadFile(std::string(DERO_SOURCE_DIR) + "/setup/engine/tests/fixtures/hosts_setup.xml"));
     ASSERT_EQ(Setup::LoadSetupXml(), 1);
     Setup::CSetUpSheet sheet(u"安装向导");
     queue_->Push(platform::ui::DialogAnswer(Setup::IDD_AGREEMENT, [&](UiDriver& d) {

@@ -20,11 +20,10 @@ struct CadhostRun {
     std::string err;
 };
 
-inline CadhostRun RunCadhost(const std::string& program, const std::string& folder, const std::string& args)
-{
+inline CadhostRun RunCadhost(const std::string& program, const std::string& folder, const std::string& args) {
     std::filesystem::create_directories(folder + "/root");
-    const std::string command = "cd '" + folder + "' && env -u DERO_PLUGIN_DIR DERO_ROOT='" + folder + "/root' '" + program + "' " + args +
-                                " > out.txt 2> err.txt < /dev/null";
+    const std::string command = "cd '" + folder + "' && env -u DERO_PLUGIN_DIR DERO_ROOT='" + folder + "/root' '" +
+                                program + "' " + args + " > out.txt 2> err.txt < /dev/null";
     CadhostRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -9,8 +9,7 @@
 namespace dero::testing {
 
 // The file's bytes; empty when it cannot be read.
-inline std::string ReadFile(const std::filesystem::path& path)
-{
+inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -18,8 +17,7 @@ inline std::string ReadFile(const std::filesystem::path& path)
 }
 
 // Writes the bytes, making the file's folder first.
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;

@@ -13,8 +13,7 @@
 
 namespace dero::testing {
 
-inline void AttachModuleScript(CAcExtensionModule& module, const std::string& script)
-{
+inline void AttachModuleScript(CAcExtensionModule& module, const std::string& script) {
     if (module.Attached())
         return;
     static std::uintptr_t next = 0x7f0000;

@@ -13,14 +13,12 @@ namespace dero::testing {
 
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& prefix)
-    {
+    explicit TempFolder(const std::string& prefix) {
         std::string pattern = ::testing::TempDir() + prefix + "_XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr)
             path_ = pattern;
     }
-    ~TempFolder()
-    {
+    ~TempFolder() {
         std::error_code ignored;
         if (!path_.empty())
             std::filesystem::remove_all(path_, ignored);

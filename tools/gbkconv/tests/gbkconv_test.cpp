@@ -16,10 +16,7 @@ using dero::testing::ReadFile;
 using dero::testing::WriteFile;
 
 // UTF-8 bytes of a u8 literal (narrow literals are GBK here).
-std::string Utf8(const char8_t* text)
-{
-    return reinterpret_cast<const char*>(text);
-}
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 class Gbkconv : public ::testing::Test {
 protected:
@@ -27,9 +24,9 @@ protected:
     std::string Path(const std::string& name) const { return folder_ / name; }
 
     // Runs the program; its exit status, with standard output in out() and errors in err().
-    int Run(const std::string& arguments) const
-    {
-        const std::string command = "'" GBKCONV_PATH "' " + arguments + " >'" + Path("out") + "' 2>'" + Path("err") + "'";
+    int Run(const std::string& arguments) const {
+        const std::string command =
+            "'" GBKCONV_PATH "' " + arguments + " >'" + Path("out") + "' 2>'" + Path("err") + "'";
         const int raw = std::system(command.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
@@ -40,8 +37,7 @@ private:
     dero::testing::TempFolder folder_{"gbkconv"};
 };
 
-TEST_F(Gbkconv, RoundTripsAndRefusesWhatItCannotConvert)
-{
+TEST_F(Gbkconv, RoundTripsAndRefusesWhatItCannotConvert) {
     // "\x81\x5C" is one GBK character whose trail byte is a backslash.
     const std::string gbk = "界址点,宗地 ABC\r\nEND\x81\x5C\r\n";
     WriteFile(Path("table.ini"), gbk);

@@ -20,40 +20,40 @@ using platform::gis::GisLine;
 using platform::gis::GisPoint;
 using platform::gis::GisProject;
 
-const char* KindName(short kind)
-{
+const char* KindName(short kind) {
     switch (kind) {
-    case GIS_KIND_POINT: return "point";
-    case GIS_KIND_LINE: return "line";
-    case GIS_KIND_AREA: return "area";
-    default: return "table";
+        case GIS_KIND_POINT:
+            return "point";
+        case GIS_KIND_LINE:
+            return "line";
+        case GIS_KIND_AREA:
+            return "area";
+        default:
+            return "table";
     }
 }
 
-void AppendNumber(std::string& out, double value)
-{
+void AppendNumber(std::string& out, double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
 }
 
-void AppendHexByte(std::string& out, unsigned char byte)
-{
+void AppendHexByte(std::string& out, unsigned char byte) {
     static const char digits[] = "0123456789abcdef";
     out += digits[byte >> 4];
     out += digits[byte & 15];
 }
 
-void AppendHex(std::string& out, const void* data, std::size_t size)
-{
+void AppendHex(std::string& out, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) AppendHexByte(out, bytes[i]);
+    for (std::size_t i = 0; i < size; ++i)
+        AppendHexByte(out, bytes[i]);
 }
 
 // GBK text as a quoted UTF-8 string; bytes that are no character of their own come out as \xHH,
 // so that every byte comes back unchanged.
-void AppendQuoted(std::string& out, std::string_view gbk)
-{
+void AppendQuoted(std::string& out, std::string_view gbk) {
     out += '"';
     std::size_t i = 0;
     while (i < gbk.size()) {
@@ -86,8 +86,7 @@ void AppendQuoted(std::string& out, std::string_view gbk)
     out += '"';
 }
 
-void AppendValues(std::string& out, const platform::gis::GisValues& values)
-{
+void AppendValues(std::string& out, const platform::gis::GisValues& values) {
     out += "  VALUES";
     for (const auto& value : values.ToVector()) {
         out += ' ';
@@ -101,16 +100,17 @@ struct Token {
     std::string text;  // GBK for a quoted token
 };
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-bool Tokenize(std::string_view line, std::vector<Token>* tokens, std::string* error)
-{
+bool Tokenize(std::string_view line, std::vector<Token>* tokens, std::string* error) {
     tokens->clear();
     std::size_t i = 0;
     while (i < line.size()) {
@@ -146,7 +146,8 @@ bool Tokenize(std::string_view line, std::vector<Token>* tokens, std::string* er
                 ++i;
                 continue;
             }
-            if (i + 1 >= line.size()) break;
+            if (i + 1 >= line.size())
+                break;
             const char next = line[i + 1];
             if (next == '\\' || next == '"') {
                 run += next;
@@ -170,36 +171,34 @@ bool Tokenize(std::string_view line, std::vector<Token>* tokens, std::string* er
     return true;
 }
 
-bool ParseDouble(const std::string& text, double* value)
-{
+bool ParseDouble(const std::string& text, double* value) {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, *value);
     return result.ec == std::errc{} && result.ptr == end && std::isfinite(*value);
 }
 
 template <typename T>
-bool ParseInteger(std::string_view text, T* value)
-{
+bool ParseInteger(std::string_view text, T* value) {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, *value);
     return result.ec == std::errc{} && result.ptr == end;
 }
 
 // "key=value" with the expected key.
-bool ParseKeyed(const Token& token, std::string_view key, long long* value)
-{
+bool ParseKeyed(const Token& token, std::string_view key, long long* value) {
     const std::string_view text = token.text;
     return !token.quoted && text.size() > key.size() + 1 && text.substr(0, key.size()) == key &&
            text[key.size()] == '=' && ParseInteger(text.substr(key.size() + 1), value);
 }
 
-bool ParseHex(const Token& token, void* out, std::size_t size)
-{
-    if (token.quoted || token.text.size() != size * 2) return false;
+bool ParseHex(const Token& token, void* out, std::size_t size) {
+    if (token.quoted || token.text.size() != size * 2)
+        return false;
     auto* bytes = static_cast<unsigned char*>(out);
     for (std::size_t i = 0; i < size; ++i) {
         const int high = HexDigit(token.text[2 * i]), low = HexDigit(token.text[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
+        if (high < 0 || low < 0)
+            return false;
         bytes[i] = static_cast<unsigned char>(high * 16 + low);
     }
     return true;
@@ -207,33 +206,40 @@ bool ParseHex(const Token& token, void* out, std::size_t size)
 
 // Whether a value can stand in a field of its type: a number field holds a number its type can
 // hold (blank counting as 0, as the library stores it); text, dates and times hold any text.
-bool FitsField(const GisField& field, const std::string& value)
-{
+bool FitsField(const GisField& field, const std::string& value) {
     std::string stored;
-    if (!platform::gis::NormalizeFieldValue(field, value, &stored)) return false;
+    if (!platform::gis::NormalizeFieldValue(field, value, &stored))
+        return false;
     switch (field.type) {
-    case GIS_FIELD_BYTE:
-    case GIS_FIELD_SHORT:
-    case GIS_FIELD_LONG:
-    case GIS_FIELD_FLOAT: break;
-    default: return true;
+        case GIS_FIELD_BYTE:
+        case GIS_FIELD_SHORT:
+        case GIS_FIELD_LONG:
+        case GIS_FIELD_FLOAT:
+            break;
+        default:
+            return true;
     }
     const double number = std::strtod(stored.c_str(), nullptr);  // a number: the library took it
     switch (field.type) {
-    case GIS_FIELD_BYTE: return number >= 0 && number <= 255;
-    case GIS_FIELD_SHORT: return number >= -32768 && number <= 32767;
-    case GIS_FIELD_LONG: return number >= -2147483648.0 && number <= 2147483647.0;
-    default: return std::fabs(number) <= std::numeric_limits<float>::max();
+        case GIS_FIELD_BYTE:
+            return number >= 0 && number <= 255;
+        case GIS_FIELD_SHORT:
+            return number >= -32768 && number <= 32767;
+        case GIS_FIELD_LONG:
+            return number >= -2147483648.0 && number <= 2147483647.0;
+        default:
+            return std::fabs(number) <= std::numeric_limits<float>::max();
     }
 }
 
 // Appends the points of a ring's line, backwards for a negative number, without repeating the joint.
-bool AppendRingLine(const GisDocument& document, LONG entry, std::vector<D_DOT>* ring)
-{
+bool AppendRingLine(const GisDocument& document, LONG entry, std::vector<D_DOT>* ring) {
     const auto index = static_cast<std::size_t>(entry < 0 ? -static_cast<long long>(entry) : entry);
-    if (index < 1 || index > document.lines.size()) return false;
+    if (index < 1 || index > document.lines.size())
+        return false;
     std::vector<D_DOT> points = document.lines[index - 1].points;
-    if (entry < 0) std::reverse(points.begin(), points.end());
+    if (entry < 0)
+        std::reverse(points.begin(), points.end());
     for (const D_DOT& point : points) {
         if (!ring->empty() && std::fabs(ring->back().x - point.x) < 1e-9 && std::fabs(ring->back().y - point.y) < 1e-9)
             continue;
@@ -242,10 +248,10 @@ bool AppendRingLine(const GisDocument& document, LONG entry, std::vector<D_DOT>*
     return true;
 }
 
-void AppendCoordinates(std::string& out, const std::vector<D_DOT>& points)
-{
+void AppendCoordinates(std::string& out, const std::vector<D_DOT>& points) {
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i > 0) out += ", ";
+        if (i > 0)
+            out += ", ";
         AppendNumber(out, points[i].x);
         out += ' ';
         AppendNumber(out, points[i].y);
@@ -254,8 +260,7 @@ void AppendCoordinates(std::string& out, const std::vector<D_DOT>& points)
 
 }  // namespace
 
-std::string DumpDocument(const GisDocument& document)
-{
+std::string DumpDocument(const GisDocument& document) {
     std::string out;
     out += "GISFILE kind=" + std::to_string(document.kind) + "\n";
     out += "# " + std::string(KindName(document.kind)) + " file: " + std::to_string(document.fields.size()) +
@@ -297,7 +302,8 @@ std::string DumpDocument(const GisDocument& document)
     }
     for (const GisArea& area : document.areas) {
         out += "AREA";
-        for (LONG entry : area.lines) out += ' ' + std::to_string(entry);
+        for (LONG entry : area.lines)
+            out += ' ' + std::to_string(entry);
         out += "\n  PARAMS ";
         AppendHex(out, area.params.data(), area.params.size());
         out += '\n';
@@ -310,8 +316,7 @@ std::string DumpDocument(const GisDocument& document)
     return out;
 }
 
-std::string DumpProject(const GisProject& project)
-{
+std::string DumpProject(const GisProject& project) {
     std::string out = "GISPROJECT\n# " + std::to_string(project.entries.size()) + " entries\n";
     for (const auto& entry : project.entries) {
         out += "ENTRY ";
@@ -325,8 +330,7 @@ std::string DumpProject(const GisProject& project)
     return out;
 }
 
-bool DumpWkt(const GisDocument& document, std::string* text, std::string* error)
-{
+bool DumpWkt(const GisDocument& document, std::string* text, std::string* error) {
     std::string out;
     for (const GisPoint& point : document.points) {
         out += "POINT (";
@@ -355,8 +359,10 @@ bool DumpWkt(const GisDocument& document, std::string* text, std::string* error)
         out += "POLYGON (";
         bool first = true;
         for (auto& ring : rings) {
-            if (ring.empty()) continue;
-            if (ring.front().x != ring.back().x || ring.front().y != ring.back().y) ring.push_back(ring.front());
+            if (ring.empty())
+                continue;
+            if (ring.front().x != ring.back().x || ring.front().y != ring.back().y)
+                ring.push_back(ring.front());
             out += first ? "(" : ", (";
             first = false;
             AppendCoordinates(out, ring);
@@ -368,8 +374,7 @@ bool DumpWkt(const GisDocument& document, std::string* text, std::string* error)
     return true;
 }
 
-bool ParseDump(std::string_view text, GisDocument* document, GisProject* project, bool* isProject, std::string* error)
-{
+bool ParseDump(std::string_view text, GisDocument* document, GisProject* project, bool* isProject, std::string* error) {
     enum class Last { None, Point, Line, Area, Row, Entry } last = Last::None;
     bool started = false;
     GisDocument file;
@@ -385,20 +390,23 @@ bool ParseDump(std::string_view text, GisDocument* document, GisProject* project
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         const std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
         std::string tokenError;
-        if (!Tokenize(line, &tokens, &tokenError)) return fail(tokenError);
-        if (tokens.empty() || (!tokens[0].quoted && tokens[0].text[0] == '#')) continue;
+        if (!Tokenize(line, &tokens, &tokenError))
+            return fail(tokenError);
+        if (tokens.empty() || (!tokens[0].quoted && tokens[0].text[0] == '#'))
+            continue;
         const std::string& word = tokens[0].quoted ? std::string() : tokens[0].text;
         if (!started) {
             long long kind = 0;
             if (word == "GISPROJECT" && tokens.size() == 1) {
                 *isProject = true;
-            } else if (word == "GISFILE" && tokens.size() == 2 && ParseKeyed(tokens[1], "kind", &kind) &&
-                       kind >= 0 && kind <= 32767 && platform::gis::IsGisKind(static_cast<int>(kind))) {
+            } else if (word == "GISFILE" && tokens.size() == 2 && ParseKeyed(tokens[1], "kind", &kind) && kind >= 0 &&
+                       kind <= 32767 && platform::gis::IsGisKind(static_cast<int>(kind))) {
                 *isProject = false;
                 file.kind = static_cast<short>(kind);
             } else {
@@ -421,7 +429,8 @@ bool ParseDump(std::string_view text, GisDocument* document, GisProject* project
                 const std::string title(entry.record.title, strnlen(entry.record.title, sizeof entry.record.title));
                 if (!ParseHex(tokens[1], &entry.record, sizeof(PRJ_ENTRY)))
                     return fail("a record is 256 bytes in hex");
-                if (std::string_view(entry.record.title, strnlen(entry.record.title, sizeof entry.record.title)) != title)
+                if (std::string_view(entry.record.title, strnlen(entry.record.title, sizeof entry.record.title)) !=
+                    title)
                     return fail("the record does not begin with the entry's title");
             } else {
                 return fail("expected ENTRY \"path\" \"title\" or RECORD hex");
@@ -434,17 +443,21 @@ bool ParseDump(std::string_view text, GisDocument* document, GisProject* project
                 !ParseKeyed(tokens[3], "width", &width) || !ParseKeyed(tokens[4], "decimals", &decimals) ||
                 !ParseKeyed(tokens[5], "flag", &flag))
                 return fail("expected FIELD \"name\" type=N width=N decimals=N flag=N");
-            if (last != Last::None) return fail("fields come before every object");
+            if (last != Last::None)
+                return fail("fields come before every object");
             if (tokens[1].text.empty() || tokens[1].text.size() > 19 || type < 0 || type > GIS_FIELD_INT64 ||
-                width < -32768 || width > 32767 || decimals < -32768 || decimals > 32767 || flag < -32768 || flag > 32767)
+                width < -32768 || width > 32767 || decimals < -32768 || decimals > 32767 || flag < -32768 ||
+                flag > 32767)
                 return fail("field name or numbers out of range");
-            file.fields.push_back(GisField{tokens[1].text, static_cast<std::uint8_t>(type), static_cast<std::int16_t>(width),
-                                           static_cast<std::int16_t>(decimals), static_cast<std::int16_t>(flag)});
+            file.fields.push_back(GisField{tokens[1].text, static_cast<std::uint8_t>(type),
+                                           static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals),
+                                           static_cast<std::int16_t>(flag)});
             continue;
         }
         auto blank = [&] {
             std::vector<std::string> result;
-            for (const auto& field : file.fields) result.push_back(platform::gis::DefaultFieldValue(field));
+            for (const auto& field : file.fields)
+                result.push_back(platform::gis::DefaultFieldValue(field));
             return result;
         };
         if (word == "POINT") {
@@ -491,15 +504,20 @@ bool ParseDump(std::string_view text, GisDocument* document, GisProject* project
             last = Last::Row;
         } else if (word == "PARAMS" && tokens.size() == 2) {
             bool ok = false;
-            if (last == Last::Point) ok = ParseHex(tokens[1], file.points.back().params.data(), GIS_POINT_PARAM_SIZE);
-            if (last == Last::Line) ok = ParseHex(tokens[1], file.lines.back().params.data(), GIS_LINE_PARAM_SIZE);
-            if (last == Last::Area) ok = ParseHex(tokens[1], file.areas.back().params.data(), GIS_AREA_PARAM_SIZE);
-            if (!ok) return fail("parameters follow a point (94 bytes), line (67) or area (24), in hex");
+            if (last == Last::Point)
+                ok = ParseHex(tokens[1], file.points.back().params.data(), GIS_POINT_PARAM_SIZE);
+            if (last == Last::Line)
+                ok = ParseHex(tokens[1], file.lines.back().params.data(), GIS_LINE_PARAM_SIZE);
+            if (last == Last::Area)
+                ok = ParseHex(tokens[1], file.areas.back().params.data(), GIS_AREA_PARAM_SIZE);
+            if (!ok)
+                return fail("parameters follow a point (94 bytes), line (67) or area (24), in hex");
         } else if (word == "VALUES") {
             if (values == nullptr || tokens.size() - 1 != file.fields.size())
                 return fail("expected one quoted value per field after an object");
             for (std::size_t i = 1; i < tokens.size(); ++i) {
-                if (!tokens[i].quoted || tokens[i].text.size() > 255) return fail("values are quoted, at most 255 bytes");
+                if (!tokens[i].quoted || tokens[i].text.size() > 255)
+                    return fail("values are quoted, at most 255 bytes");
                 if (!FitsField(file.fields[i - 1], tokens[i].text))
                     return fail("the value of field " + platform::text::GbkToUtf8(file.fields[i - 1].name) +
                                 " does not fit its type");
@@ -517,7 +535,8 @@ bool ParseDump(std::string_view text, GisDocument* document, GisProject* project
         *project = std::move(list);
         return true;
     }
-    if (file.fields.empty()) return fail("a file has at least its ID field");
+    if (file.fields.empty())
+        return fail("a file has at least its ID field");
     for (std::size_t i = 0; i < file.lines.size(); ++i)
         if (file.lines[i].points.size() < 2 || static_cast<long long>(file.lines[i].points.size()) != lineCounts[i])
             return fail("line " + std::to_string(i + 1) + " has fewer than 2 points or not the number it announced");

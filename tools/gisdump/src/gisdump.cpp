@@ -11,24 +11,23 @@
 
 namespace {
 
-int Usage()
-{
+int Usage() {
     std::fputs("usage: gisdump FILE | gisdump --wkt FILE | gisdump --build TEXT OUT\n", stderr);
     return 2;
 }
 
 // Command-line paths are UTF-8; the file calls take GBK.
-bool Read(const std::string& utf8Path, std::string* bytes)
-{
+bool Read(const std::string& utf8Path, std::string* bytes) {
     const int read = platform::gis::ReadFileBytes(platform::text::Utf8ToGbk(utf8Path), bytes);
-    if (read <= 0) std::fprintf(stderr, "gisdump: cannot read %s\n", utf8Path.c_str());
+    if (read <= 0)
+        std::fprintf(stderr, "gisdump: cannot read %s\n", utf8Path.c_str());
     return read > 0;
 }
 
-int Show(const std::string& path, bool wkt)
-{
+int Show(const std::string& path, bool wkt) {
     std::string bytes, error, text;
-    if (!Read(path, &bytes)) return 1;
+    if (!Read(path, &bytes))
+        return 1;
     if (platform::gis::LooksLikeGisProject(bytes) && !wkt) {
         platform::gis::GisProject project;
         if (!platform::gis::ParseGisProject(bytes, &project, &error)) {
@@ -43,16 +42,17 @@ int Show(const std::string& path, bool wkt)
             std::fprintf(stderr, "gisdump: %s: %s\n", path.c_str(), error.c_str());
             return 1;
         }
-        if (!wkt) text = gisdump::DumpDocument(document);
+        if (!wkt)
+            text = gisdump::DumpDocument(document);
     }
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }
 
-int Build(const std::string& textPath, const std::string& outPath)
-{
+int Build(const std::string& textPath, const std::string& outPath) {
     std::string text, error;
-    if (!Read(textPath, &text)) return 1;
+    if (!Read(textPath, &text))
+        return 1;
     platform::gis::GisDocument document;
     platform::gis::GisProject project;
     bool isProject = false;
@@ -71,10 +71,12 @@ int Build(const std::string& textPath, const std::string& outPath)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc == 2 && argv[1][0] != '-') return Show(argv[1], false);
-    if (argc == 3 && std::string(argv[1]) == "--wkt") return Show(argv[2], true);
-    if (argc == 4 && std::string(argv[1]) == "--build") return Build(argv[2], argv[3]);
+int main(int argc, char** argv) {
+    if (argc == 2 && argv[1][0] != '-')
+        return Show(argv[1], false);
+    if (argc == 3 && std::string(argv[1]) == "--wkt")
+        return Show(argv[2], true);
+    if (argc == 4 && std::string(argv[1]) == "--build")
+        return Build(argv[2], argv[3]);
     return Usage();
 }

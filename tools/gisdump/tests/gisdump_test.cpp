@@ -25,8 +25,7 @@ protected:
     std::string Path(const std::string& name) const { return folder_ / name; }
 
     // A file written through the library's calls, as the product writes one.
-    std::string Written(short kind)
-    {
+    std::string Written(short kind) {
         const short workspace = GisNewWorkspace(0);
         const short slot = GisGetFileSlot(workspace, kind);
         const std::string path = Path("made");
@@ -37,7 +36,8 @@ protected:
         field.width = 20;
         EXPECT_GT(GisAddField(file, &field), 0);
         BYTE params[GIS_POINT_PARAM_SIZE];
-        for (int i = 0; i < GIS_POINT_PARAM_SIZE; ++i) params[i] = static_cast<BYTE>(i * 37);
+        for (int i = 0; i < GIS_POINT_PARAM_SIZE; ++i)
+            params[i] = static_cast<BYTE>(i * 37);
         const D_DOT square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
         CATT_STRU* structure = nullptr;
         ATT_VALUES* values = nullptr;
@@ -69,8 +69,7 @@ protected:
     }
 
     // Runs gisdump and gives its exit code and output.
-    int Run(const std::string& arguments, std::string* output)
-    {
+    int Run(const std::string& arguments, std::string* output) {
         const std::string out = Path("stdout");
         const int status = std::system((std::string(GISDUMP_PATH) + " " + arguments + " >" + out + " 2>&1").c_str());
         *output = dero::testing::ReadFile(out);
@@ -81,16 +80,14 @@ private:
     dero::testing::TempFolder folder_{"dero-gisdump"};
 };
 
-std::string Dump(const std::string& bytes)
-{
+std::string Dump(const std::string& bytes) {
     GisDocument document;
     std::string error;
     EXPECT_TRUE(platform::gis::ParseGisDocument(bytes, &document, &error)) << error;
     return gisdump::DumpDocument(document);
 }
 
-std::string Build(const std::string& text)
-{
+std::string Build(const std::string& text) {
     GisDocument document;
     GisProject project;
     bool isProject = false;
@@ -99,8 +96,7 @@ std::string Build(const std::string& text)
     return isProject ? platform::gis::SerializeGisProject(project) : platform::gis::SerializeGisDocument(document);
 }
 
-TEST_F(GisdumpTest, EveryKindRoundTripsThroughText)
-{
+TEST_F(GisdumpTest, EveryKindRoundTripsThroughText) {
     for (short kind : {GIS_KIND_POINT, GIS_KIND_LINE, GIS_KIND_AREA, GIS_KIND_TABLE}) {
         SCOPED_TRACE(kind);
         const std::string bytes = Written(kind);
@@ -116,8 +112,9 @@ TEST_F(GisdumpTest, EveryKindRoundTripsThroughText)
     }
 
     // A project, written by hand.
-    const std::string text = reinterpret_cast<const char*>(u8"GISPROJECT\nENTRY \"C:\\\\out\\\\a.wt\" \"点乗\"\n"
-                                                           "ENTRY \"b.wl\" \"\"\n");
+    const std::string text = reinterpret_cast<const char*>(
+        u8"GISPROJECT\nENTRY \"C:\\\\out\\\\a.wt\" \"点乗\"\n"
+        "ENTRY \"b.wl\" \"\"\n");
     const std::string bytes = Build(text);
     GisProject project;
     std::string error;
@@ -134,11 +131,11 @@ const std::string kPoint =
     "GISFILE kind=1\nFIELD \"ID\" type=3 width=10 decimals=0 flag=1\nFIELD \"S\" type=2 width=6 decimals=0 flag=0\n"
     "FIELD \"B\" type=1 width=3 decimals=0 flag=0\nFIELD \"F\" type=4 width=12 decimals=3 flag=0\nPOINT 1 2 \"a\"\n";
 
-TEST_F(GisdumpTest, BadTextIsRefusedWithTheLine)
-{
+TEST_F(GisdumpTest, BadTextIsRefusedWithTheLine) {
     // The ends of every range, and blanks, are values.
-    Build(kPoint + "  VALUES \"-2147483648\" \"-32768\" \"255\" \"-3.4e38\"\nPOINT 0 0 \"\"\n"
-                   "  VALUES \"2147483647\" \"32767\" \"0\" \"\"\n");
+    Build(kPoint +
+          "  VALUES \"-2147483648\" \"-32768\" \"255\" \"-3.4e38\"\nPOINT 0 0 \"\"\n"
+          "  VALUES \"2147483647\" \"32767\" \"0\" \"\"\n");
 
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "line 1"},
@@ -173,12 +170,12 @@ TEST_F(GisdumpTest, BadTextIsRefusedWithTheLine)
     GisProject project;
     bool isProject = false;
     std::string error;
-    EXPECT_FALSE(gisdump::ParseDump(kPoint + "  VALUES \"1\" \"1\" \"x\" \"1\"\n", &document, &project, &isProject, &error));
+    EXPECT_FALSE(
+        gisdump::ParseDump(kPoint + "  VALUES \"1\" \"1\" \"x\" \"1\"\n", &document, &project, &isProject, &error));
     EXPECT_EQ(error, "line 7: the value of field B does not fit its type");
 }
 
-TEST_F(GisdumpTest, AreasAssembleIntoValidPolygons)
-{
+TEST_F(GisdumpTest, AreasAssembleIntoValidPolygons) {
     // A square of two lines with a square hole of one line walked backwards, and a triangle.
     const std::string text =
         "GISFILE kind=2\n"
@@ -201,7 +198,8 @@ TEST_F(GisdumpTest, AreasAssembleIntoValidPolygons)
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.rfind("POLYGON", 0) != 0) continue;
+        if (line.rfind("POLYGON", 0) != 0)
+            continue;
         GEOSGeometry* polygon = GEOSWKTReader_read_r(context, reader, line.c_str());
         ASSERT_NE(polygon, nullptr) << line;
         EXPECT_EQ(GEOSisValid_r(context, polygon), 1) << line;

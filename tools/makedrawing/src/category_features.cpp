@@ -21,13 +21,11 @@ const char* const kSymbolBlock = "LX312";
 const char* const kBoundaryCodes[] = {"191401", "191501", "191600"};
 const char* const kDeductions[] = {"0", "0.5", "1"};
 
-void Attribute(AcDbObjectId id, const char* application, const std::string& value, int kind = kXDataString)
-{
+void Attribute(AcDbObjectId id, const char* application, const std::string& value, int kind = kXDataString) {
     WriteEntityXData(id, application, value.c_str(), kind, 0, false, false, false);
 }
 
-AcDbObjectId Line(std::initializer_list<Point2> points, const char* code, int type, const char* layer)
-{
+AcDbObjectId Line(std::initializer_list<Point2> points, const char* code, int type, const char* layer) {
     AcGePoint2dArray array;
     for (const Point2& p : points)
         array.append(AcGePoint2d(p.x, p.y));
@@ -35,8 +33,7 @@ AcDbObjectId Line(std::initializer_list<Point2> points, const char* code, int ty
 }
 
 // A small circle as the symbol's block, defined once in the drawing.
-AcDbObjectId SymbolBlock()
-{
+AcDbObjectId SymbolBlock() {
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     AcDbBlockTable* blocks = nullptr;
     if (db->getBlockTable(blocks, AcDb::kForWrite) != Acad::eOk)
@@ -55,16 +52,14 @@ AcDbObjectId SymbolBlock()
     return id;
 }
 
-AcDbObjectId Symbol(AcDbObjectId block, const Point2& at)
-{
+AcDbObjectId Symbol(AcDbObjectId block, const Point2& at) {
     auto* reference = new AcDbBlockReference(AcGePoint3d(at.x, at.y, 0), block);
     return drawingutil::FinishCodedEntity(reference, "312000", "LX", nullptr);
 }
 
 // Each district side once: a side two districts share is one boundary line. Some sides are left
 // out, some drawn in two pieces, some against the district's own direction.
-void DrawBoundaryLines(const TownPlan& plan, Random& random)
-{
+void DrawBoundaryLines(const TownPlan& plan, Random& random) {
     std::set<std::tuple<long long, long long, long long, long long>> drawn;
     auto key = [](const Point2& p) { return std::make_pair(std::llround(p.x * 1000), std::llround(p.y * 1000)); };
     for (const auto& district : plan.districts) {
@@ -98,8 +93,7 @@ void DrawBoundaryLines(const TownPlan& plan, Random& random)
 
 }  // namespace
 
-void DrawCategoryFeatures(const TownPlan& plan, std::uint64_t seed)
-{
+void DrawCategoryFeatures(const TownPlan& plan, std::uint64_t seed) {
     Random random(seed ^ 0x5EED0CA7E6u);
     const AcDbObjectId block = SymbolBlock();
     int serial = 0;
@@ -108,8 +102,8 @@ void DrawCategoryFeatures(const TownPlan& plan, std::uint64_t seed)
         const double midY = (sw.y + ne.y) / 2;
         ++serial;
         // A road along the south street, a ditch across the block's patch.
-        AcDbObjectId road = Line({{sw.x + 1, sw.y + 2}, {(sw.x + ne.x) / 2, sw.y + 2.5}, {ne.x - 1, sw.y + 2}}, "311000",
-                                 kLightweightPolyline, "XZDW");
+        AcDbObjectId road = Line({{sw.x + 1, sw.y + 2}, {(sw.x + ne.x) / 2, sw.y + 2.5}, {ne.x - 1, sw.y + 2}},
+                                 "311000", kLightweightPolyline, "XZDW");
         Attribute(road, "DLBM", "1006");
         Attribute(road, "KD", std::to_string(random.Int(3, 8)), kXDataReal);
         AcDbObjectId ditch = Line({{sw.x + 6, midY}, {ne.x - 6, midY}}, "216100", kSimple2dPolyline, "TBX");

@@ -5,29 +5,28 @@
 
 #include "drawingutil/coded_entities.h"
 #include "makedrawing/random.h"
+#include "plane.h"
 #include "platform/cad/db_block_reference.h"
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_circle.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_symbol_table.h"
 #include "platform/cad/db_text.h"
-#include "plane.h"
 
 namespace makedrawing {
 namespace {
 
 const char* const kElevationBlock = "GC202";
 
-AcDbObjectId Ring(const Point2& low, double size, const char* code, const char* layer)
-{
+AcDbObjectId Ring(const Point2& low, double size, const char* code, const char* layer) {
     AcGePoint2dArray points;
-    for (const Point2& p : {low, Point2{low.x + size, low.y}, Point2{low.x + size, low.y + size}, Point2{low.x, low.y + size}})
+    for (const Point2& p :
+         {low, Point2{low.x + size, low.y}, Point2{low.x + size, low.y + size}, Point2{low.x, low.y + size}})
         points.append(AcGePoint2d(p.x, p.y));
     return CreateCodedPolyline(points, 0.0, 1, code, 0.0, kLightweightPolyline, layer);
 }
 
-bool Inside(const std::vector<Point2>& ring, const Point2& p)
-{
+bool Inside(const std::vector<Point2>& ring, const Point2& p) {
     bool in = false;
     for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
         const Point2& a = ring[i];
@@ -38,8 +37,7 @@ bool Inside(const std::vector<Point2>& ring, const Point2& p)
     return in;
 }
 
-AcDbObjectId ElevationBlock()
-{
+AcDbObjectId ElevationBlock() {
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     AcDbBlockTable* blocks = nullptr;
     if (db->getBlockTable(blocks, AcDb::kForWrite) != Acad::eOk)
@@ -58,16 +56,14 @@ AcDbObjectId ElevationBlock()
     return id;
 }
 
-void Record(std::vector<DrawnFault>& faults, FaultKind kind, AcDbObjectId id)
-{
+void Record(std::vector<DrawnFault>& faults, FaultKind kind, AcDbObjectId id) {
     if (!id.isNull())
         faults.push_back({kind, id.handle().text(), {}});
 }
 
 }  // namespace
 
-void DrawExportFeatures(const TownPlan& plan, const Options& options, std::vector<DrawnFault>& faults)
-{
+void DrawExportFeatures(const TownPlan& plan, const Options& options, std::vector<DrawnFault>& faults) {
     Random random(options.seed ^ 0xE7A0BCE5u);
     const FaultRates& r = options.rates;
     const AcDbObjectId block = options.elevationPoints ? ElevationBlock() : AcDbObjectId();
@@ -86,8 +82,8 @@ void DrawExportFeatures(const TownPlan& plan, const Options& options, std::vecto
                 const double size = std::min(2.0, (high - low) * 0.2);
                 const Point2 corner{centre.x - size / 2, centre.y - size / 2};
                 bool fits = size > 0.2;
-                for (const Point2& p : {corner, Point2{corner.x + size, corner.y}, Point2{corner.x + size, corner.y + size},
-                                        Point2{corner.x, corner.y + size}})
+                for (const Point2& p : {corner, Point2{corner.x + size, corner.y},
+                                        Point2{corner.x + size, corner.y + size}, Point2{corner.x, corner.y + size}})
                     fits = fits && Inside(house.ring, p);
                 if (fits)
                     Ring(corner, size, "141910", "JMD");
@@ -103,7 +99,8 @@ void DrawExportFeatures(const TownPlan& plan, const Options& options, std::vecto
         }
         if (random.Chance(r.uncoded))
             Record(faults, FaultKind::Uncoded,
-                   CreateCodedLine(AcGePoint3d(at.x - 3, at.y - 5, 0), AcGePoint3d(at.x - 1, at.y - 5, 0), "", nullptr, "0"));
+                   CreateCodedLine(AcGePoint3d(at.x - 3, at.y - 5, 0), AcGePoint3d(at.x - 1, at.y - 5, 0), "", nullptr,
+                                   "0"));
         if (random.Chance(r.unknownCodes)) {
             Record(faults, FaultKind::UnknownCode, Ring({at.x - 3, at.y - 8}, 1.0, "999999", "0"));
             Record(faults, FaultKind::ShortCode, Ring({at.x - 1, at.y - 8}, 1.0, "99999", "0"));

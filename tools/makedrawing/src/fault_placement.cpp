@@ -9,8 +9,7 @@ namespace makedrawing {
 namespace {
 
 // The parcels on each node.
-std::vector<std::vector<int>> NodeUsers(const TownPlan& plan)
-{
+std::vector<std::vector<int>> NodeUsers(const TownPlan& plan) {
     std::vector<std::vector<int>> users(plan.points.size());
     for (std::size_t i = 0; i < plan.parcels.size(); ++i)
         for (int node : plan.parcels[i].nodes)
@@ -22,8 +21,7 @@ std::vector<std::vector<int>> NodeUsers(const TownPlan& plan)
 // A fault on a parcel moves its vertices, and a neighbour with a fault of its own would blur
 // which parcel moved: at most one parcel of a neighbourhood gets one.
 bool NeighbourhoodClean(const Parcel& parcel, const std::vector<std::vector<int>>& users,
-                        const std::vector<bool>& faulted)
-{
+                        const std::vector<bool>& faulted) {
     for (int node : parcel.nodes)
         if (node >= 0)
             for (int other : users[static_cast<std::size_t>(node)])
@@ -32,15 +30,13 @@ bool NeighbourhoodClean(const Parcel& parcel, const std::vector<std::vector<int>
     return true;
 }
 
-std::size_t UsersAt(const Parcel& parcel, std::size_t vertex, const std::vector<std::vector<int>>& users)
-{
+std::size_t UsersAt(const Parcel& parcel, std::size_t vertex, const std::vector<std::vector<int>>& users) {
     int node = parcel.nodes[vertex];
     return node < 0 ? 0 : users[static_cast<std::size_t>(node)].size();
 }
 
 // Vertices shared with another parcel.
-std::vector<std::size_t> SharedVertices(const Parcel& parcel, const std::vector<std::vector<int>>& users)
-{
+std::vector<std::size_t> SharedVertices(const Parcel& parcel, const std::vector<std::vector<int>>& users) {
     std::vector<std::size_t> shared;
     for (std::size_t v = 0; v < parcel.ring.size(); ++v)
         if (UsersAt(parcel, v, users) >= 2)
@@ -48,8 +44,7 @@ std::vector<std::size_t> SharedVertices(const Parcel& parcel, const std::vector<
     return shared;
 }
 
-bool SharesWithSameNeighbour(int self, int a, int b, const std::vector<std::vector<int>>& users)
-{
+bool SharesWithSameNeighbour(int self, int a, int b, const std::vector<std::vector<int>>& users) {
     if (a < 0 || b < 0)
         return false;
     for (int p : users[static_cast<std::size_t>(a)])
@@ -61,15 +56,13 @@ bool SharesWithSameNeighbour(int self, int a, int b, const std::vector<std::vect
 }
 
 // Moves the vertex off its node: inwards leaves a void beside the neighbours, outwards covers them.
-void MoveVertex(Parcel& parcel, std::size_t vertex, const Point2& centre, double distance)
-{
+void MoveVertex(Parcel& parcel, std::size_t vertex, const Point2& centre, double distance) {
     parcel.ring[vertex] = MoveTowards(parcel.ring[vertex], centre, distance);
     parcel.nodes[vertex] = -1;
 }
 
 bool PlaceOutlineFault(Parcel& parcel, int self, FaultKind kind, const std::vector<std::vector<int>>& users,
-                       Random& random)
-{
+                       Random& random) {
     Point2 centre = Centroid(parcel.ring);
     std::vector<std::size_t> shared = SharedVertices(parcel, users);
     if (shared.empty())
@@ -100,8 +93,7 @@ bool PlaceOutlineFault(Parcel& parcel, int self, FaultKind kind, const std::vect
 }
 
 // A vertex in the middle of a straight side shared with one neighbour, who keeps the side whole.
-bool AddExtraVertex(Parcel& parcel, int self, const std::vector<std::vector<int>>& users, Random& random)
-{
+bool AddExtraVertex(Parcel& parcel, int self, const std::vector<std::vector<int>>& users, Random& random) {
     const std::size_t n = parcel.ring.size();
     std::vector<std::size_t> sides;
     for (std::size_t v = 0; v < n; ++v)
@@ -120,8 +112,7 @@ bool AddExtraVertex(Parcel& parcel, int self, const std::vector<std::vector<int>
     return true;
 }
 
-void DoubleVertex(Parcel& parcel, Random& random)
-{
+void DoubleVertex(Parcel& parcel, Random& random) {
     auto k = static_cast<std::size_t>(random.Int(0, static_cast<int>(parcel.ring.size()) - 1));
     auto at = static_cast<std::ptrdiff_t>(k + 1);
     Point2 copy = parcel.ring[k];
@@ -135,8 +126,7 @@ void DoubleVertex(Parcel& parcel, Random& random)
 
 }  // namespace
 
-void PlaceOutlineFaults(TownPlan& plan, const FaultRates& rates, Random& random)
-{
+void PlaceOutlineFaults(TownPlan& plan, const FaultRates& rates, Random& random) {
     std::vector<std::vector<int>> users = NodeUsers(plan);
     std::vector<bool> faulted(plan.parcels.size(), false);
     for (std::size_t i = 0; i < plan.parcels.size(); ++i) {
@@ -166,8 +156,7 @@ void PlaceOutlineFaults(TownPlan& plan, const FaultRates& rates, Random& random)
             DoubleVertex(parcel, random);
 }
 
-void NumberPoints(TownPlan& plan, const FaultRates& rates, Random& random)
-{
+void NumberPoints(TownPlan& plan, const FaultRates& rates, Random& random) {
     int next = 0;
     int nextTurning = 0;
     // The last point whose number a duplicate may take: it has its label and is no duplicate.
@@ -202,8 +191,7 @@ void NumberPoints(TownPlan& plan, const FaultRates& rates, Random& random)
     }
 }
 
-void PlaceHouseFaults(TownPlan& plan, const FaultRates& rates, Random& random)
-{
+void PlaceHouseFaults(TownPlan& plan, const FaultRates& rates, Random& random) {
     for (Parcel& parcel : plan.parcels) {
         std::size_t count = parcel.houses.size();
         for (std::size_t h = 0; h < count; ++h) {
@@ -235,8 +223,7 @@ void PlaceHouseFaults(TownPlan& plan, const FaultRates& rates, Random& random)
     }
 }
 
-void PlaceHousesAcrossBoundaries(TownPlan& plan, const FaultRates& rates, Random& random)
-{
+void PlaceHousesAcrossBoundaries(TownPlan& plan, const FaultRates& rates, Random& random) {
     // The side a parcel shares with the parcel beside it in its row: the two nodes they have in
     // common; false when the other is no such neighbour.
     auto sharedSide = [&](const Parcel& a, const Parcel& b, double& x) {
@@ -292,8 +279,8 @@ void PlaceHousesAcrossBoundaries(TownPlan& plan, const FaultRates& rates, Random
     }
 }
 
-void PlaceTraps(TownPlan& plan, const std::vector<std::string>& houseCodes, const std::vector<std::string>& otherCodes)
-{
+void PlaceTraps(TownPlan& plan, const std::vector<std::string>& houseCodes,
+                const std::vector<std::string>& otherCodes) {
     // A house code with a digit more: close to a real code, known to no table.
     auto known = [&](const std::string& code) {
         return std::find(houseCodes.begin(), houseCodes.end(), code) != houseCodes.end() ||
@@ -309,7 +296,8 @@ void PlaceTraps(TownPlan& plan, const std::vector<std::string>& houseCodes, cons
         for (std::size_t k = 0; k < 3; ++k) {
             const double x = corner.x + 10.0 + 30.0 * static_cast<double>(k);
             Decoy decoy;
-            decoy.line = {{x, corner.y - 4.0}, {x + 8.0, corner.y - 4.0}, {x + 8.0, corner.y - 1.0}, {x, corner.y - 1.0}};
+            decoy.line = {
+                {x, corner.y - 4.0}, {x + 8.0, corner.y - 4.0}, {x + 8.0, corner.y - 1.0}, {x, corner.y - 1.0}};
             if (k == 2)
                 decoy.line.push_back(decoy.line.front());
             decoy.code = kinds[k];
@@ -327,8 +315,7 @@ void PlaceTraps(TownPlan& plan, const std::vector<std::string>& houseCodes, cons
             }
 }
 
-void PlaceOverlapFaults(TownPlan& plan, const FaultRates& rates, Random& random)
-{
+void PlaceOverlapFaults(TownPlan& plan, const FaultRates& rates, Random& random) {
     for (std::size_t b = 0; b < plan.patches.size(); ++b) {
         const std::vector<Point2>& block = plan.patches[b];  // south-west, south-east, north-east, north-west
         const double x0 = block[0].x, y0 = block[0].y, x1 = block[2].x;

@@ -7,8 +7,7 @@ namespace makedrawing {
 
 namespace {
 
-std::string Number(double value)
-{
+std::string Number(double value) {
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
     return std::string(buffer, end);
@@ -16,21 +15,30 @@ std::string Number(double value)
 
 }  // namespace
 
-std::string FaultReport(const Options& options, const std::vector<DrawnFault>& faults)
-{
+std::string FaultReport(const Options& options, const std::vector<DrawnFault>& faults) {
     const FaultRates& r = options.rates;
     // In the order of the fault kinds.
     std::pair<const char*, double> rates[] = {
-        {"open_house", r.openHouses},        {"overlapping_house", r.overlappingHouses},
-        {"overlapping_parcel", r.overlappingParcels}, {"gap", r.gaps},
-        {"sliver", r.slivers},               {"missing_label", r.missingLabels},
-        {"duplicate_label", r.duplicateLabels}, {"numbering_gap", r.numberingGaps},
-        {"doubled_vertex", r.doubledVertices}, {"house_across_boundary", r.housesAcrossBoundaries},
-        {"overlapping_patch", r.overlappingPatches}, {"island_patch", r.islandPatches},
+        {"open_house", r.openHouses},
+        {"overlapping_house", r.overlappingHouses},
+        {"overlapping_parcel", r.overlappingParcels},
+        {"gap", r.gaps},
+        {"sliver", r.slivers},
+        {"missing_label", r.missingLabels},
+        {"duplicate_label", r.duplicateLabels},
+        {"numbering_gap", r.numberingGaps},
+        {"doubled_vertex", r.doubledVertices},
+        {"house_across_boundary", r.housesAcrossBoundaries},
+        {"overlapping_patch", r.overlappingPatches},
+        {"island_patch", r.islandPatches},
         {"extra_vertex", r.extraVertices},
-        {"uncoded", r.uncoded}, {"unknown_code", r.unknownCodes}, {"short_code", r.unknownCodes},
-        {"tiny_area", r.tinyAreas}, {"empty_field", r.emptyFields},
-        {"missing_note", r.missingNotes},    {"doubled_point", r.doubledPoints},
+        {"uncoded", r.uncoded},
+        {"unknown_code", r.unknownCodes},
+        {"short_code", r.unknownCodes},
+        {"tiny_area", r.tinyAreas},
+        {"empty_field", r.emptyFields},
+        {"missing_note", r.missingNotes},
+        {"doubled_point", r.doubledPoints},
         {"bare_vertex", r.bareVertices},
     };
     static_assert(std::size(rates) == kFaultKinds);
@@ -39,16 +47,26 @@ std::string FaultReport(const Options& options, const std::vector<DrawnFault>& f
     const bool patches = r.overlappingPatches > 0 || r.islandPatches > 0;
     auto shown = [&](int k) {
         const auto kind = static_cast<FaultKind>(k);
-        if (kind == FaultKind::HouseAcrossBoundary) return r.housesAcrossBoundaries > 0;
-        if (kind == FaultKind::ExtraVertex) return r.extraVertices > 0;
-        if (kind == FaultKind::Uncoded) return r.uncoded > 0;
-        if (kind == FaultKind::UnknownCode || kind == FaultKind::ShortCode) return r.unknownCodes > 0;
-        if (kind == FaultKind::TinyArea) return r.tinyAreas > 0;
-        if (kind == FaultKind::EmptyField) return r.emptyFields > 0;
-        if (kind == FaultKind::MissingNote) return r.missingNotes > 0;
-        if (kind == FaultKind::DoubledPoint) return r.doubledPoints > 0;
-        if (kind == FaultKind::BareVertex) return r.bareVertices > 0;
-        if (kind == FaultKind::OverlappingPatch || kind == FaultKind::IslandPatch) return patches;
+        if (kind == FaultKind::HouseAcrossBoundary)
+            return r.housesAcrossBoundaries > 0;
+        if (kind == FaultKind::ExtraVertex)
+            return r.extraVertices > 0;
+        if (kind == FaultKind::Uncoded)
+            return r.uncoded > 0;
+        if (kind == FaultKind::UnknownCode || kind == FaultKind::ShortCode)
+            return r.unknownCodes > 0;
+        if (kind == FaultKind::TinyArea)
+            return r.tinyAreas > 0;
+        if (kind == FaultKind::EmptyField)
+            return r.emptyFields > 0;
+        if (kind == FaultKind::MissingNote)
+            return r.missingNotes > 0;
+        if (kind == FaultKind::DoubledPoint)
+            return r.doubledPoints > 0;
+        if (kind == FaultKind::BareVertex)
+            return r.bareVertices > 0;
+        if (kind == FaultKind::OverlappingPatch || kind == FaultKind::IslandPatch)
+            return patches;
         return true;
     };
     int counts[kFaultKinds] = {};
@@ -62,12 +80,13 @@ std::string FaultReport(const Options& options, const std::vector<DrawnFault>& f
     out += "},\n  \"counts\": {";
     for (int k = 0; k < kFaultKinds; ++k)
         if (shown(k))
-            out += std::string(k ? ", " : "") + "\"" + FaultName(static_cast<FaultKind>(k)) + "\": " +
-                   std::to_string(counts[k]);
+            out += std::string(k ? ", " : "") + "\"" + FaultName(static_cast<FaultKind>(k)) +
+                   "\": " + std::to_string(counts[k]);
     out += "},\n  \"faults\": [";
     for (std::size_t i = 0; i < faults.size(); ++i) {
         out += i ? ",\n    " : "\n    ";
-        out += std::string("{\"kind\": \"") + FaultName(faults[i].kind) + "\", \"handle\": \"" + faults[i].handle + "\"";
+        out +=
+            std::string("{\"kind\": \"") + FaultName(faults[i].kind) + "\", \"handle\": \"" + faults[i].handle + "\"";
         if (!faults[i].related.empty())
             out += ", \"related\": \"" + faults[i].related + "\"";
         out += "}";

@@ -9,8 +9,7 @@ namespace makedrawing {
 namespace {
 
 // A field as the toolkit reads one: from the first non-blank character to a blank or the end.
-std::string Field(const std::string& text)
-{
+std::string Field(const std::string& text) {
     std::size_t begin = text.find_first_not_of(" \t");
     if (begin == std::string::npos)
         return {};
@@ -18,8 +17,7 @@ std::string Field(const std::string& text)
     return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-bool EndsInFw(const std::string& featureClass)
-{
+bool EndsInFw(const std::string& featureClass) {
     const std::size_t at = featureClass.size() < 2 ? 0 : featureClass.size() - 2;
     return featureClass.size() > 2 && platform::text::IsGbkCharBoundary(featureClass, at) &&
            platform::text::GbkEqualNoCase(std::string_view(featureClass).substr(at), "FW");
@@ -28,8 +26,7 @@ bool EndsInFw(const std::string& featureClass)
 }  // namespace
 
 bool ReadHouseCodes(const std::string& path, std::vector<std::string>& codes, std::string& error,
-                    std::vector<std::string>* others)
-{
+                    std::vector<std::string>* others) {
     codes.clear();
     if (others != nullptr)
         others->clear();
@@ -58,9 +55,9 @@ bool ReadHouseCodes(const std::string& path, std::vector<std::string>& codes, st
             codes.push_back(fields[0]);
         else if (others != nullptr && !fields[5].empty())
             // Classes that end in "FW" (such as "TFW") first: the likeliest to be taken for houses.
-            others->insert(EndsInFw(fields[5]) ? others->begin() + static_cast<std::ptrdiff_t>(lookalikes++)
-                                               : others->end(),
-                           fields[0]);
+            others->insert(
+                EndsInFw(fields[5]) ? others->begin() + static_cast<std::ptrdiff_t>(lookalikes++) : others->end(),
+                fields[0]);
     }
     if (codes.empty()) {
         error = "the code table " + path + " holds no house code (class \"FW\")";

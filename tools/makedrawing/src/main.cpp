@@ -15,13 +15,11 @@
 #include "platform/cad/db_database.h"
 #include "platform/text/encoding.h"
 
-
 using namespace makedrawing;
 
 namespace {
 
-bool WriteFile(const std::string& path, const std::string& text)
-{
+bool WriteFile(const std::string& path, const std::string& text) {
     std::string temporary = path + ".writing";
     std::FILE* f = std::fopen(temporary.c_str(), "wb");
     if (f == nullptr)
@@ -37,8 +35,7 @@ bool WriteFile(const std::string& path, const std::string& text)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
@@ -68,7 +65,8 @@ int main(int argc, char** argv)
     Acad::ErrorStatus es = db->saveAs(platform::text::Utf8ToGbk(options.output).c_str());
     acdbHostApplicationServices()->setWorkingDatabase(nullptr);
     if (es != Acad::eOk) {
-        std::fprintf(stderr, "makedrawing: %s\n", platform::text::GbkToUtf8(platform::cad::LastDrawingFileError()).c_str());
+        std::fprintf(stderr, "makedrawing: %s\n",
+                     platform::text::GbkToUtf8(platform::cad::LastDrawingFileError()).c_str());
         return 1;
     }
     if (!options.report.empty() && !WriteFile(options.report, FaultReport(options, faults))) {

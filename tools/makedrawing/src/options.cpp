@@ -36,8 +36,7 @@ constexpr RateOption kRateOptions[] = {
 };
 
 template <typename T>
-bool ParseWhole(const std::string& text, T& value)
-{
+bool ParseWhole(const std::string& text, T& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
@@ -45,8 +44,7 @@ bool ParseWhole(const std::string& text, T& value)
 
 }  // namespace
 
-const char* Usage()
-{
+const char* Usage() {
     return "usage: makedrawing --out FILE.dxf [--report FILE.json] [--seed N] [--parcels N]\n"
            "                   [--codes index.ini] [--traps] [--straight-sides]\n"
            "                   [--category-features] [--parcel-groups] [--elevation-points]\n"
@@ -92,8 +90,7 @@ const char* Usage()
            "  --bare-vertices R    a parcel vertex in the middle of a straight side, without a point\n";
 }
 
-bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error)
-{
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
         if (name == "--help" || name == "-h") {

@@ -8,8 +8,7 @@
 
 namespace makedrawing {
 
-inline Point2 Centroid(const std::vector<Point2>& ring)
-{
+inline Point2 Centroid(const std::vector<Point2>& ring) {
     Point2 c;
     for (const auto& p : ring) {
         c.x += p.x;
@@ -21,8 +20,7 @@ inline Point2 Centroid(const std::vector<Point2>& ring)
 }
 
 // The point moved by distance towards (positive) or away from (negative) the target.
-inline Point2 MoveTowards(const Point2& p, const Point2& target, double distance)
-{
+inline Point2 MoveTowards(const Point2& p, const Point2& target, double distance) {
     double dx = target.x - p.x;
     double dy = target.y - p.y;
     double length = std::hypot(dx, dy);

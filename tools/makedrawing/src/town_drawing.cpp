@@ -11,12 +11,12 @@
 #include "drawingutil/groups.h"
 #include "drawingutil/text_entities.h"
 #include "makedrawing/random.h"
+#include "plane.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_group.h"
 #include "platform/cad/db_point.h"
-#include "plane.h"
 
 namespace makedrawing {
 
@@ -29,25 +29,19 @@ constexpr double kNoteHeight = 1.5;
 
 const char* const kMiret = "miret";
 
-std::string HandleOf(AcDbObjectId id)
-{
-    return id.isNull() ? std::string() : id.handle().text();
-}
+std::string HandleOf(AcDbObjectId id) { return id.isNull() ? std::string() : id.handle().text(); }
 
-void Attribute(AcDbObjectId id, const char* application, const std::string& value, int kind = kXDataString)
-{
+void Attribute(AcDbObjectId id, const char* application, const std::string& value, int kind = kXDataString) {
     WriteEntityXData(id, application, value.c_str(), kind, 0, false, false, false);
 }
 
 // Appends an item to the feature-code data, after the code.
-void AppendCodeItem(AcDbObjectId id, const std::string& value, int kind)
-{
+void AppendCodeItem(AcDbObjectId id, const std::string& value, int kind) {
     WriteEntityXData(id, kMiret, value.c_str(), kind, -1, false, false, false);
 }
 
-AcDbObjectId Outline(const std::vector<Point2>& ring, const std::vector<double>* bulges, bool closed,
-                     const char* code, int type, const char* layer)
-{
+AcDbObjectId Outline(const std::vector<Point2>& ring, const std::vector<double>* bulges, bool closed, const char* code,
+                     int type, const char* layer) {
     AcGePoint2dArray points;
     for (const auto& p : ring)
         points.append(AcGePoint2d(p.x, p.y));
@@ -55,26 +49,24 @@ AcDbObjectId Outline(const std::vector<Point2>& ring, const std::vector<double>*
     if (bulges != nullptr)
         for (double b : *bulges)
             arcs.append(b);
-    return CreateCodedPolyline(points, 0.0, closed ? 1 : 0, code, 0.0, type, layer, bulges != nullptr ? &arcs : nullptr);
+    return CreateCodedPolyline(points, 0.0, closed ? 1 : 0, code, 0.0, type, layer,
+                               bulges != nullptr ? &arcs : nullptr);
 }
 
 AcDbObjectId Text(const Point2& at, const std::string& text, const char* justification, const std::string& code,
-                  const char* layer)
-{
+                  const char* layer) {
     return CreateText(AcGePoint3d(at.x, at.y, 0), text.c_str(), justification, code.c_str(), kNoteHeight, layer, 0.0,
                       0.0, nullptr);
 }
 
 void Record(std::vector<DrawnFault>& faults, const std::vector<FaultKind>& kinds, AcDbObjectId id,
-            const std::string& related = {})
-{
+            const std::string& related = {}) {
     for (FaultKind kind : kinds)
         faults.push_back({kind, HandleOf(id), related});
 }
 
 // The block patches' ids, for the patches put over or into them.
-std::vector<AcDbObjectId> DrawDistricts(const TownPlan& plan)
-{
+std::vector<AcDbObjectId> DrawDistricts(const TownPlan& plan) {
     for (const auto& district : plan.districts) {
         AcDbObjectId id = Outline(district.ring, nullptr, true, "321000", kLightweightPolyline, "DJZQ");
         Attribute(id, "DJZQBM", district.code);
@@ -87,8 +79,7 @@ std::vector<AcDbObjectId> DrawDistricts(const TownPlan& plan)
 }
 
 // An island that keeps clear of its patch's side is drawn but is no fault.
-void DrawExtraPatches(const TownPlan& plan, const std::vector<AcDbObjectId>& blocks, std::vector<DrawnFault>& faults)
-{
+void DrawExtraPatches(const TownPlan& plan, const std::vector<AcDbObjectId>& blocks, std::vector<DrawnFault>& faults) {
     for (const auto& extra : plan.extraPatches) {
         AcDbObjectId id = Outline(extra.ring, nullptr, true, "310000", kLightweightPolyline, "DLJ");
         if (extra.kind == FaultKind::OverlappingPatch || extra.touches)
@@ -97,17 +88,15 @@ void DrawExtraPatches(const TownPlan& plan, const std::vector<AcDbObjectId>& blo
 }
 
 // The parcel's fraction note: basic parcel number over the land class.
-std::vector<AcDbObjectId> DrawParcelNote(const Parcel& parcel)
-{
+std::vector<AcDbObjectId> DrawParcelNote(const Parcel& parcel) {
     const Point2& at = parcel.notePosition;
-    return {Text({at.x, at.y + 0.4 * kNoteHeight}, parcel.number.substr(6, 4), "BC", "302002", "JZD"),
-            CreateCodedLine(AcGePoint3d(at.x - 2.0, at.y, 0), AcGePoint3d(at.x + 2.0, at.y, 0), "302001", nullptr,
-                            "JZD"),
-            Text({at.x, at.y - 0.4 * kNoteHeight}, parcel.landClass, "TC", "302003", "JZD")};
+    return {
+        Text({at.x, at.y + 0.4 * kNoteHeight}, parcel.number.substr(6, 4), "BC", "302002", "JZD"),
+        CreateCodedLine(AcGePoint3d(at.x - 2.0, at.y, 0), AcGePoint3d(at.x + 2.0, at.y, 0), "302001", nullptr, "JZD"),
+        Text({at.x, at.y - 0.4 * kNoteHeight}, parcel.landClass, "TC", "302003", "JZD")};
 }
 
-void Group(const std::vector<AcDbObjectId>& members)
-{
+void Group(const std::vector<AcDbObjectId>& members) {
     ads_name first;
     AcDbObjectId groupId;
     if (members.empty() || acdbGetAdsName(first, members[0]) != Acad::eOk || !CreateEntityGroup(first, groupId))
@@ -128,8 +117,7 @@ struct Survey {
     bool on() const { return options.attributes; }
 };
 
-void DrawHouses(const Parcel& parcel, std::vector<DrawnFault>& faults, Survey* survey = nullptr)
-{
+void DrawHouses(const Parcel& parcel, std::vector<DrawnFault>& faults, Survey* survey = nullptr) {
     std::vector<AcDbObjectId> drawn;
     for (const auto& house : parcel.houses) {
         AcDbObjectId id = Outline(house.ring, nullptr, house.closed, house.code.c_str(), kLightweightPolyline, "JMD");
@@ -157,8 +145,7 @@ struct DrawnPoint {
 // Places match exactly: parcels and points are planned from the same coordinates.
 using PointPlaces = std::map<std::pair<double, double>, std::vector<DrawnPoint>>;
 
-void DrawPoints(const TownPlan& plan, std::vector<DrawnFault>& faults, Survey& survey, PointPlaces& places)
-{
+void DrawPoints(const TownPlan& plan, std::vector<DrawnFault>& faults, Survey& survey, PointPlaces& places) {
     const FaultRates& rates = survey.options.rates;
     std::vector<AcDbObjectId> byNumber;
     for (const auto& point : plan.points) {
@@ -208,8 +195,7 @@ void DrawPoints(const TownPlan& plan, std::vector<DrawnFault>& faults, Survey& s
 
 // The parcel first, then each vertex's boundary points and labels, in ring order; a point at two
 // vertices of one ring joins once.
-void GroupParcel(AcDbObjectId parcel, const std::vector<Point2>& ring, const PointPlaces& places)
-{
+void GroupParcel(AcDbObjectId parcel, const std::vector<Point2>& ring, const PointPlaces& places) {
     ads_name name{};
     AcDbObjectId groupId;
     if (acdbGetAdsName(name, parcel) != Acad::eOk || !CreateEntityGroup(name, groupId))
@@ -229,8 +215,7 @@ void GroupParcel(AcDbObjectId parcel, const std::vector<Point2>& ring, const Poi
     group->close();
 }
 
-double RingArea(const std::vector<Point2>& ring)
-{
+double RingArea(const std::vector<Point2>& ring) {
     double twice = 0;
     for (std::size_t i = 0; i < ring.size(); ++i) {
         const Point2& a = ring[i];
@@ -242,8 +227,7 @@ double RingArea(const std::vector<Point2>& ring)
 
 // The parcel's ring with a vertex put in the middle of its first straight side long enough,
 // and the index of the new vertex; -1 when no side will do.
-int InsertBareVertex(std::vector<Point2>& ring, std::vector<double>& bulges)
-{
+int InsertBareVertex(std::vector<Point2>& ring, std::vector<double>& bulges) {
     for (std::size_t e = 0; e < ring.size(); ++e) {
         const Point2& a = ring[e];
         const Point2& b = ring[(e + 1) % ring.size()];
@@ -262,8 +246,7 @@ int InsertBareVertex(std::vector<Point2>& ring, std::vector<double>& bulges)
 // owner, area, and one note per boundary line (from each vertex on a boundary point, not twice
 // for a doubled one).
 void SurveyParcel(const TownPlan& plan, const Parcel& parcel, AcDbObjectId id, std::vector<AcDbObjectId> notes,
-                  Survey& survey, std::vector<DrawnFault>& faults)
-{
+                  Survey& survey, std::vector<DrawnFault>& faults) {
     const FaultRates& rates = survey.options.rates;
     Attribute(id, "ZDDM", plan.areaCode + parcel.number);
     if (rates.emptyFields > 0 && survey.random.Chance(rates.emptyFields)) {
@@ -326,13 +309,9 @@ void SurveyParcel(const TownPlan& plan, const Parcel& parcel, AcDbObjectId id, s
 
 }  // namespace
 
-std::vector<DrawnFault> DrawTown(const TownPlan& plan)
-{
-    return DrawTown(plan, Options());
-}
+std::vector<DrawnFault> DrawTown(const TownPlan& plan) { return DrawTown(plan, Options()); }
 
-std::vector<DrawnFault> DrawTown(const TownPlan& plan, const Options& options)
-{
+std::vector<DrawnFault> DrawTown(const TownPlan& plan, const Options& options) {
     Survey survey{options, Random(options.seed * 0x2545F4914F6CDD1Dull + 29)};
     const FaultRates& rates = options.rates;
     std::vector<DrawnFault> faults;
@@ -344,8 +323,8 @@ std::vector<DrawnFault> DrawTown(const TownPlan& plan, const Options& options)
         // have lightweight ones too.
         std::vector<Point2> ring = parcel.ring;
         std::vector<double> bulges = parcel.bulges;
-        const bool bare = rates.bareVertices > 0 && survey.random.Chance(rates.bareVertices) &&
-                          InsertBareVertex(ring, bulges) >= 0;
+        const bool bare =
+            rates.bareVertices > 0 && survey.random.Chance(rates.bareVertices) && InsertBareVertex(ring, bulges) >= 0;
         AcDbObjectId id = Outline(ring, &bulges, true, "300000",
                                   parcel.lightweight ? kLightweightPolyline : kSimple2dPolyline, "JZD");
         parcels.push_back(id);

@@ -33,26 +33,22 @@ struct Structure {
 const Structure kStructures[] = {{"1", "钢"}, {"2", "钢混"}, {"3", "混"}, {"4", "砖混"}, {"5", "砖木"}};
 
 template <typename T, std::size_t N>
-const T& Pick(Random& random, const T (&items)[N])
-{
+const T& Pick(Random& random, const T (&items)[N]) {
     return items[random.Int(0, static_cast<int>(N) - 1)];
 }
 
-std::string Digits(int value, int width)
-{
+std::string Digits(int value, int width) {
     char buffer[16];
     std::snprintf(buffer, sizeof(buffer), "%0*d", width, value);
     return buffer;
 }
 
-std::vector<Point2> Rectangle(double x0, double y0, double x1, double y1)
-{
+std::vector<Point2> Rectangle(double x0, double y0, double x1, double y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
 // Houses of one parcel, side by side inside the rectangle its nodes leave free.
-void PlanHouses(Parcel& parcel, const std::vector<std::string>& houseCodes, Random& random)
-{
+void PlanHouses(Parcel& parcel, const std::vector<std::string>& houseCodes, Random& random) {
     const auto& r = parcel.ring;  // south-west, south-east, north-east, north-west
     double left = std::max(r[0].x, r[3].x) + kHouseInset;
     double right = std::min(r[1].x, r[2].x) - kHouseInset;
@@ -82,8 +78,7 @@ void PlanHouses(Parcel& parcel, const std::vector<std::string>& houseCodes, Rand
 
 // The street side of a parcel (the edge from ring index `edge`) drawn as an arc bulging into the
 // street, or bent at a point of the second class; most stay straight.
-void ShapeStreetSide(Parcel& parcel, int edge, TownPlan& plan, Random& random)
-{
+void ShapeStreetSide(Parcel& parcel, int edge, TownPlan& plan, Random& random) {
     double roll = random.Unit();
     auto e = static_cast<std::size_t>(edge);
     if (roll < 0.15) {
@@ -116,8 +111,7 @@ struct BlockPlace {
 };
 
 void PlanBlock(TownPlan& plan, const BlockPlace& place, int parcels, const std::vector<std::string>& houseCodes,
-               bool straightSides, Random& random)
-{
+               bool straightSides, Random& random) {
     int columns = (parcels + 1) / 2;
     // Node (j, k): column line j from the west, k 0 south, 1 middle, 2 north.
     std::vector<Point2> nodes(static_cast<std::size_t>((columns + 1) * 3));
@@ -166,8 +160,8 @@ void PlanBlock(TownPlan& plan, const BlockPlace& place, int parcels, const std::
     }
     double half = kStreet / 2;
     District district;
-    district.ring = Rectangle(place.x - half, place.y - half, place.x + kBlockWidth + half,
-                              place.y + 2 * kRowDepth + half);
+    district.ring =
+        Rectangle(place.x - half, place.y - half, place.x + kBlockWidth + half, place.y + 2 * kRowDepth + half);
     district.code = plan.areaCode + prefix;
     district.name = "第" + Digits(place.street, 3) + "街道第" + Digits(place.block, 3) + "街坊";
     plan.districts.push_back(std::move(district));
@@ -178,8 +172,7 @@ void PlanBlock(TownPlan& plan, const BlockPlace& place, int parcels, const std::
 
 // One house in place of the parcel's houses, standing on a straight side of the parcel, away from
 // its ends; it reaches less far into the parcel than the other houses keep from its nodes.
-void PlanBoundaryHouse(Parcel& parcel, Random& random)
-{
+void PlanBoundaryHouse(Parcel& parcel, Random& random) {
     std::vector<std::size_t> sides;
     const std::size_t n = parcel.ring.size();
     for (std::size_t e = 0; e < n; ++e) {
@@ -205,13 +198,12 @@ void PlanBoundaryHouse(Parcel& parcel, Random& random)
     Point2 p0{a.x + along.x * from, a.y + along.y * from};
     Point2 p1{a.x + along.x * to, a.y + along.y * to};
     House house = parcel.houses.front();
-    house.ring = {p0, p1, {p1.x + inward.x * depth, p1.y + inward.y * depth},
-                  {p0.x + inward.x * depth, p0.y + inward.y * depth}};
+    house.ring = {
+        p0, p1, {p1.x + inward.x * depth, p1.y + inward.y * depth}, {p0.x + inward.x * depth, p0.y + inward.y * depth}};
     parcel.houses.assign(1, house);
 }
 
-void PlanLinePoints(TownPlan& plan, double rate, Random& random)
-{
+void PlanLinePoints(TownPlan& plan, double rate, Random& random) {
     for (const Parcel& parcel : plan.parcels) {
         const std::size_t n = parcel.ring.size();
         for (std::size_t e = 0; e < n; ++e) {
@@ -228,8 +220,7 @@ void PlanLinePoints(TownPlan& plan, double rate, Random& random)
 // Parcels inside every sixth parcel, where its houses were: a triangle, or two squares sharing a
 // side, which together make one inner ring (ring number 2). Each vertex is a boundary point of its
 // own; the outer parcel's notes move to the left of them.
-void PlanEnclosedParcels(TownPlan& plan)
-{
+void PlanEnclosedParcels(TownPlan& plan) {
     const std::size_t outer = plan.parcels.size();
     int made = 0;
     for (std::size_t i = 1; i < outer; i += 6) {
@@ -279,65 +270,63 @@ void PlanEnclosedParcels(TownPlan& plan)
 
 }  // namespace
 
-const char* FaultName(FaultKind kind)
-{
+const char* FaultName(FaultKind kind) {
     switch (kind) {
-    case FaultKind::OpenHouse:
-        return "open_house";
-    case FaultKind::Uncoded:
-        return "uncoded";
-    case FaultKind::UnknownCode:
-        return "unknown_code";
-    case FaultKind::ShortCode:
-        return "short_code";
-    case FaultKind::TinyArea:
-        return "tiny_area";
-    case FaultKind::OverlappingHouse:
-        return "overlapping_house";
-    case FaultKind::OverlappingParcel:
-        return "overlapping_parcel";
-    case FaultKind::Gap:
-        return "gap";
-    case FaultKind::Sliver:
-        return "sliver";
-    case FaultKind::MissingLabel:
-        return "missing_label";
-    case FaultKind::DuplicateLabel:
-        return "duplicate_label";
-    case FaultKind::NumberingGap:
-        return "numbering_gap";
-    case FaultKind::DoubledVertex:
-        return "doubled_vertex";
-    case FaultKind::ExtraVertex:
-        return "extra_vertex";
-    case FaultKind::EmptyField:
-        return "empty_field";
-    case FaultKind::MissingNote:
-        return "missing_note";
-    case FaultKind::DoubledPoint:
-        return "doubled_point";
-    case FaultKind::BareVertex:
-        return "bare_vertex";
-    case FaultKind::HouseAcrossBoundary:
-        return "house_across_boundary";
-    case FaultKind::OverlappingPatch:
-        return "overlapping_patch";
-    case FaultKind::IslandPatch:
-        return "island_patch";
+        case FaultKind::OpenHouse:
+            return "open_house";
+        case FaultKind::Uncoded:
+            return "uncoded";
+        case FaultKind::UnknownCode:
+            return "unknown_code";
+        case FaultKind::ShortCode:
+            return "short_code";
+        case FaultKind::TinyArea:
+            return "tiny_area";
+        case FaultKind::OverlappingHouse:
+            return "overlapping_house";
+        case FaultKind::OverlappingParcel:
+            return "overlapping_parcel";
+        case FaultKind::Gap:
+            return "gap";
+        case FaultKind::Sliver:
+            return "sliver";
+        case FaultKind::MissingLabel:
+            return "missing_label";
+        case FaultKind::DuplicateLabel:
+            return "duplicate_label";
+        case FaultKind::NumberingGap:
+            return "numbering_gap";
+        case FaultKind::DoubledVertex:
+            return "doubled_vertex";
+        case FaultKind::ExtraVertex:
+            return "extra_vertex";
+        case FaultKind::EmptyField:
+            return "empty_field";
+        case FaultKind::MissingNote:
+            return "missing_note";
+        case FaultKind::DoubledPoint:
+            return "doubled_point";
+        case FaultKind::BareVertex:
+            return "bare_vertex";
+        case FaultKind::HouseAcrossBoundary:
+            return "house_across_boundary";
+        case FaultKind::OverlappingPatch:
+            return "overlapping_patch";
+        case FaultKind::IslandPatch:
+            return "island_patch";
     }
     return "unknown";
 }
 
 TownPlan PlanTown(const Options& options, const std::vector<std::string>& houseCodes,
-                  const std::vector<std::string>& otherCodes)
-{
+                  const std::vector<std::string>& otherCodes) {
     Random random(options.seed);
     TownPlan plan;
     plan.areaCode = kAreaCode;
     // Blocks of 6 to 12 parcels, laid out on a roughly square grid of streets.
     int estimate = (options.parcels + 8) / 9;
-    int perRow = std::max(1, static_cast<int>(std::ceil(std::sqrt(estimate * (2 * kRowDepth + kStreet) /
-                                                                 (kBlockWidth + kStreet)))));
+    int perRow = std::max(
+        1, static_cast<int>(std::ceil(std::sqrt(estimate * (2 * kRowDepth + kStreet) / (kBlockWidth + kStreet)))));
     plan.low = {kOriginX - kStreet / 2, kOriginY - kStreet / 2};
     plan.high = plan.low;
     int left = options.parcels;

@@ -25,8 +25,7 @@ const std::string kEveryFault =
 using dero::testing::ReadFile;
 
 // The report's line of counts per kind.
-std::string Counts(const std::string& report)
-{
+std::string Counts(const std::string& report) {
     std::size_t begin = report.find("\"counts\"");
     return begin == std::string::npos ? std::string() : report.substr(begin, report.find('}', begin) - begin + 1);
 }
@@ -38,16 +37,14 @@ protected:
     std::string Path(const std::string& name) const { return folder_ / name; }
 
     // Runs the generator; its exit status, with what it wrote on stderr kept in errors().
-    int Generate(const std::string& arguments) const
-    {
+    int Generate(const std::string& arguments) const {
         std::string command = std::string(MAKEDRAWING_PATH) + " " + arguments + " 2>" + Path("stderr");
         return WEXITSTATUS(std::system(command.c_str()));
     }
     std::string errors() const { return ReadFile(Path("stderr")); }
 
     // count_faults.py: 0 when the audit is clean and its counts match the report.
-    int CountFaults(const std::string& drawing, const std::string& report) const
-    {
+    int CountFaults(const std::string& drawing, const std::string& report) const {
         std::string command = "/usr/bin/python3 " + kSource + "/tools/makedrawing/tests/count_faults.py " + drawing +
                               " " + report + " " + kCodes + " >" + Path("counts") + " 2>&1";
         return WEXITSTATUS(std::system(command.c_str()));
@@ -59,8 +56,7 @@ private:
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
-TEST_F(MakeDrawingRun, SameSeedGivesTheSameBytes)
-{
+TEST_F(MakeDrawingRun, SameSeedGivesTheSameBytes) {
     std::string common = "--parcels 60 --codes " + kCodes + kEveryFault;
     ASSERT_EQ(Generate(common + " --seed 7 --out " + Path("a.dxf") + " --report " + Path("a.json")), 0) << errors();
     ASSERT_EQ(Generate(common + " --seed 7 --out " + Path("b.dxf") + " --report " + Path("b.json")), 0) << errors();
@@ -73,8 +69,7 @@ TEST_F(MakeDrawingRun, SameSeedGivesTheSameBytes)
     EXPECT_FALSE(std::filesystem::exists(Path("c.json")));
 }
 
-TEST_F(MakeDrawingRun, EzdxfFindsTheReportedFaultsAndNoOthers)
-{
+TEST_F(MakeDrawingRun, EzdxfFindsTheReportedFaultsAndNoOthers) {
     // From one parcel, where most faults have no place, to several blocks with every kind.
     for (int parcels : {1, 2, 9, 400}) {
         SCOPED_TRACE(parcels);
@@ -89,29 +84,27 @@ TEST_F(MakeDrawingRun, EzdxfFindsTheReportedFaultsAndNoOthers)
     std::string report = Counts(ReadFile(Path("town.json")));
     ASSERT_FALSE(report.empty());
     for (const char* kind : {"open_house", "overlapping_house", "overlapping_parcel", "gap", "sliver", "missing_label",
-                             "duplicate_label", "numbering_gap", "doubled_vertex",
-                             "overlapping_patch", "island_patch"})
+                             "duplicate_label", "numbering_gap", "doubled_vertex", "overlapping_patch", "island_patch"})
         EXPECT_EQ(report.find(std::string("\"") + kind + "\": 0"), std::string::npos) << kind;
     // Houses moved over a side of their parcel, beside the other house faults: found as reported.
-    ASSERT_EQ(Generate("--seed 12 --parcels 120 --straight-sides --codes " + kCodes + kEveryFault +
-                       " --houses-across-boundaries 0.3 --out " + Path("across.dxf") + " --report " +
-                       Path("across.json")),
-              0)
+    ASSERT_EQ(
+        Generate("--seed 12 --parcels 120 --straight-sides --codes " + kCodes + kEveryFault +
+                 " --houses-across-boundaries 0.3 --out " + Path("across.dxf") + " --report " + Path("across.json")),
+        0)
         << errors();
     EXPECT_EQ(ReadFile(Path("across.json")).find("\"house_across_boundary\": 0,"), std::string::npos);
     EXPECT_EQ(CountFaults(Path("across.dxf"), Path("across.json")), 0) << counts();
     // Without rates, nothing is reported and nothing is found.
-    ASSERT_EQ(Generate("--parcels 50 --codes " + kCodes + " --out " + Path("clean.dxf") + " --report " +
-                       Path("clean.json")),
-              0);
+    ASSERT_EQ(
+        Generate("--parcels 50 --codes " + kCodes + " --out " + Path("clean.dxf") + " --report " + Path("clean.json")),
+        0);
     EXPECT_NE(ReadFile(Path("clean.json")).find("\"faults\": []"), std::string::npos);
     EXPECT_EQ(CountFaults(Path("clean.dxf"), Path("clean.json")), 0) << counts();
 }
 
 // The traps add polylines on the house layer that are no houses, which the audit must not count,
 // and keep the drawing a function of the seed; without them the drawing is the one it was.
-TEST_F(MakeDrawingRun, TrapsAreNoFaultsAndFollowTheSeed)
-{
+TEST_F(MakeDrawingRun, TrapsAreNoFaultsAndFollowTheSeed) {
     const std::string common = "--seed 5 --parcels 40 --codes " + kCodes + " --open-houses 0.2";
     ASSERT_EQ(Generate(common + " --traps --out " + Path("a.dxf") + " --report " + Path("a.json")), 0) << errors();
     ASSERT_EQ(Generate(common + " --traps --out " + Path("b.dxf")), 0) << errors();
@@ -133,8 +126,7 @@ TEST_F(MakeDrawingRun, TrapsAreNoFaultsAndFollowTheSeed)
 }
 
 // Lightweight parcels change only how those parcels are drawn: the same faults, still found.
-TEST_F(MakeDrawingRun, LightweightParcelsKeepTheTownAndItsFaults)
-{
+TEST_F(MakeDrawingRun, LightweightParcelsKeepTheTownAndItsFaults) {
     const std::string common = "--seed 9 --parcels 60 --codes " + kCodes + " --doubled-vertices 0.2 --gaps 0.1";
     ASSERT_EQ(Generate(common + " --lightweight-parcels 0.5 --out " + Path("a.dxf") + " --report " + Path("a.json")), 0)
         << errors();
@@ -155,8 +147,7 @@ TEST_F(MakeDrawingRun, LightweightParcelsKeepTheTownAndItsFaults)
     EXPECT_NE(error.find("--lightweight-parcels wants a rate"), std::string::npos) << error;
 }
 
-TEST_F(MakeDrawingRun, CommittedTownIsWhatItsCommandMakes)
-{
+TEST_F(MakeDrawingRun, CommittedTownIsWhatItsCommandMakes) {
     std::string command = "MAKEDRAWING=" + std::string(MAKEDRAWING_PATH) + " " + kSource + "/samples/make_town " +
                           Path("") + " 2>" + Path("stderr");
     ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0) << errors();
@@ -168,8 +159,7 @@ TEST_F(MakeDrawingRun, CommittedTownIsWhatItsCommandMakes)
     EXPECT_EQ(CountFaults(kSource + "/samples/town.dxf", kSource + "/samples/town_faults.json"), 0) << counts();
 }
 
-TEST_F(MakeDrawingRun, BadInputGetsAMessageAndNoFile)
-{
+TEST_F(MakeDrawingRun, BadInputGetsAMessageAndNoFile) {
     using makedrawing::Options;
     using makedrawing::ParseOptions;
     const std::vector<std::vector<std::string>> refused = {
@@ -205,7 +195,8 @@ TEST_F(MakeDrawingRun, BadInputGetsAMessageAndNoFile)
     EXPECT_NE(errors().find("--gaps wants a rate from 0 to 1"), std::string::npos) << errors();
     EXPECT_EQ(Generate("--out " + Path("x.dxf") + " --codes " + Path("missing.ini")), 1);
     EXPECT_NE(errors().find("cannot read the code table"), std::string::npos) << errors();
-    std::ofstream(Path("nohouses.ini"), std::ios::trunc) << "300000,a,0,JZD,3000,ZD\r\nEND\r\n141100,b,1,JMD,1411,FW\r\n";
+    std::ofstream(Path("nohouses.ini"), std::ios::trunc)
+        << "300000,a,0,JZD,3000,ZD\r\nEND\r\n141100,b,1,JMD,1411,FW\r\n";
     EXPECT_EQ(Generate("--out " + Path("x.dxf") + " --codes " + Path("nohouses.ini")), 1);
     EXPECT_NE(errors().find("holds no house code"), std::string::npos) << errors();
     EXPECT_EQ(Generate("--out " + Path("no/such/folder/x.dxf") + " --codes " + kCodes), 1);
@@ -219,8 +210,7 @@ namespace {
 
 // Parcel groups hold each parcel with the boundary points at its vertices and their labels, found
 // again by ezdxf; without the option the drawing has no group.
-TEST_F(MakeDrawingRun, ParcelGroupsHoldTheirBoundaryPointsAndLabels)
-{
+TEST_F(MakeDrawingRun, ParcelGroupsHoldTheirBoundaryPointsAndLabels) {
     const std::string common = "--seed 4 --parcels 30 --codes " + kCodes + " --missing-labels 0.3";
     ASSERT_EQ(Generate(common + " --parcel-groups --out " + Path("grouped.dxf")), 0) << errors();
     ASSERT_EQ(Generate(common + " --out " + Path("plain.dxf")), 0) << errors();

@@ -23,14 +23,18 @@ int Usage() {
 }
 
 std::optional<Hive> ParseHive(const std::string& name) {
-    if (name == "HKCR") return Hive::ClassesRoot;
-    if (name == "HKCU") return Hive::CurrentUser;
-    if (name == "HKLM") return Hive::LocalMachine;
+    if (name == "HKCR")
+        return Hive::ClassesRoot;
+    if (name == "HKCU")
+        return Hive::CurrentUser;
+    if (name == "HKLM")
+        return Hive::LocalMachine;
     return platform::win::HiveFromName(name);
 }
 
 int Import(const std::vector<std::string>& files) {
-    if (files.empty()) return Usage();
+    if (files.empty())
+        return Usage();
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
         if (!in) {
@@ -49,7 +53,8 @@ int Import(const std::vector<std::string>& files) {
 }
 
 int Dump(const std::vector<std::string>& args) {
-    if (args.size() > 1) return Usage();
+    if (args.size() > 1)
+        return Usage();
     std::vector<Hive> hives{Hive::ClassesRoot, Hive::CurrentUser, Hive::LocalMachine};
     if (args.size() == 1) {
         const auto hive = ParseHive(args[0]);
@@ -82,10 +87,13 @@ int main(int argc, char** argv) {
         platform::win::SetRoot(args[1]);
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (args.empty()) return Usage();
+    if (args.empty())
+        return Usage();
     const std::string command = args[0];
     args.erase(args.begin());
-    if (command == "import") return Import(args);
-    if (command == "dump") return Dump(args);
+    if (command == "import")
+        return Import(args);
+    if (command == "dump")
+        return Dump(args);
     return Usage();
 }

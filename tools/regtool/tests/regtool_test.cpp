@@ -24,10 +24,12 @@ RunResult RunTool(const std::string& arguments) {
     const std::string command = std::string(REGTOOL_PATH) + " " + arguments + " 2>&1";
     RunResult result{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
+    if (!pipe)
+        return result;
     char buffer[4096];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.out.append(buffer, got);
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
@@ -84,7 +86,8 @@ TEST_F(RegtoolTest, DumpOfAnImportedFixtureEqualsTheFixture) {
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Quorvane\\Dero", 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, "usecz", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one100), 4), ERROR_SUCCESS);
     RegCloseKey(key);
-    EXPECT_NE(RunTool("--root " + root_ + " dump HKEY_CURRENT_USER").out.find("\"raw\"=hex:00,01,fe,ff\n\"usecz\"=dword:00000064\n"),
+    EXPECT_NE(RunTool("--root " + root_ + " dump HKEY_CURRENT_USER")
+                  .out.find("\"raw\"=hex:00,01,fe,ff\n\"usecz\"=dword:00000064\n"),
               std::string::npos);
 }
 

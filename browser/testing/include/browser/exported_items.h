@@ -23,8 +23,7 @@
 namespace browser_testing {
 
 // The image stored under "QV_INDEX"/"Tallyview" of the working drawing (its group 310 chunks).
-inline std::vector<std::uint8_t> StoredImage()
-{
+inline std::vector<std::uint8_t> StoredImage() {
     std::vector<std::uint8_t> image;
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     AcDbDictionary* named = nullptr;
@@ -54,8 +53,7 @@ inline std::vector<std::uint8_t> StoredImage()
 
 // The browser's items after the bar exported them into the current drawing; nothing when the
 // export or the reading fails.
-inline std::optional<std::vector<CInfoItem>> ExportedItems(platform::ui::AnswerQueue& answers)
-{
+inline std::optional<std::vector<CInfoItem>> ExportedItems(platform::ui::AnswerQueue& answers) {
     answers.Push(platform::ui::BoxAnswer(IDOK));  // "将信息导出到当前图形中？"
     platform::ui::UiDriver ui(acedGetAcadFrame()->m_hWnd);
     if (!ui.Click(209))
@@ -68,8 +66,7 @@ inline std::optional<std::vector<CInfoItem>> ExportedItems(platform::ui::AnswerQ
 }
 
 // The text of an item's entry without its line end.
-inline std::string EntryText(const CInfoItem& item, std::size_t entry)
-{
+inline std::string EntryText(const CInfoItem& item, std::size_t entry) {
     const auto from = static_cast<std::size_t>(item.TextPositions()[entry]);
     const auto to = static_cast<std::size_t>(item.TextPositions()[entry + 1]);
     std::string text = item.Text().substr(from, to - from);
@@ -90,7 +87,8 @@ using BrowserLines = std::map<std::string, std::vector<BrowserLine>>;
 inline BrowserLines ExportedBrowserLines(platform::ui::AnswerQueue& answers) {
     BrowserLines lines;
     const auto items = ExportedItems(answers);
-    if (!items) return lines;
+    if (!items)
+        return lines;
     for (const CInfoItem& item : *items) {
         std::vector<BrowserLine>& list = lines[item.Title()];
         std::size_t pointIndex = 0;
@@ -98,7 +96,8 @@ inline BrowserLines ExportedBrowserLines(platform::ui::AnswerQueue& answers) {
             BrowserLine line;
             line.text = EntryText(item, i);
             line.kind = item.Kinds()[i];
-            if (i < item.HandleLists().size()) line.handles = item.HandleLists()[i];
+            if (i < item.HandleLists().size())
+                line.handles = item.HandleLists()[i];
             if (line.kind == CInfoItem::kPoint && item.Points().size() == item.EntryCount())
                 line.point = item.Points()[i];
             else if (line.kind == CInfoItem::kPoint && pointIndex < item.Points().size())

@@ -36,7 +36,7 @@ private:
     void Read(AcDbObjectId id);
 
     geometry::CellGrid grid_;  // outlines by their boxes
-    double magnitude_ = 0;  // the largest coordinate read, which widens the margin
+    double magnitude_ = 0;     // the largest coordinate read, which widens the margin
     std::vector<Outline> outlines_;
 };
 

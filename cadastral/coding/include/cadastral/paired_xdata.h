@@ -10,7 +10,7 @@ namespace cadastral {
 // list new room, and the coder gives most features two at a time. Whatever the host refuses in one
 // write (an application the drawing has not registered, a list grown too long) it leaves
 // untouched, and the two writes are made in turn instead.
-void SetXDataPair(const ads_name entity, const char* first, int firstKind, const char* firstValue,
-                  const char* second, int secondKind, const char* secondValue);
+void SetXDataPair(const ads_name entity, const char* first, int firstKind, const char* firstValue, const char* second,
+                  int secondKind, const char* secondValue);
 
 }  // namespace cadastral

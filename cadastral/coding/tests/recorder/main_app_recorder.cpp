@@ -35,9 +35,7 @@ std::string Handle(const ads_name name) {
     return id.handle().text();
 }
 
-void Log(const std::string& line) {
-    acutPrintf("\n[recorder] %s", line.c_str());
-}
+void Log(const std::string& line) { acutPrintf("\n[recorder] %s", line.c_str()); }
 
 std::string ReadText() {
     char text[260] = "";
@@ -50,12 +48,8 @@ void ExplodeGcd() {
     std::string second = ReadText();
     Log("EXPLODEGCD " + first + " " + second);
 }
-void AreaPretreat() {
-    Log("AREAPRETREAT");
-}
-void FindZeroAreaTb() {
-    Log("FindZeroAreaTB");
-}
+void AreaPretreat() { Log("AREAPRETREAT"); }
+void FindZeroAreaTb() { Log("FindZeroAreaTB"); }
 void Redero() {
     ads_name entity{};
     ads_point at{};
@@ -71,7 +65,8 @@ void PatchesIn() {
     using TakePatches = AcDbObjectIdArray* (*)(std::int32_t key);
     ads_name outline{};
     ads_point at{};
-    if (acedEntSel("", outline, at) != RTNORM) return;
+    if (acedEntSel("", outline, at) != RTNORM)
+        return;
     resbuf* args = acutBuildList(RTSTR, "ssfromnodeswp", RTSTR, "VantoCQRMP", RTENAME, outline, RTNONE);
     resbuf* result = nullptr;
     const int status = acedInvoke(args, &result);
@@ -79,8 +74,8 @@ void PatchesIn() {
     const bool keyed = status == RTNORM && result != nullptr && result->restype == RTLONG;
     const std::int32_t key = keyed ? result->resval.rlong : 0;
     acutRelRb(result);
-    auto take = reinterpret_cast<TakePatches>(
-        acrxDynamicLinker->getSymbolAddress("DeroPelgar", "ssfromnodeswpTakePatches"));
+    auto take =
+        reinterpret_cast<TakePatches>(acrxDynamicLinker->getSymbolAddress("DeroPelgar", "ssfromnodeswpTakePatches"));
     if (!keyed || take == nullptr) {
         Log(keyed ? "PATCHESIN no export" : "PATCHESIN nil");
         return;
@@ -88,10 +83,12 @@ void PatchesIn() {
     std::unique_ptr<AcDbObjectIdArray> patches(take(key));
     std::vector<std::string> handles;
     if (patches != nullptr)
-        for (const AcDbObjectId& id : *patches) handles.push_back(id.handle().text());
+        for (const AcDbObjectId& id : *patches)
+            handles.push_back(id.handle().text());
     std::sort(handles.begin(), handles.end());
     std::string line = patches != nullptr ? "PATCHESIN" : "PATCHESIN <none>";
-    for (const std::string& handle : handles) line += " " + handle;
+    for (const std::string& handle : handles)
+        line += " " + handle;
     const std::unique_ptr<AcDbObjectIdArray> again(take(key));
     Log(line + (again != nullptr ? ", again" : ", taken"));
 }
@@ -138,7 +135,8 @@ void WriteExportFile(const std::string& folder, const std::string& name, const s
 
 void WriteExportFiles(const std::string& call, const std::string& line) {
     const resbuf* args = acedGetArgs();
-    if (args == nullptr || args->rbnext == nullptr || args->rbnext->restype != RTSTR) return;
+    if (args == nullptr || args->rbnext == nullptr || args->rbnext->restype != RTSTR)
+        return;
     const std::string folder = args->rbnext->resval.rstring != nullptr ? args->rbnext->resval.rstring : "";
     WriteExportFile(folder, call + ".shp", line + "\n");
     WriteExportFile(folder, call + ".dbf", std::string(3000, 'x') + line);
@@ -155,7 +153,8 @@ int Called() {
     for (const resbuf* item = acedGetArgs(); item != nullptr; item = item->rbnext)
         line += " " + Describe(item);
     Log(line);
-    if (code == kExportShp || code == kQwert) WriteExportFiles(code == kExportShp ? "ss_exportshp" : "qwert", line);
+    if (code == kExportShp || code == kQwert)
+        WriteExportFiles(code == kExportShp ? "ss_exportshp" : "qwert", line);
     acedRetNil();
     return RSRSLT;
 }
@@ -170,14 +169,12 @@ void Guarded() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg,
-                                                                                  void* appId) {
+extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
     switch (msg) {
         case AcRx::kInitAppMsg:
             acrxDynamicLinker->unlockApplication(appId);
             acedRegCmds->addCommand(kGroup, "EXPLODEGCD", "EXPLODEGCD", ACRX_CMD_MODAL, Guarded<ExplodeGcd>);
-            acedRegCmds->addCommand(kGroup, "AREAPRETREAT", "AREAPRETREAT", ACRX_CMD_MODAL,
-                                    Guarded<AreaPretreat>);
+            acedRegCmds->addCommand(kGroup, "AREAPRETREAT", "AREAPRETREAT", ACRX_CMD_MODAL, Guarded<AreaPretreat>);
             acedRegCmds->addCommand(kGroup, "FindZeroAreaTB", "FindZeroAreaTB", ACRX_CMD_MODAL,
                                     Guarded<FindZeroAreaTb>);
             acedRegCmds->addCommand(kGroup, "REDERO", "REDERO", ACRX_CMD_MODAL, Guarded<Redero>);
@@ -202,6 +199,4 @@ extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoin
     return AcRx::kRetOK;
 }
 
-extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() {
-    return ACRX_API_VERSION;
-}
+extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { return ACRX_API_VERSION; }

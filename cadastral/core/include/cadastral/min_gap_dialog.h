@@ -8,7 +8,6 @@
 
 namespace cadastral {
 
-
 inline constexpr const char* kMinGapNotSavedText = "最小空隙设置未能保存到注册表，只在本次运行中有效";
 
 class CMinGapDlg : public CDialog {

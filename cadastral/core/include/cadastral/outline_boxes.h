@@ -18,13 +18,9 @@ namespace cadastral {
 constexpr std::int64_t kMostOutlineCells = 256;
 
 // The larger of the point's coordinates, as a size.
-inline double PointMagnitude(const AcGePoint2d& p) {
-    return std::max(std::fabs(p.x), std::fabs(p.y));
-}
+inline double PointMagnitude(const AcGePoint2d& p) { return std::max(std::fabs(p.x), std::fabs(p.y)); }
 
-inline bool FinitePoint(const AcGePoint2d& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
+inline bool FinitePoint(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 inline geometry::Extents ExtentsOf(const AcGePoint2d& low, const AcGePoint2d& high) {
     return {{low.x, low.y}, {high.x, high.y}};

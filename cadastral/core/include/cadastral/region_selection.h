@@ -23,7 +23,7 @@ bool SSGetFromPolygon(ads_name selection, std::string_view mode, const AcGePoint
                       const resbuf* filter, std::string_view codePattern, bool zoom);
 
 // SSGetFromPolygon with the filter of a filter text "type,layer;...".
-bool SelectInPolygonByFilter(ads_name selection, std::string_view mode, const AcGePoint2dArray& points,
-                             double offset, std::string_view filterText, std::string_view codePattern, bool zoom);
+bool SelectInPolygonByFilter(ads_name selection, std::string_view mode, const AcGePoint2dArray& points, double offset,
+                             std::string_view filterText, std::string_view codePattern, bool zoom);
 
 }  // namespace cadastral

@@ -26,8 +26,8 @@ public:
 
     // The outline a window-polygon selection of the polygon takes, seen in the view from viewLow to
     // viewHigh: none or one. False when only the host's selection can tell.
-    bool WindowPolygon(const AcGePoint2dArray& polygon, const AcGePoint2d& viewLow,
-                       const AcGePoint2d& viewHigh, std::vector<AcDbObjectId>& selected) const;
+    bool WindowPolygon(const AcGePoint2dArray& polygon, const AcGePoint2d& viewLow, const AcGePoint2d& viewHigh,
+                       std::vector<AcDbObjectId>& selected) const;
 
     // Whether the entity is one of the outlines read: what a graphical selection takes is one of
     // them exactly when the caller's `isOutline` took it.
@@ -43,7 +43,7 @@ private:
     void Seal();
 
     geometry::CellGrid grid_;  // outlines by their boxes
-    double magnitude_ = 0;  // the largest coordinate read, which widens the margin
+    double magnitude_ = 0;     // the largest coordinate read, which widens the margin
     std::vector<Outline> outlines_;
     std::vector<AcDbObjectId> ids_;  // of the outlines, sorted: ids only name them here
 };

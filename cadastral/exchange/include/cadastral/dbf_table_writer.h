@@ -28,9 +28,9 @@ struct DbfFieldDef {
 
 // The first 18 bytes of a dBASE III field descriptor, exactly as they stand in the file.
 struct DbfFieldDescriptor {
-    char name[11];               // zero-terminated, zero-filled
-    char type;                   // 'C', 'N', 'F' or 'D'
-    std::uint8_t offset[2];      // position in the record, little-endian; set by Create
+    char name[11];           // zero-terminated, zero-filled
+    char type;               // 'C', 'N', 'F' or 'D'
+    std::uint8_t offset[2];  // position in the record, little-endian; set by Create
     std::uint8_t reserved[2];
     std::uint8_t width;
     std::uint8_t decimals;
@@ -46,13 +46,13 @@ bool BuildFieldDescriptors(DbfFieldDescriptor* descriptors, const DbfFieldDef* d
 // What went wrong, kept until the next Create.
 enum class DbfError : int {
     None = 0,
-    CannotOpen = 2,    // the file cannot be created
-    NoFields = 3,      // no field descriptors were given
-    BadFields = 4,     // a descriptor is unusable, or the header or a record would outgrow 65535 bytes
-    HeaderWrite = 5,   // writing the header, the descriptors or the terminator failed
-    NoMemory = 6,      // the record buffer or the name index cannot be allocated
-    RecordWrite = 7,   // writing a record failed; later records are not written
-    CloseFailed = 8,   // patching the record count or closing the file failed
+    CannotOpen = 2,   // the file cannot be created
+    NoFields = 3,     // no field descriptors were given
+    BadFields = 4,    // a descriptor is unusable, or the header or a record would outgrow 65535 bytes
+    HeaderWrite = 5,  // writing the header, the descriptors or the terminator failed
+    NoMemory = 6,     // the record buffer or the name index cannot be allocated
+    RecordWrite = 7,  // writing a record failed; later records are not written
+    CloseFailed = 8,  // patching the record count or closing the file failed
 };
 
 // FindField's answer for a name the table lacks; SetField ignores it.
@@ -66,9 +66,9 @@ public:
     ~DbfTableWriter();
 
     // Creates or truncates the file at path (the host's code page, Windows or POSIX form) and writes
-    // the header and the field list; until Close others may read the file but not write it. An open table is closed first; close it yourself to learn
-    // whether it was complete. The writer keeps its own copies of the descriptors. Returns whether
-    // the table is open.
+    // the header and the field list; until Close others may read the file but not write it. An open table is closed
+    // first; close it yourself to learn whether it was complete. The writer keeps its own copies of the descriptors.
+    // Returns whether the table is open.
     bool Create(std::string_view path, const DbfFieldDescriptor* descriptors, int count);
 
     // The number of the field of that name (names compare byte by byte), or kDbfNoField. Numbers

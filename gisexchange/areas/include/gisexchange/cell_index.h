@@ -8,8 +8,7 @@
 
 namespace gisexchange {
 
-inline std::int64_t CellIndex(double value, double cell)
-{
+inline std::int64_t CellIndex(double value, double cell) {
     const double at = std::floor(value / cell);
     if (!(at > -4e18))
         return static_cast<std::int64_t>(-4e18);

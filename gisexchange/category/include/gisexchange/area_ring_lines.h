@@ -23,8 +23,7 @@ double DistanceAlongCurve(const ads_name entity, const AcGePoint2d& point);
 // The stretch of a closed vertex ring running forward from A to B, beginning and ending exactly
 // at them and wrapping past the ring's start only when B lies before A. False, with `out` left
 // alone, when A and B meet or either lies off the ring.
-bool ExtractRingPiece(const AcGePoint2dArray& ring, const AcGePoint2d& a, const AcGePoint2d& b,
-                      AcGePoint2dArray& out);
+bool ExtractRingPiece(const AcGePoint2dArray& ring, const AcGePoint2d& a, const AcGePoint2d& b, AcGePoint2dArray& out);
 
 // The lines of a file written so far, parallel: their points and numbers. Gap lines are added.
 // Lines are found through a grid of their extents, so an area meets only lines near it.

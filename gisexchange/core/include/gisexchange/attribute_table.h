@@ -14,10 +14,10 @@
 namespace gisexchange {
 
 struct AttributeColumn {
-    std::string name;                 // the MapGIS field name
+    std::string name;                  // the MapGIS field name
     std::string application = "WWWW";  // where its values go on an entity, until arranged
-    int kind = 0;                     // 0 text, 1 16-bit, 2 32-bit integer, 4 date
-    std::vector<std::string> values;  // one a row
+    int kind = 0;                      // 0 text, 1 16-bit, 2 32-bit integer, 4 date
+    std::vector<std::string> values;   // one a row
 };
 
 class AttributeTable {

@@ -15,7 +15,7 @@ struct ExchangeRow {
     short i1 = 0, i2 = 0;
     float i3 = 0, i4 = 0, i5 = 0;  // sizes
     short i6 = 0, i7 = 0, i8 = 0, i9 = 0;
-    short reverse = 0;  // 1: the point order is reversed between the drawing and MapGIS
+    short reverse = 0;     // 1: the point order is reversed between the drawing and MapGIS
     CString mapgisCode;    // "MAPGIS编码"
     CString legendNumber;  // "图式上的编号"
     CString remark;

@@ -12,24 +12,20 @@ namespace gisexchange {
 template <std::size_t N>
 struct ParamBlock {
     BYTE bytes[N] = {};
-    void Put32(std::size_t at, std::uint32_t v)
-    {
+    void Put32(std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             bytes[at + i] = static_cast<BYTE>(v >> (8 * i));
     }
-    void Put16(std::size_t at, std::uint16_t v)
-    {
+    void Put16(std::size_t at, std::uint16_t v) {
         bytes[at] = static_cast<BYTE>(v);
         bytes[at + 1] = static_cast<BYTE>(v >> 8);
     }
-    void PutFloat(std::size_t at, float v)
-    {
+    void PutFloat(std::size_t at, float v) {
         std::uint32_t bits;
         std::memcpy(&bits, &v, 4);
         Put32(at, bits);
     }
-    void PutDouble(std::size_t at, double v)
-    {
+    void PutDouble(std::size_t at, double v) {
         std::uint64_t bits;
         std::memcpy(&bits, &v, 8);
         Put32(at, static_cast<std::uint32_t>(bits));

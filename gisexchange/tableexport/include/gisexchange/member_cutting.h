@@ -13,9 +13,9 @@
 
 namespace gisexchange {
 
-// Cuts the members' boundaries, in the set's order (the drawing's, by handle), and files the pieces in `lines`. One list of
-// signed line numbers per member of the set, empty for a member with fewer than three vertices.
-// `prepare`, when given, is handed each member before its boundary is read.
+// Cuts the members' boundaries, in the set's order (the drawing's, by handle), and files the pieces in `lines`. One
+// list of signed line numbers per member of the set, empty for a member with fewer than three vertices. `prepare`, when
+// given, is handed each member before its boundary is read.
 std::vector<std::vector<int>> CutMembersIntoSharedLines(const SortedIdSet& set, SharedLineSet& lines,
                                                         const std::function<void(const ads_name)>& prepare = {});
 

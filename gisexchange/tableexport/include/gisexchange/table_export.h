@@ -24,7 +24,7 @@ constexpr const char* kExportReportTitle = "Dero转MapGis报告";
 struct ExportEntry {
     AcDbObjectId id;
     long value = 0;
-    std::string code;                // the MapGIS feature code of the index record
+    std::string code;                 // the MapGIS feature code of the index record
     std::vector<std::string> tables;  // the record's table name split at "|"
 };
 
@@ -76,7 +76,7 @@ struct GisOutputFile {
 struct ExportLookups {
     bool landUseLoaded = false;
     std::vector<CString> landUseCodes, landUseValues;  // "TBL_TDYT" of lstitems.mdb
-    std::map<std::string, int> landClassColors;         // "dilei" colour numbers, -1 when absent
+    std::map<std::string, int> landClassColors;        // "dilei" colour numbers, -1 when absent
     // The last parcel measured, whose two ratios go into two fields.
     AcDbObjectId measuredParcel;
     bool measured = false;

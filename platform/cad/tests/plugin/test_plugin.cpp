@@ -30,8 +30,7 @@ void Log(const std::string& what) { platform::ui::AppendTranscript(PLUGIN ": " +
 #if defined(TEST_PLUGIN_A)
 void Hello() { acutPrintf("\nhello from %s", PLUGIN); }
 
-void AskScale()
-{
+void AskScale() {
     ads_real scale = 0;
     int rc = acedGetReal("\nScale <500>: ", &scale);
     if (rc == RTNONE)
@@ -43,8 +42,7 @@ void AskScale()
     acutPrintf("\nscale %g", scale);
 }
 
-void Nest()
-{
+void Nest() {
     int rc = acedCommand(RTSTR, "RTA_ASK", RTREAL, 250.0, RTNONE);
     acutPrintf("\nnested ask: %d", rc);
     rc = acedCommand(RTSTR, "Regen", RTNONE);
@@ -54,8 +52,7 @@ void Nest()
 }
 
 // Where the view stands, as the host's variable gives it.
-void View()
-{
+void View() {
     resbuf centre{};
     if (acedGetVar("VIEWCTR", &centre) == RTNORM)
         acutPrintf("\nview centre %.3f,%.3f", centre.resval.rpoint[0], centre.resval.rpoint[1]);
@@ -64,15 +61,13 @@ void View()
 // Adds a command to a group it never removes, so that the host has something to take back.
 void Leak() { acedRegCmds->addCommand("RTLEAK", "RTLEAK_CMD", "RTLEAK_CMD", ACRX_CMD_MODAL, Hello); }
 
-void Quit()
-{
+void Quit() {
     platform::cad::ExitHost(3);
     ads_real ignored = 0;
     acutPrintf("\nafter exit: %d", acedGetReal("\nNever asked: ", &ignored));
 }
 
-void Box()
-{
+void Box() {
     acedAlert("注意: 100%");
     int button = MessageBoxA(adsw_acadMainWnd(), "保存修改吗?", "Dero", MB_YESNO);
     acutPrintf("\nbox gave %d", button);
@@ -80,8 +75,7 @@ void Box()
 
 // Says which drawings become active, as the product's reactors watch them.
 struct ActivationLog : AcApDocManagerReactor {
-    void documentActivated(AcApDocument* doc) override
-    {
+    void documentActivated(AcApDocument* doc) override {
         platform::ui::AppendTranscript(std::string("A reactor: activated ") + doc->docTitle());
     }
 } g_activations;
@@ -89,8 +83,7 @@ struct ActivationLog : AcApDocManagerReactor {
 // A dock bar with one line of text, made on first use and shown again afterwards.
 CDockControlBar* g_bar = nullptr;
 
-void ShowBar()
-{
+void ShowBar() {
     CFrameWnd* frame = acedGetAcadFrame();
     if (g_bar != nullptr) {
         frame->ShowControlBar(g_bar, TRUE);
@@ -104,14 +97,12 @@ void ShowBar()
     frame->DockControlBar(g_bar, AFX_IDW_DOCKBAR_BOTTOM);
 }
 
-void HideBar()
-{
+void HideBar() {
     if (g_bar != nullptr)
         acedGetAcadFrame()->ShowControlBar(g_bar, FALSE);
 }
 
-void DropBar()
-{
+void DropBar() {
     if (g_bar != nullptr) {
         g_bar->DestroyWindow();
         delete g_bar;
@@ -119,8 +110,7 @@ void DropBar()
     }
 }
 
-int Sum()
-{
+int Sum() {
     long total = 0;
     for (const resbuf* rb = acedGetArgs(); rb != nullptr; rb = rb->rbnext) {
         if (rb->restype == RTSHORT)
@@ -134,8 +124,7 @@ int Sum()
     return RTNORM;
 }
 
-void AddCommands()
-{
+void AddCommands() {
     acDocManager->addReactor(&g_activations);
     AcEdCommandStack* stack = acedRegCmds;
     stack->addCommand(GROUP, "RTA_HELLO", "RTA_HELLO", ACRX_CMD_TRANSPARENT | ACRX_CMD_USEPICKSET, Hello);
@@ -149,16 +138,14 @@ void AddCommands()
     stack->addCommand(GROUP, "RTA_VIEW", "RTA_VIEW", ACRX_CMD_MODAL, View);
 }
 
-int Dispatch()
-{
+int Dispatch() {
     acedRetVoid();
     if (acedGetFunCode() != 1)
         return RTERROR;
     return Sum() == RTNORM ? RSRSLT : RSERR;
 }
 #else
-void CallSum()
-{
+void CallSum() {
     resbuf* args = acutBuildList(RTSTR, "RT_SUM", RTSHORT, 2, RTLONG, 40L, RTNONE);
     resbuf* result = nullptr;
     int rc = acedInvoke(args, &result);
@@ -175,8 +162,7 @@ void AddCommands() { acedRegCmds->addCommand(GROUP, "RTB_CALL", "RTB_CALL", ACRX
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId)
-{
+extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
     Log(platform::text::Format("message %d", static_cast<int>(msg)));
     switch (msg) {
         case AcRx::kInitAppMsg:
@@ -192,11 +178,17 @@ extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoin
 #endif
             break;
 #if defined(TEST_PLUGIN_A)
-        case AcRx::kLoadDwgMsg: acedDefun("rt_sum", 1); break;
-        case AcRx::kUnloadDwgMsg: acedUndef("rt_sum", 1); break;
-        case AcRx::kInvkSubrMsg: return Dispatch() == RSERR ? AcRx::kRetError : AcRx::kRetOK;
+        case AcRx::kLoadDwgMsg:
+            acedDefun("rt_sum", 1);
+            break;
+        case AcRx::kUnloadDwgMsg:
+            acedUndef("rt_sum", 1);
+            break;
+        case AcRx::kInvkSubrMsg:
+            return Dispatch() == RSERR ? AcRx::kRetError : AcRx::kRetOK;
 #endif
-        default: break;
+        default:
+            break;
     }
     return AcRx::kRetOK;
 }

@@ -10,8 +10,7 @@ using platform::cad::RunCommandLine;
 
 class CommandTest : public HostTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         HostTest::SetUp();
         acDocManager->appContextNewDocument(nullptr);
         // A built-in that reads a real and a string the way every command reads its input.
@@ -29,11 +28,11 @@ protected:
 void Nothing() {}
 void Other() {}
 
-TEST_F(CommandTest, StackFilesCommandsInGroupsFoundWithoutCase)
-{
+TEST_F(CommandTest, StackFilesCommandsInGroupsFoundWithoutCase) {
     AcEdCommandStack stack;
     AcEdCommand* added = nullptr;
-    ASSERT_EQ(stack.addCommand("G1", "FIRST", "erste", ACRX_CMD_MODAL, Nothing, nullptr, -1, nullptr, &added), Acad::eOk);
+    ASSERT_EQ(stack.addCommand("G1", "FIRST", "erste", ACRX_CMD_MODAL, Nothing, nullptr, -1, nullptr, &added),
+              Acad::eOk);
     ASSERT_NE(added, nullptr);
     EXPECT_STREQ(added->groupName(), "G1");
     EXPECT_EQ(stack.addCommand("g1", "first", "x", 0, Other), Acad::eDuplicateKey);
@@ -67,12 +66,11 @@ TEST_F(CommandTest, StackFilesCommandsInGroupsFoundWithoutCase)
     EXPECT_EQ(AcEdCommandStack::cast(acrxSysRegistry()->at("DynamicLinker")), nullptr);
 }
 
-TEST_F(CommandTest, CommandsTakeInputFromArgumentsScriptsOrAnswers)
-{
+TEST_F(CommandTest, CommandsTakeInputFromArgumentsScriptsOrAnswers) {
     // From acedCommand arguments, typed values or strings alike; left-over arguments start the
     // next command, and an Enter between commands is nothing.
-    EXPECT_EQ(acedCommand(RTSTR, "take2", RTREAL, 2.5, RTSTR, "a b", RTSTR, "", RTSTR, "_.TAKE2", RTSHORT, 7,
-                          RTSTR, "x", RTNONE),
+    EXPECT_EQ(acedCommand(RTSTR, "take2", RTREAL, 2.5, RTSTR, "a b", RTSTR, "", RTSTR, "_.TAKE2", RTSHORT, 7, RTSTR,
+                          "x", RTNONE),
               RTNORM);
     EXPECT_TRUE(Contains(CommandLineText(), "took 5100 2.5 5100 a b"));
     EXPECT_TRUE(Contains(CommandLineText(), "took 5100 7 5100 x"));
@@ -110,11 +108,9 @@ TEST_F(CommandTest, CommandsTakeInputFromArgumentsScriptsOrAnswers)
     EXPECT_EQ(CommandLineText(), "\ntook 5100 1 5100 q");
 }
 
-TEST_F(CommandTest, PostedCommandsRunAfterTheNotificationReturns)
-{
+TEST_F(CommandTest, PostedCommandsRunAfterTheNotificationReturns) {
     struct Poster : AcApDocManagerReactor {
-        void documentActivated(AcApDocument* doc) override
-        {
+        void documentActivated(AcApDocument* doc) override {
             acDocManager->sendStringToExecute(doc, "TAKE2 9 posted\n");
             ranInside = platform::cad::CommandDepth() > 0 || Contains(platform::cad::CommandLineText(), "took");
         }

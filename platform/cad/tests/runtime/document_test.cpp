@@ -14,32 +14,28 @@ struct Recorder : AcApDocManagerReactor {
     std::vector<std::string> log;
 };
 
-resbuf Short(int v)
-{
+resbuf Short(int v) {
     resbuf rb{};
     rb.restype = RTSHORT;
     rb.resval.rint = static_cast<short>(v);
     return rb;
 }
 
-resbuf Real(double v)
-{
+resbuf Real(double v) {
     resbuf rb{};
     rb.restype = RTREAL;
     rb.resval.rreal = v;
     return rb;
 }
 
-double GetReal(const char* name)
-{
+double GetReal(const char* name) {
     resbuf rb{};
     EXPECT_EQ(acedGetVar(name, &rb), RTNORM) << name;
     EXPECT_EQ(rb.restype, RTREAL) << name;
     return rb.resval.rreal;
 }
 
-TEST_F(DocumentTest, ManagerOpensActivatesLocksAndClosesWithItsReactorsTold)
-{
+TEST_F(DocumentTest, ManagerOpensActivatesLocksAndClosesWithItsReactorsTold) {
     Recorder recorder;
     acDocManager->addReactor(&recorder);
     EXPECT_EQ(curDoc(), nullptr);
@@ -77,13 +73,12 @@ TEST_F(DocumentTest, ManagerOpensActivatesLocksAndClosesWithItsReactorsTold)
     acDocManager->closeAll();
     EXPECT_EQ(curDoc(), nullptr);
     acDocManager->removeReactor(&recorder);
-    EXPECT_EQ(recorder.log, (std::vector<std::string>{"created " + t1, "activated " + t1, "created " + t2,
-                                                      "activated " + t2, "activated " + t1, "destroyed " + t1,
-                                                      "activated " + t2, "destroyed " + t2}));
+    EXPECT_EQ(recorder.log,
+              (std::vector<std::string>{"created " + t1, "activated " + t1, "created " + t2, "activated " + t2,
+                                        "activated " + t1, "destroyed " + t1, "activated " + t2, "destroyed " + t2}));
 }
 
-TEST_F(DocumentTest, SystemVariablesAreTypedPerDrawingOrPerSession)
-{
+TEST_F(DocumentTest, SystemVariablesAreTypedPerDrawingOrPerSession) {
     acDocManager->appContextNewDocument(nullptr);
     AcApDocument* one = curDoc();
     acDocManager->appContextNewDocument(nullptr);

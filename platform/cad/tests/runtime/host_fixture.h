@@ -21,8 +21,7 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
 
-    static void Reset()
-    {
+    static void Reset() {
         platform::ui::SetAnswerDriver(nullptr);
         acDocManager->closeAll();
         platform::cad::UnloadAllModules();
@@ -35,8 +34,7 @@ protected:
     static std::vector<std::string> Transcript() { return platform::ui::TranscriptLines(); }
 
     // Transcript lines that start with the prefix.
-    static std::vector<std::string> TranscriptOf(const std::string& prefix)
-    {
+    static std::vector<std::string> TranscriptOf(const std::string& prefix) {
         std::vector<std::string> lines;
         for (const std::string& line : platform::ui::TranscriptLines())
             if (line.rfind(prefix, 0) == 0)
@@ -44,5 +42,7 @@ protected:
         return lines;
     }
 
-    static bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+    static bool Contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
 };

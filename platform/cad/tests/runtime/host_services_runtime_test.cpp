@@ -17,8 +17,7 @@ namespace {
 
 class HostServicesTest : public HostTest {};
 
-TEST_F(HostServicesTest, FileSearchLooksAlongTheSupportPathWithoutCase)
-{
+TEST_F(HostServicesTest, FileSearchLooksAlongTheSupportPathWithoutCase) {
     dero::testing::TempFolder folder("cadhost_search");
     ASSERT_FALSE(folder.path().empty());
     std::string a = folder / "Support", b = folder / "blocks";
@@ -43,8 +42,7 @@ TEST_F(HostServicesTest, FileSearchLooksAlongTheSupportPathWithoutCase)
     platform::cad::SetSupportPath({});
 }
 
-TEST_F(HostServicesTest, HostExitEndsTheScriptAndLaterPrompts)
-{
+TEST_F(HostServicesTest, HostExitEndsTheScriptAndLaterPrompts) {
     acDocManager->appContextNewDocument(nullptr);
     ASSERT_TRUE(acrxDynamicLinker->loadModule(TEST_PLUGIN_A, false));
     auto script = std::make_shared<platform::cad::HostScript>(
@@ -61,8 +59,7 @@ TEST_F(HostServicesTest, HostExitEndsTheScriptAndLaterPrompts)
     EXPECT_TRUE(TranscriptOf("prompt").empty());
 }
 
-TEST_F(HostServicesTest, VirtualClockWaitsWithoutSleepingAndFrameHoldsItsCaption)
-{
+TEST_F(HostServicesTest, VirtualClockWaitsWithoutSleepingAndFrameHoldsItsCaption) {
     platform::cad::UseVirtualClock(true);
     std::uint64_t before = platform::ui::NowMilliseconds();
     Sleep(400000);

@@ -13,15 +13,13 @@ class ModuleTest : public HostTest {};
 
 bool HasRtSum() { return DefinedFunctions() == std::vector<std::string>{"rt_sum"}; }
 
-std::string RunCaptured(const std::string& line)
-{
+std::string RunCaptured(const std::string& line) {
     platform::cad::ClearCommandLine();
     platform::cad::RunCommandLine(line);
     return platform::cad::CommandLineText();
 }
 
-TEST_F(ModuleTest, ModuleLivesThroughDrawingsAndLeavesNothingAtUnload)
-{
+TEST_F(ModuleTest, ModuleLivesThroughDrawingsAndLeavesNothingAtUnload) {
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
     for (int round = 0; round < 2; ++round) {
@@ -47,8 +45,8 @@ TEST_F(ModuleTest, ModuleLivesThroughDrawingsAndLeavesNothingAtUnload)
         std::vector<std::string> names;
         for (const AcEdCommand* c : acedRegCmds->groupCommands("rttest_a"))
             names.push_back(c->commandGlobalName());
-        EXPECT_EQ(names, (std::vector<std::string>{"RTA_HELLO", "RTA_ASK", "RTA_NEST", "RTA_LEAK", "RTA_BAR", "RTA_BOX", "RTA_HIDEBAR", "RTA_QUIT",
-                                                   "RTA_VIEW"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"RTA_HELLO", "RTA_ASK", "RTA_NEST", "RTA_LEAK", "RTA_BAR", "RTA_BOX",
+                                                   "RTA_HIDEBAR", "RTA_QUIT", "RTA_VIEW"}));
         EXPECT_EQ(acedRegCmds->lookupCmd("rta_hello")->commandFlags(), ACRX_CMD_TRANSPARENT | ACRX_CMD_USEPICKSET);
 
         // The function exists in every drawing; another module reaches it through the host.
@@ -93,8 +91,7 @@ TEST_F(ModuleTest, ModuleLivesThroughDrawingsAndLeavesNothingAtUnload)
     }
 }
 
-TEST_F(ModuleTest, ModulesThatCannotLoadAreRefusedWithTheReason)
-{
+TEST_F(ModuleTest, ModulesThatCannotLoadAreRefusedWithTheReason) {
     acDocManager->appContextNewDocument(nullptr);
     EXPECT_FALSE(acrxDynamicLinker->loadModule("/no/such/module.so", false));
     EXPECT_TRUE(Contains(platform::cad::LastModuleError(), "not found"));
@@ -116,8 +113,7 @@ TEST_F(ModuleTest, ModulesThatCannotLoadAreRefusedWithTheReason)
     EXPECT_TRUE(platform::cad::LoadedModules().empty());
 }
 
-TEST_F(ModuleTest, InvokingAFunctionFollowsTheCurrentDrawingAndFailsQuietly)
-{
+TEST_F(ModuleTest, InvokingAFunctionFollowsTheCurrentDrawingAndFailsQuietly) {
     acDocManager->appContextNewDocument(nullptr);
     resbuf* call = acutBuildList(RTSTR, "rt_sum", RTSHORT, 1, RTSHORT, 2, RTNONE);
     resbuf* result = reinterpret_cast<resbuf*>(1);
@@ -149,11 +145,14 @@ TEST_F(ModuleTest, InvokingAFunctionFollowsTheCurrentDrawingAndFailsQuietly)
     // A function with a routine of its own is called directly, with its arguments.
     static int seen = 0;
     ASSERT_EQ(acedDefun("direct", 7), RTNORM);
-    ASSERT_EQ(acedRegFunc(+[] {
-        seen = acedGetFunCode();
-        acedRetStr(acedGetArgs()->resval.rstring);
-        return RSRSLT;
-    }, 7), RTNORM);
+    ASSERT_EQ(acedRegFunc(
+                  +[] {
+                      seen = acedGetFunCode();
+                      acedRetStr(acedGetArgs()->resval.rstring);
+                      return RSRSLT;
+                  },
+                  7),
+              RTNORM);
     resbuf* direct = acutBuildList(RTSTR, "DIRECT", RTSTR, "echo", RTNONE);
     ASSERT_EQ(acedInvoke(direct, &result), RTNORM);
     EXPECT_EQ(seen, 7);

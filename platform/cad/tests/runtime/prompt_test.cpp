@@ -18,8 +18,7 @@ using platform::ui::RequestKind;
 
 class PromptTest : public HostTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         HostTest::SetUp();
         acDocManager->appContextNewDocument(nullptr);
         queue = platform::ui::UseAnswerQueue();
@@ -27,8 +26,7 @@ protected:
     std::shared_ptr<platform::ui::AnswerQueue> queue;
 };
 
-TEST_F(PromptTest, NumbersStringsAndPicksReadFromAnswers)
-{
+TEST_F(PromptTest, NumbersStringsAndPicksReadFromAnswers) {
     ads_real r = -1;
     int i = -1;
     for (const char* a : {"12.5", "", "abc", " 7 "})
@@ -99,8 +97,7 @@ TEST_F(PromptTest, NumbersStringsAndPicksReadFromAnswers)
     EXPECT_EQ(acedEntSel("\nPick: ", picked, at), RTCAN);
 }
 
-TEST_F(PromptTest, PrintingAlertsAndProgressReachTheCommandLineAndTranscript)
-{
+TEST_F(PromptTest, PrintingAlertsAndProgressReachTheCommandLineAndTranscript) {
     // A text with a percent sign is printed as it is when passed as an argument.
     acutPrintf("\n%s %d%%", "100%s", 5);
     EXPECT_EQ(platform::cad::CommandLineText(), "\n100%s 5%");
@@ -119,8 +116,7 @@ TEST_F(PromptTest, PrintingAlertsAndProgressReachTheCommandLineAndTranscript)
               (std::vector<std::string>{"progress \"正在切割...\" 0..400", "progress done at 400"}));
 }
 
-TEST_F(PromptTest, ScriptsAnswerPromptsCancelAndRunOutWithoutHanging)
-{
+TEST_F(PromptTest, ScriptsAnswerPromptsCancelAndRunOutWithoutHanging) {
     platform::cad::RegisterBuiltinCommand("SCALE2", [] {
         ads_real a = 0, b = 0;
         int ra = acedGetReal("\n比例 <500>: ", &a);
@@ -134,18 +130,18 @@ TEST_F(PromptTest, ScriptsAnswerPromptsCancelAndRunOutWithoutHanging)
     platform::ui::ClearTranscript();
     platform::cad::ScriptResult result = platform::cad::RunHostScript(*script);
     EXPECT_EQ(result.status, RTNORM);
-    EXPECT_EQ(Transcript(), (std::vector<std::string>{
-                                "command \"SCALE2\"", "prompt \"\\n比例 <500>: \"", "  -> \"250\"",
-                                "prompt \"\\n第二: \"", "  -> \"\"",
-                                "command \"SCALE2\"", "prompt \"\\n比例 <500>: \"", "  -> cancel",
-                                "prompt \"\\n第二: \"", "  -> \"1\"",
-                                "command \"SCALE2\"", "prompt \"\\n比例 <500>: \"", "  -> \"3\"",
-                                "prompt \"\\n第二: \"", "  -> cancel (no answer)"}));
+    EXPECT_EQ(Transcript(),
+              (std::vector<std::string>{"command \"SCALE2\"", "prompt \"\\n比例 <500>: \"", "  -> \"250\"",
+                                        "prompt \"\\n第二: \"", "  -> \"\"", "command \"SCALE2\"",
+                                        "prompt \"\\n比例 <500>: \"", "  -> cancel", "prompt \"\\n第二: \"",
+                                        "  -> \"1\"", "command \"SCALE2\"", "prompt \"\\n比例 <500>: \"", "  -> \"3\"",
+                                        "prompt \"\\n第二: \"", "  -> cancel (no answer)"}));
     EXPECT_TRUE(Contains(platform::cad::CommandLineText(), "\n5100 250 5000 0"));
     EXPECT_TRUE(Contains(platform::cad::CommandLineText(), "\n-5002 0 5100 1"));
 
     // An unknown command stops the script at its line.
-    auto bad = std::make_shared<platform::cad::HostScript>(std::vector<std::string>{"SCALE2", "1", "2", "BOGUS", "SCALE2"});
+    auto bad =
+        std::make_shared<platform::cad::HostScript>(std::vector<std::string>{"SCALE2", "1", "2", "BOGUS", "SCALE2"});
     platform::ui::SetAnswerDriver(bad);
     result = platform::cad::RunHostScript(*bad);
     EXPECT_EQ(result.status, RTERROR);

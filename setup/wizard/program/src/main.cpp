@@ -20,17 +20,20 @@ namespace {
 
 bool ReadScript(const std::string& path, std::string* text) {
     platform::win::FILE* file = platform::win::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file)
+        return false;
     char buffer[4096];
     std::size_t got = 0;
-    while ((got = platform::win::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
+    while ((got = platform::win::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text->append(buffer, got);
     platform::win::fclose(file);
     return true;
 }
 
 bool UseAnswers() {
     const char* answers = std::getenv("DERO_ANSWERS");
-    if (!answers || !*answers) return true;
+    if (!answers || !*answers)
+        return true;
     if (std::string(answers) == "-") {
         platform::ui::SetAnswerDriver(std::make_shared<platform::ui::ConsoleDriver>(std::cin, std::cout));
         return true;
@@ -65,7 +68,8 @@ bool UseAnswers() {
 int main() {
     if (const char* transcript = std::getenv("DERO_TRANSCRIPT"); transcript && *transcript)
         platform::ui::SetTranscriptFile(transcript);
-    if (!UseAnswers()) return 2;
+    if (!UseAnswers())
+        return 2;
     Setup::InitProgramPath();
     Setup::SetProcessEnd(&EndProcess);
     static Setup::CDero安装向导App app;

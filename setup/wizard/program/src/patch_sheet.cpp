@@ -34,9 +34,11 @@ std::string Gbk(std::u16string_view text) { return platform::text::Utf16ToGbk(te
 char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i])) return false;
+        if (Fold(a[i]) != Fold(b[i]))
+            return false;
     return true;
 }
 
@@ -54,10 +56,12 @@ bool Begins(const std::u16string& target, const std::u16string& description) {
 class Key {
 public:
     Key(HKEY parent, const std::u16string& path) {
-        if (RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
+        if (RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS)
+            key_ = nullptr;
     }
     ~Key() {
-        if (key_) RegCloseKey(key_);
+        if (key_)
+            RegCloseKey(key_);
     }
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
@@ -68,13 +72,15 @@ public:
         for (DWORD i = 0; key_; ++i) {
             std::array<char16_t, 256> name{};
             DWORD length = static_cast<DWORD>(name.size());
-            if (RegEnumKeyExW(key_, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            if (RegEnumKeyExW(key_, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
             names.emplace_back(name.data(), length);
         }
         return names;
     }
     std::u16string Text(const char16_t* name) const {
-        if (!key_) return {};
+        if (!key_)
+            return {};
         std::array<char16_t, 2048> value{};
         DWORD size = static_cast<DWORD>(value.size() * sizeof(char16_t) - sizeof(char16_t));
         DWORD type = 0;
@@ -88,7 +94,8 @@ private:
 };
 
 std::u16string ParentOf(std::u16string folder) {
-    while (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+    while (!folder.empty() && folder.back() == u'\\')
+        folder.pop_back();
     const auto slash = folder.rfind(u'\\');
     return slash == std::u16string::npos ? std::u16string() : folder.substr(0, slash);
 }
@@ -100,13 +107,18 @@ std::u16string SharedParent(const std::u16string& folders) {
     std::size_t from = 0;
     while (from <= folders.size()) {
         std::size_t semicolon = folders.find(u';', from);
-        if (semicolon == std::u16string::npos) semicolon = folders.size();
+        if (semicolon == std::u16string::npos)
+            semicolon = folders.size();
         const std::u16string parent = ParentOf(folders.substr(from, semicolon - from));
         from = semicolon + 1;
-        if (parent.empty()) continue;
-        auto known = std::find_if(parents.begin(), parents.end(), [&](const auto& p) { return EqualNoCase(p.first, parent); });
-        if (known == parents.end()) parents.emplace_back(parent, 1);
-        else ++known->second;
+        if (parent.empty())
+            continue;
+        auto known =
+            std::find_if(parents.begin(), parents.end(), [&](const auto& p) { return EqualNoCase(p.first, parent); });
+        if (known == parents.end())
+            parents.emplace_back(parent, 1);
+        else
+            ++known->second;
     }
     std::u16string best;
     int count = 1;
@@ -137,7 +149,8 @@ void ReadProfileEntries(std::vector<ConfigItem>& entries) {
                 Key profilesKey(HKEY_CURRENT_USER, profiles);
                 for (const std::u16string& profile : profilesKey.Subkeys()) {
                     Key general(HKEY_CURRENT_USER, profiles + u"\\" + profile + u"\\General");
-                    if (!general) continue;
+                    if (!general)
+                        continue;
                     ConfigItem entry = host;
                     entry.texts[1] = profile;
                     entry.texts[2] = SharedParent(general.Text(u"ACAD"));
@@ -182,10 +195,15 @@ void KeepApplicable(std::vector<ConfigItem>& entries, const std::vector<CADVer>&
     for (std::size_t i = entries.size(); i-- > 0;) {
         const ConfigItem& e = entries[i];
         const bool keep =
-            found([&](const CADVer& d) { return d.cadVersion.size() < cadver || StartsWith(d.cadVersion, e.texts[0]); }) &&
-            found([&](const CADVer& d) { return d.profileName.size() < profile || StartsWith(d.profileName, e.texts[1]); }) &&
+            found([&](const CADVer& d) {
+                return d.cadVersion.size() < cadver || StartsWith(d.cadVersion, e.texts[0]);
+            }) &&
+            found([&](const CADVer& d) {
+                return d.profileName.size() < profile || StartsWith(d.profileName, e.texts[1]);
+            }) &&
             found([&](const CADVer& d) { return d.product.size() < product || StartsWith(d.product, e.texts[6]); });
-        if (!keep) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!keep)
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 
@@ -199,12 +217,12 @@ void AddResources() {
                              {Control(IDC_PATCH_TREE, ControlKind::TreeView, "", 7, 7, 303, 129,
                                       TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT)});
         platform::ui::AddDialog(m, targets);
-        platform::ui::DialogTemplate install = page::PageDialog(
-            IDD_PATCH_INSTALL, 143,
-            {Control(1005, ControlKind::Static, "正在安装...", 7, 7, 300, 10),
-             Control(1000, ControlKind::Progress, "", 7, 20, 303, 12),
-             Control(IDC_PATCH_DETAILS, ControlKind::PushButton, "显示详细信息", 240, 38, 70, 14),
-             Control(1011, ControlKind::ListBox, "", 7, 56, 303, 80)});
+        platform::ui::DialogTemplate install =
+            page::PageDialog(IDD_PATCH_INSTALL, 143,
+                             {Control(1005, ControlKind::Static, "正在安装...", 7, 7, 300, 10),
+                              Control(1000, ControlKind::Progress, "", 7, 20, 303, 12),
+                              Control(IDC_PATCH_DETAILS, ControlKind::PushButton, "显示详细信息", 240, 38, 70, 14),
+                              Control(1011, ControlKind::ListBox, "", 7, 56, 303, 80)});
         install.controls[3].hidden = true;
         platform::ui::AddDialog(m, install);
         return true;
@@ -232,7 +250,8 @@ void CPatchTree::OnDestroy() {
 }
 
 CPatchTree::~CPatchTree() {
-    if (m_hWnd && ::IsWindow(m_hWnd)) FreeItemData(nullptr);
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        FreeItemData(nullptr);
 }
 
 void CPatchTree::FreeItemData(HTREEITEM item) {
@@ -246,14 +265,16 @@ void CPatchTree::FreeItemData(HTREEITEM item) {
     };
     // Depth first over the subtree (over every root when item is null).
     auto walk = [&](auto& self, HTREEITEM node) -> void {
-        for (HTREEITEM child = GetChildItem(node); child; child = GetNextSiblingItem(child)) self(self, child);
+        for (HTREEITEM child = GetChildItem(node); child; child = GetNextSiblingItem(child))
+            self(self, child);
         free(node);
     };
     if (item) {
         walk(walk, start);
         return;
     }
-    for (HTREEITEM root = start; root; root = GetNextSiblingItem(root)) walk(walk, root);
+    for (HTREEITEM root = start; root; root = GetNextSiblingItem(root))
+        walk(walk, root);
 }
 
 void CPatchTree::DeleteItemAndData(HTREEITEM item) {
@@ -285,12 +306,14 @@ void CPatchTree::Fill() {
     };
     if (!profileEntries.empty()) {
         const HTREEITEM group = InsertItem("AutoCAD configs", root);
-        for (const ConfigItem& e : profileEntries) add(group, e, e.texts[1] + u" (" + e.texts[5] + u")", false);
+        for (const ConfigItem& e : profileEntries)
+            add(group, e, e.texts[1] + u" (" + e.texts[5] + u")", false);
         Expand(group, TVE_EXPAND);
     }
     if (!productEntries.empty()) {
         const HTREEITEM group = InsertItem("Product of Dero", root);
-        for (const ConfigItem& e : productEntries) add(group, e, e.texts[6] + u" (" + e.texts[2] + u")", true);
+        for (const ConfigItem& e : productEntries)
+            add(group, e, e.texts[6] + u" (" + e.texts[2] + u")", true);
         Expand(group, TVE_EXPAND);
     }
     Expand(root, TVE_EXPAND);
@@ -316,14 +339,18 @@ int CollectCheckedTargets(CPatchTree& tree, std::vector<ConfigItem>& targets) {
     targets.clear();
     auto walk = [&](auto& self, HTREEITEM node) -> void {
         const DWORD_PTR data = tree.GetItemData(node);
-        if (data > kFirstObjectData && tree.GetCheck(node)) targets.push_back(*reinterpret_cast<ConfigItem*>(data));
-        for (HTREEITEM child = tree.GetChildItem(node); child; child = tree.GetNextSiblingItem(child)) self(self, child);
+        if (data > kFirstObjectData && tree.GetCheck(node))
+            targets.push_back(*reinterpret_cast<ConfigItem*>(data));
+        for (HTREEITEM child = tree.GetChildItem(node); child; child = tree.GetNextSiblingItem(child))
+            self(self, child);
     };
-    for (HTREEITEM root = tree.GetRootItem(); root; root = tree.GetNextSiblingItem(root)) walk(walk, root);
+    for (HTREEITEM root = tree.GetRootItem(); root; root = tree.GetNextSiblingItem(root))
+        walk(walk, root);
     // One folder is patched once.
     for (std::size_t i = 0; i < targets.size(); ++i) {
         for (std::size_t j = targets.size(); j-- > i + 1;)
-            if (EqualNoCase(targets[j].texts[2], targets[i].texts[2])) targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(j));
+            if (EqualNoCase(targets[j].texts[2], targets[i].texts[2]))
+                targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(j));
     }
     return static_cast<int>(targets.size());
 }
@@ -334,21 +361,26 @@ std::vector<CADVer> MatchPatchTargets(std::vector<CADVer>& descriptions, std::ve
         const auto& x = t.texts;
         switch (pass) {
             case 1:
-                return d.cadVersion.size() > 2 && d.profileName.size() > 1 && d.product.size() > 2 && Begins(x[6], d.product) &&
-                       Begins(x[0], d.cadVersion) && Begins(x[1], d.profileName);
+                return d.cadVersion.size() > 2 && d.profileName.size() > 1 && d.product.size() > 2 &&
+                       Begins(x[6], d.product) && Begins(x[0], d.cadVersion) && Begins(x[1], d.profileName);
             case 2:
-                return d.cadVersion.size() > 2 && d.product.size() > 2 && Begins(x[6], d.product) && Begins(x[0], d.cadVersion);
+                return d.cadVersion.size() > 2 && d.product.size() > 2 && Begins(x[6], d.product) &&
+                       Begins(x[0], d.cadVersion);
             case 3:
                 return d.cadVersion.size() > 2 && d.profileName.size() > 1 && Begins(x[0], d.cadVersion) &&
                        Begins(x[1], d.profileName);
             case 4:
-                return d.profileName.size() > 1 && d.product.size() > 2 && Begins(x[6], d.product) && Begins(x[1], d.profileName);
+                return d.profileName.size() > 1 && d.product.size() > 2 && Begins(x[6], d.product) &&
+                       Begins(x[1], d.profileName);
             default: {
                 const std::size_t n = std::min(d.product.size(), x[6].size());
-                if (n == 0 || !EqualNoCase(std::u16string_view(d.product).substr(0, n), std::u16string_view(x[6]).substr(0, n)))
+                if (n == 0 ||
+                    !EqualNoCase(std::u16string_view(d.product).substr(0, n), std::u16string_view(x[6]).substr(0, n)))
                     return false;
-                if (!d.cadVersion.empty() && !x[0].empty() && !StartsWith(d.cadVersion, x[0])) return false;
-                if (!d.profileName.empty() && !x[1].empty() && !StartsWith(d.profileName, x[1])) return false;
+                if (!d.cadVersion.empty() && !x[0].empty() && !StartsWith(d.cadVersion, x[0]))
+                    return false;
+                if (!d.profileName.empty() && !x[1].empty() && !StartsWith(d.profileName, x[1]))
+                    return false;
                 return true;
             }
         }
@@ -356,7 +388,8 @@ std::vector<CADVer> MatchPatchTargets(std::vector<CADVer>& descriptions, std::ve
     for (int pass = 1; pass <= 5; ++pass) {
         for (std::size_t i = descriptions.size(); i-- > 0;) {
             for (std::size_t j = 0; j < targets.size(); ++j) {
-                if (!fits(pass, descriptions[i], targets[j])) continue;
+                if (!fits(pass, descriptions[i], targets[j]))
+                    continue;
                 CADVer copy = descriptions[i];
                 copy.installFolder = targets[j].texts[2];
                 copy.recordPath = targets[j].texts[3];
@@ -401,7 +434,8 @@ BOOL CBeginPatchPage::OnKillActive() {
 }
 
 void CBeginPatchPage::OnSize(UINT, int cx, int cy) {
-    if (tree.m_hWnd) ::MoveWindow(tree.m_hWnd, 0, 0, cx, cy, TRUE);
+    if (tree.m_hWnd)
+        ::MoveWindow(tree.m_hWnd, 0, 0, cx, cy, TRUE);
 }
 
 // The install page.
@@ -442,10 +476,13 @@ BOOL CInstallPatchPage::OnSetActive() {
 
 bool CInstallPatchPage::StopAndRollBack(const char* question, bool suspendFirst) {
     CWinThread* worker = g_patchWorker.load();
-    if (!worker) return false;
-    if (suspendFirst) worker->SuspendThread();
+    if (!worker)
+        return false;
+    if (suspendFirst)
+        worker->SuspendThread();
     if (::MessageBoxA(m_hWnd, question, "", MB_OKCANCEL) != IDOK) {
-        if (suspendFirst) worker->ResumeThread();
+        if (suspendFirst)
+            worker->ResumeThread();
         return false;
     }
     // The worker stops at its next safe point; the rollback then finds what it left.
@@ -461,10 +498,13 @@ bool CInstallPatchPage::StopAndRollBack(const char* question, bool suspendFirst)
 }
 
 BOOL CInstallPatchPage::OnWizardFinish() {
-    if (Sheet()->finished) return TRUE;
+    if (Sheet()->finished)
+        return TRUE;
     // Once registering began there is no way back: the end of the run is waited for.
-    if (registering || rollingBack) return FALSE;
-    if (!g_patchWorker.load()) return TRUE;
+    if (registering || rollingBack)
+        return FALSE;
+    if (!g_patchWorker.load())
+        return TRUE;
     StopAndRollBack("确定要取消安装吗?", false);
     return FALSE;
 }
@@ -472,13 +512,15 @@ BOOL CInstallPatchPage::OnWizardFinish() {
 void CInstallPatchPage::AddDetail(const std::u16string& text, bool select) {
     const std::string gbk = Gbk(text);
     const LRESULT index = ::SendDlgItemMessageA(m_hWnd, 1011, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gbk.c_str()));
-    if (select && index >= 0) ::SendDlgItemMessageA(m_hWnd, 1011, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (select && index >= 0)
+        ::SendDlgItemMessageA(m_hWnd, 1011, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 LRESULT CInstallPatchPage::OnPosition(WPARAM wParam, LPARAM lParam) {
     bool none = false;
     const std::u16string text = TakeText(lParam, &none);
-    if (page::ShowPositionLine(m_hWnd, text, none)) AddDetail(text, true);
+    if (page::ShowPositionLine(m_hWnd, text, none))
+        AddDetail(text, true);
     page::MoveProgressBar(m_hWnd, wParam, lower, upper);
     return 0;
 }
@@ -534,7 +576,8 @@ UINT RunPatchStep(LPVOID param, void (PatchEngine::*step)()) {
     try {
         PatchEngine engine;
         engine.targets = page->matched;
-        if (!g_programFolder.empty()) engine.programFolder = g_programFolder;
+        if (!g_programFolder.empty())
+            engine.programFolder = g_programFolder;
         g_progressWindow.store(page->m_hWnd);
         (engine.*step)();
     } catch (...) {
@@ -582,7 +625,8 @@ BOOL CPatchSheet::OnInitDialog() {
 void CPatchSheet::OnPatchClose() {
     if (!finished && g_patchWorker.load()) {
         // After the registering step, and while a rollback runs, the end is waited for.
-        if (installPage.registering || installPage.rollingBack) return;
+        if (installPage.registering || installPage.rollingBack)
+            return;
         installPage.StopAndRollBack("确定要停止安装吗?", true);
         return;
     }

@@ -38,8 +38,10 @@ const char kMachine[] = R"(Windows Registry Editor Version 5.00
 )";
 
 std::string Xml(const std::string& cadver) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Root backcolor=\"1\" backimage=\"x\" totalsize=\"1\" useheader=\"0\" "
-           "usebackground=\"0\" mode=\"1\">\n<profile cadproduct=\"AutoCAD 2010\" cadver=\"" + cadver +
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Root backcolor=\"1\" backimage=\"x\" totalsize=\"1\" "
+           "useheader=\"0\" "
+           "usebackground=\"0\" mode=\"1\">\n<profile cadproduct=\"AutoCAD 2010\" cadver=\"" +
+           cadver +
            "\" product=\"Dero Pelgar\" profilename=\"Dero\" picture=\"1\" company=\"Q\" title=\"T\" filenum=\"2\" "
            "deroico=\"d.ico\" source=\"acad2010\"/>\n</Root>\n";
 }
@@ -52,8 +54,8 @@ protected:
         ASSERT_TRUE(platform::win::ImportRegText(kMachine, &error)) << error;
         Setup::g_programFolder = u"C:\\Setup";
         parent_ = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
-        HWND tree = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES, 0, 0, 300, 300, parent_,
-                                    nullptr, nullptr, nullptr);
+        HWND tree = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES, 0, 0, 300, 300,
+                                    parent_, nullptr, nullptr, nullptr);
         tree_.SubclassWindow(tree);
     }
     void TearDown() override {
@@ -68,11 +70,14 @@ protected:
         auto walk = [&](auto& self, HTREEITEM node, int depth) -> void {
             std::string text(static_cast<std::size_t>(depth) * 2, ' ');
             text += tree_.GetItemText(node).str();
-            if (tree_.GetItemData(node) > 0xFFFF) text += tree_.GetCheck(node) ? " [x]" : " [ ]";
+            if (tree_.GetItemData(node) > 0xFFFF)
+                text += tree_.GetCheck(node) ? " [x]" : " [ ]";
             items.push_back(text);
-            for (HTREEITEM c = tree_.GetChildItem(node); c; c = tree_.GetNextSiblingItem(c)) self(self, c, depth + 1);
+            for (HTREEITEM c = tree_.GetChildItem(node); c; c = tree_.GetNextSiblingItem(c))
+                self(self, c, depth + 1);
         };
-        for (HTREEITEM root = tree_.GetRootItem(); root; root = tree_.GetNextSiblingItem(root)) walk(walk, root, 0);
+        for (HTREEITEM root = tree_.GetRootItem(); root; root = tree_.GetNextSiblingItem(root))
+            walk(walk, root, 0);
         return items;
     }
     dero::testing::TempFolder folder_{"patch-tree"};

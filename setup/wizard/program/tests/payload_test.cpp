@@ -28,7 +28,8 @@ struct Slot {
 
 void PutInt32(std::string& out, std::size_t at, std::int64_t value) {
     const auto v = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
-    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 // A program file with the slots appended; counts and the first offset can be forged.
@@ -37,14 +38,16 @@ std::string Program(const std::string& code, const std::vector<Slot>& slots, std
     std::string file = code;
     std::string directory(4356, '\0');
     for (std::size_t s = 0; s < slots.size(); ++s) {
-        if (Setup::IsPayloadEntry(slots[s].name)) file += slots[s].bytes;  // empty slots have no data
+        if (Setup::IsPayloadEntry(slots[s].name))
+            file += slots[s].bytes;  // empty slots have no data
         for (std::size_t i = 0; i < slots[s].name.size() && i < 64; ++i) {
             directory[128 + s * 128 + 2 * i] = static_cast<char>(slots[s].name[i] & 0xFF);
             directory[128 + s * 128 + 2 * i + 1] = static_cast<char>(slots[s].name[i] >> 8);
         }
         PutInt32(directory, 4224 + s * 4, static_cast<std::int64_t>(slots[s].bytes.size()));
     }
-    for (auto [slot, count] : counts) PutInt32(directory, 4224 + static_cast<std::size_t>(slot) * 4, count);
+    for (auto [slot, count] : counts)
+        PutInt32(directory, 4224 + static_cast<std::size_t>(slot) * 4, count);
     PutInt32(directory, 4352, offset ? *offset : static_cast<std::int64_t>(code.size()));
     return file + directory;
 }
@@ -78,14 +81,21 @@ TEST_F(PayloadTest, MkpayloadAppendsFilesThatExtractByTheirSlots) {
     WriteFile(C("src/head.bmp"), std::string(70000, 'h'));  // longer than one buffer
     WriteFile(C("src/abcd"), "four");
     const std::string tool = MKPAYLOAD_PATH;
-    const std::string run = tool + " " + C("Setup/program") + " " + C("Setup/setup.exe") + " " + C("src/agreement.txt") +
-                            " __bitmapwater__.bmp=" + C("src/water.bmp") + " __bitmaphead__.bmp=" + C("src/head.bmp");
+    const std::string run = tool + " " + C("Setup/program") + " " + C("Setup/setup.exe") + " " +
+                            C("src/agreement.txt") + " __bitmapwater__.bmp=" + C("src/water.bmp") +
+                            " __bitmaphead__.bmp=" + C("src/head.bmp");
     ASSERT_EQ(std::system(run.c_str()), 0);
     // A name setup would skip, a folder in the name, and a 33rd file are refused.
-    EXPECT_NE(std::system((tool + " " + C("Setup/program") + " " + C("x.exe") + " " + C("src/abcd") + " 2>/dev/null").c_str()), 0);
-    EXPECT_NE(std::system((tool + " " + C("Setup/program") + " " + C("x.exe") + " 'a\\b.txt=" + C("src/abcd") + "' 2>/dev/null").c_str()), 0);
+    EXPECT_NE(std::system(
+                  (tool + " " + C("Setup/program") + " " + C("x.exe") + " " + C("src/abcd") + " 2>/dev/null").c_str()),
+              0);
+    EXPECT_NE(std::system(
+                  (tool + " " + C("Setup/program") + " " + C("x.exe") + " 'a\\b.txt=" + C("src/abcd") + "' 2>/dev/null")
+                      .c_str()),
+              0);
     std::string many;
-    for (int i = 0; i < 33; ++i) many += " file" + std::to_string(i) + ".txt=" + C("src/abcd");
+    for (int i = 0; i < 33; ++i)
+        many += " file" + std::to_string(i) + ".txt=" + C("src/abcd");
     EXPECT_NE(std::system((tool + " " + C("Setup/program") + " " + C("x.exe") + many + " 2>/dev/null").c_str()), 0);
     EXPECT_FALSE(fs::exists(C("x.exe")));
 
@@ -137,7 +147,8 @@ TEST_F(PayloadTest, ADirectoryThatCannotBeBelievedWritesNothing) {
         EXPECT_EQ(Extract(&paths, &count), 0) << what;
         EXPECT_EQ(count, 0) << what;
         EXPECT_EQ(Tree(), before) << what << ": something was written";
-        for (const auto& p : paths) EXPECT_TRUE(p.empty()) << what;
+        for (const auto& p : paths)
+            EXPECT_TRUE(p.empty()) << what;
     }
     Setup::PayloadPaths paths;
     int count = -1;

@@ -26,29 +26,34 @@ struct Outcome {
     std::vector<std::string> transcript;  // UTF-8
     bool Shows(const std::string& text) const {
         for (const auto& line : transcript)
-            if (line.find(text) != std::string::npos) return true;
+            if (line.find(text) != std::string::npos)
+                return true;
         return false;
     }
     std::string Transcript() const {
         std::string all;
-        for (const auto& line : transcript) all += line + "\n";
+        for (const auto& line : transcript)
+            all += line + "\n";
         return all;
     }
 };
 
 inline std::string Quote(const std::string& text) {
     std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
 inline Outcome Shell(const std::string& command) {
     Outcome run;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
+    if (!pipe)
+        return run;
     char buffer[4096];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, got);
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -57,9 +62,11 @@ inline Outcome Shell(const std::string& command) {
 // Every file below a folder, by its path relative to it, with its bytes.
 inline std::map<std::string, std::string> Tree(const fs::path& folder) {
     std::map<std::string, std::string> files;
-    if (!fs::exists(folder)) return files;
+    if (!fs::exists(folder))
+        return files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
     return files;
 }
 
@@ -68,9 +75,10 @@ inline const std::string& Package() {
     static dero::testing::TempFolder folder{"package"};
     static const std::string out = [] {
         const std::string dir = folder.path() + "/out";
-        const std::string command = "SETUP_PROGRAM=" + Quote(SETUP_PROGRAM_PATH) + " MKPAYLOAD=" + Quote(MKPAYLOAD_PATH) +
-                                    " COMPONENT=" + Quote(COMPONENT_PATH) + " " +
-                                    Quote(std::string(DERO_SOURCE_DIR) + "/samples/package/make_package") + " " + Quote(dir);
+        const std::string command = "SETUP_PROGRAM=" + Quote(SETUP_PROGRAM_PATH) +
+                                    " MKPAYLOAD=" + Quote(MKPAYLOAD_PATH) + " COMPONENT=" + Quote(COMPONENT_PATH) +
+                                    " " + Quote(std::string(DERO_SOURCE_DIR) + "/samples/package/make_package") + " " +
+                                    Quote(dir);
         const Outcome made = Shell(command);
         EXPECT_EQ(made.status, 0) << made.out;
         return dir;
@@ -86,7 +94,7 @@ protected:
         WriteFile(C("Program Files/AutoCAD 2010/acad.exe"), "MZ acad");
         WriteFile(C("Windows/system32/cmd.exe"), "MZ cmd");
         const Outcome imported = Shell(Quote(REGTOOL_PATH) + " --root " + Quote(Root()) + " import " +
-                                   Quote(std::string(DERO_SOURCE_DIR) + "/samples/package/host.reg"));
+                                       Quote(std::string(DERO_SOURCE_DIR) + "/samples/package/host.reg"));
         ASSERT_EQ(imported.status, 0) << imported.out;
     }
 
@@ -101,8 +109,9 @@ protected:
         const std::string transcriptFile = Root() + "/transcript" + n + ".txt";
         WriteFile(answersFile, answers);
         // Its standard error is kept: a sanitizer's report lands there.
-        Outcome run = Shell("(env -u COMSPEC DERO_ROOT=" + Quote(Root()) + " DERO_ANSWERS=" + Quote(answersFile) +
-                        " DERO_TRANSCRIPT=" + Quote(transcriptFile) + " " + extra + " " + Quote(program) + " >/dev/null)");
+        Outcome run =
+            Shell("(env -u COMSPEC DERO_ROOT=" + Quote(Root()) + " DERO_ANSWERS=" + Quote(answersFile) +
+                  " DERO_TRANSCRIPT=" + Quote(transcriptFile) + " " + extra + " " + Quote(program) + " >/dev/null)");
         const std::string text = ReadFile(transcriptFile);
         std::size_t from = 0;
         while (from < text.size()) {
@@ -117,7 +126,8 @@ protected:
         const std::string dir = Root() + "/" + name;
         fs::create_directories(dir);
         for (const auto& entry : fs::directory_iterator(Package()))
-            if (entry.is_regular_file()) fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
         return dir;
     }
     std::string Dump(const std::string& hive) const {

@@ -44,7 +44,8 @@ TEST_F(SelfDeleteTest, TheBatchNamesTheProductFolderOnlyWhenThereIsOne) {
     EXPECT_EQ(ReadFile(C("Temp/derodel.bat")),
               ":repeat\r\ndel /Q C:\\Setup\\setup.exe\r\nif exist C:\\Setup\\setup.exe goto Repeat\r\n"
               "rd /Q C:\\Setup\r\nrd /Q C:\r\ndel /Q C:\\Temp\\derodel.bat");
-    EXPECT_NE(ReadFile(folder_.path() + "/events.txt").find("launch \"C:\\Windows\\system32\\cmd.exe\" /c C:\\Temp\\derodel.bat"),
+    EXPECT_NE(ReadFile(folder_.path() + "/events.txt")
+                  .find("launch \"C:\\Windows\\system32\\cmd.exe\" /c C:\\Temp\\derodel.bat"),
               std::string::npos);
 
     Setup::g_productFolder = u"C:\\Dero";

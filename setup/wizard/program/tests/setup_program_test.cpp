@@ -28,19 +28,22 @@ std::string InstallAnswers(int choice, const std::string& atTheEnd = "click 2") 
 TEST_F(ProgramTest, HostedProductInstallsUpdatesAndUninstallsWithItsBatch) {
     const std::string setup = Package() + "/setup.exe";
     // The finished page's "更新" runs the whole start-up again, which is then left.
-    Outcome run = RunSetup(setup, InstallAnswers(100, "check 1008; check 1009; click 3037") + "dialog: click 2\nbox yes\n");
+    Outcome run =
+        RunSetup(setup, InstallAnswers(100, "check 1008; check 1009; click 3037") + "dialog: click 2\nbox yes\n");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(run.Shows("page 129") && run.Shows("page 131") && run.Shows("page 130")) << run.Transcript();
     EXPECT_TRUE(run.Shows(U(u8"until 2: \"完成\""))) << run.Transcript();
     int sheets = 0;
-    for (const auto& line : run.transcript) sheets += line.rfind("dialog 129 \"", 0) == 0;
+    for (const auto& line : run.transcript)
+        sheets += line.rfind("dialog 129 \"", 0) == 0;
     EXPECT_EQ(sheets, 2) << run.Transcript();
 
     // The install folder is the cabinet's common and product folders, and the program's own.
     std::map<std::string, std::string> expected;
     for (const auto& [path, bytes] : CabinetTree(Package() + "/data.cab")) {
         for (const std::string& prefix : {U(u8"公共文件目录/"), U(u8"安装程序目录/acad2010/")})
-            if (path.rfind(prefix, 0) == 0) expected[path.substr(prefix.size())] = bytes;
+            if (path.rfind(prefix, 0) == 0)
+                expected[path.substr(prefix.size())] = bytes;
     }
     auto installed = Tree(C(kProduct));
     ASSERT_TRUE(installed.count("system/setup.exe") && installed.count("system/setup.xml"));
@@ -64,15 +67,17 @@ TEST_F(ProgramTest, HostedProductInstallsUpdatesAndUninstallsWithItsBatch) {
 
     // The update replaces the files from the package again.
     WriteFile(C(kProduct + "/readme.txt"), "changed by the user");
-    run = RunSetup(setup, U(u8"dialog: check 1002; wait 100; click 12324; wait 100; click 150; click 12324; click 3033; "
-                            u8"until 2 更新成功; click 2\nbox ok\n"));
+    run =
+        RunSetup(setup, U(u8"dialog: check 1002; wait 100; click 12324; wait 100; click 150; click 12324; click 3033; "
+                          u8"until 2 更新成功; click 2\nbox ok\n"));
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(run.Shows(U(u8"until 2: \"更新成功\""))) << run.Transcript();
     EXPECT_EQ(ReadFile(C(kProduct + "/readme.txt")), expected["readme.txt"]);
 
     // The uninstall by the installed program leaves it to the batch, which names the folder.
-    run = RunSetup(C(kProduct + "/system/setup.exe"), U(u8"dialog: wait 100; click 150; click 12324; click 12325; until 2 退出; click 2\n"),
-                "COMSPEC='C:\\Windows\\system32\\cmd.exe'");
+    run = RunSetup(C(kProduct + "/system/setup.exe"),
+                   U(u8"dialog: wait 100; click 150; click 12324; click 12325; until 2 退出; click 2\n"),
+                   "COMSPEC='C:\\Windows\\system32\\cmd.exe'");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(run.Shows(U(u8"until 2: \"退出\""))) << run.Transcript();
     // The caption comes from the installed setup.xml, which the update wrote.
@@ -89,8 +94,10 @@ TEST_F(ProgramTest, HostedProductInstallsUpdatesAndUninstallsWithItsBatch) {
     const bool small = fs::file_size(setup) <= 12000000;
     const std::string batch = ReadFile(C("Temp/derodel.bat"));
     EXPECT_EQ(batch.find("rd /Q C:\\Program Files\\Dero Pelgar\\bin\r\n") != std::string::npos, small) << batch;
-    EXPECT_EQ(batch.find("del /Q C:\\Program Files\\Dero Pelgar\\system\\setup.exe") != std::string::npos, small) << batch;
-    EXPECT_EQ(Events().find("launch \"C:\\Windows\\system32\\cmd.exe\" /c C:\\Temp\\derodel.bat") != std::string::npos, small);
+    EXPECT_EQ(batch.find("del /Q C:\\Program Files\\Dero Pelgar\\system\\setup.exe") != std::string::npos, small)
+        << batch;
+    EXPECT_EQ(Events().find("launch \"C:\\Windows\\system32\\cmd.exe\" /c C:\\Temp\\derodel.bat") != std::string::npos,
+              small);
 }
 
 }  // namespace
@@ -108,15 +115,18 @@ struct Machine {
 std::string Difference(const Machine& a, const Machine& b) {
     std::string out;
     for (const auto& [path, bytes] : a.files)
-        if (!b.files.count(path) || b.files.at(path) != bytes) out += "file " + path + "\n";
+        if (!b.files.count(path) || b.files.at(path) != bytes)
+            out += "file " + path + "\n";
     for (const auto& [path, bytes] : b.files)
-        if (!a.files.count(path)) out += "new file " + path + "\n";
+        if (!a.files.count(path))
+            out += "new file " + path + "\n";
     auto lines = [](const std::string& text) {
         std::map<std::string, int> set;
         std::size_t from = 0;
         while (from < text.size()) {
             std::size_t eol = text.find('\n', from);
-            if (eol == std::string::npos) eol = text.size();
+            if (eol == std::string::npos)
+                eol = text.size();
             ++set[text.substr(from, eol - from)];
             from = eol + 1;
         }
@@ -127,9 +137,11 @@ std::string Difference(const Machine& a, const Machine& b) {
     for (int i = 0; i < 3; ++i) {
         auto la = lines(*as[i]), lb = lines(*bs[i]);
         for (auto& [line, n] : la)
-            if (lb[line] != n) out += "registry line " + line + "\n";
+            if (lb[line] != n)
+                out += "registry line " + line + "\n";
         for (auto& [line, n] : lb)
-            if (la[line] != n) out += "new registry line " + line + "\n";
+            if (la[line] != n)
+                out += "new registry line " + line + "\n";
     }
     return out;
 }
@@ -139,7 +151,8 @@ protected:
     Machine State() {
         Machine m;
         for (auto& [path, bytes] : Tree(C("")))
-            if (path.rfind("Temp/derosetup", 0) != 0) m.files[path] = bytes;
+            if (path.rfind("Temp/derosetup", 0) != 0)
+                m.files[path] = bytes;
         m.classes = Dump("HKCR");
         m.user = Dump("HKCU");
         m.local = Dump("HKLM");
@@ -162,8 +175,10 @@ std::string WithoutComponents(const std::string& classes) {
         std::size_t eol = classes.find('\n', from);
         eol = eol == std::string::npos ? classes.size() : eol + 1;
         const std::string line = classes.substr(from, eol - from);
-        if (line.front() == '[') skipping = line.find("CLSID") != std::string::npos;
-        if (!skipping) out += line;
+        if (line.front() == '[')
+            skipping = line.find("CLSID") != std::string::npos;
+        if (!skipping)
+            out += line;
         from = eol;
     }
     return out;
@@ -179,7 +194,8 @@ TEST_F(ProgramStateTest, StandaloneInstallAndUninstallWithoutAShellLeaveNoBatch)
     std::map<std::string, std::string> expected;
     for (const auto& [path, bytes] : CabinetTree(Package() + "/data.cab")) {
         for (const std::string& prefix : {U(u8"公共文件目录/"), U(u8"安装程序目录/mapper/")})
-            if (path.rfind(prefix, 0) == 0) expected[path.substr(prefix.size())] = bytes;
+            if (path.rfind(prefix, 0) == 0)
+                expected[path.substr(prefix.size())] = bytes;
     }
     auto installed = Tree(C("Program Files/Dero Mapper"));
     EXPECT_EQ(installed["setup.exe"], ReadFile(Package() + "/setup.exe"));
@@ -207,8 +223,9 @@ TEST_F(ProgramStateTest, TheFileTypeIsWholeAfterAnAtOnceCloseAndOnlyForAnExtensi
     const std::string uninstall = U(u8"dialog: wait 100; click 150; click 12324; click 12325; until 2 退出; click 2\n");
     // Closed as soon as "完成" shows: the worker's last steps are waited for.
     const std::string dir = CopyPackage("dpk");
-    WriteFile(dir + "/setup.xml", Replace(ReadFile(dir + "/setup.xml"), "relatedfile=\"DeroMap.exe\" relatedicon=\"\" extname=\"\"",
-                                          "relatedfile=\"DeroMap.exe\" relatedicon=\"\" extname=\"dpk\""));
+    WriteFile(dir + "/setup.xml",
+              Replace(ReadFile(dir + "/setup.xml"), "relatedfile=\"DeroMap.exe\" relatedicon=\"\" extname=\"\"",
+                      "relatedfile=\"DeroMap.exe\" relatedicon=\"\" extname=\"dpk\""));
     Outcome run = RunSetup(dir + "/setup.exe", InstallAnswers(101));
     ASSERT_EQ(run.status, 0) << run.out;
     const std::string typed = Dump("HKCR");
@@ -252,14 +269,16 @@ TEST_F(ProgramStateTest, APackageThatIsTheSecondCabinetOfASetIsRefusedAndInstall
                   "\"split\": [100], \"files\": [" + U(u8"{\"name\": \"公共文件目录\\\\readme.txt\", \"size\": 60}, ") +
                   U(u8"{\"name\": \"安装程序目录\\\\acad2010\\\\bin\\\\DeroPelgar.arx\", \"size\": 80}, ") +
                   U(u8"{\"name\": \"安装程序目录\\\\acad2010\\\\bin\\\\Geoport.arx\", \"size\": 30}]}"));
-    const Outcome made = Shell("/usr/bin/python3 " + Quote(std::string(DERO_SOURCE_DIR) + "/testing/tools/cab_writer.py") +
-                               " < " + Quote(set + "/set.json"));
+    const Outcome made =
+        Shell("/usr/bin/python3 " + Quote(std::string(DERO_SOURCE_DIR) + "/testing/tools/cab_writer.py") + " < " +
+              Quote(set + "/set.json"));
     ASSERT_EQ(made.status, 0) << made.out;
     fs::copy_file(set + "/data.cab", dir + "/data.cab", fs::copy_options::overwrite_existing);
     const Machine before = State();
-    const Outcome run = RunSetup(dir + "/setup.exe",
-                                 U(u8"dialog: check 1002; wait 100; click 12324; wait 100; click 100; click 12324; click 12325; "
-                                   u8"until 1011 部分文件未解压成功; click 2\nbox ok\nbox yes\n"));
+    const Outcome run =
+        RunSetup(dir + "/setup.exe",
+                 U(u8"dialog: check 1002; wait 100; click 12324; wait 100; click 100; click 12324; click 12325; "
+                   u8"until 1011 部分文件未解压成功; click 2\nbox ok\nbox yes\n"));
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(run.Shows(U(u8"错误,部分文件未解压成功,数据可能已经损坏"))) << run.Transcript();
     EXPECT_FALSE(run.Shows(U(u8"完成"))) << run.Transcript();
@@ -288,7 +307,6 @@ TEST_F(ProgramStateTest, AnUninstallCancelledPutsEverythingBack) {
 
 namespace {
 
-
 TEST_F(ProgramTest, ARestartPackageHandsOverAndResumesAfterTheRestart) {
     const std::string dir = CopyPackage("restart");
     WriteFile(dir + "/setup.xml", Replace(ReadFile(dir + "/setup.xml"), "restart=\"0\"", "restart=\"1\""));
@@ -314,7 +332,8 @@ TEST_F(ProgramTest, ARestartPackageHandsOverAndResumesAfterTheRestart) {
         std::size_t eol = text.find('\n', from);
         eol = eol == std::string::npos ? text.size() : eol + 1;
         const std::string line = text.substr(from, eol - from);
-        if (line.find("\"installsetup\"") == std::string::npos) kept += line;
+        if (line.find("\"installsetup\"") == std::string::npos)
+            kept += line;
         from = eol;
     }
     WriteFile(hive, kept);
@@ -364,9 +383,9 @@ TEST_F(ProgramTest, StartUpChecksRightsSpaceModeAndWhatIsAppended) {
     // Three appended files are a whole installer: its own setup.exe is started instead.
     const std::string whole = CopyPackage("whole");
     WriteFile(whole + "/inner.txt", "the inner installer");
-    const Outcome made = Shell(Quote(MKPAYLOAD_PATH) + " " + Quote(SETUP_PROGRAM_PATH) + " " + Quote(whole + "/setup.exe") +
-                               " setup.exe=" + Quote(whole + "/inner.txt") + " data.cab=" + Quote(whole + "/data.cab") +
-                               " setup.xml=" + Quote(whole + "/setup.xml"));
+    const Outcome made = Shell(Quote(MKPAYLOAD_PATH) + " " + Quote(SETUP_PROGRAM_PATH) + " " +
+                               Quote(whole + "/setup.exe") + " setup.exe=" + Quote(whole + "/inner.txt") +
+                               " data.cab=" + Quote(whole + "/data.cab") + " setup.xml=" + Quote(whole + "/setup.xml"));
     ASSERT_EQ(made.status, 0) << made.out;
     run = RunSetup(whole + "/setup.exe", "");
     EXPECT_EQ(run.status, 0) << run.out;
@@ -409,10 +428,12 @@ TEST_F(ProgramTest, StartUpChecksRightsSpaceModeAndWhatIsAppended) {
     std::string program = ReadFile(SETUP_PROGRAM_PATH);
     std::string directory(4356, '\0');
     const std::u16string name = u"..\\..\\evil.txt";
-    for (std::size_t i = 0; i < name.size(); ++i) directory[128 + 2 * i] = static_cast<char>(name[i]);
+    for (std::size_t i = 0; i < name.size(); ++i)
+        directory[128 + 2 * i] = static_cast<char>(name[i]);
     directory[4224] = 4;
     const auto offset = static_cast<std::uint32_t>(program.size());
-    for (int i = 0; i < 4; ++i) directory[4352 + static_cast<std::size_t>(i)] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        directory[4352 + static_cast<std::size_t>(i)] = static_cast<char>((offset >> (8 * i)) & 0xFF);
     WriteFile(hostile + "/setup.exe", program + "evil" + directory);
     fs::permissions(hostile + "/setup.exe", fs::perms::owner_all);
     fs::remove_all(C("Temp"));

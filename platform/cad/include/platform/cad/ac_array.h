@@ -26,36 +26,30 @@ public:
     T& last() { return items_.back(); }
     const T& last() const { return items_.back(); }
 
-    int append(const T& value)
-    {
+    int append(const T& value) {
         items_.push_back(value);
         return length() - 1;
     }
-    AcArray& append(const AcArray& other)
-    {
+    AcArray& append(const AcArray& other) {
         items_.insert(items_.end(), other.items_.begin(), other.items_.end());
         return *this;
     }
-    AcArray& insertAt(int index, const T& value)
-    {
+    AcArray& insertAt(int index, const T& value) {
         if (index >= 0 && index <= length())
             items_.insert(items_.begin() + index, value);
         return *this;
     }
-    AcArray& setAt(int index, const T& value)
-    {
+    AcArray& setAt(int index, const T& value) {
         if (index >= 0 && index < length())
             items_[static_cast<std::size_t>(index)] = value;
         return *this;
     }
-    AcArray& removeAt(int index)
-    {
+    AcArray& removeAt(int index) {
         if (index >= 0 && index < length())
             items_.erase(items_.begin() + index);
         return *this;
     }
-    bool remove(const T& value)
-    {
+    bool remove(const T& value) {
         auto it = std::find(items_.begin(), items_.end(), value);
         if (it == items_.end())
             return false;
@@ -63,37 +57,31 @@ public:
         return true;
     }
     AcArray& removeFirst() { return removeAt(0); }
-    AcArray& removeLast()
-    {
+    AcArray& removeLast() {
         if (!items_.empty())
             items_.pop_back();
         return *this;
     }
-    AcArray& removeAll()
-    {
+    AcArray& removeAll() {
         items_.clear();
         return *this;
     }
-    AcArray& setLogicalLength(int n)
-    {
+    AcArray& setLogicalLength(int n) {
         items_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
         return *this;
     }
-    AcArray& setPhysicalLength(int n)
-    {
+    AcArray& setPhysicalLength(int n) {
         if (n > 0)
             items_.reserve(static_cast<std::size_t>(n));
         return *this;
     }
-    AcArray& reverse()
-    {
+    AcArray& reverse() {
         std::reverse(items_.begin(), items_.end());
         return *this;
     }
     bool contains(const T& value, int start = 0) const { return indexFrom(value, start) >= 0; }
     int find(const T& value) const { return indexFrom(value, 0); }
-    bool find(const T& value, int& index, int start = 0) const
-    {
+    bool find(const T& value, int& index, int start = 0) const {
         index = indexFrom(value, start);
         return index >= 0;
     }
@@ -108,8 +96,7 @@ public:
 #endif
 
 private:
-    int indexFrom(const T& value, int start) const
-    {
+    int indexFrom(const T& value, int start) const {
         for (int i = std::max(start, 0); i < length(); ++i)
             if (items_[static_cast<std::size_t>(i)] == value)
                 return i;

@@ -40,10 +40,13 @@ public:
 #ifdef DERO_HOST_EXTRAS
     AcEdCommand(std::string group, std::string global, std::string local, int flags, AcRxFunctionPtr function,
                 int functionCode, const void* owner)
-        : group_(std::move(group)), global_(std::move(global)), local_(std::move(local)), flags_(flags),
-          function_(function), functionCode_(functionCode), owner_(owner)
-    {
-    }
+        : group_(std::move(group)),
+          global_(std::move(global)),
+          local_(std::move(local)),
+          flags_(flags),
+          function_(function),
+          functionCode_(functionCode),
+          owner_(owner) {}
 #endif
     const char* commandGlobalName() const { return global_.c_str(); }
     const char* commandLocalName() const { return local_.c_str(); }

@@ -13,9 +13,8 @@ class AcDb2dPolyline : public AcDbCurve {
 
 public:
     AcDb2dPolyline() = default;
-    AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& vertices, double elevation = 0,
-                   bool closed = false, double defaultStartWidth = 0, double defaultEndWidth = 0,
-                   const AcGeDoubleArray* bulges = nullptr);
+    AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& vertices, double elevation = 0, bool closed = false,
+                   double defaultStartWidth = 0, double defaultEndWidth = 0, const AcGeDoubleArray* bulges = nullptr);
 
     AcDb::Poly2dType polyType() const { return type_; }
     // Changes the kind: fitting adds generated vertices, straightening removes them.
@@ -66,13 +65,11 @@ public:
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
 
-DERO_HOST_ONLY:
-    void subObjectIds(AcDbObjectIdArray& ids) const override;
+    DERO_HOST_ONLY : void subObjectIds(AcDbObjectIdArray& ids) const override;
     // Takes a resident vertex or end marker into the list (a drawing reader's use).
     Acad::ErrorStatus adoptSubEntity(AcDbObjectId id);
     void objectAppended() override;
-    AcDbObject* journalCopy() const override
-    {
+    AcDbObject* journalCopy() const override {
         auto* copy = new AcDb2dPolyline(*this);
         copy->vertices_.ShareIds(vertices_);
         return copy;
@@ -121,13 +118,11 @@ public:
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
 
-DERO_HOST_ONLY:
-    void subObjectIds(AcDbObjectIdArray& ids) const override;
+    DERO_HOST_ONLY : void subObjectIds(AcDbObjectIdArray& ids) const override;
     // Takes a resident vertex or end marker into the list (a drawing reader's use).
     Acad::ErrorStatus adoptSubEntity(AcDbObjectId id);
     void objectAppended() override;
-    AcDbObject* journalCopy() const override
-    {
+    AcDbObject* journalCopy() const override {
         auto* copy = new AcDb3dPolyline(*this);
         copy->vertices_.ShareIds(vertices_);
         return copy;

@@ -10,8 +10,7 @@ class AcDbArc : public AcDbCurve {
 public:
     AcDbArc() = default;
     AcDbArc(const AcGePoint3d& center, double radius, double startAngle, double endAngle);
-    AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle,
-            double endAngle);
+    AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle, double endAngle);
 
     AcGePoint3d center() const { return center_; }
     Acad::ErrorStatus setCenter(const AcGePoint3d& center);

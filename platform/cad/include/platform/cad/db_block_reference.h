@@ -41,13 +41,11 @@ public:
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
 
-DERO_HOST_ONLY:
-    void subObjectIds(AcDbObjectIdArray& ids) const override;
+    DERO_HOST_ONLY : void subObjectIds(AcDbObjectIdArray& ids) const override;
     // Takes a resident attribute or end marker into the list (a drawing reader's use).
     Acad::ErrorStatus adoptSubEntity(AcDbObjectId id);
     void objectAppended() override;
-    AcDbObject* journalCopy() const override
-    {
+    AcDbObject* journalCopy() const override {
         auto* copy = new AcDbBlockReference(*this);
         copy->vertices_.ShareIds(vertices_);
         return copy;

@@ -64,13 +64,11 @@ public:
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
 
-DERO_HOST_ONLY:
-    void subObjectIds(AcDbObjectIdArray& ids) const override;
+    DERO_HOST_ONLY : void subObjectIds(AcDbObjectIdArray& ids) const override;
 
     // Takes an already resident entity into the list (a drawing reader's use).
     Acad::ErrorStatus adoptEntity(AcDbObjectId entity);
-    AcDbObject* journalCopy() const override
-    {
+    AcDbObject* journalCopy() const override {
         auto* copy = new AcDbBlockTableRecord(*this);
         copy->entities_ = entities_;
         copy->layout_ = layout_;

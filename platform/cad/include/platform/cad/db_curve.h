@@ -48,8 +48,7 @@ public:
                                     AcGePoint3dArray& points, std::intptr_t thisMarker = 0,
                                     std::intptr_t otherMarker = 0) const override;
 
-DERO_HOST_ONLY:
-    void objectAppended() override;
+    DERO_HOST_ONLY : void objectAppended() override;
 
 public:
     // The curve as line and arc segments; false when it has no geometry yet.

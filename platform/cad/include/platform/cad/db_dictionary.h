@@ -60,10 +60,8 @@ public:
 
     void dxfOutFields(AcDbDxfFiler* filer) const override;
 
-DERO_HOST_ONLY:
-    void subObjectIds(AcDbObjectIdArray& ids) const override;
-    AcDbObject* journalCopy() const override
-    {
+    DERO_HOST_ONLY : void subObjectIds(AcDbObjectIdArray& ids) const override;
+    AcDbObject* journalCopy() const override {
         auto* copy = new AcDbDictionary(*this);
         copy->entries_ = entries_;
         copy->anonymousHighest_ = anonymousHighest_;

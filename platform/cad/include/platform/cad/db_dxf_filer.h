@@ -20,9 +20,7 @@ public:
     AcDbDxfFiler() { tags_.reserve(kUsualTags); }
     explicit AcDbDxfFiler(AngleUnit unit) : unit_(unit) { tags_.reserve(kUsualTags); }
     explicit AcDbDxfFiler(platform::cad::DxfTagList tags, AngleUnit unit = kRadians)
-        : tags_(std::move(tags)), unit_(unit)
-    {
-    }
+        : tags_(std::move(tags)), unit_(unit) {}
 
     void writeString(int code, std::string_view text) { tags_.push_back(platform::cad::DxfTag::String(code, text)); }
     void writeReal(int code, double value) { tags_.push_back(platform::cad::DxfTag::Real(code, value)); }
@@ -30,8 +28,7 @@ public:
     void writeVector(int code, const AcGeVector3d& v) { writePoint(code, AcGePoint3d(v.x, v.y, v.z)); }
     void writeInt(int code, std::int64_t value) { tags_.push_back(platform::cad::DxfTag::Integer(code, value)); }
     void writeObjectId(int code, AcDbObjectId id) { tags_.push_back(platform::cad::DxfTag::Id(code, id)); }
-    void writeBinary(int code, const void* data, std::size_t size)
-    {
+    void writeBinary(int code, const void* data, std::size_t size) {
         tags_.push_back(platform::cad::DxfTag::Binary(code, data, size));
     }
     // An angle held in radians, in the unit of this filer.

@@ -14,7 +14,8 @@
 class AcDbExtents {
 public:
     AcDbExtents() = default;
-    AcDbExtents(const AcGePoint3d& minPoint, const AcGePoint3d& maxPoint) : min_(minPoint), max_(maxPoint), empty_(false) {}
+    AcDbExtents(const AcGePoint3d& minPoint, const AcGePoint3d& maxPoint)
+        : min_(minPoint), max_(maxPoint), empty_(false) {}
     const AcGePoint3d& minPoint() const { return min_; }
     const AcGePoint3d& maxPoint() const { return max_; }
 #ifdef DERO_HOST_EXTRAS
@@ -75,18 +76,16 @@ public:
 
     // Intersections of the two entities, projected on the XY plane (or the given plane, when it is
     // parallel to XY); points carry the z of this entity.
-    virtual Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
+    virtual Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
+                                            std::intptr_t thisMarker = 0, std::intptr_t otherMarker = 0) const;
+    virtual Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type, const AcGePlane& projPlane,
                                             AcGePoint3dArray& points, std::intptr_t thisMarker = 0,
                                             std::intptr_t otherMarker = 0) const;
-    virtual Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
-                                            const AcGePlane& projPlane, AcGePoint3dArray& points,
-                                            std::intptr_t thisMarker = 0, std::intptr_t otherMarker = 0) const;
 
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
 
-DERO_HOST_ONLY:
-    void objectAppended() override;
+    DERO_HOST_ONLY : void objectAppended() override;
 
 protected:
     // Sub-entities not yet resident (held by a non-resident owner).

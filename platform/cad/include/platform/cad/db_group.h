@@ -46,8 +46,7 @@ public:
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
 
-DERO_HOST_ONLY:
-    void objectAppended() override;
+    DERO_HOST_ONLY : void objectAppended() override;
 
 private:
     friend class AcDbDictionary;

@@ -38,7 +38,8 @@ public:
 
     // Polyline loops: vertices with one bulge each (empty: all straight); loops are closed. A loop
     // of edges gives its outline as such a loop, its curves other than arcs as straight pieces.
-    Acad::ErrorStatus appendLoop(Adesk::Int32 loopType, const AcGePoint2dArray& vertices, const AcGeDoubleArray& bulges);
+    Acad::ErrorStatus appendLoop(Adesk::Int32 loopType, const AcGePoint2dArray& vertices,
+                                 const AcGeDoubleArray& bulges);
     int numLoops() const { return static_cast<int>(loops_.size()); }
     Acad::ErrorStatus getLoopAt(int index, Adesk::Int32& loopType, AcGePoint2dArray& vertices,
                                 AcGeDoubleArray& bulges) const;

@@ -98,9 +98,12 @@ public:
     // leaves the database; the caller deletes it. Returns eObjectToBeDeleted on success.
     virtual Acad::ErrorStatus handOverTo(AcDbObject* newObject, bool keepXData = true, bool keepExtDict = true);
 
-DERO_HOST_ONLY:
-    // The DXF type name (group 0): the class's, or the one an unknown object was read with.
-    virtual const char* dxfTypeName() const { return isA()->dxfName(); }
+    DERO_HOST_ONLY :
+        // The DXF type name (group 0): the class's, or the one an unknown object was read with.
+        virtual const char*
+        dxfTypeName() const {
+        return isA()->dxfName();
+    }
 
 public:
     // Definition fields, without -1, the DXF name (0) and XData.
@@ -109,9 +112,10 @@ public:
     // changes anything.
     virtual Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer);
 
-DERO_HOST_ONLY:
-    // Sub-objects that live and die with this one (vertices, attributes, end markers).
-    virtual void subObjectIds(AcDbObjectIdArray& ids) const;
+    DERO_HOST_ONLY :
+        // Sub-objects that live and die with this one (vertices, attributes, end markers).
+        virtual void
+        subObjectIds(AcDbObjectIdArray& ids) const;
     // Called when the object has just become resident, so that sub-objects follow it in.
     virtual void objectAppended() {}
 
@@ -160,8 +164,7 @@ Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& object, AcDbObjectId id, AcDb:
 
 // Opens the object as class T; eNotThatKindOfClass (and nothing left open) when it is not one.
 template <typename T>
-Acad::ErrorStatus acdbOpenObject(T*& object, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false)
-{
+Acad::ErrorStatus acdbOpenObject(T*& object, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false) {
     object = nullptr;
     AcDbObject* opened = nullptr;
     Acad::ErrorStatus es = acdbOpenAcDbObject(opened, id, mode, openErased);

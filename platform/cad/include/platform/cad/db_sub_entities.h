@@ -30,8 +30,7 @@ public:
     std::vector<const AcDbEntity*> Entities() const;
     // The same entities handed to visit one by one, with no list made (paths are built often).
     template <typename F>
-    void ForEachEntity(F&& visit) const
-    {
+    void ForEachEntity(F&& visit) const {
         for (const auto& id : ids_)
             if (!id.isErased())
                 if (auto* e = AcDbEntity::cast(PeekObject(id)))
@@ -52,8 +51,7 @@ public:
     const AcDbEntity* At(int pos) const;
     // Changes the entity at a position: opened for write when resident. False when it cannot be.
     template <typename F>
-    bool Modify(int pos, F&& change)
-    {
+    bool Modify(int pos, F&& change) {
         if (pos < 0 || pos >= Size())
             return false;
         if (!pending_.empty()) {
@@ -73,8 +71,7 @@ public:
     // Takes the entry out of the list; a resident one is erased, a pending one deleted.
     void Remove(int pos);
     // Holds the same resident entries as the other list (the undo journal's copy of an owner).
-    void ShareIds(const SubEntityList& other)
-    {
+    void ShareIds(const SubEntityList& other) {
         pending_.clear();
         ids_ = other.ids_;
         seqend_ = other.seqend_;

@@ -81,8 +81,7 @@ public:
     Acad::ErrorStatus add(AcDbSymbolTableRecord* record);
     Acad::ErrorStatus add(AcDbObjectId& id, AcDbSymbolTableRecord* record);
 
-DERO_HOST_ONLY:
-    AcDbObjectIdArray recordIds(bool withErased = false) const;
+    DERO_HOST_ONLY : AcDbObjectIdArray recordIds(bool withErased = false) const;
     // Every record in table order, erased ones included, for the host's own walks without a copy.
     const std::vector<AcDbObjectId>& allRecordIds() const { return records_; }
     // Lists a record that is already resident (a drawing reader's use).
@@ -111,8 +110,7 @@ class AcDbTypedSymbolTableIterator : public AcDbSymbolTableIterator {
 public:
     using AcDbSymbolTableIterator::AcDbSymbolTableIterator;
     using AcDbSymbolTableIterator::getRecord;
-    Acad::ErrorStatus getRecord(Record*& record, AcDb::OpenMode mode, bool openErased = false) const
-    {
+    Acad::ErrorStatus getRecord(Record*& record, AcDb::OpenMode mode, bool openErased = false) const {
         AcDbObjectId id;
         record = nullptr;
         Acad::ErrorStatus es = getRecordId(id);
@@ -120,21 +118,19 @@ public:
     }
 };
 
-#define DERO_DECLARE_TYPED_TABLE(TABLE, RECORD, ITERATOR)                                        \
-    class RECORD;                                                                                \
-    using ITERATOR = AcDbTypedSymbolTableIterator<RECORD>;                                       \
-    class TABLE : public AcDbSymbolTable {                                                       \
-        DERO_RX_DECLARE_MEMBERS(TABLE)                                                           \
-    public:                                                                                      \
-        using AcDbSymbolTable::getAt;                                                            \
-        Acad::ErrorStatus getAt(const char* name, RECORD*& record, AcDb::OpenMode mode,          \
-                                bool openErased = false) const;                                  \
-        Acad::ErrorStatus newIterator(ITERATOR*& iterator, bool atBeginning = true,              \
-                                      bool skipDeleted = true) const;                            \
-                                                                                                 \
-    DERO_HOST_ONLY:                                                                              \
-        bool acceptsRecord(const AcDbSymbolTableRecord* record) const override;                  \
-        DERO_TABLE_EXTRA                                                                         \
+#define DERO_DECLARE_TYPED_TABLE(TABLE, RECORD, ITERATOR)                                                           \
+    class RECORD;                                                                                                   \
+    using ITERATOR = AcDbTypedSymbolTableIterator<RECORD>;                                                          \
+    class TABLE : public AcDbSymbolTable {                                                                          \
+        DERO_RX_DECLARE_MEMBERS(TABLE)                                                                              \
+    public:                                                                                                         \
+        using AcDbSymbolTable::getAt;                                                                               \
+        Acad::ErrorStatus getAt(const char* name, RECORD*& record, AcDb::OpenMode mode,                             \
+                                bool openErased = false) const;                                                     \
+        Acad::ErrorStatus newIterator(ITERATOR*& iterator, bool atBeginning = true, bool skipDeleted = true) const; \
+                                                                                                                    \
+        DERO_HOST_ONLY : bool acceptsRecord(const AcDbSymbolTableRecord* record) const override;                    \
+        DERO_TABLE_EXTRA                                                                                            \
     };
 
 #define DERO_TABLE_EXTRA
@@ -148,11 +144,11 @@ DERO_DECLARE_TYPED_TABLE(AcDbRegAppTable, AcDbRegAppTableRecord, AcDbRegAppTable
 DERO_DECLARE_TYPED_TABLE(AcDbTextStyleTable, AcDbTextStyleTableRecord, AcDbTextStyleTableIterator)
 #undef DERO_TABLE_EXTRA
 // The dimension style table's own groups (its 71 and the 340 list of its styles) as a file gave them.
-#define DERO_TABLE_EXTRA                                                                             \
-    const platform::cad::DxfTagList& headTags() const { return head_; }                             \
-    void setHeadTags(platform::cad::DxfTagList tags) { head_ = std::move(tags); }                   \
-                                                                                                   \
-private:                                                                                           \
+#define DERO_TABLE_EXTRA                                                          \
+    const platform::cad::DxfTagList& headTags() const { return head_; }           \
+    void setHeadTags(platform::cad::DxfTagList tags) { head_ = std::move(tags); } \
+                                                                                  \
+private:                                                                          \
     platform::cad::DxfTagList head_;
 DERO_DECLARE_TYPED_TABLE(AcDbDimStyleTable, AcDbDimStyleTableRecord, AcDbDimStyleTableIterator)
 #undef DERO_TABLE_EXTRA

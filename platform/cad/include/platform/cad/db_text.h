@@ -11,8 +11,8 @@ class AcDbText : public AcDbEntity {
 
 public:
     AcDbText() = default;
-    AcDbText(const AcGePoint3d& position, const char* text, AcDbObjectId style = AcDbObjectId::kNull,
-             double height = 0, double rotation = 0);
+    AcDbText(const AcGePoint3d& position, const char* text, AcDbObjectId style = AcDbObjectId::kNull, double height = 0,
+             double rotation = 0);
 
     AcGePoint3d position() const { return position_; }
     Acad::ErrorStatus setPosition(const AcGePoint3d& position);
@@ -54,8 +54,7 @@ public:
     void dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(const AcDbDxfFiler* filer) override;
 
-DERO_HOST_ONLY:
-    void objectAppended() override;
+    DERO_HOST_ONLY : void objectAppended() override;
 
 protected:
     // The fields shared with attributes, written under the text's own subclass.

@@ -53,9 +53,7 @@ public:
     virtual void documentBecameCurrent(AcApDocument*) {}
     virtual void documentLockModeChanged(AcApDocument*, AcAp::DocLockMode /*myPreviousMode*/,
                                          AcAp::DocLockMode /*myCurrentMode*/, AcAp::DocLockMode /*currentMode*/,
-                                         const char* /*pGlobalCmdName*/)
-    {
-    }
+                                         const char* /*pGlobalCmdName*/) {}
 };
 
 class AcApDocManager {

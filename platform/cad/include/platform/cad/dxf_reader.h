@@ -18,7 +18,6 @@ namespace platform::cad {
 // whole, sound drawing; db is then to be thrown away. A record the reader mends as a host's audit
 // does (a zero scale factor, a name the host refuses, a handle used twice...) adds a line naming
 // it to notes, when given.
-bool ReadDxf(std::string_view text, AcDbDatabase& db, std::string& error,
-             std::vector<std::string>* notes = nullptr);
+bool ReadDxf(std::string_view text, AcDbDatabase& db, std::string& error, std::vector<std::string>* notes = nullptr);
 
 }  // namespace platform::cad

@@ -62,12 +62,10 @@ public:
     static const AcGePoint2d kOrigin;
 
     double distanceTo(const AcGePoint2d& p) const { return std::hypot(x - p.x, y - p.y); }
-    bool isEqualTo(const AcGePoint2d& p, const AcGeTol& tol = AcGeContext::gTol) const
-    {
+    bool isEqualTo(const AcGePoint2d& p, const AcGeTol& tol = AcGeContext::gTol) const {
         return distanceTo(p) <= tol.equalPoint();
     }
-    AcGePoint2d& set(double xv, double yv)
-    {
+    AcGePoint2d& set(double xv, double yv) {
         x = xv;
         y = yv;
         return *this;
@@ -75,8 +73,7 @@ public:
     AcGePoint2d operator+(const AcGeVector2d& v) const { return {x + v.x, y + v.y}; }
     AcGePoint2d operator-(const AcGeVector2d& v) const { return {x - v.x, y - v.y}; }
     AcGeVector2d operator-(const AcGePoint2d& p) const { return {x - p.x, y - p.y}; }
-    AcGePoint2d& operator+=(const AcGeVector2d& v)
-    {
+    AcGePoint2d& operator+=(const AcGeVector2d& v) {
         x += v.x;
         y += v.y;
         return *this;
@@ -104,8 +101,7 @@ public:
     AcGeVector3d normal(const AcGeTol& tol = AcGeContext::gTol) const;
     AcGeVector3d& normalize(const AcGeTol& tol = AcGeContext::gTol);
     double dotProduct(const AcGeVector3d& v) const { return x * v.x + y * v.y + z * v.z; }
-    AcGeVector3d crossProduct(const AcGeVector3d& v) const
-    {
+    AcGeVector3d crossProduct(const AcGeVector3d& v) const {
         return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x};
     }
     double angleTo(const AcGeVector3d& v) const;
@@ -134,16 +130,13 @@ public:
     AcGePoint3d(double xv, double yv, double zv) : x(xv), y(yv), z(zv) {}
     static const AcGePoint3d kOrigin;
 
-    double distanceTo(const AcGePoint3d& p) const
-    {
+    double distanceTo(const AcGePoint3d& p) const {
         return std::sqrt((x - p.x) * (x - p.x) + (y - p.y) * (y - p.y) + (z - p.z) * (z - p.z));
     }
-    bool isEqualTo(const AcGePoint3d& p, const AcGeTol& tol = AcGeContext::gTol) const
-    {
+    bool isEqualTo(const AcGePoint3d& p, const AcGeTol& tol = AcGeContext::gTol) const {
         return distanceTo(p) <= tol.equalPoint();
     }
-    AcGePoint3d& set(double xv, double yv, double zv)
-    {
+    AcGePoint3d& set(double xv, double yv, double zv) {
         x = xv;
         y = yv;
         z = zv;
@@ -155,8 +148,7 @@ public:
     AcGePoint3d operator+(const AcGeVector3d& v) const { return {x + v.x, y + v.y, z + v.z}; }
     AcGePoint3d operator-(const AcGeVector3d& v) const { return {x - v.x, y - v.y, z - v.z}; }
     AcGeVector3d operator-(const AcGePoint3d& p) const { return {x - p.x, y - p.y, z - p.z}; }
-    AcGePoint3d& operator+=(const AcGeVector3d& v)
-    {
+    AcGePoint3d& operator+=(const AcGeVector3d& v) {
         x += v.x;
         y += v.y;
         z += v.z;

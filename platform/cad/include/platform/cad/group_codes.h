@@ -4,16 +4,16 @@
 namespace platform::cad {
 
 enum class GroupValueKind {
-    None,     // markers and list brackets: no value
-    String,   // text (also handles written as hexadecimal text)
-    Real,     // double
-    Point,    // three doubles
-    Int16,    // 16-bit integer
-    Int32,    // 32-bit integer
-    Int64,    // 64-bit integer
-    Name,     // entity name / object reference
-    Binary,   // chunk of raw bytes
-    Bool,     // stored as a 16-bit integer
+    None,    // markers and list brackets: no value
+    String,  // text (also handles written as hexadecimal text)
+    Real,    // double
+    Point,   // three doubles
+    Int16,   // 16-bit integer
+    Int32,   // 32-bit integer
+    Int64,   // 64-bit integer
+    Name,    // entity name / object reference
+    Binary,  // chunk of raw bytes
+    Bool,    // stored as a 16-bit integer
 };
 
 // The value kind of a group code or of one of the host's RT* types; None for codes that carry no

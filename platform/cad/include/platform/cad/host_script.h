@@ -37,9 +37,9 @@ private:
 };
 
 struct ScriptResult {
-    int status = 0;           // RTNORM, or the status of the command that stopped the script
-    std::size_t line = 0;     // the line of that command
-    std::string message;      // why it stopped (GBK), empty when it ran to its end
+    int status = 0;        // RTNORM, or the status of the command that stopped the script
+    std::size_t line = 0;  // the line of that command
+    std::string message;   // why it stopped (GBK), empty when it ran to its end
 };
 
 // Runs the script's commands (the script must be the answer source, or part of it) until its

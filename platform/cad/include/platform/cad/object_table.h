@@ -72,8 +72,8 @@ private:
     AcDbDatabase* database_;
     std::vector<std::unique_ptr<ObjectStub[]>> blocks_;
     std::size_t unusedInLastBlock_ = 0;
-    std::vector<ObjectStub*> stubs_;  // by index
-    std::vector<ObjectStub*> byHandle_;  // by handle, null where none
+    std::vector<ObjectStub*> stubs_;                             // by index
+    std::vector<ObjectStub*> byHandle_;                          // by handle, null where none
     std::unordered_map<std::uint64_t, ObjectStub*> farHandles_;  // handles past byHandle_'s reach
     std::size_t expected_ = 0;  // objects announced by Reserve, for the reach of byHandle_
     std::size_t openCount_ = 0;

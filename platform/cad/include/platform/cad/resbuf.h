@@ -67,20 +67,17 @@ struct resbuf {
 };
 
 // Entity names and points are small arrays; these copy and compare them.
-inline void ads_name_set(const ads_name from, ads_name to)
-{
+inline void ads_name_set(const ads_name from, ads_name to) {
     to[0] = from[0];
     to[1] = from[1];
 }
-inline void ads_name_clear(ads_name name)
-{
+inline void ads_name_clear(ads_name name) {
     name[0] = 0;
     name[1] = 0;
 }
 inline bool ads_name_nil(const ads_name name) { return name[0] == 0 && name[1] == 0; }
 inline bool ads_name_equal(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
-inline void ads_point_set(const ads_point from, ads_point to)
-{
+inline void ads_point_set(const ads_point from, ads_point to) {
     to[0] = from[0];
     to[1] = from[1];
     to[2] = from[2];

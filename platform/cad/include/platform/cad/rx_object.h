@@ -34,8 +34,7 @@ public:
     AcRxClass& operator=(const AcRxClass&) = delete;
 
     static AcRxClass* desc();
-    static AcRxClass* cast(const AcRxObject* object)
-    {
+    static AcRxClass* cast(const AcRxObject* object) {
         return (object != nullptr && object->isKindOf(AcRxClass::desc()))
                    ? const_cast<AcRxClass*>(static_cast<const AcRxClass*>(object))
                    : nullptr;
@@ -46,8 +45,7 @@ public:
     const char* dxfName() const { return dxfName_; }
     AcRxClass* myParent() const { return const_cast<AcRxClass*>(parent_); }
     // True for this class and every class derived from it.
-    bool isDerivedFrom(const AcRxClass* other) const
-    {
+    bool isDerivedFrom(const AcRxClass* other) const {
         // A class's line of ancestors is kept by depth, so the test is one look at the other's
         // depth; only hierarchies deeper than the kept line walk up from there.
         if (other == nullptr || other->depth_ > depth_)
@@ -64,43 +62,40 @@ private:
     const char* name_;
     const char* dxfName_;
     const AcRxClass* parent_;
-    unsigned depth_ = 0;  // steps from the root class
+    unsigned depth_ = 0;                      // steps from the root class
     const AcRxClass* line_[kKeptDepth] = {};  // line_[d]: the ancestor (or this class) at depth d
 };
 
 inline bool AcRxObject::isKindOf(const AcRxClass* cls) const { return cls != nullptr && isA()->isDerivedFrom(cls); }
 
 // Declares the class descriptor, the checked cast and the copy of a host class.
-#define DERO_RX_DECLARE_MEMBERS(CLASS)                                                    \
-public:                                                                                   \
-    static AcRxClass* desc();                                                             \
-    static CLASS* cast(const AcRxObject* object)                                          \
-    {                                                                                     \
-        return (object != nullptr && object->isKindOf(CLASS::desc()))                     \
-                   ? const_cast<CLASS*>(static_cast<const CLASS*>(object))                \
-                   : nullptr;                                                             \
-    }                                                                                     \
-    AcRxClass* isA() const override { return CLASS::desc(); }                             \
+#define DERO_RX_DECLARE_MEMBERS(CLASS)                                     \
+public:                                                                    \
+    static AcRxClass* desc();                                              \
+    static CLASS* cast(const AcRxObject* object) {                         \
+        return (object != nullptr && object->isKindOf(CLASS::desc()))      \
+                   ? const_cast<CLASS*>(static_cast<const CLASS*>(object)) \
+                   : nullptr;                                              \
+    }                                                                      \
+    AcRxClass* isA() const override { return CLASS::desc(); }              \
     AcRxObject* clone() const override { return new CLASS(*this); }
 
 // The same for abstract classes, which cannot be copied.
-#define DERO_RX_DECLARE_ABSTRACT_MEMBERS(CLASS)                                           \
-public:                                                                                   \
-    static AcRxClass* desc();                                                             \
-    static CLASS* cast(const AcRxObject* object)                                          \
-    {                                                                                     \
-        return (object != nullptr && object->isKindOf(CLASS::desc()))                     \
-                   ? const_cast<CLASS*>(static_cast<const CLASS*>(object))                \
-                   : nullptr;                                                             \
-    }                                                                                     \
+#define DERO_RX_DECLARE_ABSTRACT_MEMBERS(CLASS)                            \
+public:                                                                    \
+    static AcRxClass* desc();                                              \
+    static CLASS* cast(const AcRxObject* object) {                         \
+        return (object != nullptr && object->isKindOf(CLASS::desc()))      \
+                   ? const_cast<CLASS*>(static_cast<const CLASS*>(object)) \
+                   : nullptr;                                              \
+    }                                                                      \
     AcRxClass* isA() const override { return CLASS::desc(); }
 
 // Defines the descriptor in one source file; the class is filed in the class dictionary when the
 // library loads, as the host files its classes at start-up.
-#define DERO_RX_DEFINE_MEMBERS(CLASS, DXFNAME, PARENT)                                    \
-    AcRxClass* CLASS::desc()                                                              \
-    {                                                                                     \
-        static AcRxClass cls(#CLASS, DXFNAME, PARENT::desc());                            \
-        return &cls;                                                                      \
-    }                                                                                     \
+#define DERO_RX_DEFINE_MEMBERS(CLASS, DXFNAME, PARENT)         \
+    AcRxClass* CLASS::desc() {                                 \
+        static AcRxClass cls(#CLASS, DXFNAME, PARENT::desc()); \
+        return &cls;                                           \
+    }                                                          \
     [[maybe_unused]] static const AcRxClass* const dero_rx_filed_##CLASS = CLASS::desc();

@@ -57,8 +57,8 @@ private:
 
     AcDbDatabase* database_;
     std::vector<std::unique_ptr<Step>> steps_;
-    bool open_ = false;     // the last step is still collecting
-    bool group_ = false;    // ... as an UNDO BEGIN group
+    bool open_ = false;   // the last step is still collecting
+    bool group_ = false;  // ... as an UNDO BEGIN group
     bool replaying_ = false;
 };
 

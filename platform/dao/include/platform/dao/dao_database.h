@@ -91,5 +91,5 @@ private:
     void RequireRecord() const;
 
     std::shared_ptr<const platform::dao::Table> table_;  // read whole when the recordset opens
-    long position_ = -1;  // size() at EOF
+    long position_ = -1;                                 // size() at EOF
 };

@@ -8,14 +8,14 @@
 #ifdef DERO_HOST_EXTRAS
 // The engine's error numbers that these classes raise. The framework names none of them: code
 // that builds against it compares the numbers.
-constexpr long kDaoNoCurrentRecord = 3021;      // "No current record."
-constexpr long kDaoFileNotFound = 3024;         // "Could not find file '%s'."
-constexpr long kDaoCannotOpenFile = 3051;       // the file exists but cannot be opened
-constexpr long kDaoTableNotFound = 3078;        // the input table or query does not exist
-constexpr long kDaoNotSupported = 3251;         // "Operation is not supported for this type of object."
-constexpr long kDaoItemNotFound = 3265;         // "Item not found in this collection."
-constexpr long kDaoUnrecognizedFormat = 3343;   // "Unrecognized database format '%s'."
-constexpr long kDaoObjectClosed = 3420;         // "Object invalid or no longer set."
+constexpr long kDaoNoCurrentRecord = 3021;     // "No current record."
+constexpr long kDaoFileNotFound = 3024;        // "Could not find file '%s'."
+constexpr long kDaoCannotOpenFile = 3051;      // the file exists but cannot be opened
+constexpr long kDaoTableNotFound = 3078;       // the input table or query does not exist
+constexpr long kDaoNotSupported = 3251;        // "Operation is not supported for this type of object."
+constexpr long kDaoItemNotFound = 3265;        // "Item not found in this collection."
+constexpr long kDaoUnrecognizedFormat = 3343;  // "Unrecognized database format '%s'."
+constexpr long kDaoObjectClosed = 3420;        // "Object invalid or no longer set."
 #endif
 
 struct CDaoErrorInfo {

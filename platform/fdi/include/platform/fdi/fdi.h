@@ -96,11 +96,11 @@ using PFNSEEK = long (*)(INT_PTR hf, long dist, int seektype);
 using PFNFDINOTIFY = INT_PTR (*)(FDINOTIFICATIONTYPE type, PFDINOTIFICATION notification);
 using PFNFDIDECRYPT = int (*)(void* decrypt);
 
-HFDI FDICreate(PFNALLOC alloc, PFNFREE free, PFNOPEN open, PFNREAD read, PFNWRITE write, PFNCLOSE close,
-               PFNSEEK seek, int cpuType, PERF erf);
+HFDI FDICreate(PFNALLOC alloc, PFNFREE free, PFNOPEN open, PFNREAD read, PFNWRITE write, PFNCLOSE close, PFNSEEK seek,
+               int cpuType, PERF erf);
 // Tests the open file hf from its current position; fills info for a cabinet.
 BOOL FDIIsCabinet(HFDI context, INT_PTR hf, PFDICABINETINFO info);
 // Extracts the cabinet pszCabPath + pszCabinet (both UTF-8 here) through notify.
-BOOL FDICopy(HFDI context, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOTIFY notify,
-             PFNFDIDECRYPT decrypt, void* pvUser);
+BOOL FDICopy(HFDI context, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOTIFY notify, PFNFDIDECRYPT decrypt,
+             void* pvUser);
 BOOL FDIDestroy(HFDI context);

@@ -6,5 +6,5 @@
 
 // 210: the value of the field at the position, as text, cut to fit the buffer without splitting a
 // GBK character. Above 0 on success.
-LONG GisGetFieldText(const CATT_STRU* structure, const ATT_VALUES* values, short position, char* buffer,
-                     short size, LONG, LONG);
+LONG GisGetFieldText(const CATT_STRU* structure, const ATT_VALUES* values, short position, char* buffer, short size,
+                     LONG, LONG);

@@ -22,13 +22,13 @@ public:
     enum class Kind { Signed, Unsigned, Real, Narrow, Wide, Pointer };
 
     template <typename T>
-        requires(std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, char> &&
-                 !std::is_same_v<T, bool>)
-    FormatArg(T v) : kind_(Kind::Signed), signed_(v) {}
+    requires(std::is_integral_v<T>&& std::is_signed_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, bool>)
+        FormatArg(T v)
+        : kind_(Kind::Signed), signed_(v) {}
     template <typename T>
-        requires(std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, char16_t> &&
-                 !std::is_same_v<T, bool>)
-    FormatArg(T v) : kind_(Kind::Unsigned), unsigned_(v) {}
+    requires(std::is_integral_v<T>&& std::is_unsigned_v<T> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, bool>)
+        FormatArg(T v)
+        : kind_(Kind::Unsigned), unsigned_(v) {}
     FormatArg(bool v) : kind_(Kind::Signed), signed_(v ? 1 : 0) {}
     FormatArg(char v) : kind_(Kind::Signed), signed_(static_cast<unsigned char>(v)) {}
     FormatArg(char16_t v) : kind_(Kind::Unsigned), unsigned_(v) {}

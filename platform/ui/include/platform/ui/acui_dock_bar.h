@@ -9,8 +9,7 @@
 
 class CAdUiDockControlBar : public CDockControlBar {
 public:
-    void SetToolID(CLSID* clsid)
-    {
+    void SetToolID(CLSID* clsid) {
         if (clsid == nullptr)
             return;
         char text[39];

@@ -77,8 +77,8 @@ class CFontDialog {
 public:
     // Starts from a rich edit's character format (the font is reported back the same way).
     CFontDialog(const CHARFORMATA& format, DWORD flags = CF_SCREENFONTS, HDC printer = nullptr, CWnd* parent = nullptr);
-    explicit CFontDialog(const LOGFONTA* font = nullptr, DWORD flags = CF_SCREENFONTS | CF_EFFECTS, HDC printer = nullptr,
-                         CWnd* parent = nullptr);
+    explicit CFontDialog(const LOGFONTA* font = nullptr, DWORD flags = CF_SCREENFONTS | CF_EFFECTS,
+                         HDC printer = nullptr, CWnd* parent = nullptr);
     virtual ~CFontDialog() = default;
     virtual INT_PTR DoModal();
     void GetCharFormat(CHARFORMATA& format) const;

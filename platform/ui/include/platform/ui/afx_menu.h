@@ -48,7 +48,9 @@ public:
         m_hMenu = nullptr;
         return ok;
     }
-    BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) { return ::AppendMenuA(m_hMenu, flags, id, text); }
+    BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) {
+        return ::AppendMenuA(m_hMenu, flags, id, text);
+    }
     BOOL InsertMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) {
         return ::InsertMenuA(m_hMenu, position, flags, id, text);
     }

@@ -28,35 +28,37 @@ struct MessageMap {
     const MessageMapEntry* entries = nullptr;
 };
 
-#define DECLARE_MESSAGE_MAP()                             \
-protected:                                                \
-    static const ::MessageMap* GetThisMessageMap();       \
-    const ::MessageMap* GetMessageMap() const override;   \
-                                                          \
+#define DECLARE_MESSAGE_MAP()                           \
+protected:                                              \
+    static const ::MessageMap* GetThisMessageMap();     \
+    const ::MessageMap* GetMessageMap() const override; \
+                                                        \
 private:
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                 \
-    const ::MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); }      \
-    const ::MessageMap* theClass::GetThisMessageMap() {                                       \
-        using ThisClass = theClass;                                                           \
-        using TheBaseClass = baseClass;                                                       \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                          \
+    const ::MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+    const ::MessageMap* theClass::GetThisMessageMap() {                                 \
+        using ThisClass = theClass;                                                     \
+        using TheBaseClass = baseClass;                                                 \
         static const ::MessageMapEntry entries[] = {
-#define END_MESSAGE_MAP()                                                                \
-    ::MessageMapEntry{} };                                                               \
-    static const ::MessageMap map{&TheBaseClass::GetThisMessageMap, entries};            \
-    return &map;                                                                         \
+#define END_MESSAGE_MAP()                                                     \
+    ::MessageMapEntry {}                                                      \
+    }                                                                         \
+    ;                                                                         \
+    static const ::MessageMap map{&TheBaseClass::GetThisMessageMap, entries}; \
+    return &map;                                                              \
     }
 
-#define DERO_MAP_ENTRY(msg, code, first, last, body)                                                      \
-    ::MessageMapEntry{(msg), static_cast<UINT>(code), static_cast<UINT>(first), static_cast<UINT>(last),  \
-                      [](CWnd* dero_self, WPARAM wParam, LPARAM lParam, LRESULT& result) -> bool {        \
-                          auto* self = static_cast<ThisClass*>(dero_self);                                \
-                          (void)self;                                                                     \
-                          (void)wParam;                                                                   \
-                          (void)lParam;                                                                   \
-                          result = 0;                                                                     \
-                          body;                                                                           \
-                          return true;                                                                    \
+#define DERO_MAP_ENTRY(msg, code, first, last, body)                                                     \
+    ::MessageMapEntry{(msg), static_cast<UINT>(code), static_cast<UINT>(first), static_cast<UINT>(last), \
+                      [](CWnd* dero_self, WPARAM wParam, LPARAM lParam, LRESULT& result) -> bool {       \
+                          auto* self = static_cast<ThisClass*>(dero_self);                               \
+                          (void)self;                                                                    \
+                          (void)wParam;                                                                  \
+                          (void)lParam;                                                                  \
+                          result = 0;                                                                    \
+                          body;                                                                          \
+                          return true;                                                                   \
                       }},
 
 // Messages, commands and notifications.
@@ -80,14 +82,16 @@ private:
 #define ON_STN_CLICKED(id, fn) ON_CONTROL(STN_CLICKED, id, fn)
 #define ON_NOTIFY(code, id, fn) \
     DERO_MAP_ENTRY(WM_NOTIFY, code, id, id, self->fn(reinterpret_cast<NMHDR*>(lParam), &result))
-#define ON_NOTIFY_RANGE(code, first, last, fn) \
-    DERO_MAP_ENTRY(WM_NOTIFY, code, first, last, self->fn(static_cast<UINT>(wParam), reinterpret_cast<NMHDR*>(lParam), &result))
+#define ON_NOTIFY_RANGE(code, first, last, fn)   \
+    DERO_MAP_ENTRY(WM_NOTIFY, code, first, last, \
+                   self->fn(static_cast<UINT>(wParam), reinterpret_cast<NMHDR*>(lParam), &result))
 // Reflected to the control itself; the handler sees the record its parent received.
 #define ON_NOTIFY_REFLECT(code, fn) \
     DERO_MAP_ENTRY(kReflectBase + WM_NOTIFY, code, 0, 0xFFFF, self->fn(reinterpret_cast<NMHDR*>(lParam), &result))
 #define ON_CONTROL_REFLECT(code, fn) DERO_MAP_ENTRY(kReflectBase + WM_COMMAND, code, 0, 0xFFFF, self->fn())
-#define ON_WM_MEASUREITEM_REFLECT() \
-    DERO_MAP_ENTRY(kReflectBase + WM_MEASUREITEM, 0, 0, 0, self->MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)))
+#define ON_WM_MEASUREITEM_REFLECT()                        \
+    DERO_MAP_ENTRY(kReflectBase + WM_MEASUREITEM, 0, 0, 0, \
+                   self->MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)))
 #define ON_WM_DRAWITEM_REFLECT() \
     DERO_MAP_ENTRY(kReflectBase + WM_DRAWITEM, 0, 0, 0, self->DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)))
 
@@ -119,30 +123,29 @@ private:
     DERO_MAP_ENTRY(WM_SETFOCUS, 0, 0, 0, self->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))))
 #define ON_WM_KILLFOCUS() \
     DERO_MAP_ENTRY(WM_KILLFOCUS, 0, 0, 0, self->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))))
-#define ON_WM_CHAR()                                                                                   \
-    DERO_MAP_ENTRY(WM_CHAR, 0, 0, 0,                                                                   \
-                   self->OnChar(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)))
-#define ON_WM_KEYDOWN()                                                                                \
-    DERO_MAP_ENTRY(WM_KEYDOWN, 0, 0, 0,                                                                \
-                   self->OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)))
-#define ON_WM_HSCROLL()                                                                                \
-    DERO_MAP_ENTRY(WM_HSCROLL, 0, 0, 0,                                                                \
+#define ON_WM_CHAR() \
+    DERO_MAP_ENTRY(WM_CHAR, 0, 0, 0, self->OnChar(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)))
+#define ON_WM_KEYDOWN() \
+    DERO_MAP_ENTRY(WM_KEYDOWN, 0, 0, 0, self->OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)))
+#define ON_WM_HSCROLL()                 \
+    DERO_MAP_ENTRY(WM_HSCROLL, 0, 0, 0, \
                    self->OnHScroll(LOWORD(wParam), HIWORD(wParam), CWnd::FromHandle(reinterpret_cast<HWND>(lParam))))
-#define ON_WM_VSCROLL()                                                                                \
-    DERO_MAP_ENTRY(WM_VSCROLL, 0, 0, 0,                                                                \
+#define ON_WM_VSCROLL()                 \
+    DERO_MAP_ENTRY(WM_VSCROLL, 0, 0, 0, \
                    self->OnVScroll(LOWORD(wParam), HIWORD(wParam), CWnd::FromHandle(reinterpret_cast<HWND>(lParam))))
-#define ON_WM_SYSCOMMAND() \
-    DERO_MAP_ENTRY(WM_SYSCOMMAND, 0, 0, 0, self->OnSysCommand(static_cast<UINT>(wParam), lParam))
+#define ON_WM_SYSCOMMAND() DERO_MAP_ENTRY(WM_SYSCOMMAND, 0, 0, 0, self->OnSysCommand(static_cast<UINT>(wParam), lParam))
 #define ON_WM_CAPTURECHANGED() \
     DERO_MAP_ENTRY(WM_CAPTURECHANGED, 0, 0, 0, self->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))))
-#define ON_WM_SETCURSOR()                                                                              \
-    DERO_MAP_ENTRY(WM_SETCURSOR, 0, 0, 0,                                                              \
-                   result = self->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam)))
-#define ON_WM_DRAWITEM() \
-    DERO_MAP_ENTRY(WM_DRAWITEM, 0, 0, 0, self->OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)))
-#define ON_WM_COPYDATA()                                                                              \
-    DERO_MAP_ENTRY(WM_COPYDATA, 0, 0, 0,                                                              \
-                   result = self->OnCopyData(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),        \
+#define ON_WM_SETCURSOR()      \
+    DERO_MAP_ENTRY(            \
+        WM_SETCURSOR, 0, 0, 0, \
+        result = self->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam)))
+#define ON_WM_DRAWITEM()                 \
+    DERO_MAP_ENTRY(WM_DRAWITEM, 0, 0, 0, \
+                   self->OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)))
+#define ON_WM_COPYDATA()                                                                       \
+    DERO_MAP_ENTRY(WM_COPYDATA, 0, 0, 0,                                                       \
+                   result = self->OnCopyData(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), \
                                              reinterpret_cast<COPYDATASTRUCT*>(lParam)))
 #define ON_WM_WINDOWPOSCHANGED() \
     DERO_MAP_ENTRY(WM_WINDOWPOSCHANGED, 0, 0, 0, self->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam)))

@@ -13,7 +13,8 @@ class CString {
 public:
     CString() = default;
     CString(const char* text) : s_(text ? text : "") {}
-    CString(const char* text, int length) : s_(text ? std::string(text, static_cast<std::size_t>(std::max(length, 0))) : "") {}
+    CString(const char* text, int length)
+        : s_(text ? std::string(text, static_cast<std::size_t>(std::max(length, 0))) : "") {}
 #ifdef DERO_HOST_EXTRAS
     CString(const std::string& text) : s_(text) {}
     CString(std::string_view text) : s_(text) {}

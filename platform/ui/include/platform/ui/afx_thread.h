@@ -52,5 +52,5 @@ BOOL AfxPumpMessage();
 
 // Starts proc(param) on a new thread and returns its thread object (which deletes itself when
 // the thread returns), or null.
-CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
-                           UINT stackSize = 0, DWORD flags = 0, LPSECURITY_ATTRIBUTES attributes = nullptr);
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL, UINT stackSize = 0,
+                           DWORD flags = 0, LPSECURITY_ATTRIBUTES attributes = nullptr);

@@ -70,8 +70,10 @@ public:
         bottom += dy;
     }
     void NormalizeRect() {
-        if (left > right) std::swap(left, right);
-        if (top > bottom) std::swap(top, bottom);
+        if (left > right)
+            std::swap(left, right);
+        if (top > bottom)
+            std::swap(top, bottom);
     }
     operator LPRECT() { return this; }
     operator LPCRECT() const { return this; }

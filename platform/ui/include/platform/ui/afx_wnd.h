@@ -130,7 +130,8 @@ public:
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
     void UpdateWindow();
-    BOOL RedrawWindow(LPCRECT rect = nullptr, void* region = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    BOOL RedrawWindow(LPCRECT rect = nullptr, void* region = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     void CenterWindow(CWnd* alternate = nullptr);
 
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc);
@@ -187,8 +188,7 @@ LRESULT AfxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL AfxPreTranslateMessage(MSG* msg);
 
 // Registers a window class with the framework's defaults and returns its name.
-LPCSTR AfxRegisterWndClass(UINT classStyle, HANDLE cursor = nullptr, HANDLE background = nullptr,
-                           HICON icon = nullptr);
+LPCSTR AfxRegisterWndClass(UINT classStyle, HANDLE cursor = nullptr, HANDLE background = nullptr, HICON icon = nullptr);
 
 // A message box owned by the application, answered by the answer source.
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);

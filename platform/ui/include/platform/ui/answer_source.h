@@ -28,11 +28,11 @@ const char* RequestKindName(RequestKind kind);
 
 struct Request {
     RequestKind kind = RequestKind::MessageBox;
-    std::string caption;  // GBK: box caption, dialog caption, file dialog title
-    std::string text;     // GBK: box text, prompt text, default file name, start folder
-    UINT type = 0;        // message-box type (MB_*)
-    UINT id = 0;          // dialog template id
-    HWND window = nullptr;            // the dialog shown, for Dialog requests
+    std::string caption;               // GBK: box caption, dialog caption, file dialog title
+    std::string text;                  // GBK: box text, prompt text, default file name, start folder
+    UINT type = 0;                     // message-box type (MB_*)
+    UINT id = 0;                       // dialog template id
+    HWND window = nullptr;             // the dialog shown, for Dialog requests
     std::vector<std::string> choices;  // menu entries as "id text", file filter parts
 };
 
@@ -49,15 +49,15 @@ struct FontChoice {
 struct Answer {
     RequestKind kind = RequestKind::MessageBox;
     bool cancel = false;
-    int button = 0;                 // MessageBox: IDOK, IDYES...; Menu: the command id
-    std::string text;               // Prompt text, Folder path, SaveFile path (GBK)
+    int button = 0;                  // MessageBox: IDOK, IDYES...; Menu: the command id
+    std::string text;                // Prompt text, Folder path, SaveFile path (GBK)
     std::vector<std::string> paths;  // OpenFile: one or more paths (GBK)
     FontChoice font;
     COLORREF color = 0;
-    UINT dialogId = 0;              // Dialog: 0 answers any dialog, else only that template
+    UINT dialogId = 0;                       // Dialog: 0 answers any dialog, else only that template
     std::function<void(UiDriver&)> actions;  // Dialog: what the person does in it
-    std::string description;        // how the transcript shows the answer
-    bool anyKind = false;           // a cancel that answers whatever is asked next
+    std::string description;                 // how the transcript shows the answer
+    bool anyKind = false;                    // a cancel that answers whatever is asked next
 };
 
 // Convenience makers for tests and scripts.

@@ -45,9 +45,7 @@ BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL StretchBlt(HDC target, int x, int y, int cx, int cy, HDC source, int sx, int sy, int scx, int scy, DWORD rop);
 
-inline LPCWSTR MakeIntResourceW(UINT id) {
-    return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id));
-}
+inline LPCWSTR MakeIntResourceW(UINT id) { return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id)); }
 
 namespace platform::ui {
 // Bitmap resources defined in code: a size per module and id.

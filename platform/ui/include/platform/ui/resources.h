@@ -18,11 +18,11 @@ enum class ControlKind {
     Static,
     PushButton,
     DefPushButton,
-    CheckBox,       // automatic check box
-    RadioButton,    // automatic radio button
+    CheckBox,     // automatic check box
+    RadioButton,  // automatic radio button
     GroupBox,
     Edit,
-    RichEdit,       // first rich edit version, class "RICHEDIT"
+    RichEdit,  // first rich edit version, class "RICHEDIT"
     ListBox,
     ComboBox,
     ListView,
@@ -30,7 +30,7 @@ enum class ControlKind {
     TabControl,
     UpDown,
     Progress,
-    Custom,         // className names the class
+    Custom,  // className names the class
 };
 
 struct ControlTemplate {
@@ -41,7 +41,7 @@ struct ControlTemplate {
     int y = 0;
     int cx = 0;
     int cy = 0;
-    DWORD style = 0;      // added to the kind's base style (WS_CHILD | WS_VISIBLE ...)
+    DWORD style = 0;  // added to the kind's base style (WS_CHILD | WS_VISIBLE ...)
     DWORD exStyle = 0;
     std::string className;  // Custom only
     bool hidden = false;    // created without WS_VISIBLE

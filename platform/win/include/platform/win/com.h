@@ -30,15 +30,9 @@ inline bool operator==(const GUID& a, const GUID& b) {
             return false;
     return true;
 }
-inline bool IsEqualGUID(REFGUID a, REFGUID b) {
-    return a == b;
-}
-inline bool IsEqualIID(REFIID a, REFIID b) {
-    return a == b;
-}
-inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) {
-    return a == b;
-}
+inline bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
+inline bool IsEqualIID(REFIID a, REFIID b) { return a == b; }
+inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return a == b; }
 
 constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 

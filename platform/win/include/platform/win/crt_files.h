@@ -70,7 +70,8 @@ WCHAR* fgetws(WCHAR* buffer, int size, FILE* stream);
 // The characters written, or -1. The format is this library's printf-style one (platform/text).
 template <typename... Args>
 int fwprintf(FILE* stream, const WCHAR* format, const Args&... args) {
-    if (!format) return -1;
+    if (!format)
+        return -1;
     const std::u16string text = platform::text::Format(std::u16string_view(format), args...);
     return fputws(text.c_str(), stream) == 0 ? static_cast<int>(text.size()) : -1;
 }

@@ -19,8 +19,16 @@ namespace platform::xml {
 // The class identifier under which the document object is created.
 inline constexpr char16_t kDomDocumentClassId[] = u"{2933BF90-7B36-11D2-B20E-00C04F983E60}";
 
-enum class DomNodeType { None = 0, Element = 1, Attribute = 2, Text = 3, CData = 4, ProcessingInstruction = 7,
-                         Comment = 8, Document = 9 };
+enum class DomNodeType {
+    None = 0,
+    Element = 1,
+    Attribute = 2,
+    Text = 3,
+    CData = 4,
+    ProcessingInstruction = 7,
+    Comment = 8,
+    Document = 9
+};
 
 struct DocumentState;
 class DomNodeList;

@@ -9,11 +9,11 @@
 namespace Setup {
 
 // Setup progress page.
-constexpr UINT WM_SETUP_STATUS = 1690;     // lParam: text or null (empties the status line)
-constexpr UINT WM_SETUP_POSITION = 1691;   // wParam: new position; lParam: text or null
-constexpr UINT WM_SETUP_ERROR = 1692;      // lParam: text
-constexpr UINT WM_SETUP_RANGE = 1693;      // wParam: upper bound; lParam: lower bound
-constexpr UINT WM_SETUP_FINISHED = 1694;   // wParam: 0 done, 1 nothing done or undone; lParam: text
+constexpr UINT WM_SETUP_STATUS = 1690;       // lParam: text or null (empties the status line)
+constexpr UINT WM_SETUP_POSITION = 1691;     // wParam: new position; lParam: text or null
+constexpr UINT WM_SETUP_ERROR = 1692;        // lParam: text
+constexpr UINT WM_SETUP_RANGE = 1693;        // wParam: upper bound; lParam: lower bound
+constexpr UINT WM_SETUP_FINISHED = 1694;     // wParam: 0 done, 1 nothing done or undone; lParam: text
 constexpr UINT WM_SETUP_REGISTERING = 1695;  // lParam: text
 // Cabinet drivers, to either page.
 constexpr UINT WM_CAB_INFO = 1051;   // an information line

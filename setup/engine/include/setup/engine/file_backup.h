@@ -67,7 +67,7 @@ private:
 
     std::vector<BackedUpFile> entries_;
     std::unordered_map<std::u16string, std::size_t> byTarget_;  // canonical target -> entry
-    std::unordered_set<std::u16string> backupPaths_;           // canonical backups in use
+    std::unordered_set<std::u16string> backupPaths_;            // canonical backups in use
 };
 
 // The journals of the running install or update and of the running patch, and the recovery

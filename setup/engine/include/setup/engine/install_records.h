@@ -16,34 +16,34 @@ struct CADVer {
     // Both identifiers, the placeholder user company and the computer name as the user name.
     CADVer();
 
-    int installed = 0;              // 1: has an install record or was found installed
-    std::u16string cadProductName;  // host product name
-    std::u16string cadFolder;       // host installation folder, no trailing backslash
-    std::u16string cadRegistryKey;  // register (prefix): the host's key below the current user
-    std::u16string installFolder;   // installfolder, InstallLocation
-    std::u16string profileName;     // profilename, configname
-    std::u16string product;         // product, DisplayName: key name of the records
-    std::u16string company;         // company, Publisher
-    std::u16string userName;        // username
-    std::u16string userCompany;     // usercompany
-    std::u16string guid;            // guid, GUID
-    std::u16string cadVersion;      // cadver: host version key
-    std::u16string title;           // title: wizard title
-    std::u16string source;          // source: folder below the cabinet's setup-program folder
-    std::u16string picture;         // picture in setup.xml, installsize in the registry
-    std::u16string cadProduct;      // cadproduct: "ZWCAD..." selects ZWCAD
-    std::u16string recordPath;      // registry path of the install record, when read from it
-    std::u16string iconFile;        // deroico: relative to the install folder
-    std::u16string version;         // version: version label, also the shortcuts' name
-    std::u16string buildGuid;       // buildguid
-    std::u16string relatedFile;     // relatedfile: standalone program (over 4 characters)
-    std::u16string relatedIcon;     // relatedicon: package-file icon, relative to the system folder
-    std::u16string extName;         // extname: package-file extension without the dot
-    int restart = 0;                // restart: the install needs a restart
-    std::u16string componentTarget; // component destination, or "AutoCAD" for the host's folder
-    int fresh = 1;                  // 1 fresh target, 0 matched with an installed copy
-    int fileNum = 0;                // filenum: files of the package or component
-    std::u16string zwcadVersion;    // ZWCAD version key name
+    int installed = 0;               // 1: has an install record or was found installed
+    std::u16string cadProductName;   // host product name
+    std::u16string cadFolder;        // host installation folder, no trailing backslash
+    std::u16string cadRegistryKey;   // register (prefix): the host's key below the current user
+    std::u16string installFolder;    // installfolder, InstallLocation
+    std::u16string profileName;      // profilename, configname
+    std::u16string product;          // product, DisplayName: key name of the records
+    std::u16string company;          // company, Publisher
+    std::u16string userName;         // username
+    std::u16string userCompany;      // usercompany
+    std::u16string guid;             // guid, GUID
+    std::u16string cadVersion;       // cadver: host version key
+    std::u16string title;            // title: wizard title
+    std::u16string source;           // source: folder below the cabinet's setup-program folder
+    std::u16string picture;          // picture in setup.xml, installsize in the registry
+    std::u16string cadProduct;       // cadproduct: "ZWCAD..." selects ZWCAD
+    std::u16string recordPath;       // registry path of the install record, when read from it
+    std::u16string iconFile;         // deroico: relative to the install folder
+    std::u16string version;          // version: version label, also the shortcuts' name
+    std::u16string buildGuid;        // buildguid
+    std::u16string relatedFile;      // relatedfile: standalone program (over 4 characters)
+    std::u16string relatedIcon;      // relatedicon: package-file icon, relative to the system folder
+    std::u16string extName;          // extname: package-file extension without the dot
+    int restart = 0;                 // restart: the install needs a restart
+    std::u16string componentTarget;  // component destination, or "AutoCAD" for the host's folder
+    int fresh = 1;                   // 1 fresh target, 0 matched with an installed copy
+    int fileNum = 0;                 // filenum: files of the package or component
+    std::u16string zwcadVersion;     // ZWCAD version key name
 
     // A standalone product keeps its system files in the install folder itself.
     bool HasCustomSystemFolder() const;

@@ -41,9 +41,8 @@ std::u16string ProfileArguments(std::u16string_view profile);
 // Makes the desktop shortcut name.lnk (replacing one of that name), records it as the desktop
 // shortcut path and returns that path; empty when it could not be made. An empty profile gives
 // no arguments.
-std::u16string CreateShellLink(std::u16string_view target, std::u16string_view name,
-                               std::u16string_view workingFolder, std::u16string_view icon,
-                               std::u16string_view profile);
+std::u16string CreateShellLink(std::u16string_view target, std::u16string_view name, std::u16string_view workingFolder,
+                               std::u16string_view icon, std::u16string_view profile);
 
 // Makes name.lnk in the start-menu folder folderName below the user's programs folder, records the
 // folder and the link path and returns the path; empty when it could not be made.

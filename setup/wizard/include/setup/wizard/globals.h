@@ -9,17 +9,17 @@
 
 namespace Setup {
 
-extern std::u16string g_programPath;     // the running program file; filled at start
-extern std::u16string g_picturePath;     // the backdrop's picture, "setup.bmp" by default
-extern std::u16string g_agreementPath;   // the agreement text, empty when there is none
-extern std::u16string g_watermarkPath;   // work folder + "\__bitmapwater__.bmp" once extracted
-extern std::u16string g_headerPath;      // work folder + "\__bitmaphead__.bmp" once extracted
-extern std::u16string g_productFolder;   // the chosen install folder once an install starts
-extern int g_restartWizard;              // 1: run the whole start-up again
-extern int g_deleteWorkFolder;           // 0 keeps the work folder for a machine restart
-extern int g_workerMode;                 // 0 install, 1 update, -1 uninstall
-extern int g_workerDone;                 // 1 once the worker reported its end
-extern CADVer g_chosenDescription;       // what the workers start from
+extern std::u16string g_programPath;    // the running program file; filled at start
+extern std::u16string g_picturePath;    // the backdrop's picture, "setup.bmp" by default
+extern std::u16string g_agreementPath;  // the agreement text, empty when there is none
+extern std::u16string g_watermarkPath;  // work folder + "\__bitmapwater__.bmp" once extracted
+extern std::u16string g_headerPath;     // work folder + "\__bitmaphead__.bmp" once extracted
+extern std::u16string g_productFolder;  // the chosen install folder once an install starts
+extern int g_restartWizard;             // 1: run the whole start-up again
+extern int g_deleteWorkFolder;          // 0 keeps the work folder for a machine restart
+extern int g_workerMode;                // 0 install, 1 update, -1 uninstall
+extern int g_workerDone;                // 1 once the worker reported its end
+extern CADVer g_chosenDescription;      // what the workers start from
 
 // Fills g_programPath from the running program (called once at start).
 void InitProgramPath();

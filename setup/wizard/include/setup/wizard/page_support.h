@@ -17,7 +17,8 @@
 namespace Setup::page {
 
 inline void SetButtons(CWnd* page, LPARAM flags) {
-    if (CWnd* sheet = page->GetParent()) ::PostMessageA(sheet->m_hWnd, PSM_SETWIZBUTTONS, 0, flags);
+    if (CWnd* sheet = page->GetParent())
+        ::PostMessageA(sheet->m_hWnd, PSM_SETWIZBUTTONS, 0, flags);
 }
 
 inline HWND SheetItem(const CWnd* page, int id) {
@@ -28,15 +29,15 @@ inline HWND SheetItem(const CWnd* page, int id) {
 // Takes a text a worker sent: the page owns the block.
 inline std::u16string TakeText(LPARAM lParam, bool* wasNull = nullptr) {
     auto* block = reinterpret_cast<WCHAR*>(lParam);
-    if (wasNull) *wasNull = block == nullptr;
+    if (wasNull)
+        *wasNull = block == nullptr;
     std::u16string text = block ? std::u16string(block) : std::u16string();
     delete[] block;
     return text;
 }
 
 // The dialog of a wizard page: a child of the sheet, as wide as every page.
-inline platform::ui::DialogTemplate PageDialog(UINT id, int cy,
-                                               std::vector<platform::ui::ControlTemplate> controls) {
+inline platform::ui::DialogTemplate PageDialog(UINT id, int cy, std::vector<platform::ui::ControlTemplate> controls) {
     platform::ui::DialogTemplate dialog;
     dialog.id = id;
     dialog.style = WS_CHILD;
@@ -60,8 +61,7 @@ inline void UseWizardPictures(CPropertySheet& sheet) {
         HANDLE image = nullptr;
         if (!file.empty() && GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES)
             image = LoadImageW(nullptr, file.c_str(), 0, 0, 0, LR_LOADFROMFILE);
-        return image ? static_cast<HBITMAP>(image)
-                     : LoadBitmapW(SetupResources(), MakeIntResourceW(resource));
+        return image ? static_cast<HBITMAP>(image) : LoadBitmapW(SetupResources(), MakeIntResourceW(resource));
     };
     sheet.m_psh.hbmWatermark = picture(g_watermarkPath, IDB_WATERMARK);
     sheet.m_psh.hbmHeader = picture(g_headerPath, IDB_HEADER);
@@ -85,7 +85,8 @@ inline bool ShowPositionLine(HWND page, const std::u16string& text, bool none) {
 // Moves the bar to a position a worker sent, when it lies in the range.
 inline void MoveProgressBar(HWND page, WPARAM position, int lower, int upper) {
     const auto at = static_cast<int>(position);
-    if (lower <= at && at < upper) ::SendDlgItemMessageA(page, kProgressBar, PBM_SETPOS, position, 0);
+    if (lower <= at && at < upper)
+        ::SendDlgItemMessageA(page, kProgressBar, PBM_SETPOS, position, 0);
 }
 
 // Takes the range a worker sent (upper bound in wParam, lower bound in lParam) and sets the bar to it.
