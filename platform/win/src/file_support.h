@@ -16,6 +16,11 @@ namespace platform::win {
 
 inline std::u16string Widen(LPCSTR gbk) { return gbk ? text::GbkToUtf16(gbk) : std::u16string(); }
 inline std::u16string_view View(LPCWSTR wide) { return wide ? std::u16string_view(wide) : std::u16string_view(); }
+// The last part of a Windows path: what follows its last backslash or slash.
+inline std::u16string_view FileNameOf(std::u16string_view path) {
+    const auto cut = path.find_last_of(u"\\/");
+    return cut == std::u16string_view::npos ? path : path.substr(cut + 1);
+}
 
 // A Windows path made ready for a file call: the Linux path, or a Win32 error, and what the
 // mapping saw of it just now.

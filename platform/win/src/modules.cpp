@@ -43,11 +43,6 @@ std::map<HMODULE, LoadedLibrary>& Libraries() {
     return *libraries;
 }
 
-std::u16string_view FileNameOf(std::u16string_view path) {
-    const auto cut = path.find_last_of(u"\\/");
-    return cut == std::u16string_view::npos ? path : path.substr(cut + 1);
-}
-
 // The key of a bare module name ("cabinet" and "Cabinet.DLL" are one module), or "" for a path.
 std::u16string SystemKey(std::u16string_view name) {
     if (name.find_first_of(u"\\/:") != std::u16string_view::npos)

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "file_support.h"
 #include "guard.h"
 #include "kernel_objects.h"
 #include "platform/text/format.h"
@@ -43,11 +44,6 @@ ProcessTable& Table() {
         }
     }
     return table;
-}
-
-std::u16string_view FileNameOf(std::u16string_view path) {
-    const auto cut = path.find_last_of(u"\\/");
-    return cut == std::u16string_view::npos ? path : path.substr(cut + 1);
 }
 
 struct ProcessSnapshot : KernelObject {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "file_support.h"
 #include "platform/text/encoding.h"
 #include "platform/win/file_handles.h"
 
@@ -106,8 +107,7 @@ public:
     HRESULT GetPath(LPWSTR file, int size, WIN32_FIND_DATAW* findData, DWORD) override {
         if (findData) {
             std::memset(findData, 0, sizeof *findData);
-            const auto cut = target_.find_last_of(u"\\/");
-            const std::u16string name = cut == std::u16string::npos ? target_ : target_.substr(cut + 1);
+            const std::u16string name(FileNameOf(target_));
             CopyOut(name, findData->cFileName, MAX_PATH);
         }
         const HRESULT copied = CopyOut(target_, file, size);
