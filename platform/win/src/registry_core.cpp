@@ -102,14 +102,12 @@ LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM access, PHKEY result) 
     if (const LONG error = SplitKeyPath(subKey, names))
         return error;
     std::lock_guard lock(RegistryMutex());
-    const auto parent = Resolve(key);
-    if (!parent)
-        return ERROR_INVALID_HANDLE;
+    OpenedKey parent;
     LONG error;
-    RegKey* node = Locate(*parent, &error);
+    RegKey* node = Begin(key, 0, &parent, &error);
     if (!node)
         return error;
-    OpenedKey opened{parent->hive, parent->path, access};
+    OpenedKey opened{parent.hive, parent.path, access};
     for (const auto& name : names) {
         node = node->Find(name);
         if (!node)
@@ -130,15 +128,13 @@ LONG CreateKey(HKEY key, std::u16string_view subKey, REGSAM access, PHKEY result
     if (const LONG error = SplitKeyPath(subKey, names))
         return error;
     std::lock_guard lock(RegistryMutex());
-    const auto parent = Resolve(key);
-    if (!parent)
-        return ERROR_INVALID_HANDLE;
+    OpenedKey parent;
     LONG error;
-    RegKey* node = Locate(*parent, &error);
+    RegKey* node = Begin(key, 0, &parent, &error);
     if (!node)
         return error;
 
-    OpenedKey opened{parent->hive, parent->path, access};
+    OpenedKey opened{parent.hive, parent.path, access};
     std::size_t existing = 0;
     for (; existing < names.size(); ++existing) {
         RegKey* next = node->Find(names[existing]);
@@ -157,9 +153,9 @@ LONG CreateKey(HKEY key, std::u16string_view subKey, REGSAM access, PHKEY result
     }
     const bool creates = existing < names.size();
     if (creates) {
-        if (!(parent->access & KEY_CREATE_SUB_KEY))
+        if (!(parent.access & KEY_CREATE_SUB_KEY))
             return ERROR_ACCESS_DENIED;
-        const std::vector<std::u16string> base = parent->path;
+        const std::vector<std::u16string> base = parent.path;
         error = ChangeHive(opened.hive, [&](RegKey& root) {
             RegKey* at = Walk(&root, base);
             if (!at)
@@ -329,14 +325,12 @@ LONG DeleteKey(HKEY key, std::u16string_view subKey) {
     if (const LONG error = SplitKeyPath(subKey, names))
         return error;
     std::lock_guard lock(RegistryMutex());
-    const auto parent = Resolve(key);
-    if (!parent)
-        return ERROR_INVALID_HANDLE;
+    OpenedKey parent;
     LONG error;
-    RegKey* node = Locate(*parent, &error);
+    RegKey* node = Begin(key, 0, &parent, &error);
     if (!node)
         return error;
-    std::vector<std::u16string> path = parent->path;
+    std::vector<std::u16string> path = parent.path;
     for (const auto& name : names) {
         node = node->Find(name);
         if (!node)
@@ -345,12 +339,12 @@ LONG DeleteKey(HKEY key, std::u16string_view subKey) {
     }
     if (!node->subkeys().empty())
         return ERROR_ACCESS_DENIED;
-    if (const DWORD fault = CheckFault(FaultKind::RegistryDelete, FullName(parent->hive, path))) {
+    if (const DWORD fault = CheckFault(FaultKind::RegistryDelete, FullName(parent.hive, path))) {
         return static_cast<LONG>(fault);
     }
     const std::u16string last = path.back();
     path.pop_back();
-    return ChangeHive(parent->hive, [&](RegKey& root) {
+    return ChangeHive(parent.hive, [&](RegKey& root) {
         RegKey* at = Walk(&root, path);
         return at && at->Remove(last) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
