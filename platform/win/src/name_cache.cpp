@@ -36,14 +36,6 @@ std::unordered_map<std::string, Listing>& Cache() {
 
 std::string FolderOf(const std::string& folder) { return folder.empty() ? "." : folder; }
 
-std::string Join(const std::string& folder, const std::string& name) {
-    if (folder.empty())
-        return name;
-    if (folder == "/")
-        return "/" + name;
-    return folder + "/" + name;
-}
-
 std::pair<std::string, std::string> Split(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -93,6 +85,14 @@ std::string Lookup(const Listing& listing, const std::string& name) {
 }
 
 }  // namespace
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    if (folder == "/")
+        return "/" + name;
+    return folder + "/" + name;
+}
 
 std::string FindNameNoCase(const std::string& folder, const std::string& name, const struct stat* folderStatus) {
     std::lock_guard lock(CacheLock());

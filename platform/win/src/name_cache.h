@@ -12,6 +12,9 @@
 
 namespace platform::win {
 
+// The Linux path of name in folder: the bare name when folder is empty.
+std::string Join(const std::string& folder, const std::string& name);
+
 // The name of an existing entry of folder equal to name without regard to case, or "". Several
 // candidates ("a" and "A" side by side, which Windows cannot have): the smallest wins. The folder's
 // own status, when the caller has just asked for it, saves asking again.

@@ -36,14 +36,6 @@ struct WalkedStatus {
     const struct stat* get() const { return known ? &status : nullptr; }
 };
 
-std::string Join(const std::string& folder, const std::string& name) {
-    if (folder.empty())
-        return name;
-    if (folder == "/")
-        return "/" + name;
-    return folder + "/" + name;
-}
-
 // Drive folders exist from the start, as drives do on Windows.
 void EnsureFolder(const std::string& path) {
     if (!Exists(path))
