@@ -8,6 +8,7 @@
 
 #include "fold_case.h"
 #include "platform/text/encoding.h"
+#include "trim.h"
 
 namespace platform::win {
 namespace {
@@ -44,14 +45,6 @@ constexpr KindName kKinds[] = {
     {"Load", FaultKind::Load, ERROR_MOD_NOT_FOUND},
     {"Export", FaultKind::Export, 127},  // ERROR_PROC_NOT_FOUND
 };
-
-std::string Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 // Adds the fault an entry describes, or says on the standard error why it cannot.
 bool AddEntry(const std::string& entry) {

@@ -11,19 +11,12 @@
 #include "fold_case.h"
 #include "platform/text/encoding.h"
 #include "platform/win/root.h"
+#include "trim.h"
 
 namespace platform::win {
 namespace {
 
 std::mutex eventMutex;
-
-std::string Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 bool ReadText(const std::string& path, std::string& out) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
