@@ -34,6 +34,21 @@ bool FindVariable(std::u16string_view name, std::u16string* value) {
     return false;
 }
 
+// Whether something is there at the path; when not, the last error says why.
+bool PathIsThere(std::u16string_view path) {
+    const FilePath resolved = ResolveFilePath(path);
+    if (!resolved.ok()) {
+        SetLastError(static_cast<DWORD>(resolved.error));
+        return false;
+    }
+    struct stat st;
+    if (stat(resolved.native.c_str(), &st) != 0) {
+        SetLastError(static_cast<DWORD>(MissingError(resolved.native)));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 }  // namespace platform::win
 
@@ -69,16 +84,8 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
 DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size) {
     return platform::win::Guard<DWORD>(0u, [&]() -> DWORD {
         const std::u16string_view path = platform::win::View(longPath);
-        const platform::win::FilePath resolved = platform::win::ResolveFilePath(path);
-        if (!resolved.ok()) {
-            SetLastError(static_cast<DWORD>(resolved.error));
+        if (!platform::win::PathIsThere(path))
             return 0;
-        }
-        struct stat st;
-        if (stat(resolved.native.c_str(), &st) != 0) {
-            SetLastError(static_cast<DWORD>(platform::win::MissingError(resolved.native)));
-            return 0;
-        }
         return platform::win::CopyOrNeed(path, shortPath, size);
     });
 }
@@ -86,16 +93,8 @@ DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size) {
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {
     return platform::win::Guard<DWORD>(0u, [&]() -> DWORD {
         const std::string path = longPath != nullptr ? longPath : "";
-        const platform::win::FilePath resolved = platform::win::ResolveFilePath(platform::win::Widen(longPath));
-        if (!resolved.ok()) {
-            SetLastError(static_cast<DWORD>(resolved.error));
+        if (!platform::win::PathIsThere(platform::win::Widen(longPath)))
             return 0;
-        }
-        struct stat st;
-        if (stat(resolved.native.c_str(), &st) != 0) {
-            SetLastError(static_cast<DWORD>(platform::win::MissingError(resolved.native)));
-            return 0;
-        }
         if (shortPath == nullptr || size <= path.size())
             return static_cast<DWORD>(path.size() + 1);
         std::memcpy(shortPath, path.c_str(), path.size() + 1);
