@@ -7,10 +7,6 @@
 
 namespace platform::ui::detail {
 
-LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 void RegisterBuiltinClasses() {
     static std::once_flag once;
     std::call_once(once, [] {

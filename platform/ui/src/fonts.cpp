@@ -113,26 +113,6 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
     return CreateFontIndirectA(&lf);
 }
 
-int GetFontObject(HFONT font, int size, LOGFONTA* out) {
-    {
-        std::lock_guard lock(platform::ui::g_mutex);
-        if (!platform::ui::Fonts().count(font)) {
-            return 0;
-        }
-    }
-    if (!out || size < static_cast<int>(sizeof(LOGFONTA))) {
-        return 0;
-    }
-    FontInfo info = platform::ui::GetFontInfo(font);
-    *out = LOGFONTA{};
-    out->lfHeight = -info.pixelHeight;
-    out->lfWeight = info.bold ? FW_BOLD : FW_NORMAL;
-    out->lfCharSet = GB2312_CHARSET;
-    std::size_t n = platform::text::GbkFitLength(info.face, sizeof out->lfFaceName - 1);
-    std::memcpy(out->lfFaceName, info.face.data(), n);
-    return static_cast<int>(sizeof(LOGFONTA));
-}
-
 BOOL DeleteFont(HFONT font) {
     std::lock_guard lock(platform::ui::g_mutex);
     return platform::ui::Fonts().erase(font) ? TRUE : FALSE;

@@ -26,11 +26,7 @@ class CDockControlBar : public CWnd {
 public:
     void EnableDocking(DWORD sides) { dockingSides_ = sides & CBRS_ALIGN_ANY; }
     DWORD GetDockingSides() const { return dockingSides_; }
-    // AFX_IDW_DOCKBAR_* while docked, 0 otherwise.
-    UINT GetDockSide() const { return side_; }
     BOOL IsVisible() const { return IsWindowVisible(); }
-    // Height of a top or bottom bar, width of a left or right one.
-    int GetDockExtent() const { return extent_; }
     void SetToolID(const std::string& id) { toolId_ = id; }
     const std::string& GetToolID() const { return toolId_; }
     CFrameWnd* GetDockingFrame() const { return frame_; }
@@ -49,8 +45,8 @@ protected:
 private:
     friend class CFrameWnd;
     DWORD dockingSides_ = 0;
-    UINT side_ = 0;
-    int extent_ = 0;
+    UINT side_ = 0;   // AFX_IDW_DOCKBAR_* while docked, 0 otherwise
+    int extent_ = 0;  // height of a top or bottom bar, width of a left or right one
     CRect placed_;
     std::string toolId_;
     CFrameWnd* frame_ = nullptr;

@@ -37,8 +37,6 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                   DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                   DWORD pitchAndFamily, LPCSTR face);
 inline HFONT CreateFontIndirect(const LOGFONTA* font) { return CreateFontIndirectA(font); }
-// Fills a LOGFONT for a font handle; returns the bytes written, 0 for an unknown handle.
-int GetFontObject(HFONT font, int size, LOGFONTA* out);
 BOOL DeleteFont(HFONT font);
 
 #ifdef DERO_HOST_EXTRAS
