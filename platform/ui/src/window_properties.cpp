@@ -39,6 +39,23 @@ int CopyWide(const std::u16string& text, LPWSTR buffer, int size) {
 
 namespace platform::ui::detail {
 
+std::string NarrowText(const Window& w) { return w.unicode ? platform::text::Utf16ToGbk(w.wtext) : w.text; }
+std::u16string WideText(const Window& w) { return w.unicode ? w.wtext : platform::text::GbkToUtf16(w.text); }
+void SetText(Window& w, std::string_view narrow) {
+    if (w.unicode) {
+        w.wtext = platform::text::GbkToUtf16(narrow);
+    } else {
+        w.text = std::string(narrow);
+    }
+}
+void SetTextWide(Window& w, std::u16string_view wide) {
+    if (w.unicode) {
+        w.wtext = std::u16string(wide);
+    } else {
+        w.text = platform::text::Utf16ToGbk(wide);
+    }
+}
+
 // Text messages of the default procedure; shared with controls that keep their text as the
 // window text.
 LRESULT DefaultTextMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

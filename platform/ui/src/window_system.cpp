@@ -1,4 +1,4 @@
-// Window table, per-thread queues, sent and posted messages, timers and the message retrieval.
+// Window table, per-thread queues, sent and posted messages and the message retrieval.
 #include "window_system.h"
 
 #include <algorithm>
@@ -8,8 +8,6 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/text/encoding.h"
-#include "platform/text/gbk.h"
 #include "platform/ui/window_system.h"
 #include "platform/win/clock.h"
 #include "platform/win/safe_points.h"
@@ -79,7 +77,6 @@ ThreadHolder& Holder() {
 
 ThreadState& Current() { return *Holder().state; }
 
-namespace {
 std::shared_ptr<ThreadState> CurrentShared() {
     Current();
     std::lock_guard lock(g_threadsMutex);
@@ -91,6 +88,8 @@ std::shared_ptr<ThreadState> StateOf(DWORD threadId) {
     auto it = Threads().find(threadId);
     return it == Threads().end() ? nullptr : it->second;
 }
+
+namespace {
 
 void RemoveThreadWindows(DWORD threadId) {
     std::lock_guard lock(TableMutex());
@@ -288,23 +287,6 @@ std::vector<std::shared_ptr<Window>> AllWindows() {
     return all;
 }
 
-std::string NarrowText(const Window& w) { return w.unicode ? platform::text::Utf16ToGbk(w.wtext) : w.text; }
-std::u16string WideText(const Window& w) { return w.unicode ? w.wtext : platform::text::GbkToUtf16(w.text); }
-void SetText(Window& w, std::string_view narrow) {
-    if (w.unicode) {
-        w.wtext = platform::text::GbkToUtf16(narrow);
-    } else {
-        w.text = std::string(narrow);
-    }
-}
-void SetTextWide(Window& w, std::u16string_view wide) {
-    if (w.unicode) {
-        w.wtext = std::u16string(wide);
-    } else {
-        w.text = platform::text::Utf16ToGbk(wide);
-    }
-}
-
 bool IsWideCall() { return t_wideCall; }
 
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wide) {
@@ -472,11 +454,6 @@ using namespace platform::ui::detail;
 namespace platform::ui {
 
 void SetSafePointHook(void (*hook)()) { g_safePointHook = hook; }
-// One clock with Sleep and the timed waits; its observer wakes the timer waits here.
-void UseVirtualClock(bool on) { platform::win::UseVirtualClock(on); }
-bool UsingVirtualClock() { return platform::win::UsingVirtualClock(); }
-void AdvanceClock(std::uint32_t milliseconds) { platform::win::AdvanceClock(milliseconds); }
-std::uint64_t NowMilliseconds() { return platform::win::NowMilliseconds(); }
 int LiveWindowCount() {
     std::lock_guard lock(TableMutex());
     return static_cast<int>(Table().size());
@@ -650,55 +627,4 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
     }
     std::lock_guard lock(TableMutex());
     return w->threadId;
-}
-
-DWORD GetTickCount() { return static_cast<DWORD>(platform::ui::NowMilliseconds()); }
-
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
-    std::shared_ptr<ThreadState> state;
-    if (hwnd) {
-        auto w = Find(hwnd);
-        if (!w) {
-            return 0;
-        }
-        DWORD owner;
-        {
-            // Never hold the table while taking another lock: waiting threads take them the other way.
-            std::lock_guard lock(TableMutex());
-            owner = w->threadId;
-        }
-        state = StateOf(owner);
-    } else {
-        state = CurrentShared();
-    }
-    if (!state) {
-        return 0;
-    }
-    std::lock_guard lock(state->mutex);
-    if (!hwnd) {
-        static std::atomic<UINT_PTR> nextId{0x7000};
-        id = nextId++;
-    }
-    std::uint64_t interval = std::max<UINT>(elapse, 10);
-    std::uint64_t due = platform::ui::NowMilliseconds() + interval;
-    for (auto& t : state->timers) {
-        if (t.hwnd == hwnd && t.id == id) {
-            t.interval = interval;
-            t.due = due;
-            t.proc = proc;
-            return hwnd ? 1 : id;
-        }
-    }
-    state->timers.push_back(Timer{hwnd, id, interval, due, proc});
-    state->wake.notify_all();
-    return hwnd ? 1 : id;
-}
-
-BOOL KillTimer(HWND hwnd, UINT_PTR id) {
-    ThreadState& state = Current();
-    std::lock_guard lock(state.mutex);
-    auto before = state.timers.size();
-    std::erase_if(state.timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-    // Messages already taken stay taken; queued WM_TIMERs are never stored, so nothing else to drop.
-    return state.timers.size() != before;
 }

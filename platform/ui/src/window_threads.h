@@ -57,6 +57,9 @@ struct ThreadState {
 
 // The calling thread's state, made on its first window call.
 ThreadState& Current();
+// The calling thread's state as shared, or another thread's (null once that thread ended).
+std::shared_ptr<ThreadState> CurrentShared();
+std::shared_ptr<ThreadState> StateOf(DWORD threadId);
 
 // Every live window by handle; guarded by TableMutex().
 std::unordered_map<HWND, std::shared_ptr<Window>>& Table();
