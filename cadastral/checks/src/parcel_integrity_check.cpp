@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -14,9 +12,6 @@
 #include "cadastral/parcel_boundary.h"
 #include "cadastral/region_selection.h"
 #include "check_steps.h"
-#include "drawingutil/entity_xdata.h"
-#include "drawingutil/feature_codes.h"
-#include "drawingutil/groups.h"
 #include "drawingutil/handle_keys.h"
 #include "drawingutil/message_pump.h"
 #include "drawingutil/point_rings.h"
@@ -26,9 +21,7 @@
 #include "geometry/point_list_offset.h"
 #include "parcel_houses.h"
 #include "platform/cad/ads_entity.h"
-#include "platform/cad/db_group.h"
 #include "platform/cad/db_object.h"
-#include "platform/cad/db_text.h"
 #include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
@@ -40,7 +33,6 @@ namespace {
 using detail::EntityAttributes;
 using detail::SelectionSet;
 
-constexpr const char* kApp = "MIRET";
 constexpr double kSamePlace = 0.01;
 // Points of a selection's polygon or fence closer than this to the one before reach the host once;
 // offsets below it count as none.
@@ -48,29 +40,9 @@ constexpr double kFenceGap = 0.001;
 // How far the window that takes a parcel's houses is grown beyond its outline.
 constexpr double kHouseReach = -1.0;
 constexpr const char* kHouseFilter = "lwpolyline,JMD;polyline,JMD";
-// The longest "<table>的<field>为空" finding, in bytes.
-constexpr std::size_t kMaxEmptyFieldText = 159;
 constexpr const char* kTitles[] = {kParcelTitle,        kNoteTitle,  kBoundaryLineTitle,
                                    kBoundaryPointTitle, kHouseTitle, kHouseParcelWarningTitle,
                                    kParcelWarningTitle};
-
-std::uint64_t Key(AcDbObjectId id) { return id.isNull() ? 0 : drawingutil::HandleKey(id.handle()); }
-
-bool IsSimpleHouseCode(const std::string& code) { return code == "141200" || code == "141300" || code == "141400"; }
-
-// The members of the entity's group, when it has one.
-bool GroupMembers(AcDbObjectId entity, AcDbObjectIdArray& members) {
-    ads_name name;
-    AcDbObjectId groupId;
-    if (acdbGetAdsName(name, entity) != Acad::eOk || !FindEntityGroup(name, groupId))
-        return false;
-    AcDbGroup* group = nullptr;
-    if (acdbOpenObject(group, groupId, AcDb::kForRead) != Acad::eOk)
-        return false;
-    group->allEntityIds(members);
-    group->close();
-    return true;
-}
 
 // Without the closing repeat of the first point.
 AcGePoint2dArray OpenRing(const AcGePoint2dArray& ring) {
@@ -120,19 +92,6 @@ void EraseOldMarkers() {
 
 }  // namespace
 
-bool& RequireParcelAnnotations() {
-    static bool require = true;
-    return require;
-}
-
-const CheckGroup* FindCheckTable(const char* name) {
-    for (const CheckGroup& group : Tables().checkGroups)
-        if (platform::text::GbkEqualNoCase(group.name.c_str(), name))
-            return &group;
-    acutPrintf("\nAttributeCheck.def中没有这个表，表名 %s", name);
-    return nullptr;
-}
-
 void ParcelIntegrityChecker::Report(const char* title, const std::string& text, AcDbObjectId id) {
     defect_ = true;
     ReportEntityIdToBrowser(title, text.c_str(), id);
@@ -143,49 +102,6 @@ void ParcelIntegrityChecker::UseDrawingReadings(const BoundaryPointIndex* index,
     givenIndex_ = index;
     labels_ = std::move(labels);
     labelsGiven_ = true;
-}
-
-void ParcelIntegrityChecker::BuildLabelIndex() {
-    if (labelsGiven_) {
-        if (labels_.empty())
-            acutPrintf("\n图上没有界址点注记");
-        return;
-    }
-    labels_.clear();
-    SelectionSet texts;
-    if (SelectByFilter(texts.Fill(), "TEXT,JZP", "", false)) {
-        const int length = texts.Length();
-        for (int i = 0; i < length; ++i) {
-            ads_name entity;
-            AcDbObjectId id;
-            if (!texts.At(i, entity, id))
-                continue;
-            std::string code, label;
-            GetEntityCode(entity, code);
-            if (code != "301001")
-                continue;
-            AcDbText* text = nullptr;
-            if (acdbOpenObject(text, id, AcDb::kForRead) != Acad::eOk)
-                continue;
-            label = text->textStringConst();
-            text->close();
-            labels_.emplace_back(std::move(label), id);
-        }
-    } else {
-        texts.Drop();
-    }
-    // Sorted once: equal labels keep their drawing order, the first of them is the one found.
-    std::stable_sort(labels_.begin(), labels_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (labels_.empty())
-        acutPrintf("\n图上没有界址点注记");
-}
-
-int ParcelIntegrityChecker::FindLabel(const std::string& label) const {
-    auto it = std::lower_bound(labels_.begin(), labels_.end(), label,
-                               [](const auto& entry, const std::string& key) { return entry.first < key; });
-    if (it == labels_.end() || it->first != label)
-        return -1;
-    return static_cast<int>(it - labels_.begin());
 }
 
 void ParcelIntegrityChecker::CheckSingleParcel() {
@@ -399,240 +315,9 @@ bool ParcelIntegrityChecker::HousesWithin(const AcGePoint2dArray& window, std::v
                                   AcGePoint2d(viewHigh.x, viewHigh.y), within);
 }
 
-ParcelIntegrityChecker::PointRecord& ParcelIntegrityChecker::RecordOf(AcDbObjectId id) { return records_[Key(id)]; }
-
-bool ParcelIntegrityChecker::IsBoundaryPoint(PointRecord& record, const ads_name entity) {
-    if (!record.boundaryPoint)
-        record.boundaryPoint = detail::CodeOfClass(entity, "JZD");
-    return *record.boundaryPoint;
-}
-
-const ParcelIntegrityChecker::PointRecord& ParcelIntegrityChecker::ReadPoint(const BoundaryPoint& point,
-                                                                             const CheckGroup* pointTable) {
-    PointRecord& record = *point.record;
-    if (record.dataRead)
-        return record;
-    record.dataRead = true;
-    const EntityAttributes data(point.id);
-    if (pointTable != nullptr)
-        record.missing = MissingFields(data, pointTable);
-    record.label.number = data.Item(kApp, kXDataLong, 2);
-    if (data.Item("JZDLX", kXDataString, 0).rfind('2', 0) == 0) {
-        record.label.prefix = "T";
-    } else {
-        record.label.prefix = data.Item(kApp, kXDataString, 1);
-        if (record.label.prefix.empty())
-            record.label.prefix = "J";
-    }
-    return record;
-}
-
-void ParcelIntegrityChecker::CheckRequiredFields(AcDbObjectId entity, const CheckGroup* table) {
-    if (table == nullptr)
-        return;
-    ReportMissingFields(entity, table, MissingFields(entity, table));
-}
-
-void ParcelIntegrityChecker::CheckRequiredFields(AcDbObjectId entity, const EntityAttributes& data,
-                                                 const CheckGroup* table) {
-    if (table == nullptr)
-        return;
-    ReportMissingFields(entity, table, MissingFields(data, table));
-}
-
-void ParcelIntegrityChecker::ReportMissingFields(AcDbObjectId entity, const CheckGroup* table,
-                                                 const std::vector<const CheckField*>& missing) {
-    const bool boundaryLine = platform::text::GbkEqualNoCase(table->name.c_str(), "JZX");
-    for (const CheckField* field : missing) {
-        // "<table>的<field>为空", held to the 159 bytes the message has always been cut to.
-        std::string text = table->label.c_str();
-        text += "的";
-        text += field->text.c_str();
-        text += "为空";
-        if (text.size() > kMaxEmptyFieldText)
-            text.resize(kMaxEmptyFieldText);
-        Report(table->label.c_str(), text, boundaryLine || entity.isNull() ? current_ : entity);
-    }
-}
-
-std::vector<const CheckField*> ParcelIntegrityChecker::MissingFields(AcDbObjectId entity, const CheckGroup* table) {
-    // The entity is read in one opening and closed before the findings go out.
-    return MissingFields(EntityAttributes(entity), table);
-}
-
-std::vector<const CheckField*> ParcelIntegrityChecker::MissingFields(const EntityAttributes& data,
-                                                                     const CheckGroup* table) {
-    std::vector<const CheckField*> missing;
-    const bool parcelTable = platform::text::GbkEqualNoCase(table->name.c_str(), "ZD");
-    const bool pointTable = platform::text::GbkEqualNoCase(table->name.c_str(), "JZD");
-    {
-        const std::string code = data.Code();
-        for (const CheckField& field : table->fields) {
-            if (field.type != 'M' && field.type != 'm')
-                continue;
-            const int kind = field.kind;
-            std::string value;
-            if (kind % 10 == 1) {
-                if (kind == 91) {
-                    value = data.Item(kApp, kXDataReal, 1);
-                    if (value.empty() && code.rfind("141", 0) == 0)
-                        value = "1";
-                } else {
-                    value = data.Item(field.name.c_str(), kXDataShort, 0);
-                }
-            } else if (kind % 10 == 2 || kind % 10 == 3) {
-                value = data.Item(field.name.c_str(), kind % 10 == 2 ? kXDataLong : kXDataReal, 0);
-            } else if (parcelTable && kind == 200) {
-                value = data.Item(kApp, kXDataString, 1);
-            } else if (pointTable && kind == 200) {
-                value = data.Item(kApp, kXDataString, 1) + data.Item(kApp, kXDataLong, 2);
-            } else if (kind == 220) {
-                value = data.Item(kApp, kXDataString, 3);
-            } else if (field.name == "FWJG" && (code == "141300" || code == "141400")) {
-                continue;
-            } else if (field.name == "FWBH" && data.Item("ZDDM", kXDataString, 0).size() != 19) {
-                continue;
-            } else {
-                value = data.Item(field.name.c_str(), kXDataString, 0);
-            }
-            if (value.empty())
-                missing.push_back(&field);
-        }
-    }
-    return missing;
-}
-
 void ParcelIntegrityChecker::ForgetReadings() {
     records_.clear();
     labelMissing_.clear();
-}
-
-void ParcelIntegrityChecker::CheckHouseNotes(AcDbObjectId house, const EntityAttributes& data,
-                                             const CheckGroup* notes) {
-    if (IsSimpleHouseCode(data.Code()))
-        return;
-    const std::string storeyText = data.Item(kApp, kXDataReal, 1);
-    const std::string structure = data.Item("FWJG", kXDataString, 0);
-    const double storeys = storeyText.empty() ? 0.0 : std::atof(storeyText.c_str());
-    const bool needStoreyNote = storeys >= 2.0;
-    const bool needStructureNote = !(structure.empty() || structure == "9" || structure == "6");
-
-    AcDbObjectIdArray members;
-    if (GroupMembers(house, members)) {
-        bool storeyNote = false, structureNote = false;
-        // The notes' data as read here serve their own check too: nothing changes them meanwhile.
-        std::vector<std::pair<AcDbObjectId, EntityAttributes>> remembered;
-        for (int i = 0; i < members.length(); ++i) {
-            AcDbObjectId member = members[i];
-            // The house is a member of its own group, read already.
-            if (member == house && !data.IsText())
-                continue;
-            EntityAttributes note(member);
-            if (!note.IsText())
-                continue;
-            const std::string noteCode = note.Code();
-            if (noteCode.empty())
-                continue;
-            if (noteCode.find("-1", 1) != std::string::npos)
-                structureNote = true;
-            else if (noteCode.find("-2", 1) != std::string::npos && storeys > 1.0)
-                storeyNote = true;
-            remembered.emplace_back(member, std::move(note));
-        }
-        if (needStoreyNote && !storeyNote)
-            Report(kHouseTitle, "没有房屋层数文字注记", house);
-        if (needStructureNote && !structureNote)
-            Report(kHouseTitle, "没有房屋结构文字注记", house);
-        for (const auto& [note, data] : remembered)
-            CheckRequiredFields(note, data, notes);
-        return;
-    }
-    if (!storeyText.empty()) {
-        houseWithoutNotes_ = true;
-        Report(kHouseTitle, "没有房屋层数文字注记", house);
-    }
-    if (needStructureNote) {
-        houseWithoutNotes_ = true;
-        Report(kHouseTitle, "没有房屋结构文字注记", house);
-    }
-}
-
-void ParcelIntegrityChecker::CheckParcelNotes(AcDbObjectId parcel, const EntityAttributes* parcelData,
-                                              std::size_t boundaryLines, const std::vector<BoundaryPoint>& points,
-                                              const CheckGroup* pointTable, const CheckGroup* notes) {
-    AcDbObjectIdArray members;
-    if (!GroupMembers(parcel, members))
-        return;
-    bool fraction = false, number = false, owner = false, area = false, landClass = false;
-    std::size_t lineNotes = 0;
-    // The parcel's own notes, then the labels of its points, which its neighbours share.
-    AcDbObjectIdArray remembered;
-    std::vector<EntityAttributes> ownData;  // the own notes' data, read once for both uses
-    for (int j = 0; j < members.length(); ++j) {
-        AcDbObjectId member = members[j];
-        // The parcel is a member of its own group, read already.
-        if (member == parcel && parcelData != nullptr && !parcelData->IsText()) {
-            if (parcelData->Code() == "302001")
-                fraction = true;
-            continue;
-        }
-        EntityAttributes note(member);
-        const std::string code = note.Code();
-        if (code == "302001")
-            fraction = true;
-        if (!note.IsText())
-            continue;
-        remembered.append(member);
-        ownData.push_back(std::move(note));
-        if (code == "302002")
-            number = true;
-        if (code == "302004")
-            owner = true;
-        if (code == "302005")
-            area = true;
-        if (code == "302003")
-            landClass = true;
-        if (code == "302010")
-            ++lineNotes;
-    }
-    if (RequireParcelAnnotations()) {
-        if (!number)
-            Report(kParcelTitle, "没有宗地号注记", parcel);
-        if (!owner)
-            Report(kParcelTitle, "没有权利人注记", parcel);
-        if (!area)
-            Report(kParcelTitle, "没有面积注记", parcel);
-        if (!landClass)
-            Report(kParcelTitle, "没有地类注记", parcel);
-        if (!fraction)
-            Report(kParcelWarningTitle, "没有宗地号与地类之间的分数线", parcel);
-    }
-    if (lineNotes < boundaryLines) {
-        char text[64];
-        std::snprintf(text, sizeof text, "界址线注记缺少%d个", static_cast<int>(boundaryLines - lineNotes));
-        Report(kParcelTitle, text, parcel);
-    }
-    std::vector<int> labels;  // positions in labels_
-    for (const BoundaryPoint& point : points) {
-        const PointLabel& key = ReadPoint(point, pointTable).label;
-        const int label = FindLabel(key.prefix + key.number);
-        if (label >= 0)
-            labels.push_back(label);
-        else if (!key.number.empty())
-            Report(kBoundaryPointTitle, "没有界址点注记", point.id);
-    }
-    if (notes == nullptr)
-        return;
-    for (int i = 0; i < remembered.length(); ++i)
-        CheckRequiredFields(remembered[i], ownData[static_cast<std::size_t>(i)], notes);
-    // A label serves the parcels of its point: its fields are read once for the run.
-    for (int label : labels) {
-        const std::size_t at = static_cast<std::size_t>(label);
-        const AcDbObjectId text = labels_[at].second;
-        if (!labelMissing_[at])
-            labelMissing_[at] = MissingFields(text, notes);
-        ReportMissingFields(text, notes, *labelMissing_[at]);
-    }
 }
 
 void CHECKSINGLEZD() {
@@ -640,22 +325,6 @@ void CHECKSINGLEZD() {
     EraseOldMarkers();
     ParcelIntegrityChecker checker;
     checker.CheckSingleParcel();
-}
-
-void PELGARZDZJ() {
-    int choice = 1;
-    const int status =
-        acedGetInt("\n输出\"宗地与注记关联关系表（ZD_RE_ZJ）\"时，是否必须检查注记  (1)必须 (2)不用 <1>", &choice);
-    if (status == RTNONE)
-        choice = 1;
-    else if (status != RTNORM)
-        return;
-    if (choice == 1)
-        RequireParcelAnnotations() = true;
-    else if (choice == 2)
-        RequireParcelAnnotations() = false;
-    else
-        acutPrintf("\n您输入了错误的选项");
 }
 
 }  // namespace cadastral
