@@ -19,6 +19,7 @@
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/selection_set.h"
 #include "drawingutil/vertex_order.h"
 #include "geometry/duplicate_points.h"
 #include "geometry/host_progress.h"
@@ -33,6 +34,7 @@ namespace cadastral {
 namespace {
 
 using drawingutil::Opened;
+using drawingutil::SelectionSet;
 
 // A vertex counts as the canonical start when it lies this close to a boundary point.
 constexpr double kStartTolerance = 0.01;
@@ -45,23 +47,6 @@ bool Same(const AcGePoint2d& a, const AcGePoint2d& b) { return a.distanceTo(b) <
 std::uint64_t CellKey(std::int64_t cx, std::int64_t cy) {
     return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xffffffff);
 }
-
-// A selection set freed when it goes.
-class Selection {
-public:
-    ads_name name{};
-    bool made = false;
-    ~Selection() {
-        if (made)
-            acedSSFree(name);
-    }
-    Adesk::Int32 Length() const {
-        Adesk::Int32 n = 0;
-        if (made)
-            acedSSLength(name, &n);
-        return n;
-    }
-};
 
 bool ReadPoints(const ads_name curve, AcGePoint2dArray& points) {
     points.setLogicalLength(0);
@@ -197,14 +182,15 @@ const BoundaryPointIndex::Point* BoundaryPointIndex::Grid::Find(const AcGePoint2
 BoundaryPointIndex::BoundaryPointIndex() {
     // One walk of the drawing finds the circles of both layers; each joins the grid of its layer,
     // in drawing order.
-    Selection selection;
-    selection.made = SelectByFilter(selection.name, "*CIRCLE*,GD;*CIRCLE*,JZP", "", false);
+    SelectionSet selection;
+    if (!SelectByFilter(selection.Fill(), "*CIRCLE*,GD;*CIRCLE*,JZP", "", false))
+        selection.Drop();
     const Adesk::Int32 n = selection.Length();
     std::string found;
     std::vector<Point> boundary, secondClass;
     for (Adesk::Int32 i = 0; i < n; ++i) {
         ads_name entity;
-        if (acedSSName(selection.name, i, entity) != RTNORM)
+        if (!selection.At(i, entity))
             continue;
         std::vector<Point>* points = nullptr;
         const char* code = nullptr;
@@ -509,8 +495,9 @@ bool IsBoundaryJunctionPoint(const ads_name point) {
     square.append(AcGePoint2d(c.x + h, c.y - h));
     square.append(AcGePoint2d(c.x + h, c.y + h));
     square.append(AcGePoint2d(c.x - h, c.y + h));
-    Selection selection;
-    selection.made = SelectByPolygon(square, selection.name, "CP", 0, 0);
+    SelectionSet selection;
+    if (!SelectByPolygon(square, selection.Fill(), "CP", 0, 0))
+        selection.Drop();
     std::string type;
     std::string code;
     int candidates = 0;
@@ -518,7 +505,7 @@ bool IsBoundaryJunctionPoint(const ads_name point) {
     const Adesk::Int32 selected = selection.Length();
     for (Adesk::Int32 i = 0; i < selected; ++i) {
         ads_name entity;
-        if (acedSSName(selection.name, i, entity) != RTNORM)
+        if (!selection.At(i, entity))
             continue;
         GetEntityTypeName(entity, type);
         Opened<AcDbEntity> opened(entity, AcDb::kForRead);
