@@ -53,7 +53,7 @@ void BM_FuseBoundaryPointGaps(benchmark::State& state) {
     Town town(static_cast<int>(state.range(0)));
     AcDbObjectIdArray modified;
     for (auto _ : state)
-        cadastral::FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, 0.1);
+        cadastral::FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, cadastral::FusionMode::kOntoSides, 0.1);
     state.counters["modified"] = static_cast<double>(modified.length());
     platform::cad::ClearCommandLine();
 }

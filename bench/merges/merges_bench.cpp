@@ -78,7 +78,7 @@ void BM_CombineZD(benchmark::State& state) {
         Town alike(static_cast<int>(state.range(0)));
         AcDbObjectIdArray modified;
         const double start = Now();
-        cadastral::FuseBoundaryPointGaps("*polyline,", "300000", modified, 3, 0.1);
+        cadastral::FuseBoundaryPointGaps("*polyline,", "300000", modified, cadastral::FusionMode::kOntoSides, 0.1);
         fusion = Now() - start;
         platform::cad::ClearCommandLine();
     }

@@ -147,7 +147,7 @@ void GapChecks(int parcels) {
     acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
     cadastral::CheckGaps("*polyline,jzd", "300000", "界址点", 0.1, 0);
     AcDbObjectIdArray modified;
-    cadastral::FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, 0.1);
+    cadastral::FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, cadastral::FusionMode::kOntoSides, 0.1);
     SaveCurrent("D:\\gaps.dxf");
     acDocManager->closeAll();
 }

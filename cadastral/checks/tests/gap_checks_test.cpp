@@ -325,7 +325,7 @@ TEST_F(GapChecks, GeneratedTownFindingsFusionAndSnapping) {
     }
     acedSSFree(all);
     AcDbObjectIdArray modified;
-    cadastral::FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, 0.1);
+    cadastral::FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, cadastral::FusionMode::kOntoSides, 0.1);
     EXPECT_GE(modified.length(), static_cast<int>(missing.size()));
     for (const auto& [id, o] : before) {
         Outline now;

@@ -52,7 +52,7 @@ struct FusionRun {
     const char* fusedCodes;
     const char* title;
     bool visitedTakesPart;  // the visited vertex is a candidate itself
-    int mode;
+    FusionMode mode;
     double distance;
     AcDbObjectIdArray& modified;
     int reports = 0;
@@ -130,7 +130,7 @@ bool ReachNeighbour(const FusionRun& run, AcDbObjectId id, const geometry::Point
     } else if (d2 <= run.distance && d2 > kCoincident) {
         candidate = {id, static_cast<double>(s1), points[static_cast<std::size_t>(s1)]};
         gap = d2;
-    } else if (run.mode >= 2) {
+    } else if (run.mode == FusionMode::kOntoSides) {
         reach.named = true;
         reach.candidate.id = id;
         Point2d q;
@@ -352,14 +352,15 @@ void RunFusion(FusionRun& run, const char* visitedFilterText) {
 
 }  // namespace
 
-void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcDbObjectIdArray& modified, int mode,
-                           double distance) {
+void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcDbObjectIdArray& modified,
+                           FusionMode mode, double distance) {
     std::optional<std::vector<AcDbObjectId>> visited;
     FuseBoundaryPointGaps(filterText, codePatterns, modified, mode, distance, visited);
 }
 
-void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcDbObjectIdArray& modified, int mode,
-                           double distance, std::optional<std::vector<AcDbObjectId>>& visited, FusionOutcome* outcome) {
+void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcDbObjectIdArray& modified,
+                           FusionMode mode, double distance, std::optional<std::vector<AcDbObjectId>>& visited,
+                           FusionOutcome* outcome) {
     visited.reset();
     if (outcome != nullptr)
         *outcome = FusionOutcome{};
@@ -376,7 +377,7 @@ void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcD
 }
 
 void FusePatchDistrictGaps(const char* filterText1, const char* codePatterns1, const char* filterText2,
-                           const char* codePatterns2, AcDbObjectIdArray& modified, int mode, double distance) {
+                           const char* codePatterns2, AcDbObjectIdArray& modified, FusionMode mode, double distance) {
     if (!UsableDistance(distance))
         return;
     drawingutil::Chain filter1(BuildEntityFilter(filterText1));

@@ -106,7 +106,7 @@ void CombineTB() {
     if (!AskDistance(dialogue, distance))
         return;
     AcDbObjectIdArray modified;
-    FuseBoundaryPointGaps("*polyline,", "310000", modified, 3, distance);
+    FuseBoundaryPointGaps("*polyline,", "310000", modified, FusionMode::kOntoSides, distance);
 }
 
 void CombineZD() {
@@ -119,7 +119,7 @@ void CombineZD() {
     AcDbObjectIdArray modified;
     std::optional<std::vector<AcDbObjectId>> parcels;
     FusionOutcome fusion;
-    FuseBoundaryPointGaps("*polyline,", kParcelCode, modified, 3, distance, parcels, &fusion);
+    FuseBoundaryPointGaps("*polyline,", kParcelCode, modified, FusionMode::kOntoSides, distance, parcels, &fusion);
     double scale = 500.0;
     GetDrawingScale(scale);
     const double h = scale * 0.001;
@@ -144,7 +144,8 @@ void Combinetbxzq() {
     if (!AskDistance(NamedDialogue("图斑、行政区"), distance))
         return;
     AcDbObjectIdArray modified;
-    FusePatchDistrictGaps("*polyline,dlj", "310000", "*polyline,xzq", "321000", modified, 3, distance);
+    FusePatchDistrictGaps("*polyline,dlj", "310000", "*polyline,xzq", "321000", modified, FusionMode::kOntoSides,
+                          distance);
 }
 
 void CombinePoly() {
@@ -169,7 +170,7 @@ void CombinePoly() {
     if (!AskDistance(NamedDialogue(className), distance))
         return;
     AcDbObjectIdArray modified;
-    FuseBoundaryPointGaps(filterText, codes, modified, 3, distance);
+    FuseBoundaryPointGaps(filterText, codes, modified, FusionMode::kOntoSides, distance);
 }
 
 void testqzj() {

@@ -116,7 +116,7 @@ TEST_F(GapFusion, CornersMeetAndSidesGainVertices) {
     const AcDbObjectId upper = Outline({{120, 20}, {140, 20}, {140, 0}, {120, 0}}, "300000", "JZD");
     Outline({{200, 0}, {210, 0}, {210, 10}}, "300000", "JZD");  // alone: left as it is
     AcDbObjectIdArray modified;
-    FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, 0.05);
+    FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, FusionMode::kOntoSides, 0.05);
 
     EXPECT_TRUE(Has(Vertices(left), {20.015, 0}));
     EXPECT_TRUE(Has(Vertices(right), {20.015, 0}));
@@ -138,7 +138,7 @@ TEST_F(GapFusion, CornersMeetAndSidesGainVertices) {
     modified.setLogicalLength(0);
     const AcDbObjectId third = Outline({{300, 0}, {320, 0}, {319.98, 10}, {320, 20}, {300, 20}}, "300000", "JZD");
     const AcDbObjectId fourth = Outline({{320, 20}, {340, 20}, {340, 0}, {320, 0}}, "300000", "JZD");
-    FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 1, 0.05);
+    FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, FusionMode::kVerticesOnly, 0.05);
     lines = Lines(kBoundaryFusionTitle);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "检查完毕");
@@ -148,13 +148,13 @@ TEST_F(GapFusion, CornersMeetAndSidesGainVertices) {
 
     // A distance that is no number above 0 leaves the drawing and the browser alone.
     for (double bad : {0.0, -1.0, std::nan("")}) {
-        FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, bad);
+        FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, FusionMode::kOntoSides, bad);
         EXPECT_EQ(Vertices(fourth).size(), 4u);
     }
 
     // A corner typed far out: the fusion and the snapping end, and leave it where it is.
     const AcDbObjectId far = Outline({{500, 100}, {510, 100}, {-1e308, 110}}, "300000", "JZD");
-    FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, 0.05);
+    FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, FusionMode::kOntoSides, 0.05);
     EXPECT_TRUE(Has(Vertices(far), {-1e308, 110}));
     EXPECT_TRUE(SnapPointsToLines("circle,jzp", "301000", "*polyline,jzd", "300000", 0.25));
     EXPECT_EQ(Vertices(far).size(), 3u);
@@ -179,7 +179,7 @@ TEST_F(GapFusion, GapsTheDrawingRefusesAreSaidAndTheirPointsStay) {
     AcDbObjectIdArray modified;
     std::optional<std::vector<AcDbObjectId>> visited;
     FusionOutcome outcome;
-    FuseBoundaryPointGaps("*polyline,", "300000", modified, 3, 0.05, visited, &outcome);
+    FuseBoundaryPointGaps("*polyline,", "300000", modified, FusionMode::kOntoSides, 0.05, visited, &outcome);
     EXPECT_TRUE(Has(Vertices(left), {20, 0}));
     EXPECT_TRUE(Has(Vertices(right), {20.03, 0}));
     std::vector<BrowserLine> lines = Lines(kBoundaryFusionTitle);
@@ -195,7 +195,7 @@ TEST_F(GapFusion, GapsTheDrawingRefusesAreSaidAndTheirPointsStay) {
         EXPECT_FALSE(Erased(id));
 
     ASSERT_NO_FATAL_FAILURE(Lock("JZD", false));
-    FuseBoundaryPointGaps("*polyline,", "300000", modified, 3, 0.05, visited, &outcome);
+    FuseBoundaryPointGaps("*polyline,", "300000", modified, FusionMode::kOntoSides, 0.05, visited, &outcome);
     EXPECT_TRUE(Has(Vertices(right), {20.015, 0}));
     EXPECT_TRUE(Has(Vertices(free), {120, 0}));
     lines = Lines(kBoundaryFusionTitle);
@@ -235,7 +235,7 @@ TEST_F(GapFusion, NeighboursAreThoseTheHostWouldSelect) {
     layer->close();
     table->close();
     AcDbObjectIdArray modified;
-    FuseBoundaryPointGaps("*polyline,", "300000", modified, 3, 0.05);
+    FuseBoundaryPointGaps("*polyline,", "300000", modified, FusionMode::kOntoSides, 0.05);
 
     EXPECT_EQ(Vertices(arc).size(), before.size() + 1);
     EXPECT_TRUE(std::find(modified.begin(), modified.end(), arc) != modified.end());
@@ -255,7 +255,7 @@ TEST_F(GapFusion, SecondClassMovesAroundTheFirst) {
     const AcDbObjectId west = Outline({{-20, 10}, {-0.02, 10.02}, {-20, 30}}, "321000", "XZQ");
     const AcDbObjectId north = Outline({{0.02, 10.02}, {0, 30}, {-10, 30}}, "321000", "XZQ");
     AcDbObjectIdArray modified;
-    FusePatchDistrictGaps("*polyline,dlj", "310000", "*polyline,xzq", "321000", modified, 3, 0.05);
+    FusePatchDistrictGaps("*polyline,dlj", "310000", "*polyline,xzq", "321000", modified, FusionMode::kOntoSides, 0.05);
     EXPECT_TRUE(Has(Vertices(district), {10.03, 0}));
     EXPECT_TRUE(Has(Vertices(patch), {10, 0}));
     EXPECT_TRUE(Has(Vertices(patch), {0, 10}));

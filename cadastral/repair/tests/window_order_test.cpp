@@ -108,7 +108,7 @@ TEST_F(WindowOrder, TwoNeighboursAreReportedInTheWindowsOrder) {
     Outline({{0, -0.02}, {10, -10}, {0, -10}}, "300000", "JZD");
     Outline({{-100, -100}, {200, -100}, {200, 200}, {-100, 200}}, "300001", "JZD");
     AcDbObjectIdArray modified;
-    FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, 0.05);
+    FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, FusionMode::kOntoSides, 0.05);
     const std::vector<browser_testing::BrowserLine> lines =
         browser_testing::ExportedBrowserLines(*answers)[kBoundaryFusionTitle];
     ASSERT_EQ(lines.size(), 2u);

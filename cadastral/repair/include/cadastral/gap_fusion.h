@@ -25,12 +25,17 @@ struct FusionCandidate {
     geometry::Point2d point;
 };
 
+// What a fusion may move a vertex onto.
+enum class FusionMode {
+    kVerticesOnly = 1,  // the neighbours' vertices only
+    kOntoSides = 2,     // also a neighbour's side, which then gains a vertex there
+};
+
 // Fuses the gaps of at most `distance` among the polygons of the filter text (and code patterns,
-// "," separated; empty matches all). Mode 1 fuses vertices with vertices only; 2 and above also a
-// vertex onto a neighbour's side, which then gains a vertex: that neighbour's id is appended to
-// `modified`. A distance that is no finite number above 0 does nothing.
-void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcDbObjectIdArray& modified, int mode,
-                           double distance);
+// "," separated; empty matches all). A neighbour whose side a vertex is fused onto has its id
+// appended to `modified`. A distance that is no finite number above 0 does nothing.
+void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcDbObjectIdArray& modified,
+                           FusionMode mode, double distance);
 // What a fusion did, for a caller that goes on from it.
 struct FusionOutcome {
     // The gaps it said it could not fuse ("未能融合 ..."): the drawing refused to move a vertex.
@@ -42,14 +47,14 @@ struct FusionOutcome {
 // The same, giving the polygons it visited in drawing order once it has selected them. A fusion
 // moves and adds vertices but never adds or takes away a polygon: afterwards they are still
 // those of the filter and code patterns. With an outcome, says what it did there too.
-void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcDbObjectIdArray& modified, int mode,
-                           double distance, std::optional<std::vector<AcDbObjectId>>& visited,
+void FuseBoundaryPointGaps(const char* filterText, const char* codePatterns, AcDbObjectIdArray& modified,
+                           FusionMode mode, double distance, std::optional<std::vector<AcDbObjectId>>& visited,
                            FusionOutcome* outcome = nullptr);
 
 // As FuseBoundaryPointGaps, but the vertices of class 1 are visited and only the geometry of
 // class 2 around them moves: class 1 keeps its vertices.
 void FusePatchDistrictGaps(const char* filterText1, const char* codePatterns1, const char* filterText2,
-                           const char* codePatterns2, AcDbObjectIdArray& modified, int mode, double distance);
+                           const char* codePatterns2, AcDbObjectIdArray& modified, FusionMode mode, double distance);
 
 // Moves every candidate to the candidates' mean point: a vertex is moved, a point on a side first
 // becomes a vertex. False for an empty list.
