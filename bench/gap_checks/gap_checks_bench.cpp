@@ -37,7 +37,7 @@ struct Town {
 void BM_CheckGaps(benchmark::State& state) {
     Town town(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        cadastral::CheckGaps("*polyline,jzd", "300000", "界址点", 0.1, 0);
+        cadastral::CheckGaps("*polyline,jzd", "300000", "界址点", 0.1, cadastral::GapVertexKind::kBoundaryPoint);
     state.counters["faults"] = static_cast<double>(town.faults.size());
     platform::cad::ClearCommandLine();
 }

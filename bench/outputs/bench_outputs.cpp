@@ -145,7 +145,7 @@ void GapChecks(int parcels) {
     acDocManager->appContextNewDocument(nullptr);
     makedrawing::DrawTown(makedrawing::PlanTown(bench_towns::GapsTown(parcels), bench_towns::kHouseCodesOfOneClass));
     acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
-    cadastral::CheckGaps("*polyline,jzd", "300000", "界址点", 0.1, 0);
+    cadastral::CheckGaps("*polyline,jzd", "300000", "界址点", 0.1, cadastral::GapVertexKind::kBoundaryPoint);
     AcDbObjectIdArray modified;
     cadastral::FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, cadastral::FusionMode::kOntoSides, 0.1);
     SaveCurrent("D:\\gaps.dxf");

@@ -160,7 +160,7 @@ std::string DefaultText() {
 
 }  // namespace
 
-void CheckGaps(const char* filterText, const char* code, const char* caption, double tolerance, int kind) {
+void CheckGaps(const char* filterText, const char* code, const char* caption, double tolerance, GapVertexKind kind) {
     if (!UsableTolerance(tolerance))
         return;
     RereadDecimalSettings();
@@ -178,7 +178,8 @@ void CheckGaps(const char* filterText, const char* code, const char* caption, do
     EraseLayerEntities(kGapMarkerLayer);
     detail::ZoomExtents();
 
-    GapRun run{code, tolerance, kind != 0 ? "拐点" : "界址点", std::string(caption) + "间缝隙检查", filter.get()};
+    GapRun run{code, tolerance, kind != GapVertexKind::kBoundaryPoint ? "拐点" : "界址点",
+               std::string(caption) + "间缝隙检查", filter.get()};
     ClearBrowserItem(run.title.c_str());
     const std::string meter = std::string("正在检查") + caption + "空隙...";
     acedSetStatusBarProgressMeter(meter.c_str(), 0, count);
@@ -219,7 +220,7 @@ void CheckZDKongXi() {
     std::snprintf(prompt, sizeof prompt, "\n请输入检查的最小距离,<%s米>:", DefaultText().c_str());
     double tolerance = 0.0;
     if (AskTolerance(prompt, tolerance))
-        CheckGaps("*polyline,jzd", "300000", "界址点", tolerance, 0);
+        CheckGaps("*polyline,jzd", "300000", "界址点", tolerance, GapVertexKind::kBoundaryPoint);
 }
 
 void CheckTBKongXi() {
@@ -227,7 +228,7 @@ void CheckTBKongXi() {
     std::snprintf(prompt, sizeof prompt, "\n请输入检查的最小距离,<%s米>:", DefaultText().c_str());
     double tolerance = 0.0;
     if (AskTolerance(prompt, tolerance))
-        CheckGaps("*polyline,dlj", "310000", "图斑", tolerance, 0);
+        CheckGaps("*polyline,dlj", "310000", "图斑", tolerance, GapVertexKind::kBoundaryPoint);
 }
 
 void CheckKongXi() {
@@ -250,7 +251,7 @@ void CheckKongXi() {
                   DefaultText().c_str());
     double tolerance = 0.0;
     if (AskTolerance(prompt, tolerance))
-        CheckGaps(chosen.filterText, chosen.code, chosen.caption, tolerance, kind);
+        CheckGaps(chosen.filterText, chosen.code, chosen.caption, tolerance, static_cast<GapVertexKind>(kind));
 }
 
 }  // namespace cadastral

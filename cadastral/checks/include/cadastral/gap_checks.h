@@ -9,10 +9,14 @@ namespace cadastral {
 inline constexpr const char* kGapMarkerLayer = "error";
 inline constexpr double kGapMarkerRadius = 0.3;
 
+// What the findings call a vertex: "界址点" for boundary points, "拐点" for the corners of patches
+// and houses. The numbers are those CheckKongXi offers for the classes.
+enum class GapVertexKind { kBoundaryPoint = 0, kPatchCorner = 1, kHouseCorner = 2 };
+
 // The features of the filter text whose code matches `code`, against each other with the
-// tolerance (metres); `kind` 0 calls a vertex "界址点" in the findings, any other "拐点". The
-// browser item is "<caption>间缝隙检查". A tolerance that is no finite number above 0 does nothing.
-void CheckGaps(const char* filterText, const char* code, const char* caption, double tolerance, int kind);
+// tolerance (metres), their vertices named as `kind` says. The browser item is
+// "<caption>间缝隙检查". A tolerance that is no finite number above 0 does nothing.
+void CheckGaps(const char* filterText, const char* code, const char* caption, double tolerance, GapVertexKind kind);
 
 // Parcels and map patches, after asking for the tolerance (Enter keeps min_dist).
 void CheckZDKongXi();
