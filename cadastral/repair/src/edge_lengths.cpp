@@ -241,10 +241,13 @@ void SelectWithCode(const char* filter, const char* code, AcDbObjectIdArray& ids
     }
 }
 
+// Which parcels drawzdlen labels, by the number its prompt offers.
+enum class LabelledParcels { kEveryParcel = 1, kChosen = 2 };
+
 // The parcels the user chose, or every parcel of the drawing after its length texts on "JZD"
 // went; the latter are selected by their code, which is not read again.
-void CollectParcels(int mode, AcDbObjectIdArray& parcels) {
-    if (mode == 1) {
+void CollectParcels(LabelledParcels which, AcDbObjectIdArray& parcels) {
+    if (which == LabelledParcels::kEveryParcel) {
         AcDbObjectIdArray texts;
         SelectWithCode("TEXT,JZD", kEdgeLengthCode, texts);
         for (int i = 0; i < texts.length(); ++i)
@@ -364,7 +367,7 @@ void drawzdlen() {
     double scale = 500.0;
     GetDrawingScale(scale);
     AcDbObjectIdArray parcels;
-    CollectParcels(mode, parcels);
+    CollectParcels(static_cast<LabelledParcels>(mode), parcels);
     if (parcels.isEmpty()) {
         acutPrintf("\n当前图上没有宗地");
         return;
