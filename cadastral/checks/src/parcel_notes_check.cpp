@@ -5,11 +5,10 @@
 #include <string>
 
 #include "browser_client/browser_client.h"
+#include "cadastral/attribute_data.h"
 #include "drawingutil/entity_xdata.h"
-#include "drawingutil/groups.h"
 #include "entity_attributes.h"
 #include "platform/cad/ads_entity.h"
-#include "platform/cad/db_group.h"
 #include "platform/cad/db_object.h"
 #include "platform/cad/prompts.h"
 #include "platform/text/gbk.h"
@@ -22,20 +21,6 @@ using detail::EntityAttributes;
 constexpr const char* kApp = "MIRET";
 
 bool IsSimpleHouseCode(const std::string& code) { return code == "141200" || code == "141300" || code == "141400"; }
-
-// The members of the entity's group, when it has one.
-bool GroupMembers(AcDbObjectId entity, AcDbObjectIdArray& members) {
-    ads_name name;
-    AcDbObjectId groupId;
-    if (acdbGetAdsName(name, entity) != Acad::eOk || !FindEntityGroup(name, groupId))
-        return false;
-    AcDbGroup* group = nullptr;
-    if (acdbOpenObject(group, groupId, AcDb::kForRead) != Acad::eOk)
-        return false;
-    group->allEntityIds(members);
-    group->close();
-    return true;
-}
 
 }  // namespace
 
@@ -55,7 +40,7 @@ void ParcelIntegrityChecker::CheckHouseNotes(AcDbObjectId house, const EntityAtt
     const bool needStructureNote = !(structure.empty() || structure == "9" || structure == "6");
 
     AcDbObjectIdArray members;
-    if (GroupMembers(house, members)) {
+    if (ReadGroupMembers(house, members)) {
         bool storeyNote = false, structureNote = false;
         // The notes' data as read here serve their own check too: nothing changes them meanwhile.
         std::vector<std::pair<AcDbObjectId, EntityAttributes>> remembered;
@@ -98,7 +83,7 @@ void ParcelIntegrityChecker::CheckParcelNotes(AcDbObjectId parcel, const EntityA
                                               std::size_t boundaryLines, const std::vector<BoundaryPoint>& points,
                                               const CheckGroup* pointTable, const CheckGroup* notes) {
     AcDbObjectIdArray members;
-    if (!GroupMembers(parcel, members))
+    if (!ReadGroupMembers(parcel, members))
         return;
     bool fraction = false, number = false, owner = false, area = false, landClass = false;
     std::size_t lineNotes = 0;

@@ -11,6 +11,7 @@
 #include "drawingutil/distances.h"
 #include "drawingutil/entity_types.h"
 #include "drawingutil/entity_xdata.h"
+#include "drawingutil/groups.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/layers.h"
 #include "geometry/curve_vertex_readers.h"
@@ -266,6 +267,19 @@ bool GetEntityLayerName(AcDbObjectId id, std::string& layer) {
 
 Acad::ErrorStatus OpenGroup(AcDbGroup*& group, AcDbObjectId id, AcDb::OpenMode mode) {
     return acdbOpenObject(group, id, mode);
+}
+
+bool ReadGroupMembers(AcDbObjectId entity, AcDbObjectIdArray& members) {
+    ads_name name;
+    AcDbObjectId groupId;
+    if (acdbGetAdsName(name, entity) != Acad::eOk || !FindEntityGroup(name, groupId))
+        return false;
+    AcDbGroup* group = nullptr;
+    if (acdbOpenObject(group, groupId, AcDb::kForRead) != Acad::eOk)
+        return false;
+    group->allEntityIds(members);
+    group->close();
+    return true;
 }
 
 bool EraseLayerEntities(std::string_view pattern) {

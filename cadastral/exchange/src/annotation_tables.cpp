@@ -106,7 +106,8 @@ TableOutcome WriteFwReZj(CRelationExport& context, const BoundaryPointIndex&) {
     static const DbfFieldDef kFields[] = {{"FWDM", 0, 30, 0}, {"ZJDM", 0, 30, 0}};
     auto houseRows = [&](RelationTable& table, AcDbObjectId house) {
         const std::string code = Attribute(house, "FWDM");
-        const AcDbObjectIdArray members = GroupMembers(house);
+        AcDbObjectIdArray members;
+        ReadGroupMembers(house, members);
         for (int i = 0; i < members.length(); ++i) {
             const AcDbObjectId member = members[i];
             ads_name entity;

@@ -101,7 +101,8 @@ const ParcelLineCache::Entry& ReadParcelNotes(CRelationExport& context, AcDbObje
         return entry;
     entry.notesRead = true;
     std::string code;
-    const AcDbObjectIdArray members = GroupMembers(parcel);
+    AcDbObjectIdArray members;
+    ReadGroupMembers(parcel, members);
     for (int i = 0; i < members.length(); ++i) {
         const AcDbObjectId member = members[i];
         ads_name name;

@@ -6,14 +6,12 @@
 #include "cadastral/config_tables.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
-#include "drawingutil/groups.h"
 #include "drawingutil/layers.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/xdata_items.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_entity.h"
-#include "platform/cad/db_group.h"
 #include "platform/cad/db_polyline.h"
 #include "platform/cad/db_text.h"
 #include "platform/text/gbk.h"
@@ -92,21 +90,6 @@ bool ReadTextCode(AcDbObjectId id, std::string& code) {
 bool IsHouseCode(const std::string& code) {
     std::string featureClass;
     return FindCodeRecord(code, featureClass) && platform::text::GbkEqualNoCase(featureClass, "FW");
-}
-
-// The members of the entity's group, in the group's order; none when it is in no group.
-AcDbObjectIdArray GroupMembers(AcDbObjectId id) {
-    AcDbObjectIdArray members;
-    ads_name name;
-    AcDbObjectId groupId;
-    if (acdbGetAdsName(name, id) != Acad::eOk || !FindEntityGroup(name, groupId))
-        return members;
-    AcDbGroup* group = nullptr;
-    if (acdbOpenObject(group, groupId, AcDb::kForRead) != Acad::eOk)
-        return members;
-    group->allEntityIds(members);
-    group->close();
-    return members;
 }
 
 // The parcel's outline, for selecting what lies in it.

@@ -30,7 +30,6 @@ bool IsText(AcDbObjectId id);
 bool IsPolylineOn(AcDbObjectId id, const char* layer);
 bool ReadTextCode(AcDbObjectId id, std::string& code);
 bool IsHouseCode(const std::string& code);
-AcDbObjectIdArray GroupMembers(AcDbObjectId id);
 bool Outline(AcDbObjectId parcel, AcGePoint2dArray& points);
 
 inline std::uint64_t Key(AcDbObjectId id) { return drawingutil::HandleKey(id.handle()); }

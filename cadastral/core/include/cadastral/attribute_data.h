@@ -57,6 +57,9 @@ bool WriteEntityBasePoint(const ads_name entity, const AcGePoint3d& point);
 // The layer (group 8) of the definition list.
 bool GetEntityLayerName(AcDbObjectId id, std::string& layer);
 Acad::ErrorStatus OpenGroup(AcDbGroup*& group, AcDbObjectId id, AcDb::OpenMode mode);
+// Appends the members of the entity's group, in the group's order; false when the entity is in no
+// group or the group cannot be read.
+bool ReadGroupMembers(AcDbObjectId entity, AcDbObjectIdArray& members);
 // Erases every entity of the model and paper space whose layer matches the pattern (MatchCodePattern);
 // false for an empty pattern.
 bool EraseLayerEntities(std::string_view pattern);
