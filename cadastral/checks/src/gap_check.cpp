@@ -7,6 +7,7 @@
 #include "browser_client/browser_client.h"
 #include "cadastral/attribute_data.h"
 #include "cadastral/entity_selection.h"
+#include "cadastral/format_real.h"
 #include "cadastral/gap_checks.h"
 #include "cadastral/region_selection.h"
 #include "cadastral/settings.h"
@@ -36,12 +37,6 @@ constexpr double kArcTolerance = 0.001;
 
 bool UsableTolerance(double d) { return std::isfinite(d) && d > 0.0; }
 
-std::string Decimal(double value, int decimals) {
-    char text[64] = {};
-    acdbRToS(value, 2, decimals, text);
-    return text;
-}
-
 struct GapRun {
     const char* code;
     double tolerance;
@@ -55,8 +50,8 @@ struct GapRun {
 void ReportNearMiss(GapRun& run, const geometry::Point2d& v, const char* format, const char* word, double gap) {
     const HostSettings& s = Settings();
     char text[256];
-    const std::string x = Decimal(v.x, s.dj_coorddot), y = Decimal(v.y, s.dj_coorddot);
-    const std::string distance = Decimal(gap, s.dj_distdot);
+    const std::string x = FormatDecimal(v.x, s.dj_coorddot), y = FormatDecimal(v.y, s.dj_coorddot);
+    const std::string distance = FormatDecimal(gap, s.dj_distdot);
     if (word != nullptr)
         std::snprintf(text, sizeof text, format, run.findings + 1, x.c_str(), y.c_str(), word, distance.c_str());
     else
@@ -70,8 +65,8 @@ void ReportNearMiss(GapRun& run, const geometry::Point2d& v, const char* format,
 void ReportMissingVertex(GapRun& run, const geometry::Point2d& v) {
     const HostSettings& s = Settings();
     char text[256];
-    std::snprintf(text, sizeof text, "X:%s Y:%s 处缺少%s", Decimal(v.x, s.dj_coorddot).c_str(),
-                  Decimal(v.y, s.dj_coorddot).c_str(), run.word);
+    std::snprintf(text, sizeof text, "X:%s Y:%s 处缺少%s", FormatDecimal(v.x, s.dj_coorddot).c_str(),
+                  FormatDecimal(v.y, s.dj_coorddot).c_str(), run.word);
     ++run.findings;
     ads_point point = {v.x, v.y, 0.0};
     ReportToBrowserPoint(run.title.c_str(), text, point);
@@ -83,7 +78,7 @@ void ReportUnplaced(GapRun& run, const geometry::Point2d& v) {
     const HostSettings& s = Settings();
     char text[256];
     std::snprintf(text, sizeof text, "%d: 点:(%s, %s)坐标超出范围,无法检查空隙", run.findings + 1,
-                  Decimal(v.x, s.dj_coorddot).c_str(), Decimal(v.y, s.dj_coorddot).c_str());
+                  FormatDecimal(v.x, s.dj_coorddot).c_str(), FormatDecimal(v.y, s.dj_coorddot).c_str());
     ++run.findings;
     ReportToBrowserPair(run.title.c_str(), text);
 }

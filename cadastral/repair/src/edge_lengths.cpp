@@ -8,6 +8,7 @@
 
 #include "cadastral/attribute_data.h"
 #include "cadastral/entity_selection.h"
+#include "cadastral/format_real.h"
 #include "cadastral/parcel_boundary.h"
 #include "cadastral/settings.h"
 #include "cadastral/toolkit_text.h"
@@ -58,9 +59,7 @@ double Upright(double angle) {
 std::string LengthText(double length) {
     if (std::fabs(length) <= 1e-7)
         return " ";
-    char text[64] = {};
-    acdbRToS(length, 2, Settings().dj_distdot, text);
-    return text;
+    return FormatDecimal(length, Settings().dj_distdot);
 }
 
 bool IsParcel(const ads_name entity) {

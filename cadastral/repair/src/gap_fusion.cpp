@@ -9,6 +9,7 @@
 
 #include "browser_client/browser_client.h"
 #include "cadastral/entity_selection.h"
+#include "cadastral/format_real.h"
 #include "cadastral/region_selection.h"
 #include "cadastral/settings.h"
 #include "drawingutil/host_objects.h"
@@ -38,12 +39,6 @@ constexpr double kArcTolerance = 0.001;
 // merge commands never fuse more than 1 unit.
 constexpr double kWindowHalfSide = 1.0;
 constexpr double kVisitedFusion = 0.0001;
-
-std::string Decimal(double value, int decimals) {
-    char text[64] = {};
-    acdbRToS(value, 2, decimals, text);
-    return text;
-}
 
 struct FusionRun {
     const resbuf* visitedFilter;
@@ -78,8 +73,8 @@ std::optional<std::vector<AcDbObjectId>> MemberIds(const Selection& selection) {
 void ReportGap(FusionRun& run, const char* format, const FusionCandidate& candidate, double gap) {
     const HostSettings& s = Settings();
     char text[256];
-    std::snprintf(text, sizeof text, format, Decimal(candidate.point.x, s.dj_coorddot).c_str(),
-                  Decimal(candidate.point.y, s.dj_coorddot).c_str(), Decimal(gap, s.dj_distdot).c_str());
+    std::snprintf(text, sizeof text, format, FormatDecimal(candidate.point.x, s.dj_coorddot).c_str(),
+                  FormatDecimal(candidate.point.y, s.dj_coorddot).c_str(), FormatDecimal(gap, s.dj_distdot).c_str());
     ads_point point = {candidate.point.x, candidate.point.y, 0.0};
     ReportToBrowserPoint(run.title, text, point);
     ++run.reports;
