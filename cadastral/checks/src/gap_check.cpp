@@ -210,21 +210,23 @@ void CheckGaps(const char* filterText, const char* code, const char* caption, do
     ShowBrowser();
 }
 
-void CheckZDKongXi() {
+namespace {
+
+// Asks for the tolerance (Enter keeps min_dist), then checks the class, its vertices named as
+// boundary points.
+void AskAndCheckGaps(const char* filterText, const char* code, const char* caption) {
     char prompt[128];
     std::snprintf(prompt, sizeof prompt, "\n请输入检查的最小距离,<%s米>:", DefaultText().c_str());
     double tolerance = 0.0;
     if (AskTolerance(prompt, tolerance))
-        CheckGaps("*polyline,jzd", "300000", "界址点", tolerance, GapVertexKind::kBoundaryPoint);
+        CheckGaps(filterText, code, caption, tolerance, GapVertexKind::kBoundaryPoint);
 }
 
-void CheckTBKongXi() {
-    char prompt[128];
-    std::snprintf(prompt, sizeof prompt, "\n请输入检查的最小距离,<%s米>:", DefaultText().c_str());
-    double tolerance = 0.0;
-    if (AskTolerance(prompt, tolerance))
-        CheckGaps("*polyline,dlj", "310000", "图斑", tolerance, GapVertexKind::kBoundaryPoint);
-}
+}  // namespace
+
+void CheckZDKongXi() { AskAndCheckGaps("*polyline,jzd", "300000", "界址点"); }
+
+void CheckTBKongXi() { AskAndCheckGaps("*polyline,dlj", "310000", "图斑"); }
 
 void CheckKongXi() {
     struct Class {
