@@ -23,20 +23,6 @@ namespace {
 constexpr double kOverlayTolerance = 0.01;
 constexpr double kInsideOffset = 0.1;
 
-// The markers of the last run: every lightweight polyline on "ERROR".
-void DeleteOldMarkers() {
-    detail::SelectionSet markers;
-    if (!SelectByFilterAndCode(markers.Fill(), "lwpolyline,ERROR", "")) {
-        markers.Drop();
-        return;
-    }
-    for (int i = 0; i < markers.Length(); ++i) {
-        ads_name entity;
-        if (acedSSName(markers.Name(), i, entity) == RTNORM)
-            acdbEntDel(entity);
-    }
-}
-
 void Erase(const AcDbObjectIdArray& ids) {
     for (int i = 0; i < ids.length(); ++i) {
         drawingutil::Opened<AcDbEntity> entity(ids[i], AcDb::kForWrite);
@@ -89,7 +75,7 @@ void CheckFW_Intersect_ZD() {
         acutPrintf("\n%s", kNoCodeTableText);
         return;
     }
-    DeleteOldMarkers();
+    EraseErrorMarkers();
     detail::SelectionSet parcels;
     if (!SelectByFilterAndCode(parcels.Fill(), "*polyline,jzd", "300000")) {
         parcels.Drop();

@@ -8,6 +8,7 @@
 #include "browser_client/browser_client.h"
 #include "cadastral/boundary_line_coding.h"
 #include "cadastral/entity_selection.h"
+#include "cadastral/error_marking.h"
 #include "cadastral/feature_picking.h"
 #include "cadastral/parcel_boundary.h"
 #include "cadastral/region_selection.h"
@@ -75,21 +76,6 @@ AcGePoint2dArray HandedPoints(const AcGePoint2dArray& fence) {
     return handed;
 }
 
-// The error markers of earlier checks.
-void EraseOldMarkers() {
-    SelectionSet markers;
-    if (SelectByFilter(markers.Fill(), "lwpolyline,ERROR", "", false)) {
-        const int length = markers.Length();
-        for (int i = 0; i < length; ++i) {
-            ads_name entity;
-            if (acedSSName(markers.Name(), i, entity) == RTNORM)
-                acdbEntDel(entity);
-        }
-    } else {
-        markers.Drop();
-    }
-}
-
 }  // namespace
 
 void ParcelIntegrityChecker::Report(const char* title, const std::string& text, AcDbObjectId id) {
@@ -115,12 +101,12 @@ void ParcelIntegrityChecker::CheckSingleParcel() {
     parcels_.setLogicalLength(0);
     parcels_.append(id);
     BuildLabelIndex();
-    EraseOldMarkers();
+    EraseErrorMarkers();
     CheckParcelAssociations();
 }
 
 bool ParcelIntegrityChecker::CheckParcelsForExport() {
-    EraseOldMarkers();
+    EraseErrorMarkers();
     BuildLabelIndex();
     CheckParcelAssociations();
     return defect_;
@@ -322,7 +308,7 @@ void ParcelIntegrityChecker::ForgetReadings() {
 
 void CHECKSINGLEZD() {
     // The last run's markers go first, so that a cancelled pick leaves none behind.
-    EraseOldMarkers();
+    EraseErrorMarkers();
     ParcelIntegrityChecker checker;
     checker.CheckSingleParcel();
 }

@@ -1,8 +1,10 @@
 #include "cadastral/error_marking.h"
 
+#include "cadastral/entity_selection.h"
 #include "drawingutil/colors.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/layers.h"
+#include "drawingutil/selection_set.h"
 #include "platform/cad/ads_entity.h"
 
 namespace cadastral {
@@ -20,6 +22,20 @@ void MarkErrorEntity(AcDbObjectId id) {
 void MarkErrorEntities(const AcDbObjectIdArray& ids) {
     for (int i = 0; i < ids.length(); ++i)
         MarkErrorEntity(ids[i]);
+}
+
+void EraseErrorMarkers() {
+    drawingutil::SelectionSet markers;
+    if (!SelectByFilter(markers.Fill(), "lwpolyline,ERROR", "", false)) {
+        markers.Drop();
+        return;
+    }
+    const int length = markers.Length();
+    for (int i = 0; i < length; ++i) {
+        ads_name entity;
+        if (markers.At(i, entity))
+            acdbEntDel(entity);
+    }
 }
 
 }  // namespace cadastral

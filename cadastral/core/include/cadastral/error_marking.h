@@ -15,5 +15,7 @@ inline constexpr int kErrorColorIndex = 3;
 void MarkErrorEntity(AcDbObjectId id);
 // MarkErrorEntity for each id, in order.
 void MarkErrorEntities(const AcDbObjectIdArray& ids);
+// Erases the markers of earlier checks: every lightweight polyline on "ERROR".
+void EraseErrorMarkers();
 
 }  // namespace cadastral
