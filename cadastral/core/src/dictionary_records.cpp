@@ -19,7 +19,7 @@ AcDbObjectId NamedObjects() {
 // The entry of the dictionary under the key, made as a T when missing (the dictionary is then
 // opened for write). Null id when it is neither there nor could be made.
 template <typename T>
-AcDbObjectId Entry(AcDbObjectId dictionary, const char* key) {
+AcDbObjectId FindOrAddEntry(AcDbObjectId dictionary, const char* key) {
     AcDbObjectId id;
     {
         Opened<AcDbDictionary> read(dictionary, AcDb::kForRead);
@@ -79,10 +79,10 @@ bool WriteDictionaryRecord(const char* dictionary, const char* record, int value
     Chain data(acutBuildList(90, static_cast<long>(value), 0));
     if (!data)
         return false;
-    AcDbObjectId subId = Entry<AcDbDictionary>(NamedObjects(), dictionary);
+    AcDbObjectId subId = FindOrAddEntry<AcDbDictionary>(NamedObjects(), dictionary);
     if (subId.isNull())
         return false;
-    AcDbObjectId recordId = Entry<AcDbXrecord>(subId, record);
+    AcDbObjectId recordId = FindOrAddEntry<AcDbXrecord>(subId, record);
     Opened<AcDbXrecord> xrecord(recordId, AcDb::kForWrite);
     return xrecord && xrecord->setFromRbChain(*data) == Acad::eOk;
 }
