@@ -77,7 +77,7 @@ AcGePoint3d RoundXY(const AcGePoint3d& point, int decimals) {
 }
 
 // True (and counted) when rounding moved the point at all.
-bool Changed(const AcGePoint3d& before, const AcGePoint3d& after, int& changes) {
+bool CountIfMoved(const AcGePoint3d& before, const AcGePoint3d& after, int& changes) {
     if (before.x == after.x && before.y == after.y && before.z == after.z)
         return false;
     ++changes;
@@ -178,7 +178,7 @@ void PrecisionCorrector::RoundLightweightPolyline(AcDbObjectId id, int& changes)
         AcGePoint3d point;
         polyline->getPointAt(i, point);
         const AcGePoint3d rounded = RoundXY(point, planarDecimals_);
-        if (Changed(point, rounded, changes))
+        if (CountIfMoved(point, rounded, changes))
             polyline->setPointAt(i, AcGePoint2d(rounded.x, rounded.y));
     }
 }
@@ -200,12 +200,12 @@ void PrecisionCorrector::RoundOldPolyline(AcDbObjectId id, int& changes) const {
         if (AcDb2dVertex* vertex = As2dVertex(object.get())) {
             const AcGePoint3d point = vertex->position();
             const AcGePoint3d rounded = RoundXY(point, planarDecimals_);
-            if (Changed(point, rounded, changes))
+            if (CountIfMoved(point, rounded, changes))
                 vertex->setPosition(rounded);
         } else if (auto* vertex3d = AcDb3dPolylineVertex::cast(object.get())) {
             const AcGePoint3d point = vertex3d->position();
             const AcGePoint3d rounded = RoundXY(point, planarDecimals_);
-            if (Changed(point, rounded, changes))
+            if (CountIfMoved(point, rounded, changes))
                 vertex3d->setPosition(rounded);
         }
     }
@@ -216,7 +216,7 @@ void PrecisionCorrector::RoundCircle(AcDbObjectId id, int& changes) const {
     if (AcDbCircle* circle = AsCircle(object.get())) {
         const AcGePoint3d centre = circle->center();
         const AcGePoint3d rounded = RoundXY(centre, planarDecimals_);
-        if (Changed(centre, rounded, changes))
+        if (CountIfMoved(centre, rounded, changes))
             circle->setCenter(rounded);
     }
 }
@@ -228,11 +228,11 @@ void PrecisionCorrector::RoundLine(AcDbObjectId id, int& changes) const {
         return;
     const AcGePoint3d start = line->startPoint();
     const AcGePoint3d roundedStart = RoundXY(start, planarDecimals_);
-    if (Changed(start, roundedStart, changes))
+    if (CountIfMoved(start, roundedStart, changes))
         line->setStartPoint(roundedStart);
     const AcGePoint3d end = line->endPoint();
     const AcGePoint3d roundedEnd = RoundXY(end, planarDecimals_);
-    if (Changed(end, roundedEnd, changes))
+    if (CountIfMoved(end, roundedEnd, changes))
         line->setEndPoint(roundedEnd);
 }
 
@@ -245,7 +245,7 @@ void PrecisionCorrector::RoundBlockReference(AcDbObjectId id, int& changes, ads_
     AcGePoint3d rounded = RoundXY(position, planarDecimals_);
     if (Same(layer.c_str(), "GCD"))
         rounded.z = RoundToDecimals(position.z, elevationDecimals_);
-    if (Changed(position, rounded, changes))
+    if (CountIfMoved(position, rounded, changes))
         reference->setPosition(rounded);
     reference->close();
     if (Same(layer.c_str(), "KZD")) {
@@ -260,7 +260,7 @@ void PrecisionCorrector::RoundPoint(AcDbObjectId id, int& changes) const {
     if (auto* point = AcDbPoint::cast(object.get())) {
         const AcGePoint3d position = point->position();
         const AcGePoint3d rounded = RoundXY(position, planarDecimals_);
-        if (Changed(position, rounded, changes))
+        if (CountIfMoved(position, rounded, changes))
             point->setPosition(rounded);
     }
 }
