@@ -2,6 +2,7 @@
 // their distances, the merge of candidates at their mean point, and the view they work in.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "cadastral/gap_fusion.h"
