@@ -88,11 +88,7 @@ void ExamineVertex(GapRun& run, AcDbObjectId self, const geometry::Point2d& v) {
     const double d = run.tolerance;
     const double same = SamePointTolerance(v);
     // The square around the circle of radius d: a neighbour closer than d can lie anywhere in it.
-    AcGePoint2dArray square;
-    square.append(AcGePoint2d(v.x - d, v.y - d));
-    square.append(AcGePoint2d(v.x + d, v.y - d));
-    square.append(AcGePoint2d(v.x + d, v.y + d));
-    square.append(AcGePoint2d(v.x - d, v.y + d));
+    const AcGePoint2dArray square = SquareAround(AcGePoint2d(v.x, v.y), d);
     detail::SelectionSet around;
     if (!SSGetFromPolygon(around.Fill(), "cp", square, 0.0, run.filter, run.code, false)) {
         around.Drop();

@@ -10,6 +10,7 @@
 #include "cadastral/attribute_data.h"
 #include "cadastral/entity_selection.h"
 #include "cadastral/feature_picking.h"
+#include "cadastral/region_selection.h"
 #include "drawingutil/curve_kinds.h"
 #include "drawingutil/drawing_scale.h"
 #include "drawingutil/entity_types.h"
@@ -362,11 +363,7 @@ bool IsBoundaryJunctionPoint(const ads_name point) {
     double scale = 0;
     GetDrawingScale(scale);
     const double h = scale * 0.001 * 0.7;
-    AcGePoint2dArray square;
-    square.append(AcGePoint2d(c.x - h, c.y - h));
-    square.append(AcGePoint2d(c.x + h, c.y - h));
-    square.append(AcGePoint2d(c.x + h, c.y + h));
-    square.append(AcGePoint2d(c.x - h, c.y + h));
+    const AcGePoint2dArray square = SquareAround(c, h);
     SelectionSet selection;
     if (!SelectByPolygon(square, selection.Fill(), "CP", 0, 0))
         selection.Drop();

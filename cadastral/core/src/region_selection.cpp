@@ -96,4 +96,13 @@ bool SelectInPolygonByFilter(ads_name selection, std::string_view mode, const Ac
     return SSGetFromPolygon(selection, mode, points, offset, filter.get(), codePattern, zoom);
 }
 
+AcGePoint2dArray SquareAround(const AcGePoint2d& centre, double half) {
+    AcGePoint2dArray square;
+    square.append(AcGePoint2d(centre.x - half, centre.y - half));
+    square.append(AcGePoint2d(centre.x + half, centre.y - half));
+    square.append(AcGePoint2d(centre.x + half, centre.y + half));
+    square.append(AcGePoint2d(centre.x - half, centre.y + half));
+    return square;
+}
+
 }  // namespace cadastral

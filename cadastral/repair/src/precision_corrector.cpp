@@ -12,6 +12,7 @@
 #include "cadastral/main_app_services.h"
 #include "cadastral/module_resources.h"
 #include "cadastral/precision_dialog.h"
+#include "cadastral/region_selection.h"
 #include "drawingutil/document_lock.h"
 #include "drawingutil/entity_types.h"
 #include "drawingutil/feature_codes.h"
@@ -129,11 +130,7 @@ void AddSharedVertex(const ads_name district, const AcGePoint2d& p) {
 }
 
 void ShareWithDistricts(const AcGePoint2d& p) {
-    AcGePoint2dArray square;
-    square.append(AcGePoint2d(p.x - kSearchHalfSide, p.y - kSearchHalfSide));
-    square.append(AcGePoint2d(p.x + kSearchHalfSide, p.y - kSearchHalfSide));
-    square.append(AcGePoint2d(p.x + kSearchHalfSide, p.y + kSearchHalfSide));
-    square.append(AcGePoint2d(p.x - kSearchHalfSide, p.y + kSearchHalfSide));
+    const AcGePoint2dArray square = SquareAround(p, kSearchHalfSide);
     drawingutil::SelectionSet found;
     if (!SelectByPolygon(square, found.Fill(), "cp", 0, 1)) {
         found.Drop();

@@ -22,6 +22,10 @@ bool SelectByMode(ads_name selection, std::string_view mode, const AcGePoint3d& 
 bool SSGetFromPolygon(ads_name selection, std::string_view mode, const AcGePoint2dArray& points, double offset,
                       const resbuf* filter, std::string_view codePattern, bool zoom);
 
+// The square of half side `half` around the point, counter-clockwise from its lower left corner:
+// the polygon of a selection around a point.
+AcGePoint2dArray SquareAround(const AcGePoint2d& centre, double half);
+
 // SSGetFromPolygon with the filter of a filter text "type,layer;...".
 bool SelectInPolygonByFilter(ads_name selection, std::string_view mode, const AcGePoint2dArray& points, double offset,
                              std::string_view filterText, std::string_view codePattern, bool zoom);
