@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/cad/command_processor.h"
 #include "platform/cad/db_view_record.h"
 
 #include "drawingutil/message_pump.h"
@@ -49,3 +50,5 @@ bool EnsurePointsVisible(const AcGePoint2dArray& points, double margin) {
     PumpMessages();
     return true;
 }
+
+void ZoomExtents() { acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE); }

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "drawingutil/command_table.h"
 #include "drawingutil/lisp_table.h"
 #include "drawingutil/module_entry.h"
+#include "drawingutil/progress_scope.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/documents.h"
 #include "platform/cad/lisp_functions.h"
+#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/rx_dictionary.h"
 #include "platform/ui/resources.h"
@@ -194,6 +197,45 @@ TEST_F(ModulePlumbingTest, HostMessagesAreAnsweredAndNothingThrownLeavesTheModul
     const drawingutil::ModuleEntry empty = {nullptr, nullptr, nullptr};
     for (int msg = AcRx::kInitAppMsg; msg <= AcRx::kUnloadDwgMsg; ++msg)
         EXPECT_EQ(drawingutil::AnswerHostMessage(empty, static_cast<AcRx::AppMsgCode>(msg), nullptr), AcRx::kRetOK);
+}
+
+TEST(ProgressScopeTest, TheMeterGoesOnEveryWayOutAndLeavesALaterOneAlone) {
+    using drawingutil::ProgressScope;
+    const platform::cad::ProgressMeterState& meter = platform::cad::ProgressMeter();
+    {
+        ProgressScope none(nullptr, 10);
+        EXPECT_FALSE(none.shown());
+        EXPECT_FALSE(meter.shown);
+        EXPECT_FALSE(none.Step(3));
+    }
+    try {
+        ProgressScope pass("pass", 10);
+        EXPECT_TRUE(meter.shown);
+        EXPECT_EQ(meter.label, "pass");
+        EXPECT_EQ(meter.maximum, 10);
+        EXPECT_TRUE(pass.Step(12));
+        EXPECT_EQ(meter.position, 10);
+        throw std::runtime_error("stop");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(meter.shown);
+
+    // An inner pass takes the meter away; the outer one shows it again.
+    ProgressScope outer("outer", 4);
+    { ProgressScope inner("inner", 2); }
+    EXPECT_FALSE(outer.Step(1));
+    outer.Reshow();
+    EXPECT_TRUE(outer.Step(1));
+    EXPECT_EQ(meter.label, "outer");
+
+    // One ended early does not take away the meter shown after it.
+    outer.End();
+    auto first = std::make_unique<ProgressScope>("first", 4);
+    first->End();
+    ProgressScope later("later", 3);
+    first.reset();
+    EXPECT_TRUE(meter.shown);
+    EXPECT_EQ(meter.label, "later");
 }
 
 }  // namespace

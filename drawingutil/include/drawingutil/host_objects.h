@@ -23,6 +23,16 @@ inline bool IdOfName(const ads_name entity, AcDbObjectId& id) {
     return acdbGetObjectId(id, entity) == Acad::eOk && !id.isNull();
 }
 
+// The object id of an entity name; the null id for a name the host does not know.
+inline AcDbObjectId IdOf(const ads_name entity) {
+    AcDbObjectId id;
+    IdOfName(entity, id);
+    return id;
+}
+
+// The entity name of an object id; false for an id the host cannot name.
+inline bool NameOf(AcDbObjectId id, ads_name name) { return acdbGetAdsName(name, id) == Acad::eOk; }
+
 // An object opened through its id and closed when this goes out of scope.
 template <typename T>
 class Opened {

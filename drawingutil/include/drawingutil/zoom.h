@@ -1,4 +1,5 @@
-// Zooming the current viewport to a window, and out just enough to show points.
+// Zooming the current viewport to the drawing's extents, to a window, and out just enough to show
+// points.
 #pragma once
 
 #include "platform/cad/ac_array.h"
@@ -16,3 +17,6 @@ bool ZoomToWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2);
 // the margin, then lets the host handle pending messages once. True when it zoomed; false for no
 // points or when the view already shows them.
 bool EnsurePointsVisible(const AcGePoint2dArray& points, double margin);
+// Shows the whole drawing, as the host's ZOOM Extents does: the graphical selections that follow
+// see only what lies in the view.
+void ZoomExtents();
