@@ -27,8 +27,8 @@
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
-#include "platform/cad/command_processor.h"
-#include "platform/cad/progress_meter.h"
+#include "drawingutil/progress_scope.h"
+#include "drawingutil/zoom.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 #include "platform/cad/system_variables.h"
@@ -39,6 +39,7 @@ namespace {
 
 using drawingutil::Chain;
 using drawingutil::IdOfName;
+using drawingutil::ProgressScope;
 
 constexpr const char* kDistrictCode = "321000";
 // What a district's selection takes around its outline, and how far a parcel's window reaches
@@ -56,16 +57,6 @@ constexpr std::size_t kNumberDigits = 7;
 // branch) of the parcel-code layout.
 constexpr std::size_t kDistrictCodeLength = 12;
 constexpr std::size_t kParcelNumberLength = 13;
-
-// The status bar's progress meter for one loop, restored on every way out.
-class Meter {
-public:
-    Meter(const char* label, int count) { acedSetStatusBarProgressMeter(label, 0, count); }
-    ~Meter() { acedRestoreStatusBar(); }
-    Meter(const Meter&) = delete;
-    Meter& operator=(const Meter&) = delete;
-    void Step(int position) { acedSetStatusBarProgressMeterPos(position); }
-};
 
 // A selection set freed when the holder goes.
 struct Selection {
@@ -252,7 +243,7 @@ void AnnotationCoder::CodeDistrictFeatures(const ads_name selection, std::int32_
     acedSSLength(selection, &count);
     BoundaryLineCoder& lines = Lines();
     {
-        Meter meter("\n正在为社区内地物添加注记编码...", count);
+        ProgressScope meter("\n正在为社区内地物添加注记编码...", count);
         for (Adesk::Int32 i = 0; i < count; ++i) {
             meter.Step(i);
             ads_name entity{};
@@ -337,7 +328,7 @@ void AnnotationCoder::Recode(const ads_name entity, const std::string& districtC
 }
 
 bool AnnotationCoder::Run() {
-    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+    ZoomExtents();
     ClearVertexCodes();
     overlong_ = 0;
     // What is read once is read once for each run.
@@ -402,7 +393,7 @@ bool AnnotationCoder::Run() {
         static_cast<std::size_t>(layout.SegmentLength(kDistrictSegment) + layout.SegmentLength(kStreetSegment) +
                                  layout.SegmentLength(kBlockSegment));
     {
-        Meter meter("正在添加注记编码...", static_cast<int>(districts.size()));
+        ProgressScope meter("正在添加注记编码...", static_cast<int>(districts.size()));
         for (std::size_t i = 0; i < districts.size(); ++i) {
             meter.Step(static_cast<int>(i));
             ads_name district{};
@@ -493,7 +484,7 @@ void AnnotationCoder::NumberHouses() {
         return houses.WindowPolygon(polygon, viewLow, viewHigh, selected);
     };
     const Adesk::Int32 count = parcels.Length();
-    Meter meter("正在为房屋添加隶属宗地,房屋编号...", count);
+    ProgressScope meter("正在为房屋添加隶属宗地,房屋编号...", count);
     std::vector<AcDbObjectId> inside;
     for (Adesk::Int32 i = 0; i < count; ++i) {
         meter.Step(i);

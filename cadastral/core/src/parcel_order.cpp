@@ -8,7 +8,7 @@
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/vertex_order.h"
-#include "platform/cad/command_processor.h"
+#include "drawingutil/zoom.h"
 #include "platform/cad/progress_meter.h"
 #include "platform/cad/selection.h"
 
@@ -33,7 +33,7 @@ bool OrderParcelVertices(const ads_name parcel) {
 
 void OrderDrawingOnActivation() {
     drawingutil::DocumentLock lock;
-    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+    ZoomExtents();
     ads_name selection;
     bool selected = SelectByFilter(selection, "lwpolyline,JZD;polyline,JZD", "", false);
     int marker = 0;

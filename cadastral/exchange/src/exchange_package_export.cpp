@@ -23,6 +23,7 @@
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/selection_set.h"
+#include "drawingutil/zoom.h"
 #include "handle_table.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
@@ -441,7 +442,7 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
                 if (made)
                     CallExportShp(chosen.Name(), packageFolder.c_str());
             } else {
-                acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+                ZoomExtents();
                 Selection all;
                 acutPrintf("\n　正在选择实体...");
                 if (acedSSGet("X", nullptr, nullptr, nullptr, all.Fill()) != RTNORM) {

@@ -11,12 +11,12 @@
 #include "drawingutil/groups.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/layers.h"
+#include "drawingutil/progress_scope.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_dictionary.h"
 #include "platform/cad/db_group.h"
 #include "platform/cad/db_line.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 #include "platform/text/gbk.h"
@@ -109,10 +109,10 @@ void FENSHUXIAN() {
     double scale = 1000.0;
     GetDrawingScale(scale);
     const double h = scale * 0.001;
-    acedSetStatusBarProgressMeter("正在将分数线由直线改为文字注记...", 0, static_cast<int>(length));
+    drawingutil::ProgressScope progress("正在将分数线由直线改为文字注记...", static_cast<int>(length));
     int converted = 0;
     for (Adesk::Int32 i = 0; i < length; ++i) {
-        acedSetStatusBarProgressMeterPos(static_cast<int>(i));
+        progress.Step(static_cast<int>(i));
         ads_name line;
         AcDbObjectId id;
         if (acedSSName(lines, i, line) != RTNORM || !IsNoteLine(line) || acdbGetObjectId(id, line) != Acad::eOk)
@@ -120,7 +120,7 @@ void FENSHUXIAN() {
         if (ConvertFractionLine(id, 2 * h))
             ++converted;
     }
-    acedRestoreStatusBar();
+    progress.End();
     acedSSFree(lines);
     acutPrintf("\n成功改正 %d 个 \n请运行 \"自动加注记编码\" 命令,为新加入的文字添加注记编码及编码流水号", converted);
 }

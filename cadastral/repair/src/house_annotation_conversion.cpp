@@ -17,17 +17,17 @@
 #include "drawingutil/groups.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/progress_scope.h"
 #include "drawingutil/selection_set.h"
 #include "drawingutil/view_window.h"
+#include "drawingutil/zoom.h"
 #include "platform/cad/ads_entity.h"
-#include "platform/cad/command_processor.h"
 #include "platform/cad/db_curve.h"
 #include "platform/cad/db_group.h"
 #include "platform/cad/db_view_record.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 #include "platform/text/gbk.h"
-#include "progress_scope.h"
 
 namespace cadastral {
 
@@ -363,10 +363,10 @@ void CONVERTFWZJ_QZ() {
     }
 
     ViewKeeper view;
-    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+    ZoomExtents();
     const Adesk::Int32 length = houses.Length();
     {
-        ProgressScope progress("正在转换房屋注记", static_cast<int>(length));
+        drawingutil::ProgressScope progress("正在转换房屋注记", static_cast<int>(length));
         std::vector<HousePlan> plans;
         std::string code;
         for (Adesk::Int32 i = 0; i < length; ++i) {

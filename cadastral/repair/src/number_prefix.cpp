@@ -4,12 +4,12 @@
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/progress_scope.h"
 #include "drawingutil/selection_set.h"
 #include "platform/cad/db_text.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/resbuf.h"
 #include "platform/text/gbk.h"
-#include "progress_scope.h"
 
 namespace cadastral {
 
@@ -62,7 +62,7 @@ void DELETEJZDPRE() {
     const Adesk::Int32 length = selection.Length();
     int count = 0;
     {
-        ProgressScope progress("删除界址点注记前缀...", static_cast<int>(length));
+        drawingutil::ProgressScope progress("删除界址点注记前缀...", static_cast<int>(length));
         std::string code;
         for (Adesk::Int32 i = 0; i < length; ++i) {
             progress.Step(static_cast<int>(i));

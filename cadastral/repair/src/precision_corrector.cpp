@@ -20,6 +20,7 @@
 #include "drawingutil/layers.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/progress_scope.h"
 #include "drawingutil/selection_set.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/ads_units.h"
@@ -36,7 +37,6 @@
 #include "platform/cad/main_frame.h"
 #include "platform/cad/selection.h"
 #include "platform/text/gbk.h"
-#include "progress_scope.h"
 
 namespace cadastral {
 
@@ -326,7 +326,7 @@ void PrecisionCorrector::CorrectDrawingPrecision() {
         controlPoints.Drop();
     int changes = 0;
     {
-        ProgressScope progress("正在修正精度....", static_cast<int>(length));
+        drawingutil::ProgressScope progress("正在修正精度....", static_cast<int>(length));
         std::string typeName, code;
         for (Adesk::Int32 i = 0; i < length; ++i) {
             progress.Step(static_cast<int>(i));

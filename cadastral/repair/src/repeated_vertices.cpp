@@ -6,6 +6,7 @@
 #include "drawingutil/entity_types.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/progress_scope.h"
 #include "drawingutil/selection_set.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_curve.h"
@@ -13,7 +14,6 @@
 #include "platform/cad/db_polyline.h"
 #include "platform/cad/db_vertex.h"
 #include "platform/cad/prompts.h"
-#include "progress_scope.h"
 
 namespace cadastral {
 
@@ -138,7 +138,7 @@ void DELELELASTSAMEPT() {
     const Adesk::Int32 length = selection.Length();
     int removed = 0;
     {
-        ProgressScope progress("\n正在删除多段线上重复点...", static_cast<int>(length));
+        drawingutil::ProgressScope progress("\n正在删除多段线上重复点...", static_cast<int>(length));
         for (Adesk::Int32 i = 0; i < length; ++i) {
             progress.Step(static_cast<int>(i));
             ads_name entity;
