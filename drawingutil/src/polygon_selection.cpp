@@ -147,7 +147,7 @@ bool SelectByPolygon(const AcGePoint2dArray& points, const char* mode, double of
         for (Adesk::Int32 i = 0; i < count; ++i) {
             ads_name member{};
             AcDbObjectId id;
-            if (acedSSName(set, i, member) == RTNORM && acdbGetObjectId(id, member) == Acad::eOk)
+            if (acedSSName(set, i, member) == RTNORM && IdOfName(member, id))
                 selected.push_back(id);
         }
         acedSSFree(set);

@@ -265,6 +265,6 @@ bool ConvertTo2dPolyline(ads_name entity) {
     // The 2D polyline now holds the id; the old object has left the drawing.
     poly->close();
     delete lw;
-    acdbGetAdsName(entity, id);
+    NameOf(id, entity);
     return true;
 }

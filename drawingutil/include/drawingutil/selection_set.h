@@ -9,6 +9,8 @@
 #include "platform/cad/resbuf.h"
 #include "platform/cad/selection.h"
 
+#include "drawingutil/host_objects.h"
+
 namespace drawingutil {
 
 class SelectionSet {
@@ -40,9 +42,7 @@ public:
     }
     // The entity's name at an index, and with it its id; false when either cannot be had.
     bool At(int index, ads_name entity) const { return held_ && acedSSName(name_, index, entity) == RTNORM; }
-    bool At(int index, ads_name entity, AcDbObjectId& id) const {
-        return At(index, entity) && acdbGetObjectId(id, entity) == Acad::eOk && !id.isNull();
-    }
+    bool At(int index, ads_name entity, AcDbObjectId& id) const { return At(index, entity) && IdOfName(entity, id); }
     bool Member(const ads_name entity) const { return held_ && acedSSMemb(entity, name_) == RTNORM; }
     void Add(const ads_name entity) {
         if (held_)
