@@ -42,7 +42,7 @@ std::string SlidePath(const char* name) {
 void Recolor(const std::vector<AcDbObjectId>& ids, int index) {
     for (AcDbObjectId id : ids) {
         ads_name name;
-        if (!id.isNull() && acdbGetAdsName(name, id) == Acad::eOk)
+        if (drawingutil::NameOf(id, name))
             SetEntityColorIndex(name, index);
     }
 }
@@ -202,10 +202,7 @@ void SubtractRegions(AcDbObjectId first, const std::vector<AcDbObjectId>& others
 
 AcDbObjectId LastEntity() {
     ads_name last;
-    AcDbObjectId id;
-    if (acdbEntLast(last) == RTNORM)
-        acdbGetObjectId(id, last);
-    return id;
+    return acdbEntLast(last) == RTNORM ? drawingutil::IdOf(last) : AcDbObjectId();
 }
 
 void ShowRegionSlide(const std::vector<InfoPointList>& rings) {
@@ -223,7 +220,7 @@ void ShowRegionSlide(const std::vector<InfoPointList>& rings) {
     SubtractRegions(region, std::vector<AcDbObjectId>(regions.begin() + 1, regions.end()));
     const AcDbObjectId before = LastEntity();
     ads_name name;
-    acdbGetAdsName(name, region);
+    drawingutil::NameOf(region, name);
     acedCommand(RTSTR, "hatch", RTSTR, "s", RTENAME, name, RTSTR, "", RTNONE);
     const AcDbObjectId hatch = LastEntity();
     if (!hatch.isNull() && hatch != before)
