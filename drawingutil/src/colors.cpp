@@ -8,10 +8,9 @@
 using namespace drawingutil;
 
 void SetEntityColorIndex(const ads_name entity, int colorIndex) {
-    AcDbObjectId id;
-    if (colorIndex < 0 || colorIndex > 256 || !IdOfName(entity, id))
+    if (colorIndex < 0 || colorIndex > 256)
         return;
-    Opened<AcDbEntity> object(id, AcDb::kForWrite);
+    Opened<AcDbEntity> object(entity, AcDb::kForWrite);
     if (object)
         object->setColorIndex(static_cast<Adesk::UInt16>(colorIndex), true);
 }

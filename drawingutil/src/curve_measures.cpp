@@ -35,10 +35,7 @@ bool CurveElevation(const ads_name entity, double& elevation) {
 }
 
 void SetCurveElevation(const ads_name entity, double elevation) {
-    AcDbObjectId id;
-    if (!IdOfName(entity, id))
-        return;
-    Opened<AcDbEntity> object(id, AcDb::kForWrite);
+    Opened<AcDbEntity> object(entity, AcDb::kForWrite);
     if (!object)
         return;
     const AcRxClass* cls = object->isA();

@@ -26,10 +26,7 @@ AcGePoint3d Moved(const AcGePoint3d& from, double angle, double distance) {
 
 void GetTextString(const ads_name entity, std::string& text) {
     text.clear();
-    AcDbObjectId id;
-    if (!IdOfName(entity, id))
-        return;
-    Opened<AcDbEntity> object(id, AcDb::kForRead);
+    Opened<AcDbEntity> object(entity, AcDb::kForRead);
     if (const AcDbText* t = AsEntityText(object.get()))
         text = t->textStringConst();
 }
@@ -39,10 +36,7 @@ bool GetTextBoxCorners(const ads_name entity, AcGePoint3d& c1, AcGePoint3d& c2, 
     if (!GetEntityTypeName(entity, type) || !(platform::text::GbkEqualNoCase(type.c_str(), "TEXT") ||
                                               platform::text::GbkEqualNoCase(type.c_str(), "ATTRIB")))
         return false;
-    AcDbObjectId id;
-    if (!IdOfName(entity, id))
-        return false;
-    Opened<AcDbEntity> object(id, AcDb::kForRead);
+    Opened<AcDbEntity> object(entity, AcDb::kForRead);
     const AcDbText* text = AsEntityText(object.get());
     if (text == nullptr)
         return false;
@@ -77,10 +71,7 @@ bool GetBlockPosition(const ads_name entity, AcGePoint3d& point) {
 }
 
 bool GetCircleCenter(const ads_name entity, AcGePoint3d& point) {
-    AcDbObjectId id;
-    if (!IdOfName(entity, id))
-        return false;
-    Opened<AcDbEntity> object(id, AcDb::kForRead);
+    Opened<AcDbEntity> object(entity, AcDb::kForRead);
     const AcDbCircle* circle = AsCircle(object.get());
     if (circle == nullptr)
         return false;

@@ -75,10 +75,7 @@ Acad::ErrorStatus OpenBlockReference(AcDbBlockReference*& reference, AcDbObjectI
 }
 
 bool IsCurve(const ads_name entity) {
-    AcDbObjectId id;
-    if (!IdOfName(entity, id))
-        return false;
-    Opened<AcDbObject> object(id, AcDb::kForRead);
+    Opened<AcDbObject> object(entity, AcDb::kForRead);
     return IsKindOfClass(object.get(), AcDbCurve::desc());
 }
 

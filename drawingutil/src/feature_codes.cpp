@@ -8,10 +8,7 @@
 using namespace drawingutil;
 
 resbuf* GetCodeXData(const ads_name entity) {
-    AcDbObjectId id;
-    if (!IdOfName(entity, id))
-        return nullptr;
-    Opened<AcDbObject> object(id, AcDb::kForRead);
+    Opened<AcDbObject> object(entity, AcDb::kForRead);
     return object ? object->xData(kFeatureCodeApp) : nullptr;
 }
 

@@ -47,10 +47,9 @@ Acad::ErrorStatus EnsureLayer(AcDbEntity* entity, const char* layer) {
 }
 
 void SetEntityLayer(const ads_name entity, const char* layer) {
-    AcDbObjectId id;
-    if (layer == nullptr || *layer == '\0' || !IdOfName(entity, id))
+    if (layer == nullptr || *layer == '\0')
         return;
-    Opened<AcDbEntity> object(id, AcDb::kForWrite);
+    Opened<AcDbEntity> object(entity, AcDb::kForWrite);
     if (object)
         EnsureLayer(object.get(), layer);
 }

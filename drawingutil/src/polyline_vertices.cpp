@@ -191,10 +191,7 @@ bool GetOpenCurvePoints(AcDbEntity* entity, AcGePoint2dArray& points, int fit) {
 }
 
 bool GetCurvePoints(const ads_name entity, AcGePoint2dArray& points, int fit) {
-    AcDbObjectId id;
-    if (!IdOfName(entity, id))
-        return false;
-    Opened<AcDbEntity> object(id, AcDb::kForRead);
+    Opened<AcDbEntity> object(entity, AcDb::kForRead);
     return object && GetOpenCurvePoints(object.get(), points, fit);
 }
 
@@ -223,10 +220,7 @@ bool GetPolylineBulges(AcDbEntity* entity, AcGeDoubleArray& bulges, int fit) {
 }
 
 bool GetCurveBulges(const ads_name entity, AcGeDoubleArray& bulges, int fit) {
-    AcDbObjectId id;
-    if (!IdOfName(entity, id))
-        return false;
-    Opened<AcDbEntity> object(id, AcDb::kForRead);
+    Opened<AcDbEntity> object(entity, AcDb::kForRead);
     return object && GetPolylineBulges(object.get(), bulges, fit);
 }
 
@@ -234,10 +228,7 @@ void SetPolylineVertices(const ads_name entity, const AcGePoint2dArray& points) 
     double width = 0;
     if (points.length() < 2 || !GetPolylineWidth(entity, width))
         return;
-    AcDbObjectId id;
-    if (!IdOfName(entity, id))
-        return;
-    Opened<AcDbEntity> object(id, AcDb::kForWrite);
+    Opened<AcDbEntity> object(entity, AcDb::kForWrite);
     if (AcDbPolyline* lw = AsPolyline(object.get()))
         SetLightweightVertices(lw, points);
     else if (AcDb2dPolyline* poly = As2dPolyline(object.get()))

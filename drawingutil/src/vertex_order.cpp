@@ -206,10 +206,7 @@ bool Reorder2d(AcDb2dPolyline* poly, int start, bool reverse) {
 }  // namespace
 
 bool ReorderPolylineVertices(const ads_name entity, int start, bool reverse) {
-    AcDbObjectId id;
-    if (!IdOfName(entity, id))
-        return false;
-    Opened<AcDbEntity> object(id, AcDb::kForWrite);
+    Opened<AcDbEntity> object(entity, AcDb::kForWrite);
     if (AcDbPolyline* lw = AsPolyline(object.get())) {
         if (start == 0 && !reverse)
             return true;

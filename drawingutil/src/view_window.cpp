@@ -115,10 +115,7 @@ bool GetPointsExtents(const AcGePoint2dArray& points, AcGePoint3d& lowerLeft, Ac
 }
 
 bool EntityExtents(const ads_name entity, AcGePoint3d& lowerLeft, AcGePoint3d& upperRight, double margin) {
-    AcDbObjectId id;
-    if (!IdOfName(entity, id))
-        return false;
-    Opened<AcDbEntity> object(id, AcDb::kForRead);
+    Opened<AcDbEntity> object(entity, AcDb::kForRead);
     AcDbExtents extents;
     if (!object || !GeomExtentsOf(*object.get(), extents))
         return false;

@@ -10,6 +10,8 @@
 #include "platform/cad/db_polyline.h"
 #include "platform/cad/db_vertex.h"
 
+#include "drawingutil/host_objects.h"
+
 namespace geometry {
 namespace {
 
@@ -119,12 +121,12 @@ bool ReadEntityPoints(AcDbObjectId id, PointList& vertices) {
 
 bool ReadEntityVerticesByName(const ads_name entity, PointList& vertices, DoubleList& bulges) {
     AcDbObjectId id;
-    return acdbGetObjectId(id, entity) == Acad::eOk && ReadEntityVertices(id, vertices, bulges);
+    return drawingutil::IdOfName(entity, id) && ReadEntityVertices(id, vertices, bulges);
 }
 
 bool ReadEntityPointsByName(const ads_name entity, PointList& vertices) {
     AcDbObjectId id;
-    return acdbGetObjectId(id, entity) == Acad::eOk && ReadEntityPoints(id, vertices);
+    return drawingutil::IdOfName(entity, id) && ReadEntityPoints(id, vertices);
 }
 
 }  // namespace geometry
