@@ -34,6 +34,18 @@ bool PartsClockwise(size_t count, PartOf partOf) {
     return sum >= 0.0;
 }
 
+// An edge along the points (at least 2) from one node to the other; direction 1 for a twin.
+TopoEdge EdgeAlong(const PointList& points, int direction, uint32_t fromNode, uint32_t toNode) {
+    TopoEdge edge;
+    edge.direction = direction;
+    edge.firstDirection = {points[1].x - points[0].x, points[1].y - points[0].y};
+    edge.angle = VectorAngle(edge.firstDirection.x, edge.firstDirection.y);
+    edge.fromNode = fromNode;
+    edge.toNode = toNode;
+    edge.points = points;
+    return edge;
+}
+
 }  // namespace
 
 bool IsPartsClockwise(const std::vector<PointList>& parts) {
@@ -87,24 +99,9 @@ void FaceTracer::AddEdge(PointList& points, bool forward) {
 
     const uint32_t s = GetOrCreateNode(points.front());
     const uint32_t e = GetOrCreateNode(points.back());
-    TopoEdge edge;
-    edge.direction = 0;
-    edge.firstDirection = {points[1].x - points[0].x, points[1].y - points[0].y};
-    edge.angle = VectorAngle(edge.firstDirection.x, edge.firstDirection.y);
-    edge.fromNode = s;
-    edge.toNode = e;
-    edge.points = points;
-    InsertEdge(s, std::move(edge), forward);
-
+    InsertEdge(s, EdgeAlong(points, 0, s, e), forward);
     std::reverse(points.begin(), points.end());
-    TopoEdge twin;
-    twin.direction = 1;
-    twin.firstDirection = {points[1].x - points[0].x, points[1].y - points[0].y};
-    twin.angle = VectorAngle(twin.firstDirection.x, twin.firstDirection.y);
-    twin.fromNode = e;
-    twin.toNode = s;
-    twin.points = points;
-    InsertEdge(e, std::move(twin), forward);
+    InsertEdge(e, EdgeAlong(points, 1, e, s), forward);
 }
 
 void FaceTracer::InsertEdge(uint32_t node, TopoEdge edge, bool forward) {

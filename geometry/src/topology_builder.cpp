@@ -21,11 +21,13 @@ constexpr double kSameCut = 1e-7;        // parameters closer than this are one 
 constexpr double kStraightBulge = 1e-6;  // pieces of segments with a smaller bulge are straight
 constexpr double kSegmentIndexNudge = 1e-12;
 
-// Cut points whose parameter is not a number cannot be placed on the ring.
-void RemoveUnplaceable(PointList& points, DoubleList& params) {
-    size_t kept = 0;
-    for (size_t i = 0; i < params.size(); ++i) {
-        if (!std::isfinite(params[i]))
+// Keeps, in order, the cuts (a point and its parameter) from `from` on that `keep` takes by index;
+// those before `from` stay. keep may read the parameters before i: only those are written to.
+template <typename Keep>
+void KeepCuts(PointList& points, DoubleList& params, size_t from, Keep keep) {
+    size_t kept = from;
+    for (size_t i = from; i < params.size(); ++i) {
+        if (!keep(i))
             continue;
         points[kept] = points[i];
         params[kept] = params[i];
@@ -35,20 +37,16 @@ void RemoveUnplaceable(PointList& points, DoubleList& params) {
     params.resize(kept);
 }
 
+// Cut points whose parameter is not a number cannot be placed on the ring.
+void RemoveUnplaceable(PointList& points, DoubleList& params) {
+    KeepCuts(points, params, 0, [&](size_t i) { return std::isfinite(params[i]); });
+}
+
 // Of a run of sorted parameters each closer than kSameCut to the one before, the first stays.
 void MergeCloseCuts(PointList& points, DoubleList& params) {
     if (params.empty())
         return;
-    size_t kept = 1;
-    for (size_t i = 1; i < params.size(); ++i) {
-        if (std::fabs(params[i - 1] - params[i]) < kSameCut)
-            continue;
-        points[kept] = points[i];
-        params[kept] = params[i];
-        ++kept;
-    }
-    points.resize(kept);
-    params.resize(kept);
+    KeepCuts(points, params, 1, [&](size_t i) { return !(std::fabs(params[i - 1] - params[i]) < kSameCut); });
 }
 
 bool IsFinite(const Point2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
