@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <vector>
 
 #include "geometry/cell_grid.h"
@@ -67,6 +68,17 @@ TEST(CellGrid, FarHugeAndNoNumberCoordinates) {
     EXPECT_TRUE(std::find(none.begin(), none.end(), 5u) != none.end());
     Values found;
     EXPECT_FALSE(grid.Find(Box(-kHuge, 0, kHuge, 0), found));
+}
+
+TEST(CellGrid, ExactKeysNeverShareACell) {
+    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+    const std::vector<std::int64_t> indexes = {kLow, kLow + 1, -65536, -1, 0, 1, 65536, kHigh - 1, kHigh};
+    std::set<std::uint64_t> keys;
+    for (std::int64_t x : indexes)
+        for (std::int64_t y : indexes)
+            keys.insert(ExactCellKey(x, y));
+    EXPECT_EQ(keys.size(), indexes.size() * indexes.size());
 }
 
 }  // namespace

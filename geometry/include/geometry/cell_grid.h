@@ -25,6 +25,12 @@ inline std::uint64_t CellKey(std::int64_t x, std::int64_t y) {
     return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y);
 }
 
+// A key that holds both indexes side by side (their low 32 bits), for maps that want one key per
+// cell: distinct for all indexes from -2^31 to 2^31 - 1.
+inline std::uint64_t ExactCellKey(std::int64_t x, std::int64_t y) {
+    return (static_cast<std::uint64_t>(x) << 32) ^ (static_cast<std::uint64_t>(y) & 0xffffffffull);
+}
+
 class CellGrid {
 public:
     // Cells of the side given (1 when it is no positive number). A value whose box spans more
