@@ -106,12 +106,42 @@ void BM_GeosPolygonize(benchmark::State& state) {
     GEOSGeom_destroy_r(geos.h(), lines);
 }
 
+// The cut alone: every parcel boundary cut where it meets the others, each piece kept once.
+void BM_OursCut(benchmark::State& state) {
+    const Coverage coverage = MakeCoverage(SideFor(state.range(0)));
+    size_t pieces = 0;
+    for (auto _ : state) {
+        geometry::TopologyBuilder builder;
+        for (size_t i = 0; i < coverage.rings.size(); ++i)
+            builder.AddPolyline(coverage.rings[i], coverage.bulges[i]);
+        builder.CutSegments();
+        pieces = builder.Pieces().Size();
+        benchmark::DoNotOptimize(pieces);
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+}
+
+// GEOS noding the same boundaries (its pieces come back as one multilinestring).
+void BM_GeosNode(benchmark::State& state) {
+    const Coverage coverage = MakeCoverage(SideFor(state.range(0)));
+    GeosRun geos;
+    GEOSGeometry* lines = geos.Lines(coverage);
+    for (auto _ : state) {
+        GEOSGeometry* noded = GEOSNode_r(geos.h(), lines);
+        benchmark::DoNotOptimize(noded);
+        GEOSGeom_destroy_r(geos.h(), noded);
+    }
+    GEOSGeom_destroy_r(geos.h(), lines);
+}
+
 #define COVERAGE_SIZES Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_OursOutline)->COVERAGE_SIZES;
 BENCHMARK(BM_GeosUnaryUnion)->COVERAGE_SIZES;
 BENCHMARK(BM_GeosCoverageUnion)->COVERAGE_SIZES;
 BENCHMARK(BM_OursCells)->COVERAGE_SIZES;
 BENCHMARK(BM_GeosPolygonize)->COVERAGE_SIZES;
+BENCHMARK(BM_OursCut)->COVERAGE_SIZES;
+BENCHMARK(BM_GeosNode)->COVERAGE_SIZES;
 
 // One long parcel outline: a wavy ring of 20 000 vertices, cut against itself and traced.
 void BM_LongRing(benchmark::State& state) {
