@@ -1,7 +1,8 @@
 // The area geometry of the exports on generated towns with straight street sides: every parcel
 // cut where it meets its neighbours and filed in one shared line set, by the table-driven
-// export's own cut. GEOS nodes the same boundaries first, in the same run, and the cut reports its time as a
-// multiple of GEOS's ("x_geos"). Then the overlap of every house that crosses its parcel.
+// export's own cut. GEOS nodes the same boundaries first, in the same run, and the cut reports its
+// processor time as a multiple of GEOS's ("x_geos"): on a shared machine the wall clock also counts
+// the time others took the processor. Then the overlap of every house that crosses its parcel.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -32,10 +33,11 @@ namespace {
 
 using namespace gisexchange;
 
-// Seconds on the monotonic clock (<chrono> does not build with the GBK execution character set).
-double Now() {
+// Seconds of processor time this thread has used (<chrono> does not build with the GBK execution
+// character set).
+double CpuSeconds() {
     timespec at{};
-    clock_gettime(CLOCK_MONOTONIC, &at);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
     return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
 }
 
@@ -106,7 +108,7 @@ void BM_GeosNodeBoundaries(benchmark::State& state) {
     GEOSContextHandle_t h = GEOS_init_r();
     double total = 0;
     for (auto _ : state) {
-        double start = Now();
+        double start = CpuSeconds();
         std::vector<GEOSGeometry*> lines;
         for (const AcGePoint2dArray& ring : town.rings) {
             auto n = static_cast<unsigned>(ring.length());
@@ -121,7 +123,7 @@ void BM_GeosNodeBoundaries(benchmark::State& state) {
         benchmark::DoNotOptimize(noded);
         GEOSGeom_destroy_r(h, noded);
         GEOSGeom_destroy_r(h, all);
-        total += Now() - start;
+        total += CpuSeconds() - start;
     }
     geosSeconds[static_cast<int>(state.range(0))] = total / static_cast<double>(state.iterations());
     GEOS_finish_r(h);
@@ -137,12 +139,12 @@ void BM_CutParcelsIntoSharedLines(benchmark::State& state) {
     double total = 0;
     std::size_t lines = 0;
     for (auto _ : state) {
-        double start = Now();
+        double start = CpuSeconds();
         SharedLineSet set;
         set.keepContributors = true;
         CutMembersIntoSharedLines(category, set);
         lines = set.lines.size();
-        total += Now() - start;
+        total += CpuSeconds() - start;
     }
     state.counters["lines"] = static_cast<double>(lines);
     auto geos = geosSeconds.find(size);
