@@ -128,16 +128,23 @@ double Magnitude(const AcGePoint2d& low, const AcGePoint2d& high) {
     return std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(high.x), std::fabs(high.y)});
 }
 
-// Whether the entity lies clearly inside the window by its box, so that a window selection over
-// it, in a view that clearly holds the window, takes it when the crossing did.
-bool ClearlyWithin(AcDbObjectId id, const AcGePoint2d& low, const AcGePoint2d& high) {
+// Where the entity lies by its box against the window: clearly inside it, so that a window
+// selection over it, in a view that clearly holds the window, takes it when the crossing did;
+// clearly sticking out of it, so that no window selection takes it; or too near an edge to tell.
+enum class BoxPlace { kInside, kOut, kUnclear };
+
+BoxPlace PlaceOf(AcDbObjectId id, const AcGePoint2d& low, const AcGePoint2d& high) {
     drawingutil::Opened<AcDbEntity> object(id, AcDb::kForRead);
     AcDbExtents box;
     if (!object || !drawingutil::GeomExtentsOf(*object.get(), box))
-        return false;
+        return BoxPlace::kUnclear;
     const AcGePoint2d boxLow(box.minPoint().x, box.minPoint().y), boxHigh(box.maxPoint().x, box.maxPoint().y);
     const double margin = drawingutil::ClearMargin(std::max(Magnitude(low, high), Magnitude(boxLow, boxHigh)));
-    return drawingutil::BoxClearlyInside(boxLow, boxHigh, low, high, margin);
+    if (drawingutil::BoxClearlyInside(boxLow, boxHigh, low, high, margin))
+        return BoxPlace::kInside;
+    if (drawingutil::BoxClearlyOutOf(boxLow, boxHigh, low, high, margin))
+        return BoxPlace::kOut;
+    return BoxPlace::kUnclear;
 }
 
 // Whether the window lies clearly inside the current view, so that what the view shows of the
@@ -152,31 +159,41 @@ bool ClearlyInView(const AcGePoint2d& low, const AcGePoint2d& high) {
 }
 
 // The entities the crossing over the box took, those wholly inside the box (what a window
-// selection over it takes) first, then the others, each in the crossing's order. When every box
-// lies clearly inside the window, in a view that clearly holds it, all are inside; else the host's
-// window selection, with the crossing's corners and filter, tells which, unless only one entity
-// was taken and there is no order to settle.
+// selection over it takes) first, then the others, each in the crossing's order. Boxes settle it
+// when each lies clearly inside the window or clearly sticks out of it, and the view clearly holds
+// the window when any lies inside; else the host's window selection, with the crossing's corners
+// and filter, tells which, unless only one entity was taken and there is no order to settle.
 std::vector<AcDbObjectId> WithinFirst(const std::vector<AcDbObjectId>& taken, const AcGePoint3d& low,
                                       const AcGePoint3d& high, const resbuf* filter) {
     if (taken.size() < 2)
         return taken;
     const AcGePoint2d windowLow(low.x, low.y), windowHigh(high.x, high.y);
-    if (std::all_of(taken.begin(), taken.end(),
-                    [&](AcDbObjectId id) { return ClearlyWithin(id, windowLow, windowHigh); }) &&
-        ClearlyInView(windowLow, windowHigh))
-        return taken;
-    std::unordered_set<std::uint64_t> inWindow;
-    ads_name window{};
-    if (HostSelection("W", low, high, window, filter)) {
-        std::vector<AcDbObjectId> ids;
-        drawingutil::AppendMemberIds(window, ids);
-        acedSSFree(window);
-        for (AcDbObjectId id : ids)
-            inWindow.insert(drawingutil::HandleKey(id.handle()));
+    std::vector<unsigned char> inside(taken.size(), 0);
+    bool settled = true, anyInside = false;
+    for (std::size_t i = 0; i < taken.size() && settled; ++i) {
+        const BoxPlace place = PlaceOf(taken[i], windowLow, windowHigh);
+        settled = place != BoxPlace::kUnclear;
+        inside[i] = place == BoxPlace::kInside ? 1 : 0;
+        anyInside = anyInside || inside[i] != 0;
+    }
+    if (settled && anyInside && !ClearlyInView(windowLow, windowHigh))
+        settled = false;
+    if (!settled) {
+        std::unordered_set<std::uint64_t> inWindow;
+        ads_name window{};
+        if (HostSelection("W", low, high, window, filter)) {
+            std::vector<AcDbObjectId> ids;
+            drawingutil::AppendMemberIds(window, ids);
+            acedSSFree(window);
+            for (AcDbObjectId id : ids)
+                inWindow.insert(drawingutil::HandleKey(id.handle()));
+        }
+        for (std::size_t i = 0; i < taken.size(); ++i)
+            inside[i] = inWindow.count(drawingutil::HandleKey(taken[i].handle())) != 0 ? 1 : 0;
     }
     std::vector<AcDbObjectId> ordered, crossingOnly;
-    for (AcDbObjectId id : taken)
-        (inWindow.count(drawingutil::HandleKey(id.handle())) != 0 ? ordered : crossingOnly).push_back(id);
+    for (std::size_t i = 0; i < taken.size(); ++i)
+        (inside[i] != 0 ? ordered : crossingOnly).push_back(taken[i]);
     ordered.insert(ordered.end(), crossingOnly.begin(), crossingOnly.end());
     return ordered;
 }
