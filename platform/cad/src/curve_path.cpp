@@ -180,6 +180,8 @@ void CurvePath::FromEcs(const AcGeVector3d& normal) {
 }
 
 double CurvePath::Magnitude() const {
+    if (kept_.magnitude >= 0)
+        return kept_.magnitude;
     double m = 0;
     for (const auto& s : segments) {
         m = std::max({m, std::abs(s.start.x), std::abs(s.start.y), std::abs(s.start.z), std::abs(s.end.x),
@@ -188,6 +190,19 @@ double CurvePath::Magnitude() const {
             m = std::max({m, std::abs(s.center.x) + s.radius, std::abs(s.center.y) + s.radius});
     }
     return m;
+}
+
+void CurvePath::Keep() {
+    kept_.magnitude = -1;
+    const double magnitude = Magnitude();
+    // Summed in the order DistAtParam sums them, so that the distances stay the same.
+    kept_.starts.assign(1, 0.0);
+    double total = 0;
+    for (const auto& s : segments) {
+        total += s.length();
+        kept_.starts.push_back(total);
+    }
+    kept_.magnitude = magnitude;
 }
 
 double CurvePath::Length() const {
@@ -233,13 +248,21 @@ bool CurvePath::DerivativeAtParam(double param, AcGeVector3d& deriv) const {
 AcGePoint3d CurvePath::ClosestPoint(const AcGePoint3d& point, double* param) const {
     AcGePoint3d best;
     double bestDist = -1;
+    double bestSquare = 0;
     double bestParam = 0;
     for (const auto& s : segments) {
         double t = s.closestT(point);
         AcGePoint3d q = s.pointAt(t);
+        // A point clearly farther than the best by its squared distance needs no root: the slack
+        // covers the rounding of either way of working it out.
+        const double dx = q.x - point.x, dy = q.y - point.y, dz = q.z - point.z;
+        const double square = dx * dx + dy * dy + dz * dz;
+        if (bestDist >= 0 && square > bestSquare * (1 + 1e-9))
+            continue;
         double d = q.distanceTo(point);
         if (bestDist < 0 || d < bestDist) {
             bestDist = d;
+            bestSquare = square;
             best = q;
             bestParam = s.paramAt(t);
         }
@@ -254,7 +277,11 @@ bool CurvePath::ParamAtPoint(const AcGePoint3d& point, double& param) const {
         return false;
     double p = 0;
     AcGePoint3d q = ClosestPoint(point, &p);
-    if (q.distanceTo(point) > ScaledTolerance(std::max(Magnitude(), std::max(std::abs(point.x), std::abs(point.y)))))
+    // No tolerance of any size is below the drawing's own: a point as near as that needs no
+    // measure of the path.
+    const double off = q.distanceTo(point);
+    if (off > AcGeContext::gTol.equalPoint() &&
+        off > ScaledTolerance(std::max(Magnitude(), std::max(std::abs(point.x), std::abs(point.y)))))
         return false;
     // The closing vertex of a closed curve is its start.
     if (closed && std::abs(p - EndParam()) <= 1e-12 * std::max(1.0, std::abs(EndParam())))
@@ -268,8 +295,12 @@ bool CurvePath::DistAtParam(double param, double& dist) const {
     if (i < 0)
         return false;
     double total = 0;
-    for (int k = 0; k < i; ++k)
-        total += segments[static_cast<std::size_t>(k)].length();
+    if (kept_.starts.size() == segments.size() + 1) {
+        total = kept_.starts[static_cast<std::size_t>(i)];
+    } else {
+        for (int k = 0; k < i; ++k)
+            total += segments[static_cast<std::size_t>(k)].length();
+    }
     const PathSegment& s = segments[static_cast<std::size_t>(i)];
     double span = s.param1 - s.param0;
     double t = span == 0 ? 0 : std::clamp((param - s.param0) / span, 0.0, 1.0);
@@ -343,6 +374,17 @@ void LineLine(const PathSegment& a, const PathSegment& b, double tol, std::vecto
     AcGeVector2d q0(b.start.x - o.x, b.start.y - o.y);
     AcGeVector2d s(b.end.x - b.start.x, b.end.y - b.start.y);
     double cross = r.x * s.y - r.y * s.x;
+    if ((r.x == 0 && r.y == 0) || (s.x == 0 && s.y == 0))
+        return;
+    // The sums of the sides bound the lengths from above: lines clearly across each other by them
+    // need no lengths.
+    const double bound = (std::abs(r.x) + std::abs(r.y)) * (std::abs(s.x) + std::abs(s.y));
+    if (std::abs(cross) > 1e-12 * bound * (1 + 1e-9)) {
+        double t = (q0.x * s.y - q0.y * s.x) / cross;
+        double u = (q0.x * r.y - q0.y * r.x) / cross;
+        hits.push_back({AcGePoint2d(o.x + r.x * t, o.y + r.y * t), t, u});
+        return;
+    }
     double lr = r.length(), ls = s.length();
     if (lr == 0 || ls == 0)
         return;
@@ -493,8 +535,10 @@ std::vector<AcGePoint3d> CurvePath::Intersect(const CurvePath& other, bool exten
     std::vector<AcGePoint3d> result;
     VisitIntersections(*this, other, extendThis, extendOther, [&result](const AcGePoint3d& p, double tol) {
         bool dup = false;
+        // The distance is at least the larger difference of the coordinates.
         for (const auto& q : result)
-            if (std::hypot(q.x - p.x, q.y - p.y) <= tol * 10)
+            if (std::abs(q.x - p.x) <= tol * 10 && std::abs(q.y - p.y) <= tol * 10 &&
+                std::hypot(q.x - p.x, q.y - p.y) <= tol * 10)
                 dup = true;
         if (!dup)
             result.push_back(p);

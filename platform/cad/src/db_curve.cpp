@@ -22,6 +22,7 @@ const CurvePath* AcDbCurve::pathForQuestions(CurvePath& scratch) const {
     if (!keepsPath() || isDatabaseResident())
         return &scratch;
     keptPath_ = std::make_unique<CurvePath>(std::move(scratch));
+    keptPath_->Keep();
     return keptPath_.get();
 }
 
@@ -102,9 +103,15 @@ Acad::ErrorStatus AcDbCurve::getParamAtDist(double dist, double& param) const {
 }
 
 Acad::ErrorStatus AcDbCurve::getDistAtPoint(const AcGePoint3d& point, double& dist) const {
+    // One path for both steps: a curve that keeps none would build it twice.
+    CurvePath scratch;
+    const CurvePath* path = pathForQuestions(scratch);
+    if (path == nullptr)
+        return Acad::eDegenerateGeometry;
     double param = 0;
-    Acad::ErrorStatus es = getParamAtPoint(point, param);
-    return es == Acad::eOk ? getDistAtParam(param, dist) : es;
+    if (!path->ParamAtPoint(point, param))
+        return Acad::eInvalidInput;
+    return path->DistAtParam(param, dist) ? Acad::eOk : Acad::eInvalidInput;
 }
 
 Acad::ErrorStatus AcDbCurve::getPointAtDist(double dist, AcGePoint3d& point) const {

@@ -79,8 +79,27 @@ public:
     // Parallel path at the distance, positive to the left of travel; false when it degenerates.
     bool Offset(double distance, CurvePath& result) const;
 
+    // Works out once what the questions measure over the whole path, for a path that no longer
+    // changes (a curve's kept path, asked many questions): its magnitude and the distance along it
+    // to each segment's start.
+    void Keep();
+
 private:
     int SegmentAt(double param) const;
+
+    // The measures of Keep(). A copy, which may be changed, starts without them.
+    struct KeptMeasures {
+        double magnitude = -1;
+        std::vector<double> starts;
+        KeptMeasures() = default;
+        KeptMeasures(const KeptMeasures&) {}
+        KeptMeasures& operator=(const KeptMeasures&) {
+            magnitude = -1;
+            starts.clear();
+            return *this;
+        }
+    };
+    KeptMeasures kept_;
 };
 
 }  // namespace platform::cad
