@@ -10,6 +10,7 @@
 
 #include "boundary_geometry.h"
 #include "drawingutil/curve_kinds.h"
+#include "drawingutil/curve_measures.h"
 #include "drawingutil/distances.h"
 #include "drawingutil/entity_extents.h"
 #include "drawingutil/feature_codes.h"
@@ -54,24 +55,26 @@ AcGePoint2d Middle(const AcGePoint2d& a, const AcGePoint2d& b) { return {(a.x + 
 
 }  // namespace
 
-BoundaryCurveRecord LoadBoundaryCurve(const ads_name entity, bool cancelDuplicates) {
-    BoundaryCurveRecord record;
-    {
-        BoundaryGeometry geometry(entity, false);
-        geometry.Points(record.vertices);
-        const AcDbCurve* curve = geometry.Curve();
-        if (curve != nullptr) {
-            for (int j = 0; j < record.vertices.length(); ++j) {
-                const AcGePoint2d& vertex = record.vertices[j];
-                AcGePoint3d onCurve;
-                double station = 0;
-                if (curve->getClosestPointTo(Flat(vertex), onCurve) == Acad::eOk)
-                    curve->getDistAtPoint(onCurve, station);
-                record.stations.push_back(station);
-                record.breaks.push_back(0);
-            }
-        }
+namespace {
+
+// The vertices of the curve and the distance along it to each.
+void MeasureVertices(BoundaryGeometry& geometry, BoundaryCurveRecord& record) {
+    geometry.Points(record.vertices);
+    const AcDbCurve* curve = geometry.Curve();
+    if (curve == nullptr)
+        return;
+    for (int j = 0; j < record.vertices.length(); ++j) {
+        const AcGePoint2d& vertex = record.vertices[j];
+        AcGePoint3d onCurve;
+        double station = 0;
+        if (curve->getClosestPointTo(Flat(vertex), onCurve) == Acad::eOk)
+            curve->getDistAtPoint(onCurve, station);
+        record.stations.push_back(station);
+        record.breaks.push_back(0);
     }
+}
+
+void ReadClasses(const ads_name entity, bool cancelDuplicates, BoundaryCurveRecord& record) {
     if (entity != nullptr)
         std::memcpy(record.entity, entity, sizeof(ads_name));
     std::string code;
@@ -85,6 +88,38 @@ BoundaryCurveRecord LoadBoundaryCurve(const ads_name entity, bool cancelDuplicat
     if (code == "311000")
         record.classes[3] = '1';
     record.cancelDuplicates = cancelDuplicates;
+}
+
+// At elevation 0 exactly, where the curve's copy and its flat copy are one and the same.
+bool AtZero(double elevation) { return elevation == 0 && !std::signbit(elevation); }
+
+}  // namespace
+
+BoundaryCurveRecord LoadBoundaryCurve(const ads_name entity, bool cancelDuplicates) {
+    BoundaryCurveRecord record;
+    {
+        BoundaryGeometry geometry(entity, false);
+        MeasureVertices(geometry, record);
+    }
+    ReadClasses(entity, cancelDuplicates, record);
+    return record;
+}
+
+BoundaryCurveRecord LoadBoundaryCurve(const ads_name entity, bool cancelDuplicates,
+                                      std::shared_ptr<AcDbPolyline>& flatCopy) {
+    BoundaryCurveRecord record;
+    double elevation = 0;
+    if (flatCopy && CurveElevation(entity, elevation) && AtZero(elevation)) {
+        BoundaryGeometry geometry(entity, flatCopy);
+        MeasureVertices(geometry, record);
+    } else {
+        BoundaryGeometry geometry(entity, false);
+        MeasureVertices(geometry, record);
+        if (!flatCopy && geometry.Copy() && AtZero(geometry.Copy()->elevation()))
+            flatCopy = geometry.Copy();
+    }
+    record.flatCopy = flatCopy;
+    ReadClasses(entity, cancelDuplicates, record);
     return record;
 }
 

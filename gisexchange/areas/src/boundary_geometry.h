@@ -38,6 +38,8 @@ public:
     // Opens the curve for the questions (the drawing's own when not copied); null when the entity
     // is no curve.
     const AcDbCurve* Curve();
+    // The copy in memory; empty when the curve is used from the drawing.
+    const std::shared_ptr<AcDbPolyline>& Copy() const { return copy_; }
 
 private:
     void Take(const ads_name entity);

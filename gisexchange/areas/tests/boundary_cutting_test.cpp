@@ -176,17 +176,43 @@ TEST_F(BoundaryCutting, PolylinesOfEveryKindAndElevationAreCutAlike) {
         AcDbObjectId through = polyline({{2, 15}, {2, -3}}, false);
         return std::vector<AcDbObjectId>{arc, side, stub, through};
     };
-    auto cut = [&](const std::vector<AcDbObjectId>& figures) {
+    // With shared copies, as the export cuts, a figure's copy serves its own load and its
+    // neighbours' meetings; the cut must come out the same to the last bit.
+    auto cutWith = [&](const std::vector<AcDbObjectId>& figures, bool sharedCopies) {
         std::vector<Cut> cuts;
         SharedLineSet set;
+        std::vector<std::shared_ptr<AcDbPolyline>> copies(figures.size());
         for (std::size_t i = 0; i < 2; ++i) {
-            BoundaryCurveRecord record = LoadBoundaryCurve(NameOf(figures[i]), false);
-            for (AcDbObjectId other : figures)
-                if (other != figures[i])
-                    MarkCurveIntersections(record, NameOf(other));
+            BoundaryCurveRecord record = sharedCopies ? LoadBoundaryCurve(NameOf(figures[i]), false, copies[i])
+                                                      : LoadBoundaryCurve(NameOf(figures[i]), false);
+            for (std::size_t j = 0; j < figures.size(); ++j) {
+                if (j == i)
+                    continue;
+                if (sharedCopies)
+                    MarkCurveIntersections(record, NameOf(figures[j]), copies[j]);
+                else
+                    MarkCurveIntersections(record, NameOf(figures[j]));
+            }
             SplitCurveAtBreaks(record, set, 0);
             cuts.push_back({record.vertices, record.stations, record.breaks, record.lineRefs});
         }
+        return cuts;
+    };
+    auto same = [](const std::vector<Cut>& cuts, const std::vector<Cut>& shared) {
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            ASSERT_EQ(shared[i].vertices.length(), cuts[i].vertices.length());
+            for (int k = 0; k < cuts[i].vertices.length(); ++k) {
+                EXPECT_EQ(shared[i].vertices[k].x, cuts[i].vertices[k].x);
+                EXPECT_EQ(shared[i].vertices[k].y, cuts[i].vertices[k].y);
+            }
+            EXPECT_EQ(shared[i].stations, cuts[i].stations);
+            EXPECT_EQ(shared[i].breaks, cuts[i].breaks);
+            EXPECT_EQ(shared[i].refs, cuts[i].refs);
+        }
+    };
+    auto cut = [&](const std::vector<AcDbObjectId>& figures) {
+        const std::vector<Cut> cuts = cutWith(figures, false);
+        same(cuts, cutWith(figures, true));
         return cuts;
     };
     const std::vector<Cut> plain = cut(draw(0, 0, kLightweightPolyline));

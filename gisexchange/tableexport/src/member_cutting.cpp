@@ -130,10 +130,9 @@ std::vector<std::vector<int>> CutMembersIntoSharedLines(const SortedIdSet& set, 
             prepare(entity);
             flatCopies.Of(k).reset();
         }
-        BoundaryCurveRecord record = LoadBoundaryCurve(entity, false);
+        BoundaryCurveRecord record = LoadBoundaryCurve(entity, false, flatCopies.Of(k));
         if (record.vertices.length() < 3)
             continue;
-        record.flatCopy = flatCopies.Of(k);
         std::vector<AcDbObjectId> near;
         if (MayMeetOthers(entity, set[k], memberBoxes) && SelectBoundaryCurves(entity, near, filter.get())) {
             for (AcDbObjectId other : near) {

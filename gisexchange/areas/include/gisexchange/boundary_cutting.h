@@ -37,6 +37,11 @@ struct BoundaryCurveRecord {
 };
 
 BoundaryCurveRecord LoadBoundaryCurve(const ads_name entity, bool cancelDuplicates);
+// The same with the curve's flat copy: taken from flatCopy when it holds one and the curve lies at
+// elevation 0, where it is the curve's own copy; else the copy made now is kept there when it lies
+// at 0. The record keeps the flat copy for its meetings.
+BoundaryCurveRecord LoadBoundaryCurve(const ads_name entity, bool cancelDuplicates,
+                                      std::shared_ptr<AcDbPolyline>& flatCopy);
 // The entities inside or crossing the box of the curve's vertices, the curve itself left out: those
 // wholly inside the box (what a window selection over it takes) first, then the others, each in
 // the order of the host's crossing selection. The view is widened to the box first, since the
