@@ -280,9 +280,10 @@ void MarkCurveIntersections(BoundaryCurveRecord& record, const ads_name other,
     // Both curves in the plane while their meeting points are worked out.
     BoundaryGeometry mineFlat(record.entity, record.flatCopy);
     BoundaryGeometry theirsFlat(other, otherCopy);
-    AcGePoint2dArray v, w;
-    mineFlat.Points(v);
-    theirsFlat.Points(w);
+    // Only the ends of either curve are looked at, as points of the other.
+    AcGePoint2d mineFirst, mineLast, theirFirst, theirLast;
+    const bool mineEnds = mineFlat.Ends(mineFirst, mineLast);
+    const bool theirEnds = theirsFlat.Ends(theirFirst, theirLast);
     auto flag = [&](std::size_t k) { work[k] = onOther[k] = 1; };
     const AcDbCurve* mine = mineFlat.Curve();
     const AcDbCurve* theirs = theirsFlat.Curve();
@@ -307,13 +308,13 @@ void MarkCurveIntersections(BoundaryCurveRecord& record, const ads_name other,
                     return;
             meetings.append(closest);
         };
-        if (!w.isEmpty()) {
-            addEnd(mineFlat, w.first());
-            addEnd(mineFlat, w.last());
+        if (theirEnds) {
+            addEnd(mineFlat, theirFirst);
+            addEnd(mineFlat, theirLast);
         }
-        if (!v.isEmpty()) {
-            addEnd(theirsFlat, v.first());
-            addEnd(theirsFlat, v.last());
+        if (mineEnds) {
+            addEnd(theirsFlat, mineFirst);
+            addEnd(theirsFlat, mineLast);
         }
         for (int i = 0; i < meetings.length(); ++i) {
             const AcGePoint2d& x = meetings[i];

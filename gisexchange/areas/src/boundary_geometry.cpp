@@ -160,6 +160,22 @@ bool BoundaryGeometry::Points(AcGePoint2dArray& points) const {
     return GetCurvePoints(entity_, points, 0);
 }
 
+bool BoundaryGeometry::Ends(AcGePoint2d& first, AcGePoint2d& last) const {
+    // A copy's vertices are listed as they are, its normal being upward.
+    if (copy_ && copy_->numVerts() > 0 && copy_->normal().isEqualTo(AcGeVector3d::kZAxis)) {
+        copy_->getPointAt(0, first);
+        copy_->getPointAt(copy_->numVerts() - 1, last);
+        return true;
+    }
+    AcGePoint2dArray points;
+    Points(points);
+    if (points.isEmpty())
+        return false;
+    first = points.first();
+    last = points.last();
+    return true;
+}
+
 const AcDbCurve* BoundaryGeometry::Curve() {
     if (copy_)
         return copy_.get();

@@ -32,6 +32,9 @@ public:
 
     // The vertices as the host lists them for the curve; false when it could not list them.
     bool Points(AcGePoint2dArray& points) const;
+    // The first and the last of those vertices, without listing the others; false when none is
+    // listed.
+    bool Ends(AcGePoint2d& first, AcGePoint2d& last) const;
     // Whether the curve certainly passes farther than the distance from the point: known for a
     // copied polyline of straight spans only, which lies within the box of its vertices.
     bool IsFartherThan(const AcGePoint2d& point, double distance) const;
