@@ -29,15 +29,15 @@ void SelectCategoryTemplate(CGisWorkView& view, const char* category) {
         if (candidate.category != category)
             continue;
         // The code is a fixed 20-byte field; a longer one is cut on a character boundary.
-        std::string code = candidate.fourth;
+        std::string code = candidate.defaultCode;
         while (code.size() >= sizeof view.m_defaultCode)
             code.pop_back();
         std::memset(view.m_defaultCode, 0, sizeof view.m_defaultCode);
         std::memcpy(view.m_defaultCode, code.data(), code.size());
         for (const AttributeTemplateEntry& entry : candidate.entries) {
-            view.m_sourceApplications.push_back(entry.fields[4]);
-            view.m_attributeNames.push_back(entry.fields[0]);
-            view.m_valueKinds.push_back(std::atoi(entry.fields[1].c_str()));
+            view.m_sourceApplications.push_back(entry.application);
+            view.m_attributeNames.push_back(entry.name);
+            view.m_valueKinds.push_back(std::atoi(entry.source.c_str()));
         }
         return;
     }

@@ -63,7 +63,7 @@ std::string IndexField(std::string_view line, std::size_t pos) {
     return std::string(line.substr(pos, end - pos));
 }
 
-constexpr std::size_t kCodeBytes = 9, kSymbolBytes = 15, kFourthBytes = 35, kFifthBytes = 11, kSixthBytes = 15;
+constexpr std::size_t kCodeBytes = 9, kSymbolBytes = 15, kNameBytes = 35, kMapgisCodeBytes = 11, kClassBytes = 15;
 
 }  // namespace
 
@@ -100,20 +100,19 @@ bool ParseTemplates(const std::vector<std::string>& lines, std::vector<Attribute
             }
             AttributeTemplate& t = templates.emplace_back();
             t.name = f[0];
-            t.second = f[1];
+            t.type = f[1];
             t.category = f[2];
             if (f.size() >= 5) {
-                t.fourth = f[3];
-                t.fifth = f[4];
+                t.defaultCode = f[3];
+                t.filePattern = f[4];
             }
             continue;
         }
         std::vector<std::string> f = SplitFields(line);
         if (f.size() < 4 || templates.empty())
             continue;
-        AttributeTemplateEntry& e = templates.back().entries.emplace_back();
-        for (std::size_t i = 0; i < 5 && i < f.size(); ++i)
-            e.fields[i] = f[i];
+        f.resize(5);  // a line of four fields has no application
+        templates.back().entries.push_back({f[0], f[1], f[2], f[3], f[4]});
     }
     return true;
 }
@@ -168,9 +167,9 @@ std::vector<IndexRecord> ParseIndex(const std::vector<std::string>& lines) {
             continue;
         r.symbol = platform::text::TruncateGbk(IndexField(line, starts[1]), kSymbolBytes);
         r.factor = std::strtod(line.c_str() + starts[2], nullptr);
-        r.fourth = platform::text::TruncateGbk(IndexField(line, starts[3]), kFourthBytes);
-        r.fifth = platform::text::TruncateGbk(IndexField(line, starts[4]), kFifthBytes);
-        r.sixth = platform::text::TruncateGbk(IndexField(line, starts[5]), kSixthBytes);
+        r.name = platform::text::TruncateGbk(IndexField(line, starts[3]), kNameBytes);
+        r.mapgisCode = platform::text::TruncateGbk(IndexField(line, starts[4]), kMapgisCodeBytes);
+        r.featureClass = platform::text::TruncateGbk(IndexField(line, starts[5]), kClassBytes);
         records.push_back(std::move(r));
     }
     return records;
@@ -262,25 +261,25 @@ int LookupPrefixValue(std::string_view fontName) {
     return 0;
 }
 
-bool LookupIndexRecord(std::string_view code, std::string& fifth, std::string& sixth) {
-    fifth.clear();
-    sixth.clear();
+bool LookupIndexRecord(std::string_view code, std::string& mapgisCode, std::string& featureClass) {
+    mapgisCode.clear();
+    featureClass.clear();
     if (code.empty())
         return false;
     for (const IndexRecord& r : Config().index)
         if (r.code == code) {
-            fifth = r.fifth;
-            sixth = r.sixth;
+            mapgisCode = r.mapgisCode;
+            featureClass = r.featureClass;
             return true;
         }
     return false;
 }
 
-bool LookupIndexRecordOfEntity(const ads_name entity, std::string& code, std::string& sixth) {
-    sixth.clear();
+bool LookupIndexRecordOfEntity(const ads_name entity, std::string& code, std::string& featureClass) {
+    featureClass.clear();
     GetEntityCode(entity, code);
-    std::string fifth;
-    return LookupIndexRecord(code, fifth, sixth);
+    std::string mapgisCode;
+    return LookupIndexRecord(code, mapgisCode, featureClass);
 }
 
 namespace {
@@ -302,7 +301,7 @@ bool FindTemplateNumber(std::string_view text, int& number) {
         const std::string_view name = t.name;
         const std::size_t bar = platform::text::GbkFind(name, '|');
         if (SameLowered(bar == std::string_view::npos ? name : name.substr(0, bar), text)) {
-            number = std::atoi(t.second.c_str());
+            number = std::atoi(t.type.c_str());
             return true;
         }
     }

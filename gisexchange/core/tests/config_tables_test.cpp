@@ -76,12 +76,12 @@ TEST_F(GeoportConfigTest, TemplatesStopAtAShortStarLine) {
         {"a,b,c,d", "*ZD|宗地, 7, 面, x, y", "ZDDM,1,10,0", "b,2", "*JZD,8,点", "//*x", "JZDH,1,10,0,5"}, t));
     ASSERT_EQ(t.size(), 2u) << "the entry before the first template is ignored";
     EXPECT_EQ(t[0].name, "ZD|宗地");
-    EXPECT_EQ(t[0].fourth, "x");
+    EXPECT_EQ(t[0].defaultCode, "x");
     ASSERT_EQ(t[0].entries.size(), 1u);
-    EXPECT_EQ(t[0].entries[0].fields[4], "");
-    EXPECT_EQ(t[1].fifth, "");
+    EXPECT_EQ(t[0].entries[0].application, "");
+    EXPECT_EQ(t[1].filePattern, "");
     ASSERT_EQ(t[1].entries.size(), 1u);
-    EXPECT_EQ(t[1].entries[0].fields[4], "5");
+    EXPECT_EQ(t[1].entries[0].application, "5");
     Config().templates = t;
     int number = 0;
     EXPECT_TRUE(FindTemplateNumber("zd", number));
@@ -119,20 +119,20 @@ TEST(GeoportConfig, IndexLinesAreWholeAndCodesAreNeverCut) {
     const IndexRecord& r = Config().index[0];
     EXPECT_EQ(r.symbol, "gc111");
     EXPECT_DOUBLE_EQ(r.factor, 1.5);
-    EXPECT_EQ(r.fourth, "四");
+    EXPECT_EQ(r.name, "四");
     EXPECT_EQ(Config().index[1].symbol, std::string(15, 's'));
-    std::string fifth = "x", sixth = "y";
-    EXPECT_TRUE(LookupIndexRecord("111000", fifth, sixth));
-    EXPECT_EQ(fifth, "五");
-    EXPECT_EQ(sixth, "六");
-    EXPECT_FALSE(LookupIndexRecord("444000", fifth, sixth)) << "the table ends at \"end\"";
-    EXPECT_EQ(fifth, "");
-    EXPECT_FALSE(LookupIndexRecord("", fifth, sixth));
+    std::string mapgisCode = "x", featureClass = "y";
+    EXPECT_TRUE(LookupIndexRecord("111000", mapgisCode, featureClass));
+    EXPECT_EQ(mapgisCode, "五");
+    EXPECT_EQ(featureClass, "六");
+    EXPECT_FALSE(LookupIndexRecord("444000", mapgisCode, featureClass)) << "the table ends at \"end\"";
+    EXPECT_EQ(mapgisCode, "");
+    EXPECT_FALSE(LookupIndexRecord("", mapgisCode, featureClass));
 
     // Cut texts end on a character boundary.
     Config().index = ParseIndex({"1,a,0,d,e," + std::string("字字字字字字字字")});
     ASSERT_EQ(Config().index.size(), 1u);
-    EXPECT_EQ(Config().index[0].sixth, "字字字字字字字");
+    EXPECT_EQ(Config().index[0].featureClass, "字字字字字字字");
 }
 
 TEST(GeoportConfig, WorkTableKeepsTheFirstLineOfAKey) {
@@ -141,8 +141,8 @@ TEST(GeoportConfig, WorkTableKeepsTheFirstLineOfAKey) {
     ASSERT_EQ(work.size(), 3u);
     EXPECT_EQ(work[0].key, "a");
     EXPECT_EQ(work[1].key, "b");
-    EXPECT_EQ(work[1].second, " 二") << "blanks are kept";
-    EXPECT_EQ(work[1].fourth, "four");
+    EXPECT_EQ(work[1].layer, " 二") << "blanks are kept";
+    EXPECT_EQ(work[1].name, "four");
     EXPECT_DOUBLE_EQ(work[1].number, 2.5);
     EXPECT_EQ(work[2].key, "宗") << "a double-byte key sorts after single-byte ones";
 }
@@ -153,13 +153,13 @@ TEST_F(GeoportConfigTest, IndexRecordOfAnEntityByItsCode) {
     ads_name coded, plain;
     ASSERT_EQ(acdbGetAdsName(coded, CreateCodedLine({0, 0, 0}, {1, 0, 0}, "111000", nullptr, "0")), Acad::eOk);
     ASSERT_EQ(acdbGetAdsName(plain, CreateCodedLine({0, 0, 0}, {1, 1, 0}, "", nullptr, "0")), Acad::eOk);
-    std::string code, sixth = "x";
-    EXPECT_TRUE(LookupIndexRecordOfEntity(coded, code, sixth));
+    std::string code, featureClass = "x";
+    EXPECT_TRUE(LookupIndexRecordOfEntity(coded, code, featureClass));
     EXPECT_EQ(code, "111000");
-    EXPECT_EQ(sixth, "六") << "the first record of the code";
-    EXPECT_FALSE(LookupIndexRecordOfEntity(plain, code, sixth));
+    EXPECT_EQ(featureClass, "六") << "the first record of the code";
+    EXPECT_FALSE(LookupIndexRecordOfEntity(plain, code, featureClass));
     EXPECT_EQ(code, "");
-    EXPECT_EQ(sixth, "");
+    EXPECT_EQ(featureClass, "");
 }
 
 TEST_F(GeoportConfigTest, LoadersReplaceTheirTables) {
@@ -220,7 +220,7 @@ TEST_F(GeoportConfigTest, TheSampleTablesCoverTheTown) {
         related += t.name.starts_with("ZD_") && !t.entries.empty();
         ++categories[t.category];
         for (const AttributeTemplateEntry& e : t.entries)
-            EXPECT_FALSE(e.fields[0].empty() || e.fields[4].empty()) << t.name << " has a field that is never filled";
+            EXPECT_FALSE(e.name.empty() || e.application.empty()) << t.name << " has a field that is never filled";
     }
     EXPECT_EQ(related, 1);
     for (const char* category :
@@ -230,7 +230,7 @@ TEST_F(GeoportConfigTest, TheSampleTablesCoverTheTown) {
     // export name none.
     std::map<std::string, std::string> defaults;
     for (const AttributeTemplate& t : Config().templates)
-        defaults[t.category] = t.fourth;
+        defaults[t.category] = t.defaultCode;
     const std::map<std::string, std::string> shipped = {{"拐点", "331000"},
                                                         {"零星", "312000"},
                                                         {"图斑线", "216100"},
@@ -286,7 +286,7 @@ TEST_F(GeoportConfigTest, TheSampleTablesCoverTheTown) {
     const auto parcels =
         std::find_if(Config().work.begin(), Config().work.end(), [](const WorkRecord& r) { return r.key == "300000"; });
     ASSERT_NE(parcels, Config().work.end());
-    EXPECT_EQ(parcels->second, "JZD");
+    EXPECT_EQ(parcels->layer, "JZD");
 }
 
 }  // namespace

@@ -402,9 +402,9 @@ TEST_F(GisImport, ShippedTablesReadTheirOwnFilesBack) {
     std::string application;
     int kind = 0;
     EXPECT_TRUE(gisexchange::LookupAttributeSource(view, "标示高程", application, kind));
-    std::string fifth, sixth;
-    EXPECT_TRUE(gisexchange::LookupIndexRecord("202101", fifth, sixth));
-    EXPECT_EQ(sixth, "GCD");
+    std::string mapgisCode, featureClass;
+    EXPECT_TRUE(gisexchange::LookupIndexRecord("202101", mapgisCode, featureClass));
+    EXPECT_EQ(featureClass, "GCD");
 }
 
 }  // namespace

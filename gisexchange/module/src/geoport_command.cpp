@@ -130,16 +130,16 @@ void GeoportCommand() {
 
     for (const AttributeTemplate& entry : Config().templates) {
         int category = -1;
-        if (entry.second == "1" || entry.second == "4")
+        if (entry.type == "1" || entry.type == "4")
             category = CFileListDialog::kPoints;
-        else if (entry.second == "2")
+        else if (entry.type == "2")
             category = CFileListDialog::kLines;
-        else if (entry.second == "3")
+        else if (entry.type == "3")
             category = CFileListDialog::kAreas;
         if (category < 0)
             continue;
         dialog.m_names[category].push_back(entry.category);
-        dialog.m_patterns[category].push_back(entry.fifth);
+        dialog.m_patterns[category].push_back(entry.filePattern);
     }
     if (dialog.DoModal() != IDOK)
         return;
@@ -160,9 +160,9 @@ void GeoportCommand() {
         std::vector<std::string> fieldNames, suffixes;
         std::vector<int> kinds;
         for (const AttributeTemplateEntry& field : source->entries) {
-            fieldNames.push_back(field.fields[4]);
-            suffixes.push_back(field.fields[0]);
-            kinds.push_back(std::atoi(field.fields[1].c_str()));
+            fieldNames.push_back(field.application);
+            suffixes.push_back(field.name);
+            kinds.push_back(std::atoi(field.source.c_str()));
         }
         table.ArrangeColumns(fieldNames, suffixes, kinds);
         tables.push_back(std::move(table));

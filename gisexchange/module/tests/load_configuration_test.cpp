@@ -60,7 +60,7 @@ TEST_F(GeoportLoadConfiguration, EachLoadReadsTheFilesAnew) {
     EXPECT_EQ(Config().templates.size(), 1u) << "nothing is read twice into one table";
     EXPECT_EQ(Config().work.size(), 1u);
     ASSERT_EQ(Config().index.size(), 1u);
-    EXPECT_EQ(Config().index[0].sixth, "ZD");
+    EXPECT_EQ(Config().index[0].featureClass, "ZD");
     EXPECT_EQ(acedRegCmds->groupCommands("VXK").size(), 6u);
     Message(AcRx::kUnloadAppMsg);
 }

@@ -9,6 +9,7 @@
 #include "drawingutil/curve_measures.h"
 #include "drawingutil/entity_positions.h"
 #include "drawingutil/entity_types.h"
+#include "drawingutil/entity_xdata.h"
 #include "drawingutil/groups.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/text_entities.h"
@@ -138,7 +139,7 @@ bool CodeItem(const XDataSnapshot& xdata, int index, int kind, std::string& text
 
 double CodeItemReal(const XDataSnapshot& xdata, int index) {
     std::string text;
-    return CodeItem(xdata, index, 3, text) ? std::atof(text.c_str()) : 0;
+    return CodeItem(xdata, index, kXDataReal, text) ? std::atof(text.c_str()) : 0;
 }
 
 // The floors a feature counts: its second item taken whole, 1 when it has none.
@@ -202,65 +203,66 @@ bool EvaluateFieldSource(const GisOutputFile& output, const ads_name entity, con
     auto readCode = [&] { xdata().Code(code); };
     double value = 0;
     AcGePoint3d point;
-    switch (source) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
+    const auto from = static_cast<FieldSource>(source);
+    switch (from) {
+        case FieldSource::kItemText:
+        case FieldSource::kItemShort:
+        case FieldSource::kItemLong:
+        case FieldSource::kItemReal:
+        case FieldSource::kItemKind5:
+        case FieldSource::kItemKind6:
+        case FieldSource::kItemKind7:
+        case FieldSource::kItemKind8:
+        case FieldSource::kItemKind9:
             return xdata().FirstOfKind(application, source, out);
-        case 4:
-            if (!xdata().FirstOfKind(application, 4, out))
+        case FieldSource::kItemDate:
+            if (!xdata().FirstOfKind(application, source, out))
                 return false;
             InsertInString(out, 6, "-");
             InsertInString(out, 4, "-");
             return true;
-        case 12:
+        case FieldSource::kFeatureId:
             out = std::to_string(featureId);
             return true;
-        case 13:
+        case FieldSource::kElevation:
             if (GetBlockPosition(entity, point))
                 value = point.z;
             else if (!CurveElevation(entity, value))
                 return false;
             out = FixedText(value, 2);
             return true;
-        case 20:
+        case FieldSource::kTextString:
             GetTextString(entity, out);
             return true;
-        case 23:
+        case FieldSource::kRotation:
             if (!GroupReal(entity, 50, value, exporter.lookups))
                 return false;
             out = FixedText(value, 6);
             return true;
-        case 30:
+        case FieldSource::kTextStyle:
             return GroupText(entity, 7, out, exporter.lookups);
-        case 33:
+        case FieldSource::kTextHeight:
             if (!GroupReal(entity, 40, value, exporter.lookups))
                 return false;
             out = FixedText(value, 1);
             return true;
-        case 43:
-        case 53:
+        case FieldSource::kPointY:
+        case FieldSource::kPointX:
             if (!PointOf(entity, point))
                 return false;
-            out = FixedText(source == 43 ? point.y : point.x, 3);
+            out = FixedText(from == FieldSource::kPointY ? point.y : point.x, 3);
             return true;
-        case 63:
+        case FieldSource::kArea:
             if (!GetCurveAreaOnce(entity, value))
                 return false;
             out = FixedText(value, 3);
             return true;
-        case 73:
+        case FieldSource::kLength:
             if (!CurveLength(entity, value))
                 return false;
             out = FixedText(value, 4);
             return true;
-        case 83: {
+        case FieldSource::kTextWidth: {
             double factor = 1;
             if (!GroupReal(entity, 40, value, exporter.lookups))
                 return false;
@@ -268,40 +270,42 @@ bool EvaluateFieldSource(const GisOutputFile& output, const ads_name entity, con
             out = FixedText(value * factor, 1);
             return true;
         }
-        case 91:
+        case FieldSource::kFloors:
             out = FixedText(Floors(xdata()), 0);
             return true;
-        case 100: {
-            std::string fifth, sixth;
+        case FieldSource::kMapgisCode: {
+            std::string mapgisCode, featureClass;
             readCode();
             if (code.empty() && EntityTypeName(entity) == "VERTEX")
                 code = "303000";
-            LookupIndexRecord(code, fifth, sixth);
-            out = fifth;
+            LookupIndexRecord(code, mapgisCode, featureClass);
+            out = mapgisCode;
             return true;
         }
-        case 120:
-            return xdata().Item("miret", 1, 0, true, out);
-        case 130:
-        case 140:
-        case 150: {
+        case FieldSource::kSecondCodeItem:
+            return xdata().Item("miret", 1, kXDataString, true, out);
+        case FieldSource::kLegendNumber:
+        case FieldSource::kRemark:
+        case FieldSource::kExchangeMapgisCode: {
             readCode();
             const int row = FindTableIndex(code.c_str());
             if (row < 0)
                 return false;
             const ExchangeRow& r = ExchangeRows()[static_cast<std::size_t>(row)];
-            const CString& text = source == 130 ? r.legendNumber : source == 140 ? r.remark : r.mapgisCode;
+            const CString& text = from == FieldSource::kLegendNumber ? r.legendNumber
+                                  : from == FieldSource::kRemark     ? r.remark
+                                                                     : r.mapgisCode;
             out = static_cast<const char*>(text);
             return true;
         }
-        case 200: {
+        case FieldSource::kParcelNumber: {
             readCode();
             const int items = xdata().Count("MIRET");
             std::string second, third;
             if (code.rfind("30000", 0) == 0) {
                 // A parcel's data is its code and its number: the number follows the district code.
                 xdata().FirstOfKind("QHDM", 0, out);
-                if (items >= 2 && CodeItem(xdata(), 1, 0, second))
+                if (items >= 2 && CodeItem(xdata(), 1, kXDataString, second))
                     out += second;
                 return true;
             }
@@ -309,18 +313,18 @@ bool EvaluateFieldSource(const GisOutputFile& output, const ads_name entity, con
                 out = "0";
                 return true;
             }
-            CodeItem(xdata(), 1, 0, second);
-            CodeItem(xdata(), 2, 2, third);
+            CodeItem(xdata(), 1, kXDataString, second);
+            CodeItem(xdata(), 2, kXDataLong, third);
             out = second + third;
             return true;
         }
-        case 220:
-            return CodeItem(xdata(), 3, 0, out);
-        case 223:
+        case FieldSource::kFourthCodeItem:
+            return CodeItem(xdata(), 3, kXDataString, out);
+        case FieldSource::kSegmentLength:
             out = FixedText(output.segmentLength, 3);
             return true;
-        case 233:
-        case 243: {
+        case FieldSource::kCoverageRatio:
+        case FieldSource::kFloorAreaRatio: {
             // Both ratios come from one measure of the parcel.
             ExportLookups& lookups = exporter.lookups;
             const AcDbObjectId id = IdOf(entity);
@@ -337,36 +341,36 @@ bool EvaluateFieldSource(const GisOutputFile& output, const ads_name entity, con
             }
             if (!lookups.measured)
                 return false;
-            out = FixedText(source == 233 ? lookups.coverageRatio : lookups.floorAreaRatio, 6);
+            out = FixedText(from == FieldSource::kCoverageRatio ? lookups.coverageRatio : lookups.floorAreaRatio, 6);
             return true;
         }
-        case 263:
+        case FieldSource::kFloorArea:
             if (!GetCurveAreaOnce(entity, value))
                 return false;
             out = FixedText(value * Floors(xdata()), 6);
             return true;
-        case 300:
+        case FieldSource::kZero:
             out = "0";
             return true;
-        case 301:
+        case FieldSource::kFourHundred:
             out = "400";
             return true;
-        case 302:
+        case FieldSource::kWholeElevation:
             if (!CurveElevation(entity, value))
                 return false;
             out = FixedText(value, 0);
             return true;
-        case 310: {
+        case FieldSource::kArcSide: {
             const double pi = 3.14159265358979323846;
             out = "0";
             if (GroupReal(entity, 51, value, exporter.lookups))
                 out = value > 0 && value < pi ? "2" : value > pi && value < 2 * pi ? "1" : "0";
             return true;
         }
-        case 320:
+        case FieldSource::kFlagF:
             out = "F";
             return true;
-        case 330: {
+        case FieldSource::kLandUse: {
             ExportLookups& lookups = exporter.lookups;
             if (!lookups.landUseLoaded) {
                 LoadItemTable("TBL_TDYT", lookups.landUseCodes, lookups.landUseValues);
@@ -381,14 +385,14 @@ bool EvaluateFieldSource(const GisOutputFile& output, const ads_name entity, con
                 }
             return true;
         }
-        case 403:
+        case FieldSource::kElevationOrDefault:
             if (!CurveElevation(entity, value))
                 value = 12.5;
             out = FixedText(value, 3);
             return true;
         default:
             if (source > 300 && source < 400 && source % 10 == 3)
-                return xdata().FirstOfKind(application, 3, out);
+                return xdata().FirstOfKind(application, static_cast<int>(FieldSource::kItemReal), out);
             return false;
     }
 }
@@ -414,8 +418,8 @@ void WriteFeatureRecord(GisOutputFile& output, const ads_name entity, const Attr
     if (groupNumber != 0)
         GisSetFieldText(structure, values, "编组编码", std::to_string(groupNumber).c_str());
     for (const AttributeTemplateEntry& field : tmpl.entries) {
-        const std::string& application = field.fields[4];
-        const std::string& sourceText = field.fields[1];
+        const std::string& application = field.application;
+        const std::string& sourceText = field.source;
         if (application.empty() || sourceText.empty())
             continue;
         std::string value;
@@ -423,8 +427,8 @@ void WriteFeatureRecord(GisOutputFile& output, const ads_name entity, const Attr
                                  exporter))
             continue;
         if (sourceText.back() == '0')
-            value = CutToWidth(value, std::atoi(field.fields[2].c_str()));
-        GisSetFieldText(structure, values, field.fields[0].c_str(), value.c_str());
+            value = CutToWidth(value, std::atoi(field.width.c_str()));
+        GisSetFieldText(structure, values, field.name.c_str(), value.c_str());
     }
     GisPutAttribute(file, kind, featureNumber, structure, values);
 
@@ -440,7 +444,7 @@ void WriteFeatureRecord(GisOutputFile& output, const ads_name entity, const Attr
         if (table.handles.file <= 0)
             continue;
         const std::string suffix = related.name.substr(prefix.size());
-        const std::string counted = suffix + "_" + related.entries.back().fields[4];
+        const std::string counted = suffix + "_" + related.entries.back().application;
         const int rows = xdata.Count(counted);
         for (int r = 0; r < rows; ++r) {
             CATT_STRU* rowStructure = nullptr;
@@ -451,8 +455,8 @@ void WriteFeatureRecord(GisOutputFile& output, const ads_name entity, const Attr
             GisSetFieldNumber(rowStructure, rowValues, 0, table.rowNumber);
             for (std::size_t k = 1; k <= related.entries.size(); ++k) {
                 const AttributeTemplateEntry& field = related.entries[k - 1];
-                const std::string application = suffix + "_" + field.fields[4];
-                const std::string& sourceText = field.fields[1];
+                const std::string application = suffix + "_" + field.application;
+                const std::string& sourceText = field.source;
                 const char type = sourceText.empty() ? '0' : sourceText.back();
                 std::string value;
                 if (type == '2' && sourceText == "12") {
@@ -462,7 +466,7 @@ void WriteFeatureRecord(GisOutputFile& output, const ads_name entity, const Attr
                 if (type == '0' && sourceText == "900") {
                     xdata.FirstOfKind("QHDM", 0, value);
                     std::string second;
-                    if (xdata.Count("MIRET") > 2 && CodeItem(xdata, 1, 0, second))
+                    if (xdata.Count("MIRET") > 2 && CodeItem(xdata, 1, kXDataString, second))
                         value += second;
                 } else {
                     const int kind = type == '4' ? 0 : type - '0';

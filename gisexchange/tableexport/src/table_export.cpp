@@ -161,7 +161,7 @@ void AddToAreaGroups(ExportEntry entry) {
 bool WriteGisAttributes(GisOutputFile& output, const char* folder, const AttributeTemplate& tmpl) {
     output.tmpl = &tmpl;
     FileKind kind{};
-    if (!KindOfType(tmpl.second, kind))
+    if (!KindOfType(tmpl.type, kind))
         return false;
     // The table's name comes from the configuration: it names a file of the folder chosen and
     // nothing elsewhere, neither to write nor to delete.
@@ -187,8 +187,8 @@ bool WriteGisAttributes(GisOutputFile& output, const char* folder, const Attribu
         AddField(output.handles.file, "编组编码", GIS_FIELD_LONG, 10, 0);
     }
     for (const AttributeTemplateEntry& field : tmpl.entries) {
-        const std::string& source = field.fields[1];
-        int width = std::atoi(field.fields[2].c_str());
+        const std::string& source = field.source;
+        int width = std::atoi(field.width.c_str());
         unsigned char type = GIS_FIELD_TEXT;
         switch (source.empty() ? '0' : source.back()) {
             case '4':
@@ -207,7 +207,7 @@ bool WriteGisAttributes(GisOutputFile& output, const char* folder, const Attribu
             default:
                 break;
         }
-        AddField(output.handles.file, field.fields[0], type, width, std::atoi(field.fields[3].c_str()));
+        AddField(output.handles.file, field.name, type, width, std::atoi(field.decimals.c_str()));
     }
     return true;
 }
@@ -235,7 +235,7 @@ void WriteConversionReport() {
         GetEntityCode(entity, code);
         const bool text = type == "TEXT";
         std::string report;
-        std::string fifth, sixth;
+        std::string mapgisCode, featureClass;
         int templateType = 0;
         if (!code.empty())
             state.entitiesByCode[code].push_back(id);
@@ -245,30 +245,30 @@ void WriteConversionReport() {
         }
         if (code.empty() && !text) {
             report = Format("%d 发现一处没有编码的实体，类型为<%s>，该实体无法进行转换", line, type.c_str());
-        } else if (!LookupIndexRecord(code, fifth, sixth) && !text) {
+        } else if (!LookupIndexRecord(code, mapgisCode, featureClass) && !text) {
             if (code.size() != 6)
                 continue;
             report = Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，该实体编码在编码表中不存在，无法进行转换",
                             line, code.c_str(), type.c_str());
-        } else if (fifth.empty() && !text) {
+        } else if (mapgisCode.empty() && !text) {
             report =
                 Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，未找到该实体编码对应的要素代码，无法进行转换",
                        line, code.c_str(), type.c_str());
-        } else if (sixth.empty() && !text) {
+        } else if (featureClass.empty() && !text) {
             report = Format(
                 "%d 发现一个实体，该实体编码为<%s>，类型为<%s>，未找到该实体编码对应的MapGis转换表名，无法进行转换",
                 line, code.c_str(), type.c_str());
-        } else if ((EqualsNoCase(sixth, "QSNBD") || EqualsNoCase(sixth, "TBNBD")) && !text) {
+        } else if ((EqualsNoCase(featureClass, "QSNBD") || EqualsNoCase(featureClass, "TBNBD")) && !text) {
             report = Format("%d 发现一个实体，该实体编码为<%s>，类型为<%s>，该实体是临时实体，将不进行转换", line,
                             code.c_str(), type.c_str());
-        } else if (!FindTemplateNumber(sixth, templateType) && !text) {
+        } else if (!FindTemplateNumber(featureClass, templateType) && !text) {
             report = Format("%d 发现一个实体，该实体编码为<%s>，对应的转换表为<%s>，没有找到该转换表，无法进行转换",
-                            line, code.c_str(), sixth.c_str());
+                            line, code.c_str(), featureClass.c_str());
         } else {
             ExportEntry entry;
             entry.id = id;
-            entry.code = fifth;
-            entry.tables = SplitTables(sixth);
+            entry.code = mapgisCode;
+            entry.tables = SplitTables(featureClass);
             const int kind = GetCurveKind(entity, 1);
             if (EqualsNoCase(type, "INSERT") && templateType == 1) {
                 if (code == "202101")
@@ -450,7 +450,7 @@ bool ExportDrawingToGis(const char* folder, const char* projectName, int force) 
     }
     for (std::size_t i = 0; i < exporter.outputs.size(); ++i) {
         const GisOutputFile& output = exporter.outputs[i];
-        const std::string& type = templates[i].second;
+        const std::string& type = templates[i].type;
         if (output.leftOut || !(type == "1" || type == "4" || type == "2" || type == "3"))
             continue;
         if (PrjEnterFile(project, static_cast<LONG>(i), output.handles.path, 0, PRJ_ENTER_REPLACE) <= 0)

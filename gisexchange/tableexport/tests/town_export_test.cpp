@@ -233,8 +233,8 @@ TEST_F(TownExport, TableNamesStayInsideTheFolderChosen) {
         if (tmpl.name == "ZD")
             tmpl.name = evil;
     for (IndexRecord& record : Config().index)
-        if (record.sixth == "ZD")
-            record.sixth = evil;
+        if (record.featureClass == "ZD")
+            record.featureClass = evil;
     dero::testing::WriteFile(Root() / "d" / "EVILZD.wp", "kept");
     std::filesystem::create_directories(Root() / "d" / "out" / "a");
     ResetExportState();

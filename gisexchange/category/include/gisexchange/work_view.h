@@ -21,7 +21,7 @@ public:
     CGisWorkView();
     ~CGisWorkView() override;
 
-    // The fourth field of the current category template's "*" line: the code an imported object
+    // The default code of the current category template: the code an imported object
     // of the category gets when it has none.
     char m_defaultCode[20] = {};
     // Parallel: one entry per mapped field.

@@ -12,12 +12,22 @@
 
 namespace gisexchange {
 
+// One attribute line of a template: a field of the MapGIS attribute record.
 struct AttributeTemplateEntry {
-    std::string fields[5];
+    std::string name;         // the field's name
+    std::string source;       // where its value comes from; the last digit is the field's type
+    std::string width;        // the field's width, decimal
+    std::string decimals;     // its decimals, decimal
+    std::string application;  // the registered application whose data gives the value
 };
 
+// One "*" line of the templates file and the attribute lines after it.
 struct AttributeTemplate {
-    std::string name, second, category, fourth, fifth;
+    std::string name;         // the MapGIS table's name, "<table>_<suffix>" for a related table
+    std::string type;         // the table's kind: "1" or "4" points, "2" lines, "3" areas, "9" a table
+    std::string category;     // the category it belongs to, the name the user sees
+    std::string defaultCode;  // the feature code given to features imported without one
+    std::string filePattern;  // the pattern of the MapGIS file names it takes
     std::vector<AttributeTemplateEntry> entries;
 };
 
@@ -25,14 +35,19 @@ struct AttributeTemplate {
 // 35, 11 and 15 bytes): a longer code skips its line, since a cut code could match another one;
 // the other texts are cut on a character boundary.
 struct IndexRecord {
-    std::string code, symbol;
-    double factor = 0;
-    std::string fourth, fifth, sixth;
+    std::string code;          // the drawing's feature code
+    std::string symbol;        // the block of a point, the line type of a line or area
+    double factor = 0;         // the width of a line, before scaling
+    std::string name;          // the feature's name
+    std::string mapgisCode;    // the feature's code in MapGIS
+    std::string featureClass;  // its exchange table: one or more MapGIS tables, "|" between
 };
 
 // One key of the work table; its third field is not kept.
 struct WorkRecord {
-    std::string key, second, fourth;
+    std::string key;  // a feature code
+    std::string layer;
+    std::string name;  // the feature's name
     double number = 0;
 };
 
@@ -78,11 +93,11 @@ int LookupNamedValue(std::string_view key);
 // The font number of the first key that begins the font name, without regard to case; 0 when none
 // or for an empty name.
 int LookupPrefixValue(std::string_view fontName);
-// The fifth and sixth texts of the first record of exactly this code; both emptied first.
-bool LookupIndexRecord(std::string_view code, std::string& fifth, std::string& sixth);
-// The entity's feature code, and the sixth text of the first record of exactly that code.
-bool LookupIndexRecordOfEntity(const ads_name entity, std::string& code, std::string& sixth);
-// The second field, as a number, of the first template whose name (up to a "|") equals the text
+// The MapGIS code and the class of the first record of exactly this code; both emptied first.
+bool LookupIndexRecord(std::string_view code, std::string& mapgisCode, std::string& featureClass);
+// The entity's feature code, and the class of the first record of exactly that code.
+bool LookupIndexRecordOfEntity(const ads_name entity, std::string& code, std::string& featureClass);
+// The type, as a number, of the first template whose name (up to a "|") equals the text
 // without regard to case. A template without a name ends the search.
 bool FindTemplateNumber(std::string_view text, int& number);
 
