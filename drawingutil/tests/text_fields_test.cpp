@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "drawingutil/distances.h"
 #include "drawingutil/file_names.h"
+#include "drawingutil/index_ini.h"
 #include "drawingutil/text_fields.h"
 
 namespace {
@@ -32,6 +34,27 @@ TEST(TextFieldsTest, FirstFieldAndCommaCount) {
     EXPECT_TRUE(StringEquals("JZD", "JZD"));
     EXPECT_FALSE(StringEquals("JZD", "jzd"));
     EXPECT_TRUE(StringDiffers("JZD", "jzd"));
+}
+
+TEST(TextFieldsTest, IndexLinesUpToTheEndLine) {
+    using drawingutil::IndexBlanks;
+    const std::vector<std::string> lines = {"111000, 宗地 x,1.5 m,\tJZD,3000,ZD", "222000,a,b,c,d", "333000,,,,,",
+                                            "End of table", "444000,a,1,b,c,d"};
+    const std::vector<drawingutil::IndexLine> spaces = drawingutil::ReadIndexLines(lines, IndexBlanks::kSpaces);
+    ASSERT_EQ(spaces.size(), 2u) << "four commas make no record; the end line ends the table";
+    EXPECT_EQ(spaces[0].code, "111000");
+    EXPECT_EQ(spaces[0].column2, "宗地") << "a field ends at a blank";
+    EXPECT_EQ(spaces[0].numberText, "1.5 m,\tJZD,3000,ZD");
+    EXPECT_EQ(spaces[0].column4, "\tJZD") << "a tab is no blank in the toolkit's index";
+    EXPECT_EQ(spaces[0].mapgisCode, "3000");
+    EXPECT_EQ(spaces[0].featureClass, "ZD");
+    EXPECT_EQ(spaces[1].code, "333000");
+    EXPECT_EQ(spaces[1].featureClass, "");
+    const std::vector<drawingutil::IndexLine> tabs = drawingutil::ReadIndexLines(lines, IndexBlanks::kSpacesAndTabs);
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(tabs[0].column4, "JZD");
+    EXPECT_TRUE(drawingutil::IsIndexEndLine("eNd"));
+    EXPECT_FALSE(drawingutil::IsIndexEndLine("EN"));
 }
 
 TEST(TextFieldsTest, PlaneDistancesIgnoreHeight) {

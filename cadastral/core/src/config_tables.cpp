@@ -8,6 +8,7 @@
 
 #include "cadastral/config_file.h"
 #include "cadastral/settings.h"
+#include "drawingutil/index_ini.h"
 #include "drawingutil/text_fields.h"
 #include "platform/cad/prompts.h"
 #include "platform/text/gbk.h"
@@ -140,20 +141,19 @@ std::string& ParcelLayerName() {
 }
 
 void ParseIndexLines(const std::vector<std::string>& lines, ConfigTables& tables) {
-    for (const std::string& line : lines) {
-        if (CountCommas(line.c_str()) < 5)
+    for (drawingutil::IndexLine& line : drawingutil::ReadIndexLines(lines, drawingutil::IndexBlanks::kSpaces)) {
+        if (!Fits(line.code, kCodeCap) || line.featureClass.empty())
             continue;
         CodeRecord record;
-        record.code = Field(line, 1);
-        if (!Fits(record.code, kCodeCap))
-            continue;
-        record.name = Fit(Field(line, 2), kCodeNameCap);
-        record.number = ParseDecimal(Field(line, 3));
-        record.text4 = Fit(Field(line, 4), kText4Cap);
-        record.text5 = Fit(Field(line, 5), kText5Cap);
-        record.featureClass = Fit(Field(line, 6), kClassCap);
-        if (!record.featureClass.empty())
-            tables.codes.push_back(std::move(record));
+        record.code = std::move(line.code);
+        record.name = Fit(line.column2, kCodeNameCap);
+        std::string number;
+        CopyFirstField(line.numberText.c_str(), number);
+        record.number = ParseDecimal(number);
+        record.text4 = Fit(line.column4, kText4Cap);
+        record.text5 = Fit(line.mapgisCode, kText5Cap);
+        record.featureClass = Fit(line.featureClass, kClassCap);
+        tables.codes.push_back(std::move(record));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "drawingutil/feature_codes.h"
+#include "drawingutil/index_ini.h"
 #include "drawingutil/support_files.h"
 #include "platform/cad/resbuf.h"
 #include "platform/text/format.h"
@@ -46,22 +47,6 @@ std::string WithoutBlanks(std::string_view line) {
 }
 
 bool IsComment(std::string_view line) { return line.starts_with("//"); }
-
-bool IsEndLine(std::string_view line) {
-    return line.size() >= 3 && (line[0] == 'E' || line[0] == 'e') && (line[1] == 'N' || line[1] == 'n') &&
-           (line[2] == 'D' || line[2] == 'd');
-}
-
-// The field of an index line that starts at pos: leading blanks skipped, up to the next comma,
-// blank or the end.
-std::string IndexField(std::string_view line, std::size_t pos) {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
-        ++pos;
-    std::size_t end = pos;
-    while (end < line.size() && line[end] != ',' && line[end] != ' ' && line[end] != '\t')
-        ++end;
-    return std::string(line.substr(pos, end - pos));
-}
 
 constexpr std::size_t kCodeBytes = 9, kSymbolBytes = 15, kNameBytes = 35, kMapgisCodeBytes = 11, kClassBytes = 15;
 
@@ -152,25 +137,16 @@ void ParseColors(const std::vector<std::string>& lines, std::vector<std::string>
 
 std::vector<IndexRecord> ParseIndex(const std::vector<std::string>& lines) {
     std::vector<IndexRecord> records;
-    for (const std::string& line : lines) {
-        if (IsEndLine(line))
-            break;
-        std::vector<std::size_t> starts = {0};
-        for (std::size_t i = 0; i < line.size() && starts.size() < 6; ++i)
-            if (line[i] == ',')
-                starts.push_back(i + 1);
-        if (starts.size() < 6)
+    for (drawingutil::IndexLine& line : drawingutil::ReadIndexLines(lines, drawingutil::IndexBlanks::kSpacesAndTabs)) {
+        if (line.code.size() > kCodeBytes)
             continue;
-        IndexRecord r;
-        r.code = IndexField(line, starts[0]);
-        if (r.code.size() > kCodeBytes)
-            continue;
-        r.symbol = platform::text::TruncateGbk(IndexField(line, starts[1]), kSymbolBytes);
-        r.factor = std::strtod(line.c_str() + starts[2], nullptr);
-        r.name = platform::text::TruncateGbk(IndexField(line, starts[3]), kNameBytes);
-        r.mapgisCode = platform::text::TruncateGbk(IndexField(line, starts[4]), kMapgisCodeBytes);
-        r.featureClass = platform::text::TruncateGbk(IndexField(line, starts[5]), kClassBytes);
-        records.push_back(std::move(r));
+        IndexRecord& r = records.emplace_back();
+        r.code = std::move(line.code);
+        r.symbol = platform::text::TruncateGbk(line.column2, kSymbolBytes);
+        r.factor = std::strtod(line.numberText.c_str(), nullptr);
+        r.name = platform::text::TruncateGbk(line.column4, kNameBytes);
+        r.mapgisCode = platform::text::TruncateGbk(line.mapgisCode, kMapgisCodeBytes);
+        r.featureClass = platform::text::TruncateGbk(line.featureClass, kClassBytes);
     }
     return records;
 }
