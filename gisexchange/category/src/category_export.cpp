@@ -12,6 +12,7 @@
 #include "drawingutil/message_pump.h"
 #include "drawingutil/polyline_vertices.h"
 #include "gisexchange/area_ring_lines.h"
+#include "gisexchange/entity_ids.h"
 #include "gisexchange/param_blocks.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_block_reference.h"
@@ -123,12 +124,6 @@ bool RunWriter(CGisWorkView& view, const Category& category, short kind, const c
         acutPrintf("\n无法保存文件 %s", target);
     view.CloseGisFile();
     return saved;
-}
-
-AcDbObjectId IdOf(const ads_name entity) {
-    AcDbObjectId id;
-    acdbGetObjectId(id, entity);
-    return id;
 }
 
 // A point at the centre of a circle or the insertion point of a block reference, with the block

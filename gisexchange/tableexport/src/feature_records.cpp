@@ -13,6 +13,7 @@
 #include "drawingutil/groups.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/text_entities.h"
+#include "gisexchange/entity_ids.h"
 #include "gisexchange/exchange_table.h"
 #include "gisexchange/feature_writers.h"
 #include "gisexchange/parcel_measures.h"
@@ -28,12 +29,6 @@ namespace gisexchange {
 namespace {
 
 using platform::text::FixedText;
-
-AcDbObjectId IdOf(const ads_name entity) {
-    AcDbObjectId id;
-    drawingutil::IdOfName(entity, id);
-    return id;
-}
 
 // The first value of a DXF group of the entity's listing.
 const resbuf* FindGroup(const resbuf* chain, int code) {

@@ -29,6 +29,7 @@
 #include "drawingutil/zoom.h"
 #include "gisexchange/browser_bridge.h"
 #include "gisexchange/entity_boxes.h"
+#include "gisexchange/entity_ids.h"
 #include "gisexchange/exchange_table.h"
 #include "gisexchange/feature_records.h"
 #include "gisexchange/member_cutting.h"
@@ -58,14 +59,6 @@ using platform::text::Format;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 // An entry of an area's line list whose line was never written.
 constexpr LONG kMissingLine = std::numeric_limits<LONG>::min();
-
-AcDbObjectId IdOf(const ads_name entity) {
-    AcDbObjectId id;
-    drawingutil::IdOfName(entity, id);
-    return id;
-}
-
-bool NameOf(AcDbObjectId id, ads_name name) { return acdbGetAdsName(name, id) == Acad::eOk; }
 
 std::string CodeOf(const ads_name entity) {
     std::string code;

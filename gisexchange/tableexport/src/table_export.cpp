@@ -16,6 +16,7 @@
 #include "drawingutil/message_pump.h"
 #include "drawingutil/point_rings.h"
 #include "gisexchange/browser_bridge.h"
+#include "gisexchange/entity_ids.h"
 #include "gisexchange/feature_records.h"
 #include "gisexchange/feature_writers.h"
 #include "platform/cad/ads_entity.h"
@@ -59,8 +60,6 @@ public:
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
 };
-
-bool NameOf(AcDbObjectId id, ads_name name) { return acdbGetAdsName(name, id) == Acad::eOk; }
 
 struct FileKind {
     const char* extension;
