@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
-#include "drawingutil/blocks.h"
 #include "drawingutil/coded_entities.h"
 #include "drawingutil/colors.h"
 #include "drawingutil/drawing_scale.h"
@@ -20,77 +19,24 @@
 #include "drawingutil/layers.h"
 #include "drawingutil/linetypes.h"
 #include "drawingutil/message_pump.h"
-#include "drawingutil/text_entities.h"
-#include "drawingutil/view_window.h"
 #include "gisexchange/browser_bridge.h"
 #include "gisexchange/config_tables.h"
-#include "gisexchange/date_text.h"
 #include "gisexchange/exchange_table.h"
-#include "platform/cad/db_block_reference.h"
-#include "platform/cad/db_database.h"
-#include "platform/cad/db_group.h"
-#include "platform/cad/db_symbol_table.h"
+#include "gisexchange/import_attributes.h"
+#include "gisexchange/import_drawing.h"
+#include "gisexchange/import_symbols.h"
+#include "gisexchange/param_blocks.h"
 #include "platform/cad/progress_meter.h"
 #include "platform/cad/system_variables.h"
-#include "platform/gis/w60area.h"
-#include "platform/text/gbk.h"
+
+#include "import_values.h"
 
 namespace gisexchange {
 namespace {
 
-using drawingutil::Opened;
-
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kJoinTolerance = 0.00001;
-constexpr const char* kParcelCode = "300000";
 constexpr const char* kElevationCode = "202101";
-
-// The match switches of the work view, in their order.
-enum Switch {
-    kPointSubSymbol,
-    kPointWidth,
-    kPointLayer,
-    kPointHeight,
-    kPointColour,
-    kAreaFillColour,
-    kAreaLayer,
-    kAreaPatternColour,
-    kAreaPatternHeight,
-    kAreaPatternWidth,
-    kLineAuxColour,
-    kLineAuxType,
-    kLineLayer,
-    kLineColour,
-    kLineType,
-    kLineWidth,
-    kLineXFactor,
-    kLineYFactor,
-};
-
-// Parameter blocks are little-endian whatever the machine.
-std::int32_t Get32(const BYTE* p, int at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | p[at + i];
-    return static_cast<std::int32_t>(v);
-}
-std::int16_t Get16(const BYTE* p, int at) { return static_cast<std::int16_t>(p[at] | (p[at + 1] << 8)); }
-float GetFloat(const BYTE* p, int at) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(Get32(p, at));
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
-double GetDouble(const BYTE* p, int at) {
-    const std::uint64_t bits = static_cast<std::uint32_t>(Get32(p, at)) |
-                               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(Get32(p, at + 4))) << 32);
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
-}
-
-// A size or angle that draws: a damaged block's NaN or infinity counts as 0.
-double Drawable(double value) { return std::isfinite(value) ? value : 0.0; }
 
 // The groups made for group codes during one command run.
 std::unordered_map<std::string, AcDbObjectId>& CodeGroups() {
@@ -110,13 +56,6 @@ double ScaleFactor(ScaleSource source) {
             scale = 500;
     }
     return scale * 0.001;
-}
-
-std::string FieldText(const CATT_STRU* structure, const ATT_VALUES* values, short position) {
-    char buffer[256] = {};
-    if (GisGetFieldText(structure, values, position, buffer, sizeof buffer, 0, 0) <= 0)
-        return {};
-    return buffer;
 }
 
 const IndexRecord* FindIndexRecord(const std::string& code) {
@@ -246,54 +185,6 @@ void Finish(const CGisWorkView& view, AcDbObjectId id, const CATT_STRU* structur
         return;
     MapImportAttributes(view, structure, values, id, tables, groupNames, attributeCode);
     AddToCodeGroup(id, codes.groupCode);
-}
-
-// Where the text holds the separator, searched on character boundaries only, never inside a
-// double-byte character; npos when nowhere.
-std::size_t FindText(const std::string& text, const std::string& separator, std::size_t from = 0) {
-    for (std::size_t at = from; at < text.size();
-         at += std::max<std::size_t>(1, platform::text::GbkCharLength(text, at)))
-        if (text.compare(at, separator.size(), separator) == 0)
-            return at;
-    return std::string::npos;
-}
-
-// Texts of one annotation: pieces cut at "#=", each with an optional raised ("#+") or lowered
-// ("#-") half-height tail.
-std::vector<AcDbObjectId> PlaceAnnotationText(const std::string& text, const AcGePoint3d& at, double height,
-                                              double width, double angle, const char* justification,
-                                              const std::string& code, const std::string& layer) {
-    std::vector<AcDbObjectId> ids;
-    const double rotation = angle * kRadiansPerDegree;
-    const double widthFactor = height > 0 ? width / height : 0;
-    double y = at.y;
-    auto draw = [&](const std::string& part, double x, double partHeight) {
-        if (part.empty())
-            return AcDbObjectId();
-        const AcDbObjectId id = CreateText(AcGePoint3d(x, y, 0), part.c_str(), justification, code.c_str(), partHeight,
-                                           layer.c_str(), rotation, widthFactor, nullptr);
-        if (!id.isNull())
-            ids.push_back(id);
-        return id;
-    };
-    for (const std::string& piece : SplitText(text, "#=")) {
-        const std::size_t raised = FindText(piece, "#+");
-        const std::size_t lowered = FindText(piece, "#-");
-        const std::size_t marker = std::min(raised, lowered);
-        if (marker == std::string::npos) {
-            draw(piece, at.x, height);
-            continue;
-        }
-        double x = at.x;
-        const AcDbObjectId normal = draw(piece.substr(0, marker), x, height);
-        ads_name entity{};
-        AcGePoint3d low, high;
-        if (!normal.isNull() && acdbGetAdsName(entity, normal) == Acad::eOk && EntityExtents(entity, low, high, 0))
-            x += high.x - low.x;
-        y += marker == raised ? 0.75 * height : -0.25 * height;
-        draw(piece.substr(marker + 2), x, 0.5 * height);
-    }
-    return ids;
 }
 
 void ImportPoint(CGisWorkView& view, short file, LONG number, double factor, int& recognised, int& unrecognised,
@@ -512,30 +403,6 @@ void ImportArea(CGisWorkView& view, short file, LONG number, double factor, int&
     Settle(id, codes, kAreaTexts, recognised, unrecognised);
 }
 
-// The first n characters, or the last n, of a GBK text; a shorter text is the whole text.
-std::string FirstChars(const std::string& text, std::size_t n) {
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < n && at < text.size(); ++k)
-        at += std::max<std::size_t>(1, platform::text::GbkCharLength(text, at));
-    return text.substr(0, std::min(at, text.size()));
-}
-std::string LastChars(const std::string& text, std::size_t n) {
-    const std::size_t count = platform::text::GbkCharCount(text);
-    if (count <= n)
-        return text;
-    return text.substr(FirstChars(text, count - n).size());
-}
-
-std::string LongText(const std::string& text) { return std::to_string(std::strtol(text.c_str(), nullptr, 10)); }
-
-// A value under the feature code's application goes after the code, which stays: a text that
-// is the code itself, or empty, adds nothing.
-void AddCodeItem(AcDbObjectId id, const char* code, int kind, const std::string& value) {
-    if (kind == kXDataString && (value.empty() || value == code))
-        return;
-    WriteEntityXData(id, kFeatureCodeApp, value.c_str(), kind, -1, false, false, false);
-}
-
 }  // namespace
 
 void ReadImportCodes(CGisWorkView& view, const char* category, const std::vector<AttributeTable>& tables,
@@ -581,81 +448,6 @@ void ImportAreaFile(CGisWorkView& view, int& recognised, int& unrecognised, cons
     });
 }
 
-void MapImportAttributes(const CGisWorkView& view, const CATT_STRU* structure, const ATT_VALUES* values,
-                         AcDbObjectId id, const std::vector<AttributeTable>& tables,
-                         const std::vector<std::string>& groupNames, const char* code) {
-    ads_name entity{};
-    if (structure == nullptr || id.isNull() || acdbGetAdsName(entity, id) != Acad::eOk)
-        return;
-    const bool parcel = std::strcmp(code, kParcelCode) == 0;
-    if (parcel)
-        for (int i = 0; i < 3; ++i)
-            WriteEntityXData(id, "MIRET", "", kXDataString, -1, false, false, false);
-    std::string groupKey;
-    bool keyed = false;
-    for (short i = 0; i < structure->fieldCount; ++i) {
-        std::string application;
-        int kind = 0;
-        if (!LookupAttributeSource(view, structure->fields[i].name, application, kind))
-            continue;
-        std::string value = FieldText(structure, values, i);
-        switch (kind) {
-            case 0:
-            case 1:
-            case 2:
-            case 3:
-                if (platform::text::GbkEqualNoCase(application, kFeatureCodeApp))
-                    AddCodeItem(id, code, kind, value);
-                else
-                    SetXData(entity, application.c_str(), kind, value.c_str());
-                break;
-            case 4:
-                SetXData(entity, application.c_str(), kind, EightDigitDate(value).value_or(value).c_str());
-                break;
-            case 12:
-                groupKey = value;
-                keyed = true;
-                break;
-            case 91: {
-                char text[64];
-                std::snprintf(text, sizeof text, "%f", Drawable(std::atof(value.c_str())));
-                WriteEntityXData(id, "MIRET", text, kXDataReal, 1, false, true, false);
-                break;
-            }
-            case 220:
-                WriteEntityXData(id, "MIRET", value.c_str(), kXDataString, 3, false, true, false);
-                break;
-            case 200:
-                if (parcel) {
-                    SetXData(entity, "QHDM", kXDataString, FirstChars(value, 6).c_str());
-                    WriteEntityXData(id, "MIRET", LastChars(value, 13).c_str(), kXDataString, 1, false, true, false);
-                } else {
-                    if (value.empty())
-                        value = "0";
-                    const auto first = static_cast<unsigned char>(value[0]);
-                    std::string head = "0", rest = value;
-                    if (!(first >= '0' && first <= '9')) {
-                        head = FirstChars(value, 1);
-                        rest = value.substr(head.size());
-                    }
-                    WriteEntityXData(id, "MIRET", head.c_str(), kXDataString, 1, false, true, false);
-                    WriteEntityXData(id, "MIRET", LongText(rest).c_str(), kXDataLong, 2, false, true, false);
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    if (!keyed)
-        return;
-    for (const std::string& name : groupNames)
-        for (const AttributeTable& table : tables)
-            if (table.Name() == name) {
-                table.WriteRowAsXData(entity, groupKey);
-                break;
-            }
-}
-
 void AddToCodeGroup(AcDbObjectId id, const std::string& groupCode) {
     if (groupCode.empty() || groupCode == "0" || id.isNull())
         return;
@@ -672,94 +464,5 @@ void AddToCodeGroup(AcDbObjectId id, const std::string& groupCode) {
 }
 
 void ClearCodeGroups() { CodeGroups().clear(); }
-
-void FindPointSymbol(const CGisWorkView& view, std::string& code, const BYTE* params) {
-    const int* on = view.m_match;
-    for (const ExchangeRow& row : ExchangeRows()) {
-        if ((!on[kPointSubSymbol] || row.i1 == Get32(params, 2)) &&
-            (!on[kPointWidth] || static_cast<double>(row.i3) == GetFloat(params, 10)) &&
-            (!on[kPointHeight] || static_cast<double>(row.i4) == GetFloat(params, 6)) &&
-            (!on[kPointColour] || row.i6 == Get32(params, 44)) && (!on[kPointLayer] || row.i8 == Get16(params, 52))) {
-            code = row.code.GetString();
-            return;
-        }
-    }
-}
-
-void FindLineSymbol(const CGisWorkView& view, std::string& code, const BYTE* params) {
-    const int* on = view.m_match;
-    for (const ExchangeRow& row : ExchangeRows()) {
-        if ((!on[kLineType] || row.i1 == Get16(params, 0)) && (!on[kLineAuxType] || row.i2 == params[2]) &&
-            (!on[kLineXFactor] || static_cast<double>(row.i3) == GetFloat(params, 13)) &&
-            (!on[kLineYFactor] || static_cast<double>(row.i4) == GetFloat(params, 17)) &&
-            (!on[kLineWidth] || static_cast<double>(row.i5) == GetFloat(params, 8)) &&
-            (!on[kLineColour] || row.i6 == Get32(params, 4)) && (!on[kLineAuxColour] || row.i7 == Get32(params, 21)) &&
-            (!on[kLineLayer] || row.i8 == Get16(params, 25))) {
-            code = row.code.GetString();
-            return;
-        }
-    }
-}
-
-void FindAreaSymbol(const CGisWorkView& view, std::string& code, const BYTE* params) {
-    const int* on = view.m_match;
-    for (const ExchangeRow& row : ExchangeRows()) {
-        if ((!on[kAreaFillColour] || row.i6 == Get32(params, 0)) &&
-            (!on[kAreaPatternHeight] || static_cast<double>(row.i4) == GetFloat(params, 6)) &&
-            (!on[kAreaPatternWidth] || static_cast<double>(row.i3) == GetFloat(params, 10)) &&
-            (!on[kAreaPatternColour] || row.i7 == Get16(params, 4)) &&
-            (!on[kAreaLayer] || row.i8 == Get16(params, 21))) {
-            code = row.code.GetString();
-            return;
-        }
-    }
-}
-
-AcDbObjectId InsertSymbolBlock(const AcGePoint3d& at, const char* block, const char* code, double scale,
-                               double rotation, const char* layer, AcDbObjectId group) {
-    if (!InsertBlockFromFile(block))
-        return AcDbObjectId();
-    AcDbObjectId blockId;
-    {
-        Opened<AcDbBlockTable> table(acdbHostApplicationServices()->workingDatabase()->blockTableId(), AcDb::kForRead);
-        if (!table || table->getAt(block, blockId) != Acad::eOk)
-            return AcDbObjectId();
-    }
-    auto reference = std::make_unique<AcDbBlockReference>(at, blockId);
-    if (reference->setScaleFactors(AcGeScale3d(scale, scale, 1)) != Acad::eOk)
-        return AcDbObjectId();
-    reference->setRotation(rotation);
-    Opened<AcDbGroup> opened;
-    if (!group.isNull())
-        opened.openObject(group, AcDb::kForWrite);
-    return drawingutil::FinishCodedEntity(reference.release(), code, layer, opened.get());
-}
-
-AcDbObjectId CreateImportPolyline(const AcGePoint2dArray& points, double elevation, bool closed, const char* code,
-                                  double width, const char* layer) {
-    return CreateCodedPolyline(points, elevation, closed ? 1 : 0, code, width, kLightweightPolyline, layer);
-}
-
-void AppendToGroup(AcDbObjectId group, AcDbObjectId entity) {
-    Opened<AcDbGroup> opened(group, AcDb::kForWrite);
-    if (opened)
-        opened->append(entity);
-}
-
-std::vector<std::string> SplitText(const std::string& text, const std::string& separator) {
-    std::vector<std::string> pieces;
-    if (separator.empty())
-        return {text};
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = FindText(text, separator, from);
-        if (at == std::string::npos) {
-            pieces.push_back(text.substr(from));
-            return pieces;
-        }
-        pieces.push_back(text.substr(from, at - from));
-        from = at + separator.size();
-    }
-}
 
 }  // namespace gisexchange

@@ -10,6 +10,7 @@
 #include "browser/exported_items.h"
 #include "browser/info_item.h"
 #include "drawingutil/groups.h"
+#include "gisexchange/import_drawing.h"
 #include "import_fixture.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_2d_polyline.h"

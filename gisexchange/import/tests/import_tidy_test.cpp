@@ -11,6 +11,7 @@
 #include "drawingutil/groups.h"
 #include "drawingutil/text_entities.h"
 #include "gisexchange/batch_import.h"
+#include "gisexchange/import_drawing.h"
 #include "gisexchange/import_tidy.h"
 #include "import_fixture.h"
 #include "platform/cad/db_2d_polyline.h"

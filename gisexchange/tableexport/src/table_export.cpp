@@ -15,6 +15,7 @@
 #include "drawingutil/layers.h"
 #include "drawingutil/message_pump.h"
 #include "drawingutil/point_rings.h"
+#include "gisexchange/area_writers.h"
 #include "gisexchange/browser_bridge.h"
 #include "gisexchange/entity_ids.h"
 #include "gisexchange/feature_records.h"

@@ -33,31 +33,9 @@ void ImportLineFile(CGisWorkView& view, int& recognised, int& unrecognised, cons
 void ImportAreaFile(CGisWorkView& view, int& recognised, int& unrecognised, const std::vector<AttributeTable>& tables,
                     const std::vector<std::string>& groupNames, ScaleSource scale = ScaleSource::kAsk);
 
-// The object's mapped attribute values as the entity's extended data. Values under the feature
-// code's application are added after the code, which they never replace.
-void MapImportAttributes(const CGisWorkView& view, const CATT_STRU* structure, const ATT_VALUES* values,
-                         AcDbObjectId entity, const std::vector<AttributeTable>& tables,
-                         const std::vector<std::string>& groupNames, const char* code);
-
 // Entities of one non-zero group code end in one group, across the files of a command run.
 void AddToCodeGroup(AcDbObjectId entity, const std::string& groupCode);
 // Forgets the groups of the previous run; the read commands call it when they start.
 void ClearCodeGroups();
-
-// The code of the first exchange row whose switched-on criteria all equal the object's graphic
-// parameters; `code` stays as it was when none does.
-void FindPointSymbol(const CGisWorkView& view, std::string& code, const BYTE* params);
-void FindLineSymbol(const CGisWorkView& view, std::string& code, const BYTE* params);
-void FindAreaSymbol(const CGisWorkView& view, std::string& code, const BYTE* params);
-
-// A coded block reference of scale (scale, scale, 1); the null id when the block cannot be had.
-AcDbObjectId InsertSymbolBlock(const AcGePoint3d& at, const char* block, const char* code, double scale,
-                               double rotation, const char* layer, AcDbObjectId group);
-// An open or closed lightweight polyline, linetype generation on.
-AcDbObjectId CreateImportPolyline(const AcGePoint2dArray& points, double elevation, bool closed, const char* code,
-                                  double width, const char* layer);
-void AppendToGroup(AcDbObjectId group, AcDbObjectId entity);
-// The pieces between separators, in order: "/12/34/" gives "", "12", "34", "".
-std::vector<std::string> SplitText(const std::string& text, const std::string& separator);
 
 }  // namespace gisexchange
