@@ -15,6 +15,7 @@
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/selection_set.h"
 #include "gisexchange/boundary_cutting.h"
 #include "gisexchange/region_builder.h"
 #include "gisexchange/ring_point_locator.h"
@@ -32,34 +33,13 @@ constexpr double kParcelInset = 1.0;
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 bool IsParcelCode(const std::string& code) { return StartsWith(code, "30000") || StartsWith(code, "33000"); }
 
-// A selection set of polylines freed when it goes; empty when the selection found nothing. Every
-// curve measured is a closed polyline: the host need not look at the rest.
-class Selection {
-public:
-    Selection(const AcGePoint2dArray& points, const char* mode, double offset) {
-        drawingutil::Chain polylines(acutBuildList(RTDXF0, "LWPOLYLINE,POLYLINE", RTNONE));
-        made_ = SelectByPolygon(points, name_, mode, offset, 0, polylines.get());
-    }
-    ~Selection() {
-        if (made_)
-            acedSSFree(name_);
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-    Adesk::Int32 Count() const {
-        Adesk::Int32 count = 0;
-        if (made_)
-            acedSSLength(name_, &count);
-        return count;
-    }
-    bool Entity(Adesk::Int32 i, ads_name entity) const { return made_ && acedSSName(name_, i, entity) == RTNORM; }
-    bool Has(const ads_name entity) const { return made_ && acedSSMemb(entity, name_) == RTNORM; }
-
-private:
-    ads_name name_{};
-    bool made_ = false;
-};
+// The closed polylines a polygon takes; empty when the selection found nothing. Every curve
+// measured is a closed polyline: the host need not look at the rest.
+void SelectPolylines(drawingutil::SelectionSet& set, const AcGePoint2dArray& points, const char* mode, double offset) {
+    drawingutil::Chain polylines(acutBuildList(RTDXF0, "LWPOLYLINE,POLYLINE", RTNONE));
+    if (!SelectByPolygon(points, set.Fill(), mode, offset, 0, polylines.get()))
+        set.Drop();
+}
 
 // The user's object snap and pick style, back on every way out.
 class SelectionSettings {
@@ -111,10 +91,11 @@ HouseSums MeasureInner(const ads_name inner, std::set<AcDbObjectId>& holds, cons
     HouseSums sums;
     AcGePoint2dArray points;
     GetRingPoints(inner, points);
-    Selection window(points, "WP", kParcelInset);
-    for (Adesk::Int32 i = 0; i < window.Count(); ++i) {
+    drawingutil::SelectionSet window;
+    SelectPolylines(window, points, "WP", kParcelInset);
+    for (int i = 0; i < window.Length(); ++i) {
         ads_name entity{};
-        if (!window.Entity(i, entity) || !IsClosedCurve(entity))
+        if (!window.At(i, entity) || !IsClosedCurve(entity))
             continue;
         std::string code;
         GetEntityCode(entity, code);
@@ -150,11 +131,12 @@ double HouseNetArea(const ads_name house, const ParcelCheckContext* context) {
     GetRingPoints(house, points);
     if (!MayHoldCourtyards(context, points))
         return area;
-    Selection window(points, "WP", 0);
-    for (Adesk::Int32 i = 0; i < window.Count(); ++i) {
+    drawingutil::SelectionSet window;
+    SelectPolylines(window, points, "WP", 0);
+    for (int i = 0; i < window.Length(); ++i) {
         ads_name entity{};
         std::string code;
-        if (!window.Entity(i, entity))
+        if (!window.At(i, entity))
             continue;
         GetEntityCode(entity, code);
         if (code == "145000" && IsClosedCurve(entity))
@@ -220,11 +202,12 @@ void TakeOutCourtyards(double& inside, const AcGePoint2dArray& housePoints, cons
                        const ParcelCheckContext& context) {
     if (!MayHoldCourtyards(&context, housePoints))
         return;
-    Selection courtyards(housePoints, "WP", 0);
-    for (Adesk::Int32 k = 0; k < courtyards.Count(); ++k) {
+    drawingutil::SelectionSet courtyards;
+    SelectPolylines(courtyards, housePoints, "WP", 0);
+    for (int k = 0; k < courtyards.Length(); ++k) {
         ads_name courtyard{};
         std::string courtyardCode;
-        if (!courtyards.Entity(k, courtyard))
+        if (!courtyards.At(k, courtyard))
             continue;
         GetEntityCode(courtyard, courtyardCode);
         if (courtyardCode == "145000" && IsClosedCurve(courtyard))
@@ -253,7 +236,8 @@ bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint
     GetRingPoints(parcel, points);
 
     SelectionSettings settings;
-    Selection window(points, "WP", kParcelInset);
+    drawingutil::SelectionSet window;
+    SelectPolylines(window, points, "WP", kParcelInset);
     struct Inner {
         AcDbObjectId id;
         double area = 0;
@@ -261,10 +245,10 @@ bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint
     };
     std::vector<Inner> inners;
     std::set<AcDbObjectId> nested;
-    for (Adesk::Int32 i = 0; i < window.Count(); ++i) {
+    for (int i = 0; i < window.Length(); ++i) {
         ads_name entity{};
         AcDbObjectId id;
-        if (!window.Entity(i, entity) || !drawingutil::IdOfName(entity, id) || id == parcelId || !IsClosedCurve(entity))
+        if (!window.At(i, entity) || !drawingutil::IdOfName(entity, id) || id == parcelId || !IsClosedCurve(entity))
             continue;
         std::string code;
         GetEntityCode(entity, code);
@@ -291,10 +275,11 @@ bool MeasureParcel(ParcelCheckContext& context, const ads_name parcel, AcGePoint
     }
 
     // Houses across the boundary count by their part inside, courtyards' parts inside taken out.
-    Selection crossing(points, "CP", kParcelInset);
-    for (Adesk::Int32 i = 0; i < crossing.Count(); ++i) {
+    drawingutil::SelectionSet crossing;
+    SelectPolylines(crossing, points, "CP", kParcelInset);
+    for (int i = 0; i < crossing.Length(); ++i) {
         ads_name house{};
-        if (!crossing.Entity(i, house) || window.Has(house) || !IsClosedCurve(house))
+        if (!crossing.At(i, house) || window.Member(house) || !IsClosedCurve(house))
             continue;
         std::string code;
         GetEntityCode(house, code);

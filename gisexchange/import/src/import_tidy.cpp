@@ -12,6 +12,7 @@
 #include "drawingutil/groups.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/selection_set.h"
 #include "gisexchange/parcel_check.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_block_reference.h"
@@ -29,28 +30,11 @@ using drawingutil::Opened;
 
 constexpr double kVertexTolerance = 0.00001;
 
-// Every entity of the drawing passing the filter; the set is freed when the holder goes.
-class Selection {
-public:
-    explicit Selection(const resbuf* filter) {
-        made_ = acedSSGet("X", nullptr, nullptr, filter, set_) == RTNORM;
-        if (made_)
-            acedSSLength(set_, &length_);
-    }
-    ~Selection() {
-        if (made_)
-            acedSSFree(set_);
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-    Adesk::Int32 Length() const { return length_; }
-    bool Name(Adesk::Int32 i, ads_name entity) const { return made_ && acedSSName(set_, i, entity) == RTNORM; }
-
-private:
-    ads_name set_{};
-    bool made_ = false;
-    Adesk::Int32 length_ = 0;
-};
+// Every entity of the drawing passing the filter; empty when the selection found nothing.
+void SelectAll(drawingutil::SelectionSet& set, const resbuf* filter) {
+    if (acedSSGet("X", nullptr, nullptr, filter, set.Fill()) != RTNORM)
+        set.Drop();
+}
 
 struct Label {
     AcGePoint3d position;
@@ -136,10 +120,12 @@ void CollectGroupMembers(AcDbObjectId group, AcDbObjectIdArray& ids) {
 
 void ElevationLabelsCommand() {
     const Chain filter(acutBuildList(RTDXF0, "INSERT", 8, "GCD", RTNONE));
-    const Selection points(filter.get());
-    for (Adesk::Int32 i = 0; i < points.Length(); ++i) {
+    drawingutil::SelectionSet points;
+    SelectAll(points, filter.get());
+    const int count = points.Length();
+    for (int i = 0; i < count; ++i) {
         ads_name entity{};
-        if (!points.Name(i, entity))
+        if (!points.At(i, entity))
             continue;
         std::string code;
         GetEntityCode(entity, code);
@@ -153,12 +139,14 @@ void ElevationLabelsCommand() {
 }
 
 void TransferBoundaryPointData(bool showProgress) {
-    const Selection all(nullptr);
+    drawingutil::SelectionSet all;
+    SelectAll(all, nullptr);
     std::vector<AcDbObjectId> parcels;
-    for (Adesk::Int32 i = 0; i < all.Length(); ++i) {
+    const int count = all.Length();
+    for (int i = 0; i < count; ++i) {
         ads_name entity{};
         AcDbObjectId id;
-        if (all.Name(i, entity) && CheckParcelPolyline(entity, 0) && acdbGetObjectId(id, entity) == Acad::eOk)
+        if (all.At(i, entity) && CheckParcelPolyline(entity, 0) && acdbGetObjectId(id, entity) == Acad::eOk)
             parcels.push_back(id);
     }
     if (showProgress)
