@@ -6,6 +6,7 @@
 
 #include "drawingutil/coded_entities.h"
 #include "gisexchange/gis_import.h"
+#include "gisexchange/host_variables.h"
 #include "gisexchange/import_tidy.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/prompts.h"
@@ -19,11 +20,7 @@ namespace {
 
 // A value of five characters or fewer cannot be a full path: it counts as unset.
 std::string PathVariable(const char* name) {
-    resbuf value{};
-    if (acedGetVar(name, &value) != RTNORM || value.restype != RTSTR || value.resval.rstring == nullptr)
-        return {};
-    std::string text = value.resval.rstring;
-    std::free(value.resval.rstring);
+    std::string text = TextVariable(name);
     return text.size() > 5 ? text : std::string();
 }
 

@@ -403,6 +403,19 @@ void ImportArea(CGisWorkView& view, short file, LONG number, double factor, int&
     Settle(id, codes, kAreaTexts, recognised, unrecognised);
 }
 
+// One file's import: the counts from 0, the scale read once, each object through its importer.
+void ImportObjects(CGisWorkView& view, int& recognised, int& unrecognised, const std::vector<AttributeTable>& tables,
+                   const std::vector<std::string>& groupNames, ScaleSource scale, const char* progress,
+                   LONG (*current)(short),
+                   void (*importOne)(CGisWorkView&, short, LONG, double, int&, int&, const std::vector<AttributeTable>&,
+                                     const std::vector<std::string>&)) {
+    recognised = unrecognised = 0;
+    const double factor = ScaleFactor(scale);
+    WalkObjects(view, progress, current, [&](short file, LONG number) {
+        importOne(view, file, number, factor, recognised, unrecognised, tables, groupNames);
+    });
+}
+
 }  // namespace
 
 void ReadImportCodes(CGisWorkView& view, const char* category, const std::vector<AttributeTable>& tables,
@@ -423,29 +436,20 @@ void ReadImportCodes(CGisWorkView& view, const char* category, const std::vector
 
 void ImportPointFile(CGisWorkView& view, int& recognised, int& unrecognised, const std::vector<AttributeTable>& tables,
                      const std::vector<std::string>& groupNames, ScaleSource scale) {
-    recognised = unrecognised = 0;
-    const double factor = ScaleFactor(scale);
-    WalkObjects(view, "正在导入点文件......", GisCurrentPoint, [&](short file, LONG number) {
-        ImportPoint(view, file, number, factor, recognised, unrecognised, tables, groupNames);
-    });
+    ImportObjects(view, recognised, unrecognised, tables, groupNames, scale, "正在导入点文件......", GisCurrentPoint,
+                  ImportPoint);
 }
 
 void ImportLineFile(CGisWorkView& view, int& recognised, int& unrecognised, const std::vector<AttributeTable>& tables,
                     const std::vector<std::string>& groupNames, ScaleSource scale) {
-    recognised = unrecognised = 0;
-    const double factor = ScaleFactor(scale);
-    WalkObjects(view, "正在导入线文件......", GisCurrentLine, [&](short file, LONG number) {
-        ImportLine(view, file, number, factor, recognised, unrecognised, tables, groupNames);
-    });
+    ImportObjects(view, recognised, unrecognised, tables, groupNames, scale, "正在导入线文件......", GisCurrentLine,
+                  ImportLine);
 }
 
 void ImportAreaFile(CGisWorkView& view, int& recognised, int& unrecognised, const std::vector<AttributeTable>& tables,
                     const std::vector<std::string>& groupNames, ScaleSource scale) {
-    recognised = unrecognised = 0;
-    const double factor = ScaleFactor(scale);
-    WalkObjects(view, "正在导入面文件......", GisCurrentArea, [&](short file, LONG number) {
-        ImportArea(view, file, number, factor, recognised, unrecognised, tables, groupNames);
-    });
+    ImportObjects(view, recognised, unrecognised, tables, groupNames, scale, "正在导入面文件......", GisCurrentArea,
+                  ImportArea);
 }
 
 void AddToCodeGroup(AcDbObjectId id, const std::string& groupCode) {

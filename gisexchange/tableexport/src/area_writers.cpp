@@ -35,11 +35,12 @@ using platform::text::Format;
 // An entry of an area's line list whose line was never written.
 constexpr LONG kMissingLine = std::numeric_limits<LONG>::min();
 
-// The line number of a parcel side from its mark: the side's line, backwards for a negative mark;
+// The line number of a side from its mark: the side's line, backwards for a negative mark;
 // missing when the side has none or its line was not written.
-LONG SideLine(const SegmentLines& segmentLines, long mark) {
-    const auto found = segmentLines.lineOfSegment.find(mark < 0 ? -mark : mark);
-    if (found == segmentLines.lineOfSegment.end() || found->second <= 0)
+template <typename Lines>
+LONG LineOfMark(const Lines& lineOfNumber, long mark) {
+    const auto found = lineOfNumber.find(mark < 0 ? -mark : mark);
+    if (found == lineOfNumber.end() || found->second <= 0)
         return kMissingLine;
     return mark < 0 ? -found->second : found->second;
 }
@@ -55,7 +56,7 @@ void AppendSides(const SegmentLines& segmentLines, const ads_name boundary, cons
         long mark = 0;
         if (NameOf(vertices[j], name))
             GetXDataLong(name, "MBBSM", mark);
-        list.push_back(SideLine(segmentLines, mark));
+        list.push_back(LineOfMark(segmentLines.lineOfSegment, mark));
     }
 }
 
@@ -226,12 +227,7 @@ void ExportAssembledAreas(TableExporter& exporter, const AreaGroup& group, GisOu
             code = CodeOf(owner) + "x";
         lineOfNumber[lines.numbers[i]] = WriteLine(output, lines.lines[i], MakeLineParams(RowOf(code), true));
     }
-    auto mapped = [&](int ref) -> LONG {
-        const auto found = lineOfNumber.find(ref < 0 ? -ref : ref);
-        if (found == lineOfNumber.end() || found->second <= 0)
-            return kMissingLine;
-        return ref < 0 ? -found->second : found->second;
-    };
+    auto mapped = [&](int ref) { return LineOfMark(lineOfNumber, ref); };
 
     int position = 0;
     for (std::size_t k = 0; k < set.size(); ++k) {

@@ -5,6 +5,7 @@
 #include "drawingutil/drawing_scale.h"
 #include "gisexchange/category_export.h"
 #include "gisexchange/folder_dialog.h"
+#include "gisexchange/host_variables.h"
 #include "gisexchange/table_export.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"
@@ -41,15 +42,6 @@ public:
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
 };
-
-std::string TextVariable(const char* name) {
-    resbuf value{};
-    if (acedGetVar(name, &value) != RTNORM || value.restype != RTSTR || value.resval.rstring == nullptr)
-        return {};
-    std::string text = value.resval.rstring;
-    std::free(value.resval.rstring);
-    return text;
-}
 
 // The unattended export never asks: a drawing without a scale is taken at 1:500.
 void EnsureDrawingScale() {
