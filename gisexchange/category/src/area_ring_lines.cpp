@@ -80,7 +80,9 @@ double Forward(double from, double to, double length) {
     return d < 0 ? d + length : d;
 }
 
-bool Piece(const Chain& ring, const AcGePoint2d& a, const AcGePoint2d& b, AcGePoint2dArray& out) {
+// The piece of a closed chain from a forward to b, both on it: a, the vertices between, b. False
+// when they are one point, or either is off the chain.
+bool ForwardPiece(const Chain& ring, const AcGePoint2d& a, const AcGePoint2d& b, AcGePoint2dArray& out) {
     if (Distance2d(a, b) < kPointTolerance || ring.length <= 0)
         return false;
     const double sa = StationOf(ring, a), sb = StationOf(ring, b);
@@ -164,7 +166,7 @@ double DistanceAlongCurve(const ads_name entity, const AcGePoint2d& point) {
 }
 
 bool ExtractRingPiece(const AcGePoint2dArray& ring, const AcGePoint2d& a, const AcGePoint2d& b, AcGePoint2dArray& out) {
-    return Piece(MakeChain(ring, true, kPointTolerance), a, b, out);
+    return ForwardPiece(MakeChain(ring, true, kPointTolerance), a, b, out);
 }
 
 struct WrittenLines::Grid {
@@ -307,7 +309,7 @@ bool BuildAreaRingLines(short file, const ads_name area, WrittenLines& lines, st
 
     // A gap runs from one line's end to the next line's start, never over a line already there.
     auto gap = [&](const AcGePoint2d& a, const AcGePoint2d& b, AcGePoint2dArray& piece, double& key) {
-        if (!Piece(closed, a, b, piece))
+        if (!ForwardPiece(closed, a, b, piece))
             return false;
         const double sa = StationOf(closed, a);
         const double reach = Forward(sa, StationOf(closed, b), closed.length);

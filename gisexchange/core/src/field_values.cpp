@@ -31,7 +31,7 @@ double NumberOf(const COleVariant& value) {
 
 // Whole numbers round to nearest, as the engine's conversion does, and saturate at the type's ends.
 template <typename T>
-T Whole(double v, double low, double high) {
+T RoundAndSaturate(double v, double low, double high) {
     if (!std::isfinite(v))
         return 0;
     v = std::nearbyint(v);
@@ -64,9 +64,11 @@ CString TextOf(const COleVariant& value) {
     }
 }
 
-long IntegerOf(const COleVariant& value) { return Whole<long>(NumberOf(value), -2147483648.0, 2147483647.0); }
+long IntegerOf(const COleVariant& value) {
+    return RoundAndSaturate<long>(NumberOf(value), -2147483648.0, 2147483647.0);
+}
 
-short ShortOf(const COleVariant& value) { return Whole<short>(NumberOf(value), -32768.0, 32767.0); }
+short ShortOf(const COleVariant& value) { return RoundAndSaturate<short>(NumberOf(value), -32768.0, 32767.0); }
 
 float SingleOf(const COleVariant& value) {
     return value.vt == VT_R4 ? value.fltVal : static_cast<float>(NumberOf(value));

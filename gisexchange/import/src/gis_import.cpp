@@ -142,7 +142,8 @@ ObjectCodes WorkOutCodes(const CGisWorkView& view, const CATT_STRU* structure, c
 
 // Counts one entity of an object and, when the object was not recognised, moves it to "ERROR"
 // without a code and reports it. An object that yielded no entity is only counted.
-void Settle(AcDbObjectId id, const ObjectCodes& codes, const KindTexts& texts, int& recognised, int& unrecognised) {
+void CountAndMarkUnrecognised(AcDbObjectId id, const ObjectCodes& codes, const KindTexts& texts, int& recognised,
+                              int& unrecognised) {
     if (!codes.Unrecognised()) {
         ++recognised;
         return;
@@ -178,9 +179,11 @@ void WalkObjects(CGisWorkView& view, const char* progress, LONG (*current)(short
     GisFreeRecords(view.m_workspace);
 }
 
-void Finish(const CGisWorkView& view, AcDbObjectId id, const CATT_STRU* structure, const ATT_VALUES* values,
-            const std::vector<AttributeTable>& tables, const std::vector<std::string>& groupNames,
-            const ObjectCodes& codes, const char* attributeCode) {
+// The object's attributes kept on its entity, and the entity put in the group of its group code.
+void KeepAttributesAndGroup(const CGisWorkView& view, AcDbObjectId id, const CATT_STRU* structure,
+                            const ATT_VALUES* values, const std::vector<AttributeTable>& tables,
+                            const std::vector<std::string>& groupNames, const ObjectCodes& codes,
+                            const char* attributeCode) {
     if (id.isNull())
         return;
     MapImportAttributes(view, structure, values, id, tables, groupNames, attributeCode);
@@ -205,8 +208,8 @@ void ImportPoint(CGisWorkView& view, short file, LONG number, double factor, int
     const std::string layer = LayerOf(codes.code);
     const AcGePoint3d at(position.x, position.y, 0);
     auto one = [&](AcDbObjectId id, const char* attributeCode) {
-        Finish(view, id, structure, values, tables, groupNames, codes, attributeCode);
-        Settle(id, codes, kPointTexts, recognised, unrecognised);
+        KeepAttributesAndGroup(view, id, structure, values, tables, groupNames, codes, attributeCode);
+        CountAndMarkUnrecognised(id, codes, kPointTexts, recognised, unrecognised);
     };
 
     switch (params[0]) {
@@ -305,8 +308,8 @@ void ImportLine(CGisWorkView& view, short file, LONG number, double factor, int&
         }
         EnsureLinetype(entity, linetype.c_str());
     }
-    Finish(view, id, structure, values, tables, groupNames, codes, codes.code.c_str());
-    Settle(id, codes, kLineTexts, recognised, unrecognised);
+    KeepAttributesAndGroup(view, id, structure, values, tables, groupNames, codes, codes.code.c_str());
+    CountAndMarkUnrecognised(id, codes, kLineTexts, recognised, unrecognised);
 }
 
 double Distance(const AcGePoint2d& a, const AcGePoint2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -387,7 +390,7 @@ void ImportArea(CGisWorkView& view, short file, LONG number, double factor, int&
     }
     const AcDbObjectId id =
         CreateCodedPolyline(AsArray(rings.front()), 0, 1, codes.code.c_str(), width, type, layer.c_str());
-    Finish(view, id, structure, values, tables, groupNames, codes, codes.code.c_str());
+    KeepAttributesAndGroup(view, id, structure, values, tables, groupNames, codes, codes.code.c_str());
     ads_name entity{};
     if (!id.isNull() && acdbGetAdsName(entity, id) == Acad::eOk)
         EnsureLinetype(entity, linetype.c_str());
@@ -400,7 +403,7 @@ void ImportArea(CGisWorkView& view, short file, LONG number, double factor, int&
                 EnsureLinetype(islandName, "X5");
         }
     }
-    Settle(id, codes, kAreaTexts, recognised, unrecognised);
+    CountAndMarkUnrecognised(id, codes, kAreaTexts, recognised, unrecognised);
 }
 
 // One file's import: the counts from 0, the scale read once, each object through its importer.
