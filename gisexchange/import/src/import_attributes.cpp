@@ -11,6 +11,7 @@
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/host_objects.h"
 #include "gisexchange/date_text.h"
+#include "gisexchange/field_sources.h"
 #include "platform/text/gbk.h"
 
 #include "import_values.h"
@@ -62,33 +63,33 @@ void MapImportAttributes(const CGisWorkView& view, const CATT_STRU* structure, c
         if (!LookupAttributeSource(view, structure->fields[i].name, application, kind))
             continue;
         std::string value = FieldText(structure, values, i);
-        switch (kind) {
-            case 0:
-            case 1:
-            case 2:
-            case 3:
+        switch (static_cast<FieldSource>(kind)) {
+            case FieldSource::kItemText:
+            case FieldSource::kItemShort:
+            case FieldSource::kItemLong:
+            case FieldSource::kItemReal:
                 if (platform::text::GbkEqualNoCase(application, kFeatureCodeApp))
                     AddCodeItem(id, code, kind, value);
                 else
                     SetXData(entity, application.c_str(), kind, value.c_str());
                 break;
-            case 4:
+            case FieldSource::kItemDate:
                 SetXData(entity, application.c_str(), kind, EightDigitDate(value).value_or(value).c_str());
                 break;
-            case 12:
+            case FieldSource::kFeatureId:
                 groupKey = value;
                 keyed = true;
                 break;
-            case 91: {
+            case FieldSource::kFloors: {
                 char text[64];
                 std::snprintf(text, sizeof text, "%f", Drawable(std::atof(value.c_str())));
                 WriteEntityXData(id, "MIRET", text, kXDataReal, 1, false, true, false);
                 break;
             }
-            case 220:
+            case FieldSource::kFourthCodeItem:
                 WriteEntityXData(id, "MIRET", value.c_str(), kXDataString, 3, false, true, false);
                 break;
-            case 200:
+            case FieldSource::kParcelNumber:
                 if (parcel) {
                     SetXData(entity, "QHDM", kXDataString, FirstChars(value, 6).c_str());
                     WriteEntityXData(id, "MIRET", LastChars(value, 13).c_str(), kXDataString, 1, false, true, false);
