@@ -1,5 +1,5 @@
 // SETVAR typed as a command: the variable's name, then its new value in the variable's own type;
-// Enter keeps the value.
+// Enter keeps the value. A read-only variable is shown with its value.
 #include <cstdlib>
 
 #include "builtin_input.h"
@@ -7,6 +7,8 @@
 #include "platform/cad/prompts.h"
 #include "platform/cad/system_variables.h"
 #include "platform/text/format.h"
+#include "platform/text/gbk.h"
+#include "variable_access.h"
 
 namespace platform::cad {
 namespace {
@@ -30,6 +32,15 @@ int Setvar() {
         shown = text::Format("%d", current.resval.rint);
     } else if (current.restype == RTLONG) {
         shown = text::Format("%ld", static_cast<long>(current.resval.rlong));
+    } else if (current.restype == RT3DPOINT || current.restype == RTPOINT) {
+        shown = text::Format("%.4f,%.4f", current.resval.rpoint[0], current.resval.rpoint[1]);
+        if (current.restype == RT3DPOINT)
+            shown += text::Format(",%.4f", current.resval.rpoint[2]);
+    }
+    // A value the host keeps for itself (of the view, of the UCS) is shown, not asked for.
+    if (IsReadOnlyVariable(name.text)) {
+        PrintToCommandLine(text::Format("\n%s = %s (只读)", text::GbkToUpper(name.text).c_str(), shown.c_str()));
+        return RTNORM;
     }
     const PromptReply value = ReadReply(text::Format("\n输入 %s 的新值 <%s>: ", name.text.c_str(), shown.c_str()));
     if (value.cancel)

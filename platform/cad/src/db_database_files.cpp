@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "drawing_services.h"
+#include "dxf_view_settings.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/dxf_reader.h"
 #include "platform/cad/dxf_writer.h"
@@ -149,6 +151,11 @@ Acad::ErrorStatus ReadFrom(AcDbDatabase& target, const std::string& path, const 
     target.setExtmax(read->extmax());
     target.setInsbase(read->insbase());
     target.setDxfKeptParts(read->dxfKeptParts());
+    target.setUcs(read->ucsOrigin(), read->ucsXDir(), read->ucsYDir());
+    // A view the drawing had before takes the new file's twist and direction (one made later
+    // takes them as it is made).
+    if (ViewState* view = FindViewOf(target))
+        ApplyActiveViewport(target, *view);
     return Acad::eOk;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "dxf_view_settings.h"
 #include "platform/cad/db_database.h"
 
 namespace platform::cad {
@@ -37,11 +38,19 @@ DrawingServices& ServicesOf(AcDbDatabase* database) {
     auto& slot = registry.bySerial[database->serial()];
     if (!slot) {
         slot = std::make_unique<DrawingServices>(database);
+        ApplyActiveViewport(*database, slot->view);
         database->addObserver(&slot->index);
         database->addObserver(&slot->layers);
         database->addObserver(&slot->journal);
     }
     return *slot;
+}
+
+ViewState* FindViewOf(const AcDbDatabase& database) {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto it = registry.bySerial.find(database.serial());
+    return it != registry.bySerial.end() && it->second ? &it->second->view : nullptr;
 }
 
 ViewState& ViewOf(AcDbDatabase* database) { return ServicesOf(database).view; }

@@ -20,7 +20,11 @@ struct DrawingServices {
     UndoJournal journal;
 };
 
-// The services of the drawing (the working one when null).
+// The services of the drawing (the working one when null). A drawing's view starts with the
+// twist and direction of its active viewport record.
 DrawingServices& ServicesOf(AcDbDatabase* database = nullptr);
+// The drawing's view when its services were made; null before, when the view is still the one
+// its file gave.
+ViewState* FindViewOf(const AcDbDatabase& database);
 
 }  // namespace platform::cad

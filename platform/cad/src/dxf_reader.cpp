@@ -15,6 +15,7 @@
 #include "dxf_layout.h"
 #include "dxf_object_factory.h"
 #include "dxf_values.h"
+#include "dxf_view_settings.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_block_reference.h"
 #include "platform/cad/db_block_table_record.h"
@@ -93,6 +94,11 @@ public:
         db_.setRootIds(blockTable_, layerTable_, linetypeTable_, styleTable_, appTable_, nod_);
         db_.setKeptTableIds(viewportTable_, dimStyleTable_, viewTable_, ucsTable_);
         ApplyCurrentSettings();
+        if (const std::string bad = ApplyHeaderUcs(db_); !bad.empty()) {
+            auto at = layout_.header.find(bad);
+            Note(at != layout_.header.end() ? DxfLineOf(g_, g_[at->second]) : 0,
+                 "the UCS is not used: its axes do not stand square (" + bad + "); the world's is kept");
+        }
     }
 
     // On failure the objects made so far are closed, so that the database can be dropped.

@@ -4,6 +4,7 @@
 
 #include "dxf_header_variables.h"
 #include "dxf_kept_parts.h"
+#include "dxf_view_settings.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_block_reference.h"
 #include "platform/cad/db_block_table_record.h"
@@ -197,6 +198,8 @@ private:
         AcDbDxfFiler filer(AcDbDxfFiler::kDegrees);
         object->dxfOutFields(&filer);
         DropDangling(filer.tags());
+        if (AcDbViewportTableRecord::cast(object) != nullptr)
+            ShowViewInViewport(db_, *object, filer.tags());
         if (AcDbSymbolTableRecord::cast(object) != nullptr)
             RecordLayout(filer.tags(), type);
         // A dimension style's handle goes in 105: its 5 names an arrow block.
@@ -278,13 +281,12 @@ private:
         Group(9, "$EXTMAX");
         Point(10, db_.extmax());
         HeaderVariables();
-        if (kept_ != nullptr)
-            for (const DxfKeptPart& variable : kept_->header)
-                if (!variable.groups.empty()) {
-                    Group(9, variable.name);
-                    for (const DxfKeptGroup& group : variable.groups)
-                        Group(group.code, group.value);
-                }
+        for (const DxfKeptPart& variable : HeaderWithUcs(db_))
+            if (!variable.groups.empty()) {
+                Group(9, variable.name);
+                for (const DxfKeptGroup& group : variable.groups)
+                    Group(group.code, group.value);
+            }
         Group(9, "$CLAYER");
         Group(8, RecordName(db_.clayer()).empty() ? std::string("0") : RecordName(db_.clayer()));
         Group(9, "$CELTYPE");
@@ -407,6 +409,8 @@ private:
         Point(12, AcGePoint3d(), false);
         Real(40, 1000);
         Real(41, 1.5);
+        for (const DxfTag& tag : DefaultViewportView(db_))
+            Tag(tag, false);
         Group(0, "ENDTAB");
     }
 

@@ -7,6 +7,7 @@
 #include "platform/cad/db_database.h"
 #include "platform/text/format.h"
 #include "platform/text/gbk.h"
+#include "variable_access.h"
 
 namespace platform::cad {
 namespace {
@@ -178,6 +179,11 @@ void RegisterSystemVariable(VariableDefinition definition) {
 }
 
 bool HasSystemVariable(const std::string& name) { return Find(name) != nullptr; }
+
+bool IsReadOnlyVariable(const std::string& name) {
+    const VariableDefinition* d = Find(name);
+    return d != nullptr && d->readOnly;
+}
 
 std::vector<std::string> SystemVariableNames() {
     std::vector<std::string> names;

@@ -1,5 +1,9 @@
-// The view's system variables, computed from the current view of the working drawing. All are
-// read-only, as on a host: the view changes through ZOOM and acedSetCurrentView.
+// The view's and the UCS's system variables, computed from the current view and the UCS of the
+// working drawing. All are read-only, as on a host: the view changes through ZOOM and
+// acedSetCurrentView. Points and directions of the view are given in the UCS, the UCS's own in
+// the world's coordinates.
+#include "display_frame.h"
+#include "platform/cad/db_database.h"
 #include "platform/cad/system_variables.h"
 #include "platform/cad/view_state.h"
 
@@ -13,6 +17,25 @@ VariableValue Point(short type, const AcGePoint3d& p) {
     v.point[1] = p.y;
     v.point[2] = type == RTPOINT ? 0 : p.z;
     return v;
+}
+
+VariableValue Point(const AcGeVector3d& v) { return Point(RT3DPOINT, AcGePoint3d(v.x, v.y, v.z)); }
+
+VariableValue Short(int i) {
+    VariableValue v;
+    v.type = RTSHORT;
+    v.integer = i;
+    return v;
+}
+
+AcDbDatabase& Working() { return *acdbHostApplicationServices()->workingDatabase(); }
+
+// The centre of the view: the display's centre point in the world, given in the UCS.
+AcGePoint3d CentreInUcs() {
+    const ViewState& view = ViewOf();
+    const DisplayFrame frame(Working(), view);
+    const AcGePoint2d centre = frame.DisplayToWorld(AcGePoint2d(view.center.x, view.center.y));
+    return frame.WorldToUser(AcGePoint3d(centre.x, centre.y, view.center.z));
 }
 
 VariableValue Real(double r) {
@@ -42,17 +65,14 @@ AcGePoint3d ExtentsCorner(bool upper) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-    Computed("VIEWCTR", RT3DPOINT, [] { return Point(RT3DPOINT, ViewOf().center); });
+    Computed("VIEWCTR", RT3DPOINT, [] { return Point(RT3DPOINT, CentreInUcs()); });
     Computed("VIEWSIZE", RTREAL, [] { return Real(ViewOf().height); });
     Computed("SCREENSIZE", RTPOINT, [] {
         auto& v = ViewOf();
         return Point(RTPOINT, AcGePoint3d(v.screenWidth, v.screenHeight, 0));
     });
-    Computed("VIEWDIR", RT3DPOINT, [] {
-        auto& d = ViewOf().direction;
-        return Point(RT3DPOINT, AcGePoint3d(d.x, d.y, d.z));
-    });
-    Computed("TARGET", RT3DPOINT, [] { return Point(RT3DPOINT, ViewOf().target); });
+    Computed("VIEWDIR", RT3DPOINT, [] { return Point(FrameOf().WorldToUser(ViewOf().direction)); });
+    Computed("TARGET", RT3DPOINT, [] { return Point(RT3DPOINT, FrameOf().WorldToUser(ViewOf().target)); });
     Computed("VIEWTWIST", RTREAL, [] { return Real(ViewOf().twist); });
     Computed("LENSLENGTH", RTREAL, [] { return Real(ViewOf().lensLength); });
     Computed("FRONTZ", RTREAL, [] { return Real(ViewOf().frontZ); });
@@ -63,6 +83,10 @@ AcGePoint3d ExtentsCorner(bool upper) {
         v.integer = ViewOf().viewMode;
         return v;
     });
+    Computed("WORLDUCS", RTSHORT, [] { return Short(IsWorldUcs(Working()) ? 1 : 0); });
+    Computed("UCSORG", RT3DPOINT, [] { return Point(RT3DPOINT, Working().ucsOrigin()); });
+    Computed("UCSXDIR", RT3DPOINT, [] { return Point(Working().ucsXDir()); });
+    Computed("UCSYDIR", RT3DPOINT, [] { return Point(Working().ucsYDir()); });
     Computed("EXTMIN", RT3DPOINT, [] { return Point(RT3DPOINT, ExtentsCorner(false)); });
     Computed("EXTMAX", RT3DPOINT, [] { return Point(RT3DPOINT, ExtentsCorner(true)); });
     return true;

@@ -126,6 +126,44 @@ print('header', doc.header['$USERR1'], doc.header['$LTSCALE'], doc.header.get('$
         fs::remove_all(dir);
 }
 
+// A drawing saved with a turned UCS and a twisted view: the host shows both, and saves them.
+TEST(DxfOutsideReader, UcsAndViewTwistAreShownAndSavedAsTheFileHadThem) {
+    fs::path dir = TempDir("dxf_ezdxf_ucs_");
+    ScriptRun run = Python(dir, R"(
+import ezdxf, sys
+doc = ezdxf.new('R2010')
+doc.header['$UCSORG'] = (100, 50, 0)
+doc.header['$UCSXDIR'] = (0, 1, 0)
+doc.header['$UCSYDIR'] = (-1, 0, 0)
+doc.viewports.get_config('*Active')[0].dxf.view_twist = 30
+doc.modelspace().add_circle((1, 1), 4)
+doc.saveas(sys.argv[0].replace('check.py', 'turned.dxf'))
+)");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string script;
+    for (const char* name : {"WORLDUCS", "UCSORG", "UCSXDIR", "UCSYDIR", "VIEWTWIST", "VIEWDIR"})
+        script += std::string("-c SETVAR -c ") + name + " ";
+    dero::testing::CadhostRun host = dero::testing::RunCadhost(
+        CADHOST_PROGRAM, dir.string(), "--no-default-modules turned.dxf " + script + "-o saved.dxf");
+    ASSERT_EQ(host.status, 0) << host.out << host.err;
+    for (const char* shown : {"WORLDUCS = 0 (只读)", "UCSORG = 100.0000,50.0000,0.0000 (只读)",
+                              "UCSXDIR = 0.0000,1.0000,0.0000 (只读)", "UCSYDIR = -1.0000,0.0000,0.0000 (只读)",
+                              "VIEWTWIST = 0.5236 (只读)", "VIEWDIR = 0.0000,0.0000,1.0000 (只读)"})
+        EXPECT_NE(host.out.find(shown), std::string::npos) << shown << "\n" << host.out;
+
+    run = Python(dir, R"(
+import ezdxf, sys
+doc = ezdxf.readfile(sys.argv[0].replace('check.py', 'saved.dxf'))
+print('ucs', tuple(doc.header['$UCSORG']), tuple(doc.header['$UCSXDIR']), tuple(doc.header['$UCSYDIR']))
+print('twist', doc.viewports.get_config('*Active')[0].dxf.view_twist)
+)");
+    EXPECT_NE(run.output.find("ucs (100.0, 50.0, 0.0) (0.0, 1.0, 0.0) (-1.0, 0.0, 0.0)"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("twist 30.0"), std::string::npos) << run.output;
+    if (!HasFailure())
+        fs::remove_all(dir);
+}
+
 TEST(DxfOutsideReader, DrawingWrittenByEzdxfIsReadWhole) {
     fs::path dir = TempDir("dxf_ezdxf_in_");
     ScriptRun run = Python(dir, R"(

@@ -8,11 +8,14 @@
 
 #include "dxf_sample_drawing.h"
 #include "platform/cad/ads_entity.h"
+#include "platform/cad/db_database.h"
 #include "platform/cad/db_unknown.h"
+#include "platform/cad/db_view_record.h"
 #include "platform/cad/dxf_reader.h"
 #include "platform/cad/dxf_writer.h"
 #include "platform/cad/system_variables.h"
 #include "platform/cad/undo_journal.h"
+#include "platform/cad/view_state.h"
 #include "platform/text/encoding.h"
 
 namespace {
@@ -173,6 +176,57 @@ TEST(DxfRoundTrip, HeaderHoldsTheDrawingsSystemVariables) {
     EXPECT_EQ(value.real, 1000.5);
     ASSERT_TRUE(platform::cad::GetDrawingVariable(&other, "USERI5", value));
     EXPECT_EQ(value.integer, -2);
+}
+
+// The UCS and the view's twist the session gave a drawing are saved with it; a drawing in the
+// world's UCS and a plan view without twist holds neither, as before; a UCS whose axes do not
+// stand square is said and not used.
+TEST(DxfRoundTrip, UcsAndViewTwistOfTheSessionAreSaved) {
+    TestDrawing d;
+    dxftest::BuildSample(d);
+    // The part of a file from `from` to `to`.
+    auto part = [](const std::string& file, const char* from, const char* to) {
+        const std::size_t at = file.find(from);
+        return at == std::string::npos ? std::string() : file.substr(at, file.find(to, at) - at);
+    };
+    std::string text = platform::cad::WriteDxf(*d.db());
+    EXPECT_EQ(text.find("$UCSORG"), std::string::npos);
+    EXPECT_EQ(part(text, "*Active", "ENDTAB"),
+              "*Active\n 70\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n"
+              " 12\n0.0\n 22\n0.0\n 40\n1000.0\n 41\n1.5\n  0\n");
+
+    ASSERT_EQ(d.db()->setUcs(AcGePoint3d(1, 2, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
+    AcDbViewTableRecord view;
+    view.setCenterPoint(AcGePoint2d(0, 0));
+    view.setHeight(10);
+    view.setWidth(10);
+    view.setViewTwist(0.5);
+    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    text = platform::cad::WriteDxf(*d.db());
+    EXPECT_NE(text.find("$UCSORG\n 10\n1.0\n 20\n2.0\n 30\n0.0\n  9\n$UCSXDIR\n 10\n0.0\n 20\n1.0\n"),
+              std::string::npos);
+    AcDbDatabase read(false, true);
+    std::string error;
+    ASSERT_TRUE(platform::cad::ReadDxf(text, read, error)) << error;
+    EXPECT_EQ(read.ucsOrigin(), AcGePoint3d(1, 2, 0));
+    EXPECT_EQ(read.ucsYDir(), AcGeVector3d(-1, 0, 0));
+    EXPECT_DOUBLE_EQ(platform::cad::ViewOf(&read).twist, 0.5);
+    EXPECT_NE(part(text, "*Active", "ENDTAB").find(" 16\n0.0\n 26\n0.0\n 36\n1.0\n 51\n28.6"), std::string::npos)
+        << part(text, "*Active", "ENDTAB");
+    // Read and saved again unchanged, the file's groups go back as they were.
+    const std::string again = platform::cad::WriteDxf(read);
+    EXPECT_EQ(part(again, "$UCSORG", "$CLAYER"), part(text, "$UCSORG", "$CLAYER"));
+    EXPECT_EQ(part(again, "*Active", "ENDTAB"), part(text, "*Active", "ENDTAB"));
+
+    std::vector<std::string> notes;
+    const std::string skew =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$UCSXDIR\n 10\n1\n 20\n0\n 30\n0\n"
+        "  9\n$UCSYDIR\n 10\n1\n 20\n1\n 30\n0\n  0\nENDSEC\n  0\nEOF\n";
+    AcDbDatabase skewed(false, true);
+    ASSERT_TRUE(platform::cad::ReadDxf(skew, skewed, error, &notes)) << error;
+    EXPECT_EQ(skewed.ucsYDir(), AcGeVector3d(0, 1, 0));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "line 13: the UCS is not used: its axes do not stand square ($UCSYDIR); the world's is kept");
 }
 
 TEST(DxfRoundTrip, DrawingFilesThroughTheDatabase) {
