@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "display_frame.h"
 #include "platform/cad/db_database.h"
+#include "platform/cad/view_state.h"
 
 namespace {
 // The arbitrary-axis rule: the x axis of an entity's system lies in the world XY plane unless the
@@ -76,4 +78,111 @@ int acdbUcs2Ecs(const ads_point p, ads_point q, const ads_point normal, bool dis
     ads_point w;
     acdbUcs2Wcs(p, w, disp);
     return acdbWcs2Ecs(w, q, normal, disp);
+}
+
+namespace {
+
+enum class Frame { World, User, Display, PaperDisplay, Entity, Unknown };
+
+Frame FrameNamed(const resbuf* rb) {
+    if (rb == nullptr)
+        return Frame::Unknown;
+    if (rb->restype == RT3DPOINT)
+        return Frame::Entity;
+    if (rb->restype != RTSHORT)
+        return Frame::Unknown;
+    switch (rb->resval.rint) {
+        case 0:
+            return Frame::World;
+        case 1:
+            return Frame::User;
+        case 2:
+            return Frame::Display;
+        case 3:
+            return Frame::PaperDisplay;
+        default:
+            return Frame::Unknown;
+    }
+}
+
+// The display system of the current view: the world from above turned by the view's twist about
+// the target, its z the height above the target.
+AcGeVector3d WorldToDisplay(const AcGeVector3d& v, bool disp) {
+    platform::cad::ViewState& view = platform::cad::ViewOf();
+    const platform::cad::DisplayFrame frame = platform::cad::FrameOf();
+    if (disp) {
+        const AcGeVector2d d = frame.WorldToDisplay(AcGeVector2d(v.x, v.y));
+        return AcGeVector3d(d.x, d.y, v.z);
+    }
+    const AcGePoint2d d = frame.WorldToDisplay(AcGePoint2d(v.x, v.y));
+    return AcGeVector3d(d.x, d.y, v.z - view.target.z);
+}
+
+AcGeVector3d DisplayToWorld(const AcGeVector3d& v, bool disp) {
+    platform::cad::ViewState& view = platform::cad::ViewOf();
+    const platform::cad::DisplayFrame frame = platform::cad::FrameOf();
+    if (disp) {
+        const AcGeVector2d w = frame.DisplayToWorld(AcGeVector2d(v.x, v.y));
+        return AcGeVector3d(w.x, w.y, v.z);
+    }
+    const AcGePoint2d w = frame.DisplayToWorld(AcGePoint2d(v.x, v.y));
+    return AcGeVector3d(w.x, w.y, v.z + view.target.z);
+}
+
+}  // namespace
+
+int acedTrans(const ads_point pt, const resbuf* from, const resbuf* to, int disp, ads_point result) {
+    if (pt == nullptr || result == nullptr)
+        return RTERROR;
+    const Frame source = FrameNamed(from), target = FrameNamed(to);
+    if (source == Frame::Unknown || target == Frame::Unknown)
+        return RTERROR;
+    // The paper-space display system goes only with the display system; without viewports of
+    // paper space the two are one here.
+    if (source == Frame::PaperDisplay || target == Frame::PaperDisplay) {
+        const Frame other = source == Frame::PaperDisplay ? target : source;
+        if (other != Frame::Display && other != Frame::PaperDisplay)
+            return RTERROR;
+        for (int i = 0; i < 3; ++i)
+            result[i] = pt[i];
+        return RTNORM;
+    }
+    const bool shift = disp != 0;
+    ads_point world = {pt[0], pt[1], pt[2]};
+    switch (source) {
+        case Frame::User:
+            if (acdbUcs2Wcs(pt, world, shift) != RTNORM)
+                return RTERROR;
+            break;
+        case Frame::Display: {
+            const AcGeVector3d w = DisplayToWorld(AcGeVector3d(pt[0], pt[1], pt[2]), shift);
+            Set(world, w);
+            break;
+        }
+        case Frame::Entity:
+            if (acdbEcs2Wcs(pt, world, from->resval.rpoint, shift) != RTNORM)
+                return RTERROR;
+            break;
+        default:
+            break;
+    }
+    ads_point out = {world[0], world[1], world[2]};
+    switch (target) {
+        case Frame::User:
+            if (acdbWcs2Ucs(world, out, shift) != RTNORM)
+                return RTERROR;
+            break;
+        case Frame::Display:
+            Set(out, WorldToDisplay(AcGeVector3d(world[0], world[1], world[2]), shift));
+            break;
+        case Frame::Entity:
+            if (acdbWcs2Ecs(world, out, to->resval.rpoint, shift) != RTNORM)
+                return RTERROR;
+            break;
+        default:
+            break;
+    }
+    for (int i = 0; i < 3; ++i)
+        result[i] = out[i];
+    return RTNORM;
 }

@@ -6,6 +6,7 @@
 
 #include "block_extents_walk.h"
 #include "builtin_input.h"
+#include "display_frame.h"
 #include "drawing_services.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/curve_path.h"
@@ -57,12 +58,12 @@ void WritePath(std::ostream& out, const CurvePath& path) {
 
 std::string Picture(AcDbDatabase* db) {
     DrawingServices& services = ServicesOf(db);
-    AcDbExtents window = services.view.Window();
     std::ostringstream out;
     out.precision(17);
     out << kHeader << "\nVIEW " << services.view.center.x << ' ' << services.view.center.y << ' '
         << services.view.height << ' ' << services.view.Width() << '\n';
-    Box2d view{window.minPoint().x, window.minPoint().y, window.maxPoint().x, window.maxPoint().y};
+    // What lies in the world's box around the view (a turned view's rectangle turned back).
+    const Box2d view = ShownAreaOf(DisplayFrame(*db, services.view), services.view).box;
     std::vector<std::uint64_t> slots = services.index.Search(view);
     std::sort(slots.begin(), slots.end());
     BlockExtentsWalk walk;

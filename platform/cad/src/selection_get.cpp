@@ -1,5 +1,7 @@
 // acedSSGet: "X" walks the whole drawing; the graphical modes ask the spatial index for what lies
-// in the current view and in the area, test real geometry and return database order.
+// in the current view and in the area, test real geometry and return database order. Their points
+// are given in the drawing's UCS, and a window's two corners span a rectangle of the display,
+// which a turned view turns in the world.
 #include <strings.h>
 #include <algorithm>
 #include <cctype>
@@ -7,6 +9,7 @@
 #include <cstring>
 
 #include "builtin_input.h"
+#include "display_frame.h"
 #include "drawing_services.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_database.h"
@@ -18,6 +21,7 @@
 
 using platform::cad::AreaKind;
 using platform::cad::Box2d;
+using platform::cad::DisplayFrame;
 using platform::cad::SelectionArea;
 using platform::cad::SelectionFilter;
 
@@ -49,8 +53,8 @@ private:
 // Slots of the entities of the current space that the area selects, seen through the view.
 std::vector<std::uint64_t> SelectInView(AcDbDatabase* db, const SelectionArea& area, const SelectionFilter& filter) {
     auto& services = platform::cad::ServicesOf(db);
-    AcDbExtents window = services.view.Window();
-    Box2d view{window.minPoint().x, window.minPoint().y, window.maxPoint().x, window.maxPoint().y};
+    const platform::cad::ShownArea shown = platform::cad::ShownAreaOf(DisplayFrame(*db, services.view), services.view);
+    const Box2d& view = shown.box;
     Box2d bounds = area.Bounds();
     Box2d query{std::max(view.minX, bounds.minX), std::max(view.minY, bounds.minY), std::min(view.maxX, bounds.maxX),
                 std::min(view.maxY, bounds.maxY)};
@@ -65,9 +69,13 @@ std::vector<std::uint64_t> SelectInView(AcDbDatabase* db, const SelectionArea& a
     candidates.clear();
     services.index.Search(query, candidates);
     // The index's box first: it turns most candidates of a window away without reading the entity
-    // itself. (A box that meets the query meets the view, which holds the query.)
+    // itself. (A box that meets the query meets the view, which holds the query; a turned view
+    // is a rectangle within its box.)
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&](std::uint64_t slot) { return !area.MayTake(services.index.BoxOf(slot)); }),
+                                    [&](std::uint64_t slot) {
+                                        const Box2d& box = services.index.BoxOf(slot);
+                                        return !area.MayTake(box) || (shown.turned && !shown.Meets(box));
+                                    }),
                      candidates.end());
     // The entities left lie all over memory: their records are fetched ahead of the tests, all at
     // once, so that the waits for them overlap.
@@ -136,13 +144,38 @@ std::vector<std::uint64_t> SelectAll(AcDbDatabase* db, const SelectionFilter& fi
     return found;
 }
 
-bool PointList(const void* chain, std::vector<AcGePoint2d>& points) {
+// A point given in the UCS, in the world's plane.
+AcGePoint2d InWorld(const DisplayFrame& frame, double x, double y, double z) {
+    if (frame.Plain())
+        return {x, y};
+    const AcGePoint3d world = frame.UserToWorld(AcGePoint3d(x, y, z));
+    return {world.x, world.y};
+}
+
+bool PointList(const DisplayFrame& frame, const void* chain, std::vector<AcGePoint2d>& points) {
     for (auto* rb = static_cast<const resbuf*>(chain); rb != nullptr; rb = rb->rbnext) {
         if (rb->restype != RTPOINT && rb->restype != RT3DPOINT)
             return false;
-        points.emplace_back(rb->resval.rpoint[0], rb->resval.rpoint[1]);
+        points.push_back(InWorld(frame, rb->resval.rpoint[0], rb->resval.rpoint[1],
+                                 rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0));
     }
     return true;
+}
+
+// The area of a window (W) or crossing (C) over two corners given in the UCS: the rectangle of
+// the display they span. A turned view makes it a polygon of the world.
+SelectionArea WindowArea(const DisplayFrame& frame, bool window, const AcGePoint3d& a, const AcGePoint3d& b) {
+    const AreaKind kind = window ? AreaKind::Window : AreaKind::Crossing;
+    if (frame.Plain())
+        return SelectionArea(kind, {{a.x, a.y}, {b.x, b.y}});
+    const AcGePoint2d da = frame.WorldToDisplay(InWorld(frame, a.x, a.y, a.z));
+    const AcGePoint2d db = frame.WorldToDisplay(InWorld(frame, b.x, b.y, b.z));
+    const AcGePoint2d low(std::min(da.x, db.x), std::min(da.y, db.y)), high(std::max(da.x, db.x), std::max(da.y, db.y));
+    const auto corners = frame.WorldCorners(low, high);
+    if (!frame.Turned())
+        return SelectionArea(kind, {corners[0], corners[2]});
+    return SelectionArea(window ? AreaKind::WindowPolygon : AreaKind::CrossingPolygon,
+                         {corners.begin(), corners.end()});
 }
 
 // Adds slots not yet picked, keeping the order of picking.
@@ -168,6 +201,7 @@ bool NamedSlot(AcDbDatabase* db, const ads_name name, const SelectionFilter& fil
 // with two corners (on the same line or as the next two answers).
 int PickInteractively(AcDbDatabase* db, const SelectionFilter& filter, std::vector<std::uint64_t>& found) {
     auto& view = platform::cad::ViewOf(db);
+    const DisplayFrame frame(*db, view);
     for (;;) {
         platform::cad::PromptReply reply = platform::cad::ReadReply("\n选择对象: ");
         if (reply.cancel)
@@ -202,14 +236,18 @@ int PickInteractively(AcDbDatabase* db, const SelectionFilter& filter, std::vect
                               : text.size() == 1 && platform::cad::ReadPoint("\n指定第一个角点: ", a) == RTNORM &&
                                     platform::cad::ReadPoint("\n指定对角点: ", b) == RTNORM;
             if (ok) {
-                AreaKind kind = mode == 'W' ? AreaKind::Window : AreaKind::Crossing;
-                AddPicked(found, SelectInView(db, SelectionArea(kind, {{a.x, a.y}, {b.x, b.y}}), filter));
+                AddPicked(found, SelectInView(db, WindowArea(frame, mode == 'W', a, b), filter));
                 continue;
             }
         } else if (platform::cad::ParsePointText(text, a)) {
+            // The pick box is a square of the display around the point.
             double half = 3 * view.height / view.screenHeight;
-            auto hits = SelectInView(
-                db, SelectionArea(AreaKind::Crossing, {{a.x - half, a.y - half}, {a.x + half, a.y + half}}), filter);
+            const AcGePoint2d at = frame.WorldToDisplay(InWorld(frame, a.x, a.y, a.z));
+            const auto box = frame.WorldCorners({at.x - half, at.y - half}, {at.x + half, at.y + half});
+            auto hits = SelectInView(db,
+                                     frame.Turned() ? SelectionArea(AreaKind::CrossingPolygon, {box.begin(), box.end()})
+                                                    : SelectionArea(AreaKind::Crossing, {box[0], box[2]}),
+                                     filter);
             if (!hits.empty())
                 AddPicked(found, {hits.back()});
             continue;
@@ -226,7 +264,11 @@ int PickInteractively(AcDbDatabase* db, const SelectionFilter& filter, std::vect
     return RTNORM;
 }
 
+std::size_t graphicalSelections = 0;
+
 }  // namespace
+
+std::size_t platform::cad::GraphicalSelectionCount() { return graphicalSelections; }
 
 int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* filterList, ads_name ss) {
     if (ss == nullptr)
@@ -248,15 +290,23 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
     } else if (strcasecmp(m.c_str(), "W") == 0 || strcasecmp(m.c_str(), "C") == 0) {
         if (pt1 == nullptr || pt2 == nullptr)
             return RTERROR;
+        ++graphicalSelections;
         const double* a = static_cast<const double*>(pt1);
         const double* b = static_cast<const double*>(pt2);
-        AreaKind kind = strcasecmp(m.c_str(), "W") == 0 ? AreaKind::Window : AreaKind::Crossing;
-        found = SelectInView(db, SelectionArea(kind, {{a[0], a[1]}, {b[0], b[1]}}), filter);
+        // (The heights count only where the UCS stands apart from the world's.)
+        const DisplayFrame frame = platform::cad::FrameOf(db);
+        const bool plain = frame.Plain();
+        found =
+            SelectInView(db,
+                         WindowArea(frame, strcasecmp(m.c_str(), "W") == 0, AcGePoint3d(a[0], a[1], plain ? 0.0 : a[2]),
+                                    AcGePoint3d(b[0], b[1], plain ? 0.0 : b[2])),
+                         filter);
     } else if (strcasecmp(m.c_str(), "WP") == 0 || strcasecmp(m.c_str(), "CP") == 0 ||
                strcasecmp(m.c_str(), "F") == 0) {
+        ++graphicalSelections;
         std::vector<AcGePoint2d> points;
         bool fence = strcasecmp(m.c_str(), "F") == 0;
-        if (!PointList(pt1, points) || points.size() < (fence ? 2u : 3u))
+        if (!PointList(platform::cad::FrameOf(db), pt1, points) || points.size() < (fence ? 2u : 3u))
             return RTERROR;
         AreaKind kind = fence
                             ? AreaKind::Fence

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display_frame.h"
 #include "drawing_services.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_symbol_records.h"
@@ -27,7 +28,11 @@ bool ViewState::Show(const AcGePoint3d& newCenter, double width, double areaHeig
     return true;
 }
 
-AcDbExtents DrawingExtents(AcDbDatabase* database) {
+namespace {
+
+// The extents of the drawing's current space, seen in the frame's display coordinates when one
+// is given (each entity's box by its corners), else in the world's.
+AcDbExtents ExtentsOf(AcDbDatabase* database, const DisplayFrame* frame) {
     if (database == nullptr)
         database = acdbHostApplicationServices()->workingDatabase();
     AcDbExtents extents;
@@ -43,17 +48,32 @@ AcDbExtents DrawingExtents(AcDbDatabase* database) {
         }
         if (lastFrozen)
             return;
-        extents.addPoint(AcGePoint3d(box.minX, box.minY, 0));
-        extents.addPoint(AcGePoint3d(box.maxX, box.maxY, 0));
+        if (frame == nullptr) {
+            extents.addPoint(AcGePoint3d(box.minX, box.minY, 0));
+            extents.addPoint(AcGePoint3d(box.maxX, box.maxY, 0));
+            return;
+        }
+        for (const AcGePoint2d& corner : {AcGePoint2d(box.minX, box.minY), AcGePoint2d(box.maxX, box.minY),
+                                          AcGePoint2d(box.maxX, box.maxY), AcGePoint2d(box.minX, box.maxY)}) {
+            const AcGePoint2d shown = frame->WorldToDisplay(corner);
+            extents.addPoint(AcGePoint3d(shown.x, shown.y, 0));
+        }
     });
     return extents;
 }
 
+}  // namespace
+
+AcDbExtents DrawingExtents(AcDbDatabase* database) { return ExtentsOf(database, nullptr); }
+
 bool ZoomExtents(AcDbDatabase* database) {
-    AcDbExtents extents = DrawingExtents(database);
+    if (database == nullptr)
+        database = acdbHostApplicationServices()->workingDatabase();
+    ViewState& view = ViewOf(database);
+    const DisplayFrame frame(*database, view);
+    AcDbExtents extents = ExtentsOf(database, frame.Plain() ? nullptr : &frame);
     if (extents.isEmpty())
         return false;
-    ViewState& view = ViewOf(database);
     AcGePoint3d lo = extents.minPoint(), hi = extents.maxPoint();
     AcGePoint3d mid((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0);
     double w = hi.x - lo.x, h = hi.y - lo.y;
@@ -70,8 +90,18 @@ bool ZoomExtents(AcDbDatabase* database) {
 }
 
 bool ZoomWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2, AcDbDatabase* database) {
-    AcGePoint3d mid((corner1.x + corner2.x) / 2, (corner1.y + corner2.y) / 2, 0);
-    return ViewOf(database).Show(mid, std::fabs(corner1.x - corner2.x), std::fabs(corner1.y - corner2.y));
+    if (database == nullptr)
+        database = acdbHostApplicationServices()->workingDatabase();
+    ViewState& view = ViewOf(database);
+    // The corners are given in the UCS; the window is the display's rectangle they span.
+    const DisplayFrame frame(*database, view);
+    auto shown = [&frame](const AcGePoint3d& corner) {
+        const AcGePoint3d world = frame.UserToWorld(corner);
+        return frame.WorldToDisplay(AcGePoint2d(world.x, world.y));
+    };
+    const AcGePoint2d a = shown(corner1), b = shown(corner2);
+    AcGePoint3d mid((a.x + b.x) / 2, (a.y + b.y) / 2, 0);
+    return view.Show(mid, std::fabs(a.x - b.x), std::fabs(a.y - b.y));
 }
 
 }  // namespace platform::cad

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 
 #include "platform/cad/ads_entity.h"
+#include "platform/cad/ads_transform.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_circle.h"
 #include "platform/cad/db_line.h"
@@ -12,6 +14,7 @@
 #include "platform/cad/db_symbol_records.h"
 #include "platform/cad/db_view_record.h"
 #include "platform/cad/selection.h"
+#include "platform/cad/system_variables.h"
 #include "platform/cad/undo_journal.h"
 #include "platform/cad/view_state.h"
 #include "platform/ui/answer_source.h"
@@ -678,6 +681,65 @@ TEST(View, WindowSetCurrentViewAndZoom) {
     ASSERT_TRUE(platform::cad::ZoomExtents());
     EXPECT_DOUBLE_EQ(view.center.x, 0);
     circle->close();
+}
+
+// Points given to the graphical modes are in the UCS, and a window spans a rectangle of the
+// display, which a turned view turns in the world; the view's and the UCS's variables say so.
+TEST(View, UcsAndTwistShapeWhatTheGraphicalModesTake) {
+    TestDrawing d;
+    const AcDbObjectId east = Circle(d, 10, 0, 1);
+    const AcDbObjectId north = Circle(d, 0, 10, 1);
+    const AcDbObjectId aside = Circle(d, 11.5, 1.5, 0.2);
+    ASSERT_TRUE(platform::cad::ZoomExtents());
+    auto variable = [](const char* name) {
+        resbuf rb{};
+        EXPECT_EQ(acedGetVar(name, &rb), RTNORM) << name;
+        return rb;
+    };
+    EXPECT_EQ(variable("WORLDUCS").resval.rint, 1);
+    EXPECT_EQ(Window("W", 9, -1, 11, 1), (Ids{east}));
+
+    // The UCS turned a quarter round: its x runs along the world's y.
+    ASSERT_EQ(d.db()->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
+    EXPECT_EQ(variable("WORLDUCS").resval.rint, 0);
+    EXPECT_EQ(variable("UCSXDIR").resval.rpoint[1], 1);
+    EXPECT_EQ(variable("UCSYDIR").resval.rpoint[0], -1);
+    EXPECT_EQ(Window("W", 9, -1, 11, 1), (Ids{north}));
+    EXPECT_EQ(Polygon("WP", {{8.5, -1.5}, {11.5, -1.5}, {11.5, 1.5}, {8.5, 1.5}}), (Ids{north}));
+    const resbuf centre = variable("VIEWCTR");  // the world's (5.35, 5), given in the UCS
+    EXPECT_DOUBLE_EQ(centre.resval.rpoint[0], 5);
+    EXPECT_DOUBLE_EQ(centre.resval.rpoint[1], -5.35);
+    ads_point world{0, 0, 0};
+    resbuf user{}, wcs{}, dcs{};
+    user.restype = wcs.restype = dcs.restype = RTSHORT;
+    user.resval.rint = 1;
+    dcs.resval.rint = 2;
+    ASSERT_EQ(acedTrans(centre.resval.rpoint, &user, &wcs, 0, world), RTNORM);
+    EXPECT_DOUBLE_EQ(world[0], 5.35);
+    EXPECT_DOUBLE_EQ(world[1], 5);
+    ASSERT_EQ(d.db()->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0)), Acad::eOk);
+
+    // The view turned an eighth round: a window over (8, 0) and (12, 0) is the display's square
+    // they span, a diamond round the east circle in the world.
+    AcDbViewTableRecord turned;
+    turned.setCenterPoint(AcGePoint2d(0, 0));
+    turned.setHeight(1);
+    turned.setWidth(1);
+    turned.setViewTwist(std::atan(1.0));
+    ASSERT_EQ(acedSetCurrentView(&turned, nullptr), Acad::eOk);
+    ASSERT_TRUE(platform::cad::ZoomExtents());
+    EXPECT_DOUBLE_EQ(variable("VIEWTWIST").resval.rreal, std::atan(1.0));
+    EXPECT_EQ(Window("W", 8, 0, 12, 0), (Ids{east}));
+    EXPECT_EQ(Window("C", 8, 0, 12, 0), (Ids{east}));
+    EXPECT_EQ(Window("W", 10, 1.5, 12, 1.5), (Ids{aside}));
+    ASSERT_EQ(acedTrans(world, &wcs, &dcs, 0, world), RTNORM);
+    EXPECT_NEAR(world[0], (5.35 - 5) * std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(world[1], (5.35 + 5) * std::sqrt(0.5), 1e-12);
+    // The view shows its rectangle turned: a window reaching past it takes only what it shows,
+    // though the box of what it shows holds the small circle too.
+    ASSERT_TRUE(platform::cad::ZoomWindow(AcGePoint3d(8, 0, 0), AcGePoint3d(12, 0, 0)));
+    EXPECT_EQ(Window("C", -100, 0, 100, 0), (Ids{east}));
+    EXPECT_EQ(platform::cad::LiveSelectionSetCount(), 0u);
 }
 
 TEST(Selection, LayerPatternsUseTheHostsWildCardsOnWholeCharacters) {

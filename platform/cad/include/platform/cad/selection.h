@@ -38,6 +38,9 @@ namespace platform::cad {
 constexpr std::size_t kMaxSelectionSets = 128;
 // Sets made and not yet freed, for leak checks.
 std::size_t LiveSelectionSetCount();
+// The graphical selections (windows, crossings, polygons, fences) asked of the host so far: tests
+// see by it where a plug-in answered for itself.
+std::size_t GraphicalSelectionCount();
 // The entities of the pick-first set.
 std::vector<AcDbObjectId> PickFirstIds();
 // Host-side: a new set holding the ids in order (RTERROR at the cap).

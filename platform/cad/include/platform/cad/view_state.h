@@ -1,7 +1,8 @@
-// The current view of a drawing on this headless host: a plan view of a screen of fixed pixel
-// size. The saved-view system variables (VIEWCTR, VIEWSIZE, SCREENSIZE, VIEWDIR, TARGET, ...) read
-// it, ZOOM and acedSetCurrentView change it, and the graphical selection modes see only what lies
-// in it.
+// The current view of a drawing on this headless host: the world seen from above on a screen of
+// fixed pixel size, turned by the twist about the target; its centre and window are in the
+// display's coordinates. The saved-view system variables (VIEWCTR, VIEWSIZE, SCREENSIZE, VIEWDIR,
+// TARGET, ...) read it, ZOOM and acedSetCurrentView change it, and the graphical selection modes
+// see only what lies in it.
 #pragma once
 
 #ifndef DERO_HOST_EXTRAS
@@ -46,7 +47,8 @@ ViewState& ViewOf(AcDbDatabase* database = nullptr);
 AcDbExtents DrawingExtents(AcDbDatabase* database = nullptr);
 // ZOOM E: shows the drawing's extents. False (view unchanged) for an empty drawing.
 bool ZoomExtents(AcDbDatabase* database = nullptr);
-// ZOOM W: shows the window of two opposite corners; false for a window of zero width or height.
+// ZOOM W: shows the window of two opposite corners, given in the UCS; false for a window of zero
+// width or height on the screen.
 bool ZoomWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2, AcDbDatabase* database = nullptr);
 
 }  // namespace platform::cad
