@@ -6,6 +6,7 @@
 #include "drawingutil/host_objects.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_symbol_records.h"
+#include "platform/cad/system_variables.h"
 
 namespace drawingutil {
 
@@ -32,6 +33,14 @@ bool BoxesClearlyApart(const AcGePoint2d& low, const AcGePoint2d& high, const Ac
                        const AcGePoint2d& otherHigh, double margin) {
     return high.x + margin < otherLow.x || otherHigh.x + margin < low.x || high.y + margin < otherLow.y ||
            otherHigh.y + margin < low.y;
+}
+
+bool PlanViewOfWorld() {
+    resbuf world{}, twist{}, direction{};
+    return acedGetVar("WORLDUCS", &world) == RTNORM && world.restype == RTSHORT && world.resval.rint == 1 &&
+           acedGetVar("VIEWTWIST", &twist) == RTNORM && twist.restype == RTREAL && twist.resval.rreal == 0 &&
+           acedGetVar("VIEWDIR", &direction) == RTNORM && direction.restype == RT3DPOINT &&
+           direction.resval.rpoint[0] == 0 && direction.resval.rpoint[1] == 0 && direction.resval.rpoint[2] > 0;
 }
 
 bool ShownToSelection(const AcDbEntity& entity) {

@@ -38,11 +38,23 @@ int ReadShort(const char* name) {
 }
 
 // User coordinates into world ones; a point (or, with `vector`, a direction) the host cannot
-// move keeps its value. This host shows plan views only, whose display coordinates are the
-// world's, so this also takes user coordinates to display ones.
+// move keeps its value.
 AcGePoint3d UserToWorld(const AcGePoint3d& point, bool vector) {
     ads_point from = {point.x, point.y, point.z}, to = {0, 0, 0};
     if (acdbUcs2Wcs(from, to, vector) != RTNORM)
+        return point;
+    return AcGePoint3d(to[0], to[1], to[2]);
+}
+
+// User coordinates into those of the current view's display; a point the host cannot move keeps
+// its value.
+AcGePoint3d UserToDisplay(const AcGePoint3d& point) {
+    resbuf user{}, display{};
+    user.restype = display.restype = RTSHORT;
+    user.resval.rint = 1;
+    display.resval.rint = 2;
+    ads_point from = {point.x, point.y, point.z}, to = {0, 0, 0};
+    if (acedTrans(from, &user, &display, 0, to) != RTNORM)
         return point;
     return AcGePoint3d(to[0], to[1], to[2]);
 }
@@ -72,7 +84,7 @@ bool SaveViewState(AcDbViewTableRecord& view) {
     if (ReadReal("BACKZ", real))
         view.setBackClipDistance(real);
     if (ReadPoint("VIEWCTR", point)) {
-        AcGePoint3d display = UserToWorld(point, false);
+        AcGePoint3d display = UserToDisplay(point);
         view.setCenterPoint(AcGePoint2d(display.x, display.y));
     }
     if (ReadReal("FRONTZ", real))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/cad/ads_transform.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_view_record.h"
 
@@ -11,8 +12,17 @@
 
 bool ZoomToWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2) {
     double width = std::fabs(corner1.x - corner2.x), height = std::fabs(corner1.y - corner2.y);
-    // On this host's plan views the display coordinates are the world's.
+    // The view record's centre is in the display's coordinates.
     AcGePoint2d centre((corner1.x + corner2.x) / 2, (corner1.y + corner2.y) / 2);
+    {
+        resbuf world{}, display{};
+        world.restype = display.restype = RTSHORT;
+        world.resval.rint = 0;
+        display.resval.rint = 2;
+        ads_point from = {centre.x, centre.y, 0}, to = {0, 0, 0};
+        if (acedTrans(from, &world, &display, 0, to) == RTNORM)
+            centre.set(to[0], to[1]);
+    }
     if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(centre.x) || !std::isfinite(centre.y))
         return false;
     AcDbViewTableRecord view;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/cad/db_circle.h"
+#include "platform/cad/db_database.h"
 #include "platform/cad/db_line.h"
 #include "platform/cad/db_view_record.h"
 #include "platform/cad/selection.h"
@@ -9,11 +12,13 @@
 
 #include "drawing_fixture.h"
 #include "drawingutil/polygon_selection.h"
+#include "drawingutil/selection_reach.h"
 #include "drawingutil/view_window.h"
 #include "drawingutil/zoom.h"
 
 namespace {
 
+using drawingutil::PlanViewOfWorld;
 using platform::cad::ViewOf;
 
 class ViewSelectionTest : public DrawingTest {
@@ -62,11 +67,18 @@ protected:
 
 TEST_F(ViewSelectionTest, ViewWindowAndSavedView) {
     ExpectWindow(80, 40, 120, 60);
+    EXPECT_TRUE(PlanViewOfWorld());
+    // A turned view: its centre is the display's (100, 50), which the world (the UCS here) has
+    // turned back; a view saved and made current again shows the same.
     ViewOf().viewMode = 2 | 16;
     ViewOf().twist = 0.25;
+    EXPECT_FALSE(PlanViewOfWorld());
+    const AcGePoint2d centre(100 * std::cos(0.25) + 50 * std::sin(0.25), -100 * std::sin(0.25) + 50 * std::cos(0.25));
+    ExpectWindow(centre.x - 20, centre.y - 10, centre.x + 20, centre.y + 10);
     AcDbViewTableRecord saved;
     ASSERT_TRUE(SaveViewState(saved));
-    EXPECT_EQ(saved.centerPoint(), AcGePoint2d(100, 50));
+    EXPECT_NEAR(saved.centerPoint().x, 100, 1e-9);
+    EXPECT_NEAR(saved.centerPoint().y, 50, 1e-9);
     EXPECT_EQ(saved.height(), 20);
     EXPECT_EQ(saved.width(), 40);
     EXPECT_TRUE(saved.frontClipEnabled());
@@ -77,8 +89,20 @@ TEST_F(ViewSelectionTest, ViewWindowAndSavedView) {
     Show(0, 0, 500);
     ViewOf().viewMode = 0;
     ASSERT_EQ(acedSetCurrentView(&saved, nullptr), Acad::eOk);
-    ExpectWindow(80, 40, 120, 60);
+    ExpectWindow(centre.x - 20, centre.y - 10, centre.x + 20, centre.y + 10);
     EXPECT_EQ(ViewOf().viewMode, 2 | 16);
+    // Zoomed to a window of the world, the turned view is centred on it.
+    ASSERT_TRUE(ZoomToWindow(AcGePoint3d(0, 0, 0), AcGePoint3d(40, 20, 0)));
+    ExpectWindow(0, 0, 40, 20);
+
+    ViewOf().twist = 0;
+    EXPECT_TRUE(PlanViewOfWorld());
+    ViewOf().direction = AcGeVector3d(1, 1, 1);
+    EXPECT_FALSE(PlanViewOfWorld());
+    ViewOf().direction = AcGeVector3d(0, 0, 1);
+    acdbHostApplicationServices()->workingDatabase()->setUcs(AcGePoint3d(5, 0, 0), AcGeVector3d(1, 0, 0),
+                                                             AcGeVector3d(0, 1, 0));
+    EXPECT_FALSE(PlanViewOfWorld());
 }
 
 TEST_F(ViewSelectionTest, ZoomToWindowNeverMakesAnEmptyView) {

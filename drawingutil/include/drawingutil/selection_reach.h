@@ -27,6 +27,13 @@ bool BoxClearlyOutOf(const AcGePoint2d& low, const AcGePoint2d& high, const AcGe
 bool BoxesClearlyApart(const AcGePoint2d& low, const AcGePoint2d& high, const AcGePoint2d& otherLow,
                        const AcGePoint2d& otherHigh, double margin);
 
+// Whether the host's graphical selections read points as an index of a plug-in's own does: the UCS
+// is the world's ("WORLDUCS" 1) and the view looks straight down on it without twist ("VIEWTWIST"
+// 0, "VIEWDIR" 0,0,z). Otherwise a window given in the world's coordinates lies elsewhere for the
+// host, or turned, and only the host can tell what it takes. An index reads this once, when it is
+// made: neither changes while a command runs.
+bool PlanViewOfWorld();
+
 // Whether a graphical selection may take the entity: visible on a layer that is on and thawed.
 bool ShownToSelection(const AcDbEntity& entity);
 
