@@ -22,7 +22,7 @@ using drawingutil::Opened;
 
 }  // namespace
 
-OutlineGrid::OutlineGrid(double cell) : grid_(cell, kMostOutlineCells) {
+OutlineGrid::OutlineGrid(double cell) : grid_(cell, kMostOutlineCells), planView_(drawingutil::PlanViewOfWorld()) {
     // Named, not matched by a wildcard: the two names are the only ones of lightweight and old-style
     // polylines, and a name is compared much faster than matched.
     Chain filter(acutBuildList(RTDXF0, "LWPOLYLINE,POLYLINE", RTNONE));
@@ -61,6 +61,8 @@ bool OutlineGrid::Crossing(const AcGePoint2d& low, const AcGePoint2d& high, cons
                            const AcGePoint2d& viewHigh, AcDbObjectId passed,
                            std::vector<AcDbObjectId>& selected) const {
     selected.clear();
+    if (!planView_)
+        return false;
     const AcGePoint2d windowLow(std::min(low.x, high.x), std::min(low.y, high.y));
     const AcGePoint2d windowHigh(std::max(low.x, high.x), std::max(low.y, high.y));
     const double margin = drawingutil::ClearMargin(std::max({magnitude_, PointMagnitude(low), PointMagnitude(high)}));

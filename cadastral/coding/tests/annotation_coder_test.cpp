@@ -6,6 +6,7 @@
 
 #include "cadastral/config_tables.h"
 #include "coding_scene.h"
+#include "platform/cad/db_database.h"
 #include "platform/cad/selection.h"
 #include "platform/ui/answer_source.h"
 #include "testing/files.h"
@@ -174,8 +175,10 @@ TEST_F(AnnotationCoderTest, TwoHousesInAParcelAreNumberedInTheOrderTheHostSelect
 }
 
 // A parcel traced twice holds nothing to the host's count of crossings: its house is not numbered,
-// whether or not a second house stands in it.
-TEST_F(AnnotationCoderTest, HousesAreNumberedAsTheHostSelectsInParcelsTracedTwice) {
+// whether or not a second house stands in it. In a UCS turned a quarter round the host reads the
+// parcel's points in the UCS, elsewhere in the world: its house is numbered only as the host's
+// selection takes it, which it does not.
+TEST_F(AnnotationCoderTest, HousesAreNumberedAsTheHostSelectsInParcelsTracedTwiceAndInATurnedUcs) {
     District(Box(-5, -5, 65, 25), kDistrict, "甲");
     auto twice = [](std::vector<AcGePoint2d> ring) {
         const std::size_t n = ring.size();
@@ -197,6 +200,15 @@ TEST_F(AnnotationCoderTest, HousesAreNumberedAsTheHostSelectsInParcelsTracedTwic
     EXPECT_EQ(Value(first, "FWBH"), "");
     EXPECT_EQ(Value(second, "FWBH"), "");
     EXPECT_EQ(Value(plain, "FWBH"), "001");
+
+    WriteEntityXData(plain, "FWBH", "", kXDataString, 0, false, false, false);
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
+    {
+        AnnotationCoder coder;
+        ASSERT_TRUE(coder.Run());
+    }
+    EXPECT_EQ(Value(plain, "FWBH"), "");
 }
 
 TEST_F(AnnotationCoderTest, OutsideFeaturesGoToThePickedDistrictAndShortCodesStayLong) {

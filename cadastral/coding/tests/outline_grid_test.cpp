@@ -11,7 +11,10 @@
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/view_window.h"
 #include "platform/cad/command_processor.h"
+#include "platform/cad/db_database.h"
+#include "platform/cad/db_line.h"
 #include "platform/cad/db_symbol_records.h"
+#include "platform/cad/db_view_record.h"
 #include "platform/cad/selection.h"
 
 namespace {
@@ -191,6 +194,40 @@ TEST_F(OutlineGridTest, HousesAnswerAsTheHostsWindowPolygonOrLeaveItToTheHost) {
     EXPECT_FALSE(outlines.WindowPolygon(List({{6, 0}, {10, 0}, {10, 4}, {6, 4}}), AcGePoint2d(8, -10),
                                         AcGePoint2d(100, 100), selected))
         << "the view cuts the polygon";
+}
+
+// Where the host reads the windows in a UCS of its own or a turned view, the outlines read then
+// answer no window: the host does.
+TEST_F(OutlineGridTest, OutlinesReadInATurnedUcsOrViewLeaveEveryWindowToTheHost) {
+    const AcDbObjectId house = Parcel({{2, 2}, {4, 2}, {4, 4}, {2, 4}});
+    // Two lines widen the drawing.
+    Add(new AcDbLine(AcGePoint3d(-50, -50, 0), AcGePoint3d(-40, -50, 0)), "0", nullptr);
+    Add(new AcDbLine(AcGePoint3d(50, 50, 0), AcGePoint3d(40, 50, 0)), "0", nullptr);
+    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+    AcGePoint3d viewLow, viewHigh;
+    ASSERT_TRUE(GetViewWindow(viewLow, viewHigh));
+    const AcGePoint2d vl(viewLow.x, viewLow.y), vh(viewHigh.x, viewHigh.y);
+    auto isHouse = [house](const ads_name entity) {
+        AcDbObjectId id;
+        return acdbGetObjectId(id, entity) == Acad::eOk && id == house;
+    };
+    const AcGePoint2dArray around = List({{0, 0}, {6, 0}, {6, 6}, {0, 6}});
+    std::vector<AcDbObjectId> selected;
+    ASSERT_TRUE(WindowOutlines(4, isHouse).WindowPolygon(around, vl, vh, selected));
+    EXPECT_EQ(selected, std::vector<AcDbObjectId>{house});
+    ASSERT_TRUE(OutlineGrid(16).Crossing({10, 10}, {11, 11}, vl, vh, AcDbObjectId(), selected));
+
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
+    EXPECT_FALSE(WindowOutlines(4, isHouse).WindowPolygon(around, vl, vh, selected)) << "turned UCS";
+    EXPECT_FALSE(OutlineGrid(16).Crossing({10, 10}, {11, 11}, vl, vh, AcDbObjectId(), selected)) << "turned UCS";
+    ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0)), Acad::eOk);
+    AcDbViewTableRecord view;
+    ASSERT_TRUE(SaveViewState(view));
+    view.setViewTwist(0.1);
+    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    EXPECT_FALSE(WindowOutlines(4, isHouse).WindowPolygon(around, vl, vh, selected)) << "twisted view";
+    EXPECT_FALSE(OutlineGrid(16).Crossing({10, 10}, {11, 11}, vl, vh, AcDbObjectId(), selected)) << "twisted view";
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ WindowOutlines::WindowOutlines(double cell, const std::vector<AcDbObjectId>& out
 }
 
 void WindowOutlines::Seal() {
+    planView_ = drawingutil::PlanViewOfWorld();
     grid_.Seal();
     ids_.reserve(outlines_.size());
     for (const Outline& outline : outlines_)
@@ -104,7 +105,7 @@ void WindowOutlines::Read(AcDbObjectId id) {
 bool WindowOutlines::WindowPolygon(const AcGePoint2dArray& polygon, const AcGePoint2d& viewLow,
                                    const AcGePoint2d& viewHigh, std::vector<AcDbObjectId>& selected) const {
     selected.clear();
-    if (polygon.length() < 3)
+    if (!planView_ || polygon.length() < 3)
         return false;
     AcGePoint2d low = polygon[0], high = polygon[0];
     double magnitude = magnitude_;

@@ -11,6 +11,7 @@
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polygon_selection.h"
+#include "drawingutil/selection_reach.h"
 #include "drawingutil/zoom.h"
 #include "geometry/box_index.h"
 #include "geometry/extents.h"
@@ -32,16 +33,17 @@ constexpr double kSelectionViewMargin = 3.0;
 // The boxes of the polylines on the parcel layer, read once for a table. A polyline inside a
 // parcel's inset outline lies within that outline's bounds, so a parcel whose bounds, widened
 // beyond the inset's reach, hold none of these boxes whole needs no selection: it encloses none.
-// Whatever may lie inside is the host's polygon selection to tell, in its order.
+// Whatever may lie inside is the host's polygon selection to tell, in its order; and every parcel
+// is, where the host reads the outline in another UCS or a turned view.
 class ParcelLayerBoxes {
 public:
-    ParcelLayerBoxes() : index_(ReadBoxes(ids_, boxes_)) {}
+    ParcelLayerBoxes() : planView_(drawingutil::PlanViewOfWorld()), index_(ReadBoxes(ids_, boxes_)) {}
 
     // Whether a box other than the parcel's lies inside the bounds of the outline, widened beyond
     // the reach of its inset; true also when those bounds cannot be told.
     bool MayEnclose(AcDbObjectId parcel, const AcGePoint2dArray& outline) const {
         double reach = 0;
-        if (!InsetReach(outline, kEnclosedInset, reach))
+        if (!planView_ || !InsetReach(outline, kEnclosedInset, reach))
             return true;
         geometry::Extents bounds;
         for (int i = 0; i < outline.length(); ++i)
@@ -114,6 +116,7 @@ private:
     static constexpr double kShortEdge = 0.001;
     static constexpr double kSharpCorner = 0.05;
 
+    bool planView_;
     // Declared before the index, which is built from them.
     std::vector<AcDbObjectId> ids_;
     std::vector<geometry::Extents> boxes_;

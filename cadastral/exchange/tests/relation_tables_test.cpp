@@ -1,6 +1,7 @@
 // The relation tables written from parcels laid out by hand, read back with dbfread.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,8 @@
 #include "parcel_scene.h"
 #include "platform/cad/db_group.h"
 #include "platform/cad/db_text.h"
+#include "platform/cad/db_view_record.h"
+#include "platform/cad/selection.h"
 #include "platform/text/encoding.h"
 #include "platform/win/fault_injection.h"
 #include "platform/win/files.h"
@@ -192,6 +195,30 @@ TEST_F(RelationTables, AParcelListsItsLinesThenThoseOfItsInnerRings) {
     const std::string file = dero::testing::ReadFile(Path("zd_re_jzx"));
     EXPECT_NE(file.find("     7.000     2.000"), std::string::npos);
     EXPECT_NE(file.find("     1.000     1.000"), std::string::npos);
+}
+
+// A parcel whose box holds no other is seen to enclose none without the host only where the host
+// reads its outline as given: in a turned view the host's window polygon is asked, and says so.
+TEST_F(RelationTables, InATurnedViewTheHostSaysWhatAParcelEncloses) {
+    const AcDbObjectId a = CodedParcel({{0, 0}, {0, 30}, {40, 30}, {40, 0}}, "0010010001000", {"A1", "A2", "A3", "A4"});
+    Take(a, "0010010001000");
+    const cadastral::BoundaryPointIndex index;
+    std::size_t asked = platform::cad::GraphicalSelectionCount();
+    ASSERT_EQ(cadastral::WriteZdReJzx(context, index), cadastral::TableOutcome::Written);
+    const std::size_t plain = platform::cad::GraphicalSelectionCount() - asked;
+    const Rows rows = Read("zd_re_jzx");
+    ASSERT_EQ(rows.size(), 4u);
+
+    AcDbViewTableRecord view;
+    view.setCenterPoint(AcGePoint2d(0, 0));
+    view.setHeight(100);
+    view.setWidth(100);
+    view.setViewTwist(std::atan(1.0) * 2);
+    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    asked = platform::cad::GraphicalSelectionCount();
+    ASSERT_EQ(cadastral::WriteZdReJzx(context, index), cadastral::TableOutcome::Written);
+    EXPECT_EQ(platform::cad::GraphicalSelectionCount() - asked, plain + 1);
+    EXPECT_EQ(Read("zd_re_jzx"), rows);
 }
 
 // Lines and their end points, once per code whatever its letter case, shared lines made once, and

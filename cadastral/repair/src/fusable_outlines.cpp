@@ -15,8 +15,6 @@
 namespace cadastral {
 namespace {
 
-// A window larger than any drawing: the crossing selection then takes all the view shows.
-constexpr double kEverywhere = 1e300;
 // The tree's boxes are this much wider than the outlines, so that the small moves of a fusion
 // seldom take an outline out of its box.
 constexpr double kIndexMargin = 1.0;
@@ -86,10 +84,11 @@ void FusableOutlines::Take(const ads_name entity, AcDbObjectId id) {
     outlines_.push_back(std::move(outline));
 }
 
+// What a crossing window over the view's corners takes: all the view shows.
 void FusableOutlines::TakeWindow(const resbuf* filter, const char* codePatterns) {
     drawingutil::SelectionSet found;
-    if (!SelectByMode(found.Fill(), "c", AcGePoint3d(-kEverywhere, -kEverywhere, 0.0),
-                      AcGePoint3d(kEverywhere, kEverywhere, 0.0), filter, codePatterns, false))
+    AcGePoint3d low, high;
+    if (!GetViewWindow(low, high) || !SelectByMode(found.Fill(), "c", low, high, filter, codePatterns, false))
         found.Drop();
     const int count = found.Length();
     outlines_.reserve(static_cast<std::size_t>(count));

@@ -13,6 +13,7 @@
 #include "cadastral/region_selection.h"
 #include "cadastral/settings.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/selection_reach.h"
 #include "fusable_outlines.h"
 #include "fusion_parts.h"
 #include "geometry/bulge_polyline.h"
@@ -297,8 +298,9 @@ void RunFusion(FusionRun& run, const char* visitedFilterText) {
     // Each place is visited once, whichever polygon reaches it first.
     geometry::PointGrid visited(kVisitedFusion);
     // Within half the window the host's arcs and ours cannot disagree about what crosses it; a
-    // wider fusion asks the host around every vertex.
-    const bool indexed = run.distance <= 0.5 * kWindowHalfSide;
+    // wider fusion asks the host around every vertex, as does any fusion where the host reads the
+    // windows in another UCS or a turned view.
+    const bool indexed = run.distance <= 0.5 * kWindowHalfSide && drawingutil::PlanViewOfWorld();
     FusableOutlines outlines;
     // Where the polygons visited are the ones fused, their selection already names them all.
     const bool sameClass = run.visitedFilter == run.fusedFilter && run.visitedCodes == run.fusedCodes;

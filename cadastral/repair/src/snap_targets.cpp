@@ -52,7 +52,7 @@ void SnapTargets::Load(const drawingutil::SelectionSet& features) {
     cells_.clear();
     widest_ = 0.0;
     AcGePoint3d viewLow, viewHigh;
-    answers_ = GetViewWindow(viewLow, viewHigh);
+    answers_ = drawingutil::PlanViewOfWorld() && GetViewWindow(viewLow, viewHigh);
     viewLow_ = {viewLow.x, viewLow.y};
     viewHigh_ = {viewHigh.x, viewHigh.y};
     const int count = features.Length();

@@ -29,7 +29,8 @@ class SnapTargets {
 public:
     // The features of a whole-drawing selection, in drawing order. Windows are answered here only
     // when every one of them is a circle lying flat that a crossing window can take (visible, in
-    // the current space, on a layer that is on and thawed) and the view is known.
+    // the current space, on a layer that is on and thawed) and the view is known, a plan view of
+    // the world's UCS without twist.
     void Load(const drawingutil::SelectionSet& features);
 
     // The position of the one target the host's crossing window between low and high would

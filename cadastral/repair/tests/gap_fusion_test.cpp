@@ -24,10 +24,12 @@
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_symbol_records.h"
 #include "platform/cad/db_symbol_table.h"
+#include "platform/cad/db_view_record.h"
 #include "platform/cad/documents.h"
 #include "platform/cad/file_search.h"
 #include "platform/cad/rx_dictionary.h"
 #include "platform/cad/rx_dynamic_linker.h"
+#include "platform/cad/selection.h"
 #include "testing/cadhost_run.h"
 #include "testing/files.h"
 #include "testing/temp_folder.h"
@@ -357,6 +359,30 @@ TEST_F(GapFusion, PointsSnapWhereTheHostsWindowWouldTakeThem) {
     ASSERT_TRUE(SnapPointsToLines("circle,jzp", "301000", "*polyline,jzd", "300002", 0.25));
     EXPECT_TRUE(Erased(hidden));
     EXPECT_EQ(Centre(shown), (Point2d{60, 20}));
+}
+
+// In a turned view the host reads a window otherwise than the outlines and points read for the
+// run would: every window round a corner is the host's, and what it takes is fused and snapped.
+TEST_F(GapFusion, InATurnedViewEveryWindowIsTheHosts) {
+    Outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, "300000", "JZD");
+    const AcDbObjectId east = Outline({{10.03, 0}, {20, 0}, {20, 10}, {10.03, 10}}, "300000", "JZD");
+    Outline({{-100, -100}, {200, -100}, {200, 200}, {-100, 200}}, "300001", "JZD");
+    const AcDbObjectId point = Point({-0.1, 0}, 1);
+    AcDbViewTableRecord view;
+    view.setCenterPoint(AcGePoint2d(0, 0));
+    view.setHeight(10);
+    view.setWidth(10);
+    view.setViewTwist(std::atan(1.0) * 2);  // a quarter round: the host's windows stay squares
+    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    std::size_t asked = platform::cad::GraphicalSelectionCount();
+    AcDbObjectIdArray modified;
+    FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, 0.05);
+    EXPECT_EQ(platform::cad::GraphicalSelectionCount() - asked, 8u) << "one for each corner visited";
+    EXPECT_TRUE(Has(Vertices(east), {10.015, 0}));
+    asked = platform::cad::GraphicalSelectionCount();
+    ASSERT_TRUE(SnapPointsToLines("circle,jzp", "301000", "*polyline,jzd", "300000", 0.25));
+    EXPECT_EQ(platform::cad::GraphicalSelectionCount() - asked, 6u) << "one for each corner, the fused ones once";
+    EXPECT_EQ(Centre(point), (Point2d{0, 0}));
 }
 
 TEST_F(GapFusion, OutlinesReadAgainHoldOnlyTheLastRead) {

@@ -1,9 +1,10 @@
 // The closed polylines of the drawing's current space, read once for a run of the coder and kept
 // by their boxes in a grid. The grid answers what a small crossing window takes only where the
 // boxes make it plain: no outline near the window, or one lying wholly within it; every other
-// window goes to the host's crossing selection. The coder moves no outline while the grid lives
-// (it converts lightweight outlines and turns their starts, which keeps every side where it was),
-// so the boxes read stay true.
+// window goes to the host's crossing selection, as does every window unless the view, when the
+// grid was read, was a plan view of the world's UCS without twist. The coder moves no outline
+// while the grid lives (it converts lightweight outlines and turns their starts, which keeps every
+// side where it was), so the boxes read stay true.
 #pragma once
 
 #include <vector>
@@ -37,6 +38,7 @@ private:
 
     geometry::CellGrid grid_;  // outlines by their boxes
     double magnitude_ = 0;     // the largest coordinate read, which widens the margin
+    bool planView_ = false;    // the host reads windows in the world's plan
     std::vector<Outline> outlines_;
 };
 

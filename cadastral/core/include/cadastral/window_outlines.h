@@ -3,8 +3,9 @@
 // only where the boxes make it clear: when no outline comes near the polygon, or when exactly one
 // outline's box lies clearly inside the polygon and every other near one clearly apart from it.
 // Everything else, an outline near a side of the polygon, two or more taken (whose order is the
-// host's), a polygon near the edges of the view, is left to the host's selection. The caller
-// must change no outline while they live.
+// host's), a polygon near the edges of the view, is left to the host's selection; so is every
+// polygon unless the view, when they were read, was a plan view of the world's UCS without twist.
+// The caller must change no outline while they live.
 #pragma once
 
 #include <functional>
@@ -44,6 +45,7 @@ private:
 
     geometry::CellGrid grid_;  // outlines by their boxes
     double magnitude_ = 0;     // the largest coordinate read, which widens the margin
+    bool planView_ = false;    // the host reads polygons in the world's plan
     std::vector<Outline> outlines_;
     std::vector<AcDbObjectId> ids_;  // of the outlines, sorted: ids only name them here
 };
