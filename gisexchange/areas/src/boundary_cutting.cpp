@@ -183,10 +183,11 @@ BoxPlace PlaceOf(AcDbObjectId id, const AcGePoint2d& low, const AcGePoint2d& hig
 }
 
 // Whether the window lies clearly inside the current view, so that what the view shows of the
-// window's surroundings cannot change a selection over it.
+// window's surroundings cannot change a selection over it; never where the host reads the window
+// in another UCS or a turned view.
 bool ClearlyInView(const AcGePoint2d& low, const AcGePoint2d& high) {
     AcGePoint3d viewLow, viewHigh;
-    if (!GetViewWindow(viewLow, viewHigh))
+    if (!drawingutil::PlanViewOfWorld() || !GetViewWindow(viewLow, viewHigh))
         return false;
     const AcGePoint2d shownLow(viewLow.x, viewLow.y), shownHigh(viewHigh.x, viewHigh.y);
     return drawingutil::BoxClearlyInside(low, high, shownLow, shownHigh,

@@ -15,6 +15,9 @@
 #include "platform/cad/db_object_iterator.h"
 #include "platform/cad/db_polyline.h"
 #include "platform/cad/db_vertex.h"
+#include "platform/cad/db_view_record.h"
+#include "platform/cad/selection.h"
+#include "platform/cad/view_state.h"
 
 namespace {
 
@@ -255,6 +258,34 @@ TEST_F(BoundaryCutting, NeighboursAreFoundWhereverTheViewIs) {
     // drawing order; the curve itself is left out.
     EXPECT_EQ(Members(ss), (std::vector<AcDbObjectId>{inside, onEdge, b}));
     EXPECT_EQ(platform::cad::LiveSelectionSetCount(), 0u);
+}
+
+// Which neighbours lie wholly inside a curve's box is answered from their boxes only where the host
+// reads the window as given: in a turned view the host's window selection says it.
+TEST_F(BoundaryCutting, InATurnedViewTheHostSaysWhatLiesWithin) {
+    AcDbObjectId a = Square(0, 0, 10, "300000");
+    AcDbObjectId first = Square(2, 2, 2, "141100", "JMD");
+    AcDbObjectId second = Square(6, 6, 2, "141100", "JMD");
+    Square(-50, -50, 5, "300000");
+    Square(50, 50, 5, "300000");
+    ASSERT_TRUE(platform::cad::ZoomExtents());
+    std::vector<AcDbObjectId> selected;
+    std::size_t asked = platform::cad::GraphicalSelectionCount();
+    ASSERT_TRUE(SelectBoundaryCurves(NameOf(a), selected));
+    EXPECT_EQ(selected, (std::vector<AcDbObjectId>{first, second}));
+    EXPECT_EQ(platform::cad::GraphicalSelectionCount() - asked, 1u) << "the crossing alone";
+
+    AcDbViewTableRecord view;
+    view.setCenterPoint(AcGePoint2d(0, 0));
+    view.setHeight(100);
+    view.setWidth(100);
+    view.setViewTwist(std::atan(1.0) * 2);  // a quarter round: the host's windows stay squares
+    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    ASSERT_TRUE(platform::cad::ZoomExtents());
+    asked = platform::cad::GraphicalSelectionCount();
+    ASSERT_TRUE(SelectBoundaryCurves(NameOf(a), selected));
+    EXPECT_EQ(selected, (std::vector<AcDbObjectId>{first, second}));
+    EXPECT_EQ(platform::cad::GraphicalSelectionCount() - asked, 2u) << "the crossing and the window";
 }
 
 TEST_F(BoundaryCutting, SortedIdsOfEntities) {

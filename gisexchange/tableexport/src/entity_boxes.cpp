@@ -63,7 +63,7 @@ PlainBox BoxOfPoints(const AcGePoint2dArray& points) {
     return box;
 }
 
-EntityBoxes::EntityBoxes(const std::vector<AcDbObjectId>& ids) {
+EntityBoxes::EntityBoxes(const std::vector<AcDbObjectId>& ids) : planView_(drawingutil::PlanViewOfWorld()) {
     ids_.reserve(ids.size());
     boxes_.reserve(ids.size());
     double sizes = 0;
@@ -107,7 +107,7 @@ bool EntityBoxes::AnyUnmeasuredBut(AcDbObjectId self) const {
 
 template <typename Takes>
 bool EntityBoxes::AnyOther(const PlainBox& window, AcDbObjectId self, Takes takes) const {
-    if (AnyUnmeasuredBut(self))
+    if (!planView_ || AnyUnmeasuredBut(self))
         return true;
     if (window.IsEmpty() || boxes_.empty())
         return false;

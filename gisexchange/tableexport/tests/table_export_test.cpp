@@ -39,6 +39,7 @@
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_polyline.h"
 #include "platform/cad/db_symbol_records.h"
+#include "platform/cad/db_view_record.h"
 #include "platform/cad/host_exit.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
@@ -612,6 +613,17 @@ TEST_F(TableExport, EntityBoxesAnswerForEverythingASelectionCouldTake) {
     EXPECT_TRUE(many.MayTakeOther(box(-1000, -1000, 1000, 120.2), small[3]));
     EXPECT_FALSE(many.MayTakeOther(box(-1000, 0.6, 1000, 1000), AcDbObjectId()));
     EXPECT_TRUE(many.MayTakeOther(box(139.5, 0.5, 139.5, 0.5), AcDbObjectId()));
+
+    // Measured in a turned view, where the host reads a window otherwise, no box settles anything.
+    AcDbViewTableRecord view;
+    view.setCenterPoint(AcGePoint2d(0, 0));
+    view.setHeight(10);
+    view.setWidth(10);
+    view.setViewTwist(0.5);
+    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    const EntityBoxes turned({left, right, inner, far});
+    EXPECT_TRUE(turned.MayTakeOther(box(-50, -50, -40, -40), AcDbObjectId()));
+    EXPECT_TRUE(turned.MayTakeOtherWithin(box(15, 2, 16, 3), far));
 }
 
 // A side is marked on the neighbours that share it from the parcels' sides where the host's

@@ -3,7 +3,9 @@
 // asks before selecting, and leaves out the selections whose answer cannot hold anything it looks
 // for. Only a box clearly apart from the window settles that the selection cannot take the
 // entity; every other box leaves the question to the host. An entity whose extents cannot be read
-// counts as lying everywhere, so that no selection is left out for want of its box.
+// counts as lying everywhere, so that no selection is left out for want of its box; and so do all
+// of them unless the view, when they were measured, was a plan view of the world's UCS without
+// twist, where the host reads a window as given.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +59,7 @@ private:
     template <typename Takes>
     bool AnyOther(const PlainBox& window, AcDbObjectId self, Takes takes) const;
 
+    bool planView_;                  // the host reads windows in the world's plan
     std::vector<AcDbObjectId> ids_;  // the measured ones, in the order of boxes_
     std::vector<AcDbObjectId> unmeasured_;
     std::vector<PlainBox> boxes_;
