@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "platform/cad/db_view_record.h"
 #include "platform/cad/selection.h"
 #include "platform/text/gbk.h"
 
 #include "drawingutil/host_objects.h"
 #include "drawingutil/host_settings.h"
 #include "drawingutil/point_rings.h"
+#include "drawingutil/selection_reach.h"
 #include "drawingutil/view_window.h"
 #include "drawingutil/zoom.h"
 
@@ -100,7 +102,11 @@ template <typename Select>
 bool AroundSelection(const AcGePoint2dArray& points, const char* hostMode, double offset, int restoreView,
                      Select select) {
     AcGePoint3d viewLow, viewHigh;
-    bool remembered = restoreView == 1 && GetViewWindow(viewLow, viewHigh);
+    // A view turned against the world is put back as it was: a zoom to the box around it would
+    // show more.
+    const bool plan = restoreView != 1 || PlanViewOfWorld();
+    AcDbViewTableRecord before;
+    bool remembered = restoreView == 1 && (plan ? GetViewWindow(viewLow, viewHigh) : SaveViewState(before));
     EnsurePointsVisible(points, kViewMargin);
     // Group selection would pull in members outside the polygon; the user's setting comes back
     // once the host has selected.
@@ -108,8 +114,10 @@ bool AroundSelection(const AcGePoint2dArray& points, const char* hostMode, doubl
     const bool inset = platform::text::GbkEqualNoCase(hostMode, "WP") && std::fabs(offset) > kMinOffset;
     bool selected = select(WithoutRepeats(inset ? InsetRing(points, offset) : points));
     RestorePickStyle(pickStyle);
-    if (remembered)
+    if (remembered && plan)
         ZoomToWindow(viewLow, viewHigh);
+    else if (remembered)
+        acedSetCurrentView(&before, nullptr);
     return selected;
 }
 
@@ -122,7 +130,7 @@ bool SelectByPolygon(AcGePoint2dArray points, ads_name selection, const char* mo
         return false;
     return AroundSelection(points, hostMode, offset, restoreView, [&](const AcGePoint2dArray& polygon) {
         Chain chain = PointChain(polygon);
-        return acedSSGet(hostMode, chain.get(), nullptr, filter, selection) == RTNORM;
+        return SelectAtWorldPoints(hostMode, chain.get(), nullptr, filter, selection) == RTNORM;
     });
 }
 
@@ -140,7 +148,7 @@ bool SelectByPolygon(const AcGePoint2dArray& points, const char* mode, double of
         selected.clear();
         Chain chain = PointChain(polygon);
         ads_name set{};
-        if (acedSSGet(hostMode, chain.get(), nullptr, nullptr, set) != RTNORM)
+        if (SelectAtWorldPoints(hostMode, chain.get(), nullptr, nullptr, set) != RTNORM)
             return false;
         Adesk::Int32 count = 0;
         acedSSLength(set, &count);

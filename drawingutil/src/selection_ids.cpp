@@ -1,6 +1,7 @@
 #include "drawingutil/selection_ids.h"
 
 #include "drawingutil/host_objects.h"
+#include "drawingutil/selection_reach.h"
 #include "drawingutil/selection_set.h"
 #include "platform/cad/selection.h"
 
@@ -22,7 +23,7 @@ void AppendMemberIds(const ads_name selection, std::vector<AcDbObjectId>& ids,
 bool AppendSelectedIds(const char* mode, const void* pt1, const void* pt2, const resbuf* filter,
                        std::vector<AcDbObjectId>& ids, const std::function<bool(const ads_name)>& keep) {
     SelectionSet set;
-    if (acedSSGet(mode, pt1, pt2, filter, set.Fill()) != RTNORM) {
+    if (SelectAtWorldPoints(mode, pt1, pt2, filter, set.Fill()) != RTNORM) {
         set.Drop();
         return false;
     }

@@ -9,6 +9,7 @@
 
 #include "drawingutil/entity_extents.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/selection_reach.h"
 
 using namespace drawingutil;
 
@@ -46,18 +47,21 @@ AcGePoint3d UserToWorld(const AcGePoint3d& point, bool vector) {
     return AcGePoint3d(to[0], to[1], to[2]);
 }
 
-// User coordinates into those of the current view's display; a point the host cannot move keeps
-// its value.
-AcGePoint3d UserToDisplay(const AcGePoint3d& point) {
-    resbuf user{}, display{};
-    user.restype = display.restype = RTSHORT;
-    user.resval.rint = 1;
-    display.resval.rint = 2;
-    ads_point from = {point.x, point.y, point.z}, to = {0, 0, 0};
-    if (acedTrans(from, &user, &display, 0, to) != RTNORM)
+// A point from one of the host's systems (0 world, 1 user, 2 display) into another; a point the
+// host cannot move keeps its value.
+AcGePoint3d Moved(const AcGePoint3d& point, int fromSystem, int toSystem) {
+    resbuf from{}, to{};
+    from.restype = to.restype = RTSHORT;
+    from.resval.rint = fromSystem;
+    to.resval.rint = toSystem;
+    ads_point given = {point.x, point.y, point.z}, moved = {0, 0, 0};
+    if (acedTrans(given, &from, &to, 0, moved) != RTNORM)
         return point;
-    return AcGePoint3d(to[0], to[1], to[2]);
+    return AcGePoint3d(moved[0], moved[1], moved[2]);
 }
+
+// User coordinates into those of the current view's display.
+AcGePoint3d UserToDisplay(const AcGePoint3d& point) { return Moved(point, 1, 2); }
 
 }  // namespace
 
@@ -68,8 +72,25 @@ bool GetViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight) {
         !(screen.y > 0))
         return false;
     double width = height * screen.x / screen.y;
-    lowerLeft.set(centre.x - width / 2, centre.y - height / 2, 0);
-    upperRight.set(centre.x + width / 2, centre.y + height / 2, 0);
+    if (PlanViewOfWorld()) {
+        lowerLeft.set(centre.x - width / 2, centre.y - height / 2, 0);
+        upperRight.set(centre.x + width / 2, centre.y + height / 2, 0);
+        return true;
+    }
+    // The centre is given in the UCS and the view's rectangle is the display's, which a twist
+    // turns in the world: the world's box around its corners.
+    const AcGePoint3d middle = UserToDisplay(centre);
+    for (int i = 0; i < 4; ++i) {
+        const AcGePoint3d corner = Moved(
+            AcGePoint3d(middle.x + (i % 3 == 0 ? -width : width) / 2, middle.y + (i < 2 ? -height : height) / 2, 0), 2,
+            0);
+        if (i == 0) {
+            lowerLeft.set(corner.x, corner.y, 0);
+            upperRight.set(corner.x, corner.y, 0);
+        }
+        lowerLeft.set(std::min(lowerLeft.x, corner.x), std::min(lowerLeft.y, corner.y), 0);
+        upperRight.set(std::max(upperRight.x, corner.x), std::max(upperRight.y, corner.y), 0);
+    }
     return true;
 }
 

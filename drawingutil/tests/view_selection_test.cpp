@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "platform/cad/ads_transform.h"
 #include "platform/cad/db_circle.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_line.h"
@@ -12,6 +14,7 @@
 
 #include "drawing_fixture.h"
 #include "drawingutil/polygon_selection.h"
+#include "drawingutil/selection_ids.h"
 #include "drawingutil/selection_reach.h"
 #include "drawingutil/view_window.h"
 #include "drawingutil/zoom.h"
@@ -74,7 +77,10 @@ TEST_F(ViewSelectionTest, ViewWindowAndSavedView) {
     ViewOf().twist = 0.25;
     EXPECT_FALSE(PlanViewOfWorld());
     const AcGePoint2d centre(100 * std::cos(0.25) + 50 * std::sin(0.25), -100 * std::sin(0.25) + 50 * std::cos(0.25));
-    ExpectWindow(centre.x - 20, centre.y - 10, centre.x + 20, centre.y + 10);
+    // The window is the world's box around the turned 40 x 20 rectangle.
+    const double halfWidth = 20 * std::cos(0.25) + 10 * std::sin(0.25),
+                 halfHeight = 20 * std::sin(0.25) + 10 * std::cos(0.25);
+    ExpectWindow(centre.x - halfWidth, centre.y - halfHeight, centre.x + halfWidth, centre.y + halfHeight);
     AcDbViewTableRecord saved;
     ASSERT_TRUE(SaveViewState(saved));
     EXPECT_NEAR(saved.centerPoint().x, 100, 1e-9);
@@ -89,11 +95,25 @@ TEST_F(ViewSelectionTest, ViewWindowAndSavedView) {
     Show(0, 0, 500);
     ViewOf().viewMode = 0;
     ASSERT_EQ(acedSetCurrentView(&saved, nullptr), Acad::eOk);
-    ExpectWindow(centre.x - 20, centre.y - 10, centre.x + 20, centre.y + 10);
+    ExpectWindow(centre.x - halfWidth, centre.y - halfHeight, centre.x + halfWidth, centre.y + halfHeight);
     EXPECT_EQ(ViewOf().viewMode, 2 | 16);
-    // Zoomed to a window of the world, the turned view is centred on it.
+    // Zoomed to a window of the world, the turned view is centred on it and shows all of it.
     ASSERT_TRUE(ZoomToWindow(AcGePoint3d(0, 0, 0), AcGePoint3d(40, 20, 0)));
-    ExpectWindow(0, 0, 40, 20);
+    AcGePoint3d low, high;
+    ASSERT_TRUE(GetViewWindow(low, high));
+    EXPECT_NEAR(low.x + high.x, 40, 1e-9);
+    EXPECT_NEAR(low.y + high.y, 20, 1e-9);
+    ads_point corners[4] = {{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}}, shown[4];
+    resbuf world{}, display{};
+    world.restype = display.restype = RTSHORT;
+    display.resval.rint = 2;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(acedTrans(corners[i], &world, &display, 0, shown[i]), RTNORM);
+    const AcGePoint3d& middle = ViewOf().center;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_LE(std::fabs(shown[i][0] - middle.x), ViewOf().Width() / 2 + 1e-9) << i;
+        EXPECT_LE(std::fabs(shown[i][1] - middle.y), ViewOf().height / 2 + 1e-9) << i;
+    }
 
     ViewOf().twist = 0;
     EXPECT_TRUE(PlanViewOfWorld());
@@ -103,6 +123,44 @@ TEST_F(ViewSelectionTest, ViewWindowAndSavedView) {
     acdbHostApplicationServices()->workingDatabase()->setUcs(AcGePoint3d(5, 0, 0), AcGeVector3d(1, 0, 0),
                                                              AcGeVector3d(0, 1, 0));
     EXPECT_FALSE(PlanViewOfWorld());
+}
+
+// The plug-ins keep world points: in a UCS of its own or a twisted view the host is handed them
+// so that it takes the world's window and polygon, sees them first, and the view comes back.
+TEST_F(ViewSelectionTest, WorldPointsSelectTheSameInAnyUcsOrView) {
+    const AcDbObjectId east = Circle(10, 0, 1), corner = Circle(11.6, 1.6, 0.2);
+    Circle(0, 10, 1);  // where the window lies in the UCS turned a quarter round
+    const AcGePoint2dArray square = Ring({{8, -2}, {12, -2}, {12, 2}, {8, 2}});
+    const ads_point low = {8, -2, 0}, high = {12, 2, 0};
+    auto same = [&](const char* how) {
+        ads_name ss;
+        const AcGePoint3d before = ViewOf().center;
+        ASSERT_TRUE(SelectByPolygon(square, ss, "WP", 0, 1)) << how;
+        EXPECT_EQ(Members(ss), (std::vector<AcDbObjectId>{east, corner})) << how;
+        EXPECT_NEAR(ViewOf().center.x, before.x, 1e-9) << how;
+        EXPECT_NEAR(ViewOf().center.y, before.y, 1e-9) << how;
+        // The view stays widened to the fence, and shows the window.
+        ASSERT_TRUE(SelectByPolygon(Ring({{8, 0}, {12, 0}}), ss, "F", 0, 0)) << how;
+        EXPECT_EQ(Members(ss), (std::vector<AcDbObjectId>{east})) << how;
+        std::vector<AcDbObjectId> ids;
+        ASSERT_TRUE(drawingutil::AppendSelectedIds("W", low, high, nullptr, ids)) << how;
+        EXPECT_EQ(ids, (std::vector<AcDbObjectId>{east, corner})) << how;
+        ids.clear();
+        ASSERT_TRUE(drawingutil::AppendSelectedIds("C", low, high, nullptr, ids)) << how;
+        EXPECT_EQ(ids, (std::vector<AcDbObjectId>{east, corner})) << how;
+    };
+    Show(100, 50, 1);  // far off: every selection first widens the view
+    same("plan view of the world");
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    ASSERT_EQ(db->setUcs(AcGePoint3d(2, 3, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
+    Show(100, 50, 1);
+    same("UCS turned a quarter round");
+    ViewOf().twist = 0.5;
+    Show(100, 50, 1);
+    same("UCS turned, view twisted");
+    ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0)), Acad::eOk);
+    same("view twisted");
+    EXPECT_EQ(platform::cad::LiveSelectionSetCount(), 0u);
 }
 
 TEST_F(ViewSelectionTest, ZoomToWindowNeverMakesAnEmptyView) {

@@ -22,6 +22,7 @@
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_circle.h"
 #include "platform/cad/db_database.h"
+#include "platform/cad/db_view_record.h"
 #include "platform/cad/documents.h"
 #include "platform/cad/file_search.h"
 #include "platform/cad/prompts.h"
@@ -109,6 +110,30 @@ TEST_F(GapChecks, ParcelNearMissesAndMissingVertices) {
         EXPECT_EQ(m.layer, "error");
         EXPECT_DOUBLE_EQ(m.radius, 0.3);
     }
+
+    // In a UCS of its own, or a twisted view, the host is asked about the same places of the world.
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    auto same = [&](const char* how) {
+        Run("CheckZDKongXi", {"0.1"});
+        const std::vector<BrowserLine> again = Lines("界址点间缝隙检查");
+        ASSERT_EQ(again.size(), lines.size()) << how << CommandLine();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(again[i].text, lines[i].text) << how;
+            EXPECT_EQ(again[i].point, lines[i].point) << how;
+        }
+    };
+    ASSERT_EQ(db->setUcs(AcGePoint3d(5, 5, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
+    same("UCS turned a quarter round");
+    ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0)), Acad::eOk);
+    AcDbViewTableRecord view;
+    view.setCenterPoint(AcGePoint2d(20, 20));
+    view.setHeight(60);
+    view.setWidth(60);
+    view.setViewTwist(0.5);
+    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    same("view twisted");
+    view.setViewTwist(0);
+    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
 
     // A rerun keeps only its own markers; a finer tolerance finds the missing vertex alone.
     Run("CheckZDKongXi", {"0.01"});

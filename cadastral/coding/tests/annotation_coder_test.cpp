@@ -7,6 +7,7 @@
 #include "cadastral/config_tables.h"
 #include "coding_scene.h"
 #include "platform/cad/db_database.h"
+#include "platform/cad/db_view_record.h"
 #include "platform/cad/selection.h"
 #include "platform/ui/answer_source.h"
 #include "testing/files.h"
@@ -175,10 +176,9 @@ TEST_F(AnnotationCoderTest, TwoHousesInAParcelAreNumberedInTheOrderTheHostSelect
 }
 
 // A parcel traced twice holds nothing to the host's count of crossings: its house is not numbered,
-// whether or not a second house stands in it. In a UCS turned a quarter round the host reads the
-// parcel's points in the UCS, elsewhere in the world: its house is numbered only as the host's
-// selection takes it, which it does not.
-TEST_F(AnnotationCoderTest, HousesAreNumberedAsTheHostSelectsInParcelsTracedTwiceAndInATurnedUcs) {
+// whether or not a second house stands in it. A UCS turned a quarter round, or a view twisted, does
+// not move the parcels the host is asked about: the same houses are numbered.
+TEST_F(AnnotationCoderTest, HousesAreNumberedAsTheHostSelectsInParcelsTracedTwiceInAnyUcsOrView) {
     District(Box(-5, -5, 65, 25), kDistrict, "甲");
     auto twice = [](std::vector<AcGePoint2d> ring) {
         const std::size_t n = ring.size();
@@ -192,23 +192,31 @@ TEST_F(AnnotationCoderTest, HousesAreNumberedAsTheHostSelectsInParcelsTracedTwic
     const AcDbObjectId first = House(22, 2, 24, 4), second = House(26, 2, 28, 4);
     CodedParcel(Box(40, 0, 50, 10), "0010010123458");
     const AcDbObjectId plain = House(42, 2, 44, 4);
-    {
-        AnnotationCoder coder;
-        ASSERT_TRUE(coder.Run());
-    }
-    EXPECT_EQ(Value(alone, "FWBH"), "");
-    EXPECT_EQ(Value(first, "FWBH"), "");
-    EXPECT_EQ(Value(second, "FWBH"), "");
-    EXPECT_EQ(Value(plain, "FWBH"), "001");
+    auto numbered = [&](const char* how) {
+        for (AcDbObjectId house : {alone, first, second, plain})
+            WriteEntityXData(house, "FWBH", "", kXDataString, 0, false, false, false);
+        {
+            AnnotationCoder coder;
+            ASSERT_TRUE(coder.Run()) << how;
+        }
+        EXPECT_EQ(Value(alone, "FWBH"), "") << how;
+        EXPECT_EQ(Value(first, "FWBH"), "") << how;
+        EXPECT_EQ(Value(second, "FWBH"), "") << how;
+        EXPECT_EQ(Value(plain, "FWBH"), "001") << how;
+    };
+    numbered("plan view of the world");
 
-    WriteEntityXData(plain, "FWBH", "", kXDataString, 0, false, false, false);
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
-    {
-        AnnotationCoder coder;
-        ASSERT_TRUE(coder.Run());
-    }
-    EXPECT_EQ(Value(plain, "FWBH"), "");
+    numbered("UCS turned a quarter round");
+    ASSERT_EQ(db->setUcs(AcGePoint3d(7, -3, 0), AcGeVector3d(0.6, 0.8, 0), AcGeVector3d(-0.8, 0.6, 0)), Acad::eOk);
+    AcDbViewTableRecord view;
+    view.setCenterPoint(AcGePoint2d(0, 0));
+    view.setHeight(10);
+    view.setWidth(10);
+    view.setViewTwist(0.5);
+    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    numbered("view twisted and UCS moved");
 }
 
 TEST_F(AnnotationCoderTest, OutsideFeaturesGoToThePickedDistrictAndShortCodesStayLong) {

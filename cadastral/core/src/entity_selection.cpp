@@ -7,6 +7,7 @@
 #include "cadastral/string_helpers.h"
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/selection_reach.h"
 #include "platform/cad/selection.h"
 
 namespace cadastral {
@@ -111,9 +112,9 @@ bool SelectWithCodePattern(const char* mode, const void* pt1, const void* pt2, c
     std::string pattern(codePattern);
     TrimSpaces(pattern);
     if (pattern.empty())
-        return acedSSGet(mode, pt1, pt2, filter, selection) == RTNORM;
+        return drawingutil::SelectAtWorldPoints(mode, pt1, pt2, filter, selection) == RTNORM;
     ads_name all;
-    if (acedSSGet(mode, pt1, pt2, filter, all) != RTNORM)
+    if (drawingutil::SelectAtWorldPoints(mode, pt1, pt2, filter, all) != RTNORM)
         return false;
     FilterSelectionByCode(all, selection, pattern);
     acedSSFree(all);

@@ -221,6 +221,33 @@ TEST_F(RelationTables, InATurnedViewTheHostSaysWhatAParcelEncloses) {
     EXPECT_EQ(Read("zd_re_jzx"), rows);
 }
 
+// A UCS of its own, or a twisted view, does not move the parcel the host is asked about: it lists
+// the lines of the parcel inside it in each.
+TEST_F(RelationTables, AParcelListsItsInnerRingInAnyUcsOrView) {
+    const AcDbObjectId a = CodedParcel({{0, 0}, {0, 30}, {40, 30}, {40, 0}}, "0010010001000", {"A1", "A2", "A3", "A4"});
+    const AcDbObjectId triangle = CodedParcel({{10, 10}, {15, 20}, {20, 10}}, "0010019001000", {"T1", "T2", "T3"});
+    Put(triangle, "HH", "2", kXDataLong);
+    Take(a, "0010010001000");
+    const cadastral::BoundaryPointIndex index;
+    ASSERT_EQ(cadastral::WriteZdReJzx(context, index), cadastral::TableOutcome::Written);
+    const Rows rows = Read("zd_re_jzx");
+    ASSERT_EQ(rows.size(), 7u);
+
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
+    ASSERT_EQ(cadastral::WriteZdReJzx(context, index), cadastral::TableOutcome::Written);
+    EXPECT_EQ(Read("zd_re_jzx"), rows) << "in a UCS turned a quarter round";
+    ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0)), Acad::eOk);
+    AcDbViewTableRecord view;
+    view.setCenterPoint(AcGePoint2d(0, 0));
+    view.setHeight(10);
+    view.setWidth(10);
+    view.setViewTwist(0.5);
+    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    ASSERT_EQ(cadastral::WriteZdReJzx(context, index), cadastral::TableOutcome::Written);
+    EXPECT_EQ(Read("zd_re_jzx"), rows) << "in a twisted view";
+}
+
 // Lines and their end points, once per code whatever its letter case, shared lines made once, and
 // the line notes ordered by line number.
 TEST_F(RelationTables, LinesAreWrittenOnceWithTheirPointsNotesAndSharedLines) {

@@ -101,8 +101,9 @@ void FusableOutlines::TakeWindow(const resbuf* filter, const char* codePatterns)
 }
 
 bool FusableOutlines::TakeAllInSight(const drawingutil::SelectionSet& all) {
+    // Only a view square to the world shows the box it gives.
     AcGePoint3d low, high;
-    if (!GetViewWindow(low, high))
+    if (!drawingutil::PlanViewOfWorld() || !GetViewWindow(low, high))
         return false;
     const double margin =
         drawingutil::ClearMargin(std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(high.x), std::fabs(high.y)}));

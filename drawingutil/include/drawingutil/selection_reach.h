@@ -5,6 +5,7 @@
 
 #include "platform/cad/db_entity.h"
 #include "platform/cad/ge_types.h"
+#include "platform/cad/resbuf.h"
 
 namespace drawingutil {
 
@@ -33,6 +34,15 @@ bool BoxesClearlyApart(const AcGePoint2d& low, const AcGePoint2d& high, const Ac
 // host, or turned, and only the host can tell what it takes. An index reads this once, when it is
 // made: neither changes while a command runs.
 bool PlanViewOfWorld();
+
+// acedSSGet for points kept, as the plug-ins keep them, in the world's coordinates. The host reads
+// the points of its graphical selections ("W" and "C" two corners, "WP", "CP" and "F" a chain of
+// points, any letter case) in the UCS, and a window's two corners span a rectangle of the screen:
+// each point is handed over taken into the UCS, and where the screen is turned against the world
+// (a twist, or a view not straight down) a window or crossing goes as the polygon ("WP", "CP") of
+// the world's rectangle. In a plan view of the world's UCS, and for every other mode, the host is
+// asked as given.
+int SelectAtWorldPoints(const char* mode, const void* pt1, const void* pt2, const resbuf* filter, ads_name selection);
 
 // Whether a graphical selection may take the entity: visible on a layer that is on and thawed.
 bool ShownToSelection(const AcDbEntity& entity);

@@ -8,7 +8,9 @@
 class AcDbViewTableRecord;
 
 // The window the current view shows, from "VIEWCTR", "VIEWSIZE" (its height) and the proportions
-// of "SCREENSIZE". False, corners untouched, when the host cannot give them.
+// of "SCREENSIZE", in the world's coordinates; a view turned against the world (see
+// PlanViewOfWorld) gives the world's box around what it shows. False, corners untouched, when the
+// host cannot give them.
 bool GetViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight);
 // Fills the record from the current view's system variables. False, with the width not set, when
 // the drawing view has no height.

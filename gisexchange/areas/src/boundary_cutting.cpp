@@ -141,7 +141,7 @@ bool ShowCurveBox(const ads_name entity, AcGePoint3d& low, AcGePoint3d& high) {
 bool HostSelection(const char* mode, const AcGePoint3d& low, const AcGePoint3d& high, ads_name selection,
                    const resbuf* filter) {
     ads_point corner1 = {low.x, low.y, 0}, corner2 = {high.x, high.y, 0};
-    return acedSSGet(mode, corner1, corner2, filter, selection) == RTNORM;
+    return drawingutil::SelectAtWorldPoints(mode, corner1, corner2, filter, selection) == RTNORM;
 }
 
 // The entities of the selection, the entity itself left out, in the selection's order.

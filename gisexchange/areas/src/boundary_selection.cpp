@@ -10,6 +10,7 @@
 #include "drawingutil/host_objects.h"
 #include "drawingutil/point_in_curve.h"
 #include "drawingutil/polygon_selection.h"
+#include "drawingutil/selection_reach.h"
 #include "drawingutil/view_window.h"
 #include "drawingutil/zoom.h"
 #include "platform/cad/db_curve.h"
@@ -76,7 +77,7 @@ bool SelectCodedEntitiesInBoundary(const ads_name boundary, const AcGePoint2dArr
     EnsurePointsVisible(points, kWindowMargin);
     ads_name window{};
     ads_point corner1 = {low.x, low.y, 0}, corner2 = {high.x, high.y, 0};
-    bool found = acedSSGet("W", corner1, corner2, nullptr, window) == RTNORM;
+    bool found = drawingutil::SelectAtWorldPoints("W", corner1, corner2, nullptr, window) == RTNORM;
     acedSSAdd(nullptr, nullptr, result);
     if (!found)
         return true;

@@ -12,6 +12,7 @@
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/selection_reach.h"
 #include "drawingutil/view_window.h"
 #include "gisexchange/entity_ids.h"
 #include "gisexchange/feature_records.h"
@@ -57,7 +58,7 @@ void SelectAreaMembers(const ads_name boundary, const AcGePoint2dArray& points, 
         AcGePoint3d low, high;
         if (GetPointsExtents(points, low, high, 0)) {
             ads_point c1 = {low.x, low.y, 0}, c2 = {high.x, high.y, 0};
-            selected = acedSSGet("W", c1, c2, filter, selection) == RTNORM;
+            selected = drawingutil::SelectAtWorldPoints("W", c1, c2, filter, selection) == RTNORM;
         }
     }
     if (!selected)

@@ -11,6 +11,7 @@
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/selection_reach.h"
 #include "drawingutil/zoom.h"
 #include "gisexchange/entity_ids.h"
 #include "gisexchange/parcel_check.h"
@@ -167,7 +168,7 @@ void MarkNeighbourSegment(const AcGePoint2d& start, const AcGePoint2d& end, cons
     ads_name near{};
     // Only polylines are parcels; with the parcels filed, the host need weigh nothing else.
     drawingutil::Chain polylines(sides != nullptr ? acutBuildList(RTDXF0, "LWPOLYLINE,POLYLINE", RTNONE) : nullptr);
-    if (acedSSGet("C", c1, c2, polylines.get(), near) != RTNORM)
+    if (drawingutil::SelectAtWorldPoints("C", c1, c2, polylines.get(), near) != RTNORM)
         return;
     // Each neighbour with the vertex that starts the side and its mark.
     std::vector<std::pair<AcDbObjectId, std::pair<AcDbObjectId, long>>> marks;

@@ -8,7 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "drawingutil/coded_entities.h"
 #include "drawingutil/curve_measures.h"
@@ -223,6 +226,56 @@ TEST_F(TableExport, ParcelsSidesHousesAndNotesGoIntoTheirTablesOnce) {
     const GisDocument again = Read("D:\\out\\ZD.wp");
     for (const auto& area : again.areas)
         EXPECT_GT(std::stol(Value(again, area.values, "BSM")), first);
+}
+
+// In a UCS of its own, or a twisted view, the host is asked about the same places of the world:
+// the export writes the same features (their serial numbers aside) as in plan view of the world.
+TEST_F(TableExport, AUcsOrATwistedViewExportsTheSame) {
+    MakeDrawing();
+    auto exported = [&](const char* project) {
+        EXPECT_TRUE(ExportDrawingToGis("D:\\out\\", project, 0));
+        std::vector<std::string> found;
+        for (const char* file : {"ZD.wp", "JZX.wl", "FW.wp", "ZJ.wt"}) {
+            GisDocument d = Read(std::string("D:\\out\\") + file);
+            std::ostringstream out;
+            out.precision(17);
+            auto values = [&](const platform::gis::GisValues& v) {
+                for (std::size_t i = 0; i < d.fields.size() && i < v.size(); ++i)
+                    out << (d.fields[i].name == std::string("BSM") ? std::string_view() : v[i]) << '|';
+            };
+            for (const auto& line : d.lines) {
+                for (const D_DOT& p : line.points)
+                    out << p.x << ',' << p.y << ' ';
+                values(line.values);
+            }
+            for (const auto& area : d.areas) {
+                for (LONG n : area.lines)
+                    out << n << ' ';
+                values(area.values);
+            }
+            for (const auto& point : d.points) {
+                out << point.text;
+                values(point.values);
+            }
+            found.push_back(out.str());
+        }
+        return found;
+    };
+    const std::vector<std::string> plain = exported("PLAIN");
+    ASSERT_NE(plain[2].find("|36.000|"), std::string::npos)
+        << platform::text::GbkToUtf8(plain[2]);  // less its courtyard
+
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    ASSERT_EQ(db->setUcs(AcGePoint3d(3, 4, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
+    EXPECT_EQ(exported("UCS"), plain);
+    ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0)), Acad::eOk);
+    AcDbViewTableRecord view;
+    view.setCenterPoint(AcGePoint2d(10, 5));
+    view.setHeight(40);
+    view.setWidth(40);
+    view.setViewTwist(0.5);
+    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    EXPECT_EQ(exported("TWISTED"), plain);
 }
 
 // Land-use patches with arcs on a row that turns them, and a closed line with an arc.
