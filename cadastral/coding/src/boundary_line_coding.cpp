@@ -354,6 +354,28 @@ void BoundaryLineCoder::ReadLinePoints() {
         cells_[CellKey(CellOf(at.x), CellOf(at.y))].push_back(points_.size());
         points_.push_back({id, at, false});
     }
+    // Most cells a segment crosses hold no point: one bit a cell, a few times more bits than
+    // cells, turns nearly all of those away before the map is asked.
+    std::size_t bits = 4096;
+    while (bits < 16 * cells_.size())
+        bits *= 2;
+    cellShift_ = 64;
+    for (std::size_t b = bits; b > 1; b /= 2)
+        --cellShift_;
+    cellBits_.assign(bits / 64, 0);
+    for (const auto& cell : cells_) {
+        const std::uint64_t bit = CellBit(cell.first);
+        cellBits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+}
+
+std::uint64_t BoundaryLineCoder::CellBit(std::uint64_t key) const {
+    return (key * 0x9e3779b97f4a7c15ULL) >> cellShift_;
+}
+
+bool BoundaryLineCoder::MayHoldPoints(std::uint64_t key) const {
+    const std::uint64_t bit = CellBit(key);
+    return (cellBits_[bit / 64] >> (bit % 64)) & 1;
 }
 
 void BoundaryLineCoder::ReadDrawingOrder() {
@@ -443,7 +465,10 @@ void BoundaryLineCoder::CodeLinePoints() {
         for (long long cx = x0; cx <= x1; ++cx) {
             const auto [r0, r1] = RowsNearSegment(segment.start, segment.end, cx, y0, y1);
             for (long long cy = r0; cy <= r1; ++cy) {
-                auto cell = cells_.find(CellKey(cx, cy));
+                const std::uint64_t key = CellKey(cx, cy);
+                if (!MayHoldPoints(key))
+                    continue;
+                auto cell = cells_.find(key);
                 if (cell == cells_.end())
                     continue;
                 for (std::size_t k : cell->second)

@@ -100,6 +100,8 @@ private:
     void SelectAround(const AcGePoint2d& point, AcDbObjectId parcel, std::vector<AcDbObjectId>& found);
     void Record(AcDbObjectId parcel, const ParcelSegment& segment);
     void ReadLinePoints();
+    std::uint64_t CellBit(std::uint64_t key) const;
+    bool MayHoldPoints(std::uint64_t key) const;
     // The model space's entities in the order its record holds them, read once: the run adds no
     // parcel, and a converted parcel keeps its id.
     void ReadDrawingOrder();
@@ -153,6 +155,9 @@ private:
     bool pointsRead_ = false;
     std::vector<LinePoint> points_;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
+    // One bit for each hashed cell key: clear where no cell of a point has that hash.
+    std::vector<std::uint64_t> cellBits_;
+    int cellShift_ = 64;
     std::unordered_map<std::pair<long, long>, Neighbour, NameHash> neighbours_;
 };
 
