@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_database.h"
@@ -153,9 +154,15 @@ Acad::ErrorStatus AcDbSymbolTable::getAt(const char* name, AcDbObjectId& id, boo
     id.setNull();
     if (name == nullptr || *name == '\0')
         return Acad::eKeyNotFound;
+    for (const RecentName& recent : recent_)
+        if (!recent.id.isNull() && recent.name == name && !recent.id.isErased()) {
+            id = recent.id;
+            return Acad::eOk;
+        }
     AcDbObjectId erasedMatch;
     auto range = byName_.equal_range(platform::text::GbkToUpper(name));
-    for (auto it = range.first; it != range.second; ++it) {
+    std::size_t matches = 0;
+    for (auto it = range.first; it != range.second; ++it, ++matches) {
         // The earliest live record wins, as in the table's own order.
         if (!it->second.isErased()) {
             if (id.isNull() || it->second < id)
@@ -164,8 +171,14 @@ Acad::ErrorStatus AcDbSymbolTable::getAt(const char* name, AcDbObjectId& id, boo
             erasedMatch = it->second;
         }
     }
-    if (!id.isNull())
+    if (!id.isNull()) {
+        if (matches == 1) {
+            RecentName& recent = recent_[nextRecent_++ % std::size(recent_)];
+            recent.name = name;
+            recent.id = id;
+        }
         return Acad::eOk;
+    }
     if (getErased && !erasedMatch.isNull()) {
         id = erasedMatch;
         return Acad::eOk;
@@ -173,7 +186,13 @@ Acad::ErrorStatus AcDbSymbolTable::getAt(const char* name, AcDbObjectId& id, boo
     return Acad::eKeyNotFound;
 }
 
+void AcDbSymbolTable::forgetRecentNames() {
+    for (RecentName& recent : recent_)
+        recent.id.setNull();
+}
+
 void AcDbSymbolTable::recordRenamed(AcDbObjectId record, const std::string& oldName, const std::string& newName) {
+    forgetRecentNames();
     auto range = byName_.equal_range(platform::text::GbkToUpper(oldName));
     for (auto it = range.first; it != range.second; ++it)
         if (it->second == record) {
@@ -216,6 +235,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
     if (es != Acad::eOk)
         return es;
     records_.push_back(id);
+    forgetRecentNames();
     if (!record->name().empty())
         byName_.emplace(platform::text::GbkToUpper(record->name()), id);
     return Acad::eOk;
@@ -233,6 +253,7 @@ Acad::ErrorStatus AcDbSymbolTable::adoptRecord(AcDbObjectId id) {
         return Acad::eNotOpenForWrite;
     record->setOwnerId(objectId());
     records_.push_back(id);
+    forgetRecentNames();
     if (!record->name().empty())
         byName_.emplace(platform::text::GbkToUpper(record->name()), id);
     return Acad::eOk;

@@ -64,10 +64,19 @@ TEST(CadTables, NamesCompareWithoutCaseAndRecordsAreValidated) {
     ASSERT_EQ(drawing.db()->getLayerTable(layers, AcDb::kForRead), Acad::eOk);
     ASSERT_EQ(layers->getAt("房屋", found, AcDb::kForWrite), Acad::eOk);
     EXPECT_EQ(found->setName("jzd"), Acad::eDuplicateRecordName);
+    EXPECT_TRUE(layers->has("房屋"));
     ASSERT_EQ(found->setName("JMD"), Acad::eOk);
     found->close();
     EXPECT_FALSE(layers->has("房屋"));
     EXPECT_TRUE(layers->has("jmd"));
+    // An erased record is no longer found by the name just asked, but for the erased.
+    ASSERT_EQ(layers->getAt("jmd", found, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(found->erase(), Acad::eOk);
+    found->close();
+    EXPECT_FALSE(layers->has("jmd"));
+    AcDbObjectId erased;
+    EXPECT_EQ(layers->getAt("jmd", erased, true), Acad::eOk);
+    EXPECT_TRUE(erased.isErased());
     layers->close();
 
     // Text styles may be added without a name, several times.
