@@ -394,20 +394,27 @@ void BoundaryLineCoder::ReadDrawingOrder() {
         std::size_t rank = 0;
         for (it->start(); !it->done(); it->step()) {
             AcDbObjectId id;
-            if (it->getEntityId(id) == Acad::eOk)
-                drawingOrder_.emplace_back(id, rank++);
+            if (it->getEntityId(id) != Acad::eOk)
+                continue;
+            ads_name name{};
+            if (acdbGetAdsName(name, id) == Acad::eOk)
+                drawingOrder_.push_back({{name[0], name[1]}, rank});
+            ++rank;
         }
         delete it;
     }
     space->close();
-    // Ids only name the entities here: any consistent order finds them.
+    // By entity name, plain numbers: comparing ids asks the host, which is slow for millions.
     std::sort(drawingOrder_.begin(), drawingOrder_.end());
 }
 
 std::size_t BoundaryLineCoder::DrawingRank(AcDbObjectId parcel) const {
-    const auto it =
-        std::lower_bound(drawingOrder_.begin(), drawingOrder_.end(), std::make_pair(parcel, std::size_t{0}));
-    return it != drawingOrder_.end() && it->first == parcel ? it->second : drawingOrder_.size();
+    ads_name name{};
+    if (acdbGetAdsName(name, parcel) != Acad::eOk)
+        return drawingOrder_.size();
+    const std::pair<long, long> key(name[0], name[1]);
+    const auto it = std::lower_bound(drawingOrder_.begin(), drawingOrder_.end(), std::make_pair(key, std::size_t{0}));
+    return it != drawingOrder_.end() && it->first == key ? it->second : drawingOrder_.size();
 }
 
 void BoundaryLineCoder::CodeLinePoints() {

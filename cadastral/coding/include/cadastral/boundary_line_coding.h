@@ -151,7 +151,8 @@ private:
     std::unique_ptr<OutlineGrid> outlines_;
     std::vector<CodedSegment> pending_;
     bool drawingOrderRead_ = false;
-    std::vector<std::pair<AcDbObjectId, std::size_t>> drawingOrder_;  // sorted by id, for look-up
+    // Each entity's name with its place in drawing order, sorted by name for look-up.
+    std::vector<std::pair<std::pair<long, long>, std::size_t>> drawingOrder_;
     bool pointsRead_ = false;
     std::vector<LinePoint> points_;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
