@@ -1,4 +1,5 @@
 // Uninstalling an installed copy, with a recovery folder from which a cancelled run is restored.
+#include <algorithm>
 #include <vector>
 
 #include "com_support.h"
@@ -56,6 +57,39 @@ void AdvanceIfShown(std::u16string_view text) {
         Advance(text);
 }
 
+void NoteLeft(InstallInfo& info, std::u16string path) {
+    if (std::find(info.leftBehind.begin(), info.leftBehind.end(), path) == info.leftBehind.end())
+        info.leftBehind.push_back(std::move(path));
+}
+
+// The registry key as the user finds it in the registry editor.
+std::u16string KeyPath(HKEY root, std::u16string_view path) {
+    const char16_t* name = root == HKEY_CLASSES_ROOT    ? u"HKEY_CLASSES_ROOT\\"
+                           : root == HKEY_LOCAL_MACHINE ? u"HKEY_LOCAL_MACHINE\\"
+                                                        : u"HKEY_CURRENT_USER\\";
+    return name + std::u16string(path);
+}
+
+// Deletes the subtree name of the open key parent (which is root\parentPath), noting it when it
+// stays.
+void DeleteKeyNoted(InstallInfo& info, HKEY parent, HKEY root, std::u16string_view parentPath,
+                    const std::u16string& name) {
+    if (!DeleteRegistryTree(parent, name))
+        NoteLeft(info, KeyPath(root, parentPath.empty() ? name : std::u16string(parentPath) + u"\\" + name));
+}
+
+// The finish: done as planned, or the paths of what was left.
+void Finish(const InstallInfo& info, std::u16string_view done) {
+    if (info.leftBehind.empty()) {
+        Send(WM_SETUP_FINISHED, 1, done);
+        return;
+    }
+    std::u16string text = u"卸载未完成，以下项目未能删除：";
+    for (std::size_t i = 0; i < info.leftBehind.size(); ++i)
+        text += (i ? u"；" : u"") + info.leftBehind[i];
+    Send(WM_SETUP_FINISHED, 1, text);
+}
+
 std::u16string Trimmed(std::u16string_view text) {
     const std::size_t first = text.find_first_not_of(u" \t\r\n");
     if (first == std::u16string_view::npos)
@@ -106,8 +140,16 @@ bool DeleteFoundTree(InstallInfo& info, const std::u16string& path, DWORD attrib
             while (find.Next(&name, &entry))
                 DeleteFoundTree(info, path + u"\\" + name, entry, specialFolders);
         }
-        // Moving the last file out may have removed the folder already.
-        return RemoveDirectoryW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+        // Moving the last file out may have removed the folder already. One still holding
+        // something was left for what it holds; an emptied one that stays is named.
+        if (RemoveDirectoryW(path.c_str()))
+            return true;
+        const DWORD error = GetLastError();
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return true;
+        if (error != static_cast<DWORD>(ERROR_DIR_NOT_EMPTY))
+            NoteLeft(info, path);
+        return false;
     }
     AdvanceIfShown(Format(u"正在删除%s...", path));
     return info.RemoveFileToRecovery(path);
@@ -226,6 +268,11 @@ bool InstallInfo::RemoveFileToRecovery(std::u16string_view path) {
     } else {
         removed = DeleteFileW(file.c_str()) != FALSE;
     }
+    // A copy stands for a move only once the file is gone from where it was.
+    if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        removed = false;
+        NoteLeft(*this, file);
+    }
 
     // Emptied folders go, up to the install folder itself; outside it nothing is removed (the
     // desktop and the programs folder stay even when empty).
@@ -233,8 +280,15 @@ bool InstallInfo::RemoveFileToRecovery(std::u16string_view path) {
         const std::vector<std::u16string> specialFolders = detail::SpecialFolders();
         for (std::u16string folder = Holder(file); Canonical(folder).size() >= lowerFolder.size();
              folder = Holder(folder)) {
-            if (detail::IsProtectedFolder(folder, specialFolders) || !RemoveDirectoryW(folder.c_str()))
+            if (detail::IsProtectedFolder(folder, specialFolders))
                 break;
+            if (!RemoveDirectoryW(folder.c_str())) {
+                // Gone already (the file was) or still holding something: not a failure.
+                if (GetLastError() != static_cast<DWORD>(ERROR_DIR_NOT_EMPTY) &&
+                    GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
+                    NoteLeft(*this, folder);
+                break;
+            }
         }
     }
     return removed;
@@ -321,18 +375,22 @@ void InstallInfo::LoadOrRemoveInstallRecord(int mode) {
     }
     if (mode != 0)
         return;
-    DeleteRegistryTree(baseKey.get(), recordName);
+    DeleteKeyNoted(*this, baseKey.get(), HKEY_CURRENT_USER, base, recordName);
     baseKey.Close();
 
     {
+        // Without write access to the entries the product's own stays; the rest goes on.
         RegKey entries;
-        if (!entries.Open(HKEY_LOCAL_MACHINE, kUninstallRoot, KEY_READ | KEY_WRITE))
-            return;
-        DeleteRegistryTree(entries.get(), product);
+        if (entries.Open(HKEY_LOCAL_MACHINE, kUninstallRoot, KEY_READ | KEY_WRITE)) {
+            DeleteKeyNoted(*this, entries.get(), HKEY_LOCAL_MACHINE, kUninstallRoot, product);
+        } else if (RegKey entry;
+                   entry.Open(HKEY_LOCAL_MACHINE, std::u16string(kUninstallRoot) + u"\\" + product, KEY_READ)) {
+            NoteLeft(*this, KeyPath(HKEY_LOCAL_MACHINE, std::u16string(kUninstallRoot) + u"\\" + product));
+        }
     }
     if (Trimmed(extName).size() > 2) {
-        DeleteRegistryTree(HKEY_CLASSES_ROOT, u"." + Trimmed(extName));
-        DeleteRegistryTree(HKEY_CLASSES_ROOT, extNameFile);
+        DeleteKeyNoted(*this, HKEY_CLASSES_ROOT, HKEY_CLASSES_ROOT, u"", u"." + Trimmed(extName));
+        DeleteKeyNoted(*this, HKEY_CLASSES_ROOT, HKEY_CLASSES_ROOT, u"", extNameFile);
     }
 
     // Emptied parents of the records go too, "software" itself never.
@@ -384,7 +442,7 @@ void InstallInfo::LoadOrRemoveInstallRecord(int mode) {
         if (!previous.empty())
             profiles.SetString(u"", previous);
     }
-    DeleteRegistryTree(profiles.get(), profileName);
+    DeleteKeyNoted(*this, profiles.get(), HKEY_CURRENT_USER, registerPath.substr(0, cut), profileName);
 }
 
 void InstallInfo::UninstallProduct() {
@@ -392,6 +450,7 @@ void InstallInfo::UninstallProduct() {
     fileCount = 0;
     g_recoveryFiles.clear();
     g_originFiles.clear();
+    leftBehind.clear();
     Send(WM_SETUP_STATUS, 0, u"正在搜索安装信息...");
     LoadOrRemoveInstallRecord(1);
     if (installFolder.empty()) {
@@ -440,10 +499,11 @@ void InstallInfo::UninstallProduct() {
 
             Advance(u"正在清除文件...");
             const HWND window = g_progressWindow.exchange(nullptr);
-            DeleteTreeQuietly(g_uninstallRecoveryFolder);
+            if (!DeleteTreeQuietly(g_uninstallRecoveryFolder))
+                NoteLeft(*this, g_uninstallRecoveryFolder);
             g_progressWindow = window;
             g_uninstallRecoveryFolder.clear();
-            Send(WM_SETUP_FINISHED, 1, u"卸载完成");
+            Finish(*this, u"卸载完成");
             return;
         }
     }
@@ -457,6 +517,7 @@ void InstallInfo::RemoveProduct() {
     fileCount = 0;
     g_recoveryFiles.clear();
     g_originFiles.clear();
+    leftBehind.clear();
     Send(WM_SETUP_STATUS, 0, u"正在查询注册信息...");
     LoadOrRemoveInstallRecord(1);
     SendRange(detail::AddCount(fileCount, 2));
@@ -473,7 +534,7 @@ void InstallInfo::RemoveProduct() {
 
     Advance(u"正在删除快捷方式...");
     RemoveShortcuts(*this);
-    Send(WM_SETUP_FINISHED, 1, u"卸载成功");
+    Finish(*this, u"卸载成功");
 }
 
 void InstallInfo::RestoreFromRecovery() {

@@ -613,6 +613,44 @@ TEST_F(UninstallTest, WithoutRoomForABackupTheCopyIsRemovedDirectly) {
     }
 }
 
+TEST_F(UninstallTest, TheFinishNamesWhatCouldNotBeRemoved) {
+    // A read-only file, an empty read-only folder, a file type key that cannot be deleted and
+    // uninstall entries that cannot be opened for writing (what follows them goes all the same),
+    // with a backup (whose copy of the read-only file stays in the recovery folder) and without.
+    const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const std::uint64_t space : {std::uint64_t{1} << 40, std::uint64_t{0}}) {
+        const Setup::CADVer d = LayOutInstall();
+        fs::remove(C("Dero/system/setup.xml"));
+        fs::create_directory(C("Dero/Empty"));
+        fs::permissions(C("Dero/Empty"), writable, fs::perm_options::remove);
+        fs::permissions(C("Dero/readme.txt"), writable, fs::perm_options::remove);
+        platform::win::SetFreeDiskSpaceOverride(space);
+        platform::win::InjectFault(platform::win::FaultKind::RegistryDelete, u"HKEY_CLASSES_ROOT\\.dpk");
+        platform::win::InjectFault(platform::win::FaultKind::RegistryOpen,
+                                   u"HKEY_LOCAL_MACHINE\\" + std::u16string(Setup::kUninstallRoot));
+        Setup::InstallInfo info = Chosen(d);
+        Setup::g_progressWindow = g_window;
+        g_lines.clear();
+        Run([&] { info.UninstallProduct(); });
+        platform::win::ClearFaults();
+        std::u16string left =
+            u"卸载未完成，以下项目未能删除：C:\\Dero\\Empty；C:\\Dero\\readme.txt；HKEY_LOCAL_MACHINE\\" +
+            std::u16string(Setup::kUninstallRoot) + u"\\Dero Pelgar；HKEY_CLASSES_ROOT\\.dpk";
+        if (space != 0)
+            left += u"；C:\\Temp\\derorecovery";
+        EXPECT_EQ(g_lines.back(), (Line{1694, 1, left})) << space;
+        EXPECT_EQ(ReadFile(C("Dero/readme.txt")), "readme");
+        EXPECT_TRUE(fs::exists(C("Dero/Empty")));
+        EXPECT_FALSE(fs::exists(C("Dero/Bin")));
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"dpkfile"));
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::u16string(kProfiles) + u"\\Dero"));
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"software\\quorvane"));
+        for (const char* path : {"Dero/Empty", "Dero/readme.txt", "Temp/derorecovery/readme.txt"})
+            if (fs::exists(C(path)))
+                fs::permissions(C(path), fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
 TEST_F(UninstallTest, FoldersThatAreNotTheProductsOwnAreLeft) {
     // Records naming a drive, the program files or the desktop as the install folder, without a
     // file list; and a folder holding a link to another folder.

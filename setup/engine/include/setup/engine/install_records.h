@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/win_types.h"
 
@@ -65,6 +66,7 @@ struct ConfigItem {
 struct InstallInfo {
     // Uninstalls with a backup in the temporary folder + "\derorecovery", from which a cancelled
     // run is restored; without room for it (or without the folder) falls back to RemoveProduct.
+    // Both go on past what they cannot remove, and their finish names it.
     void UninstallProduct();
     // Uninstalls without a backup.
     void RemoveProduct();
@@ -99,6 +101,9 @@ struct InstallInfo {
     CADVer description;
     int fileCount = 0;    // filenum
     int installSize = 0;  // installsize, megabytes
+    // What the running uninstall could not remove (files, folders, registry keys), in the order
+    // it met them; the finish names them.
+    std::vector<std::u16string> leftBehind;
 };
 
 // Where the computer name comes from: GetComputerNameW unless replaced (the buffer's size in
