@@ -21,8 +21,7 @@ std::u16string g_desktopShortcutPath;
 std::u16string g_startMenuFolder;
 std::u16string g_startMenuShortcutPath;
 std::u16string g_uninstallRecoveryFolder;
-std::vector<std::u16string> g_recoveryFiles;
-std::vector<std::u16string> g_originFiles;
+std::vector<RecoveredFile> g_recoveredFiles;
 
 namespace {
 

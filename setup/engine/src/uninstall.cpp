@@ -226,8 +226,7 @@ bool InstallInfo::MoveFileRecorded(std::u16string_view source, std::u16string_vi
         // A file left at the destination by an earlier run must not be taken for this one's.
         if (detail::IsFileAttributes(state.attributes) && !DeleteFileW(to.c_str()))
             return false;
-        g_recoveryFiles.push_back(to);
-        g_originFiles.push_back(from);
+        g_recoveredFiles.push_back({to, from});
     } else {
         CreateParentFolders(to);
     }
@@ -235,8 +234,7 @@ bool InstallInfo::MoveFileRecorded(std::u16string_view source, std::u16string_vi
     if (copied) {
         DeleteFileW(from.c_str());
     } else if (record) {
-        g_recoveryFiles.pop_back();
-        g_originFiles.pop_back();
+        g_recoveredFiles.pop_back();
     }
     return copied;
 }
@@ -330,7 +328,7 @@ bool InstallInfo::DeleteInstalledFiles() {
     return handled > 2;
 }
 
-void InstallInfo::LoadOrRemoveInstallRecord(int mode) {
+void InstallInfo::LoadOrRemoveInstallRecord(RecordMode mode) {
     const std::u16string base = description.HasCustomSystemFolder() ? u"software" : kRecordsRoot;
     RegKey baseKey;
     std::u16string recordName;
@@ -360,20 +358,20 @@ void InstallInfo::LoadOrRemoveInstallRecord(int mode) {
     {
         RegKey record;
         if (record.Open(baseKey.get(), recordName, KEY_READ)) {
-            registerPath = record.QueryString(u"register", 2048);
-            desktopShortcut = record.QueryString(u"shortcut", 2048);
-            installFolder = record.QueryString(u"installfolder", 2048);
+            registerPath = record.QueryString(u"register", kRecordValueBytes);
+            desktopShortcut = record.QueryString(u"shortcut", kRecordValueBytes);
+            installFolder = record.QueryString(u"installfolder", kRecordValueBytes);
             if (installFolder.size() > 1)
                 description.cadFolder = installFolder;
-            startMenuShortcut = record.QueryString(u"startmenu", 2048);
-            fileCount = detail::ParseDecimal(record.QueryString(u"filenum", 2048));
-            installSize = detail::ParseDecimal(record.QueryString(u"installsize", 2048));
-            quickLaunchShortcut = record.QueryString(u"quicklaunch", 2048);
-            extName = record.QueryString(u"extname", 2048);
-            extNameFile = record.QueryString(u"extnamefile", 2048);
+            startMenuShortcut = record.QueryString(u"startmenu", kRecordValueBytes);
+            fileCount = detail::ParseDecimal(record.QueryString(u"filenum", kRecordValueBytes));
+            installSize = detail::ParseDecimal(record.QueryString(u"installsize", kRecordValueBytes));
+            quickLaunchShortcut = record.QueryString(u"quicklaunch", kRecordValueBytes);
+            extName = record.QueryString(u"extname", kRecordValueBytes);
+            extNameFile = record.QueryString(u"extnamefile", kRecordValueBytes);
         }
     }
-    if (mode != 0)
+    if (mode != RecordMode::ReadAndRemove)
         return;
     DeleteKeyNoted(*this, baseKey.get(), HKEY_CURRENT_USER, base, recordName);
     baseKey.Close();
@@ -420,14 +418,14 @@ void InstallInfo::LoadOrRemoveInstallRecord(int mode) {
     RegKey profiles;
     if (!profiles.Open(HKEY_CURRENT_USER, registerPath.substr(0, cut), KEY_READ | KEY_WRITE))
         return;
-    if (EqualNoCase(profiles.QueryString(u"", 2048), profileName)) {
+    if (EqualNoCase(profiles.QueryString(u"", kRecordValueBytes), profileName)) {
         // The profile that was current before the install, when it is still there; else the
         // first other one.
         std::u16string previous;
         {
             RegKey preConfig;
             if (preConfig.Open(profiles.get(), profileName + u"\\PreConfig", KEY_READ))
-                previous = preConfig.QueryString(u"DefaultConfig", 2048);
+                previous = preConfig.QueryString(u"DefaultConfig", kRecordValueBytes);
         }
         RegKey previousKey;
         if (previous.empty() || EqualNoCase(previous, profileName) ||
@@ -448,11 +446,10 @@ void InstallInfo::LoadOrRemoveInstallRecord(int mode) {
 void InstallInfo::UninstallProduct() {
     g_progressPosition = 0;
     fileCount = 0;
-    g_recoveryFiles.clear();
-    g_originFiles.clear();
+    g_recoveredFiles.clear();
     leftBehind.clear();
     Send(WM_SETUP_STATUS, 0, u"正在搜索安装信息...");
-    LoadOrRemoveInstallRecord(1);
+    LoadOrRemoveInstallRecord(RecordMode::Read);
     if (installFolder.empty()) {
         Send(WM_SETUP_STATUS, 0, u"无效路径...");
         Send(WM_SETUP_FINISHED, 1, u"卸载完成");
@@ -486,9 +483,8 @@ void InstallInfo::UninstallProduct() {
             // From here on the page has disabled Cancel, so the moved files are no longer needed
             // for a restore; until then a stopped run can still be put back.
             Send(WM_SETUP_REGISTERING, 0, u"取消注册...");
-            g_recoveryFiles.clear();
-            g_originFiles.clear();
-            LoadOrRemoveInstallRecord(0);
+            g_recoveredFiles.clear();
+            LoadOrRemoveInstallRecord(RecordMode::ReadAndRemove);
 
             Advance(u"正在删除启动菜单...");
             DeletePathWithProgress(startMenuShortcut);
@@ -515,18 +511,17 @@ void InstallInfo::UninstallProduct() {
 void InstallInfo::RemoveProduct() {
     g_progressPosition = 0;
     fileCount = 0;
-    g_recoveryFiles.clear();
-    g_originFiles.clear();
+    g_recoveredFiles.clear();
     leftBehind.clear();
     Send(WM_SETUP_STATUS, 0, u"正在查询注册信息...");
-    LoadOrRemoveInstallRecord(1);
+    LoadOrRemoveInstallRecord(RecordMode::Read);
     SendRange(detail::AddCount(fileCount, 2));
     Advance(u"正在准备删除文件...");
     RemoveFiles(*this);
 
     Advance(u"正在取消注册...");
     Send(WM_SETUP_REGISTERING, 0, u"准备取消注册...");
-    LoadOrRemoveInstallRecord(0);
+    LoadOrRemoveInstallRecord(RecordMode::ReadAndRemove);
 
     Advance(u"正在删除启动目录...");
     DeletePathWithProgress(startMenuShortcut);
@@ -539,10 +534,8 @@ void InstallInfo::RemoveProduct() {
 
 void InstallInfo::RestoreFromRecovery() {
     Send(WM_SETUP_REGISTERING, 0, u"正在恢复...");
-    std::vector<std::u16string> keptRecovery, keptOrigin;
-    for (std::size_t i = 0; i < g_recoveryFiles.size() && i < g_originFiles.size(); ++i) {
-        const std::u16string& moved = g_recoveryFiles[i];
-        const std::u16string& origin = g_originFiles[i];
+    std::vector<RecoveredFile> kept;
+    for (const auto& [moved, origin] : g_recoveredFiles) {
         SendProgressText(g_progressWindow.load(), WM_SETUP_POSITION, static_cast<WPARAM>(g_progressPosition.load()),
                          Format(u"正在恢复文件 %s", origin));
         --g_progressPosition;
@@ -552,18 +545,16 @@ void InstallInfo::RestoreFromRecovery() {
         if (!MoveFileRecorded(moved, origin, false)) {
             Send(WM_SETUP_POSITION, static_cast<WPARAM>(g_progressPosition.load()),
                  Format(u"无法恢复文件 %s，它仍在 %s", origin, moved));
-            keptRecovery.push_back(moved);
-            keptOrigin.push_back(origin);
+            kept.push_back({moved, origin});
         }
     }
-    g_recoveryFiles = std::move(keptRecovery);
-    g_originFiles = std::move(keptOrigin);
+    g_recoveredFiles = std::move(kept);
 
     SendProgressText(g_progressWindow.load(), WM_SETUP_POSITION, static_cast<WPARAM>(g_progressPosition.load()),
                      u"正在清除文件...");
     --g_progressPosition;
     // What could not be put back stays in the recovery folder for the user.
-    if (g_recoveryFiles.empty() && !g_uninstallRecoveryFolder.empty()) {
+    if (g_recoveredFiles.empty() && !g_uninstallRecoveryFolder.empty()) {
         const HWND window = g_progressWindow.exchange(nullptr);
         DeleteTreeQuietly(g_uninstallRecoveryFolder);
         g_progressWindow = window;

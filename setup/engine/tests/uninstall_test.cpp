@@ -91,8 +91,7 @@ protected:
         Setup::SetShellServices({});
         Setup::g_progressWindow = nullptr;
         Setup::g_uninstallRecoveryFolder.clear();
-        Setup::g_recoveryFiles.clear();
-        Setup::g_originFiles.clear();
+        Setup::g_recoveredFiles.clear();
         DestroyWindow(g_window);
         EngineTest::TearDown();
     }
@@ -314,8 +313,7 @@ protected:
                 return true;
             const bool told = Told(text);
             Terminate(worker);
-            Setup::g_recoveryFiles.clear();
-            Setup::g_originFiles.clear();
+            Setup::g_recoveredFiles.clear();
             return told;
         };
         unsigned low = 0, high = 1;  // not told at low, told at high
@@ -399,7 +397,7 @@ TEST_F(UninstallTest, UninstallWithBackupRemovesTheCopyInOrder) {
     EXPECT_FALSE(fs::exists(C("Dero/system")));
     EXPECT_EQ(ReadFile(C("Dero/user.dwg")), "the user's own drawing");
     EXPECT_TRUE(fs::exists(C("Dero2")));  // emptied, but not the install folder's to remove
-    EXPECT_EQ(Setup::g_recoveryFiles.size(), 7u);
+    EXPECT_EQ(Setup::g_recoveredFiles.size(), 7u);
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"software\\quorvane\\install\\Dero Pelgar"));
     EXPECT_EQ(ResumeThread(worker), 1u);
     EXPECT_FALSE(PumpWhileRunning(worker));
@@ -572,7 +570,7 @@ TEST_F(UninstallTest, WithoutRoomForABackupTheCopyIsRemovedDirectly) {
     EXPECT_FALSE(fs::exists(C("Temp/derorecovery")));
     EXPECT_FALSE(fs::exists(C("Dero/Bin")));
     EXPECT_FALSE(fs::exists(C("Dero2/x.txt")));
-    EXPECT_TRUE(Setup::g_recoveryFiles.empty());
+    EXPECT_TRUE(Setup::g_recoveredFiles.empty());
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"software\\quorvane"));
 
     // A standalone product's record lies directly below "Software", which stays even when the
@@ -585,7 +583,7 @@ TEST_F(UninstallTest, WithoutRoomForABackupTheCopyIsRemovedDirectly) {
         Key(HKEY_CURRENT_USER, u"Software\\Dero Mapper",
             {{u"installfolder", u"C:\\Dero Mapper"}, {u"register", u"Software\\Dero Mapper\\Profiles\\"}});
         Setup::g_progressWindow = nullptr;
-        standalone.LoadOrRemoveInstallRecord(0);
+        standalone.LoadOrRemoveInstallRecord(Setup::RecordMode::ReadAndRemove);
         EXPECT_EQ(standalone.installFolder, u"C:\\Dero Mapper");
         EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Dero Mapper"));
         EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software"));

@@ -561,7 +561,7 @@ void CSetUpPage::OnUpdate() {
     InstallInfo record;
     record.description = Sheet()->settings.choice;
     record.product = record.description.product;
-    record.LoadOrRemoveInstallRecord(1);
+    record.LoadOrRemoveInstallRecord(RecordMode::Read);
     if (record.installFolder.empty()) {
         ::MessageBoxA(m_hWnd, "获取安装目录失败!", "", MB_OK);
         return;
@@ -723,7 +723,7 @@ UINT UninstallWorkerProc(LPVOID) {
         record.product = g_chosenDescription.product;
         // The self-deleting batch removes what the uninstall leaves of the product's folder.
         InstallInfo known = record;
-        known.LoadOrRemoveInstallRecord(1);
+        known.LoadOrRemoveInstallRecord(RecordMode::Read);
         g_productFolder = known.installFolder;
         record.UninstallProduct();
         HKEY machine = HKEY_LOCAL_MACHINE;

@@ -52,6 +52,10 @@ bool Begins(const std::u16string& target, const std::u16string& description) {
     return !target.empty() && StartsWith(description, target);
 }
 
+// Room, in characters, for one value read here: besides the install records' paths these are the
+// host's values, of which the support path ("ACAD"), a list of folders, runs longest.
+constexpr std::size_t kValueChars = 2048;
+
 // A registry key opened for reading, closed with it.
 class Key {
 public:
@@ -81,7 +85,7 @@ public:
     std::u16string Text(const char16_t* name) const {
         if (!key_)
             return {};
-        std::array<char16_t, 2048> value{};
+        std::array<char16_t, kValueChars> value{};
         DWORD size = static_cast<DWORD>(value.size() * sizeof(char16_t) - sizeof(char16_t));
         DWORD type = 0;
         if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS)

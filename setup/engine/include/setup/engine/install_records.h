@@ -55,11 +55,19 @@ inline constexpr char16_t kProductGuid[] = u"{94D19DC3-7A61-45d9-9E6B-A26F9CBB00
 inline constexpr char16_t kBuildGuid[] = u"{5296E526-6BC7-476c-9B2A-F010F267655C}";
 inline constexpr char16_t kUserCompanyPlaceholder[] = u"用户单位";
 
+// Room, in bytes, for one text value the uninstall reads back (from the install record and the
+// host's profiles): those are paths of at most 260 characters and short names, so a value that
+// does not fit is not one this installer wrote, and reads as empty.
+inline constexpr DWORD kRecordValueBytes = 2048;
+
 // One target chosen in the patch wizard: 0 configname, 1 installfolder, 2 register, 5 product
 // from the install record; 3, 4 and 6 from the matching host profile entry.
 struct ConfigItem {
     std::array<std::u16string, 7> texts;
 };
+
+// What LoadOrRemoveInstallRecord does with the install record it finds.
+enum class RecordMode { ReadAndRemove = 0, Read = 1 };
 
 // An installed copy as the uninstall finds it. The uninstall worker sets the product and the
 // embedded description (the copy chosen in the wizard) and stores the progress window first.
@@ -73,9 +81,9 @@ struct InstallInfo {
     // Puts back every file the stopped uninstall moved aside and removes the recovery folder; a
     // file that cannot be put back is reported and kept there (so is the folder).
     void RestoreFromRecovery();
-    // 1: reads the install record (or, without one, the uninstall entry) into the texts;
-    // 0: also removes the records, the file type and the host profile.
-    void LoadOrRemoveInstallRecord(int mode);
+    // Reads the install record (or, without one, the uninstall entry) into the texts; with
+    // ReadAndRemove also removes the records, the file type and the host profile.
+    void LoadOrRemoveInstallRecord(RecordMode mode);
     // Removes the files listed in the copy's installed "setup.xml"; true when it listed more than
     // two.
     bool DeleteInstalledFiles();

@@ -42,10 +42,14 @@ extern std::u16string g_startMenuShortcutPath;
 // The uninstall's recovery folder (the temporary folder + "\derorecovery") while an uninstall
 // with backup runs, else empty; files are moved aside only while it is set.
 extern std::u16string g_uninstallRecoveryFolder;
-// Where each moved file went (g_recoveryFiles[i]) and where it came from (g_originFiles[i]),
-// kept in step; a restore after a cancelled uninstall puts them back.
-extern std::vector<std::u16string> g_recoveryFiles;
-extern std::vector<std::u16string> g_originFiles;
+// A file the uninstall moved aside: where it went and where it came from.
+struct RecoveredFile {
+    std::u16string moved;
+    std::u16string origin;
+};
+// The files moved aside in the running uninstall, in the order they moved; a restore after a
+// cancelled uninstall puts them back.
+extern std::vector<RecoveredFile> g_recoveredFiles;
 
 // Local time, for the records' "time" values.
 struct LocalTime {
