@@ -56,34 +56,34 @@ void AddResources() {
         using platform::ui::ControlKind;
         HINSTANCE m = SetupResources();
         platform::ui::DialogTemplate welcome =
-            page::PageDialog(IDD_WELCOME, 193, {Control(1017, ControlKind::Static, "", 115, 20, 190, 40)});
+            page::PageDialog(IDD_WELCOME, 193, {Control(IDC_WELCOME_TEXT, ControlKind::Static, "", 115, 20, 190, 40)});
         platform::ui::AddDialog(m, welcome);
 
-        platform::ui::DialogTemplate agreement =
-            page::PageDialog(IDD_AGREEMENT, 143,
-                             {Control(1017, ControlKind::Static, "安装之前请先阅读下面的安装协议", 7, 2, 300, 10),
-                              Control(1001, ControlKind::Edit, "", 7, 14, 303, 100, ES_MULTILINE | ES_READONLY),
-                              Control(1002, ControlKind::RadioButton, "同意", 7, 120, 60, 10),
-                              Control(1003, ControlKind::RadioButton, "不同意", 80, 120, 60, 10)});
+        platform::ui::DialogTemplate agreement = page::PageDialog(
+            IDD_AGREEMENT, 143,
+            {Control(IDC_AGREEMENT_HEADING, ControlKind::Static, "安装之前请先阅读下面的安装协议", 7, 2, 300, 10),
+             Control(IDC_AGREEMENT_TEXT, ControlKind::Edit, "", 7, 14, 303, 100, ES_MULTILINE | ES_READONLY),
+             Control(IDC_AGREE, ControlKind::RadioButton, "同意", 7, 120, 60, 10),
+             Control(IDC_DISAGREE, ControlKind::RadioButton, "不同意", 80, 120, 60, 10)});
         platform::ui::AddDialog(m, agreement);
 
         platform::ui::DialogTemplate settings =
             page::PageDialog(IDD_SETTINGS, 143,
-                             {Control(1007, ControlKind::Static, "", 7, 7, 300, 12),
-                              Control(1009, ControlKind::Static, "请选择安装路径...", 7, 100, 200, 10),
-                              Control(1001, ControlKind::Edit, "", 7, 112, 240, 14),
-                              Control(1004, ControlKind::PushButton, "浏览...", 255, 112, 55, 14),
-                              Control(1012, ControlKind::Static, "", 7, 130, 300, 10)});
+                             {Control(IDC_CHOICE_ANCHOR, ControlKind::Static, "", 7, 7, 300, 12),
+                              Control(IDC_PATH_PROMPT, ControlKind::Static, "请选择安装路径...", 7, 100, 200, 10),
+                              Control(IDC_INSTALL_PATH, ControlKind::Edit, "", 7, 112, 240, 14),
+                              Control(IDC_BROWSE, ControlKind::PushButton, "浏览...", 255, 112, 55, 14),
+                              Control(IDC_FREE_SPACE, ControlKind::Static, "", 7, 130, 300, 10)});
         platform::ui::AddDialog(m, settings);
 
         platform::ui::DialogTemplate progress =
             page::PageDialog(IDD_PROGRESS, 143,
-                             {Control(1005, ControlKind::Static, "请单击开始按钮进行安装", 7, 7, 300, 10),
-                              Control(1000, ControlKind::Progress, "", 7, 20, 303, 12),
-                              Control(1008, ControlKind::CheckBox, "增加到快速启动栏", 7, 40, 150, 10),
-                              Control(1009, ControlKind::CheckBox, "立即运行", 7, 54, 150, 10),
-                              Control(1004, ControlKind::PushButton, "显示详细信息", 240, 38, 70, 14),
-                              Control(1011, ControlKind::ListBox, "", 7, 70, 303, 70)});
+                             {Control(page::kStatusLine, ControlKind::Static, "请单击开始按钮进行安装", 7, 7, 300, 10),
+                              Control(page::kProgressBar, ControlKind::Progress, "", 7, 20, 303, 12),
+                              Control(IDC_QUICK_LAUNCH, ControlKind::CheckBox, "增加到快速启动栏", 7, 40, 150, 10),
+                              Control(IDC_RUN_NOW, ControlKind::CheckBox, "立即运行", 7, 54, 150, 10),
+                              Control(IDC_DETAILS_BUTTON, ControlKind::PushButton, "显示详细信息", 240, 38, 70, 14),
+                              Control(IDC_DETAILS_LIST, ControlKind::ListBox, "", 7, 70, 303, 70)});
         progress.controls[2].hidden = true;
         progress.controls[3].hidden = true;
         progress.controls[5].hidden = true;
@@ -103,7 +103,7 @@ BOOL CWelcomePage::OnSetActive() {
     ::SetWindowTextW(GetParent()->m_hWnd, g_wizardTitle.c_str());
     std::u16string text =
         platform::text::Format(std::u16string_view(u"欢迎使用 %s ,单击 \"下一步\" 以开始"), g_wizardTitle);
-    ::SetDlgItemTextW(m_hWnd, 1017, text.c_str());
+    ::SetDlgItemTextW(m_hWnd, IDC_WELCOME_TEXT, text.c_str());
     return CPropertyPage::OnSetActive();
 }
 
@@ -111,13 +111,13 @@ BOOL CWelcomePage::OnSetActive() {
 
 BEGIN_MESSAGE_MAP(CBeginPage, CPropertyPage)
 ON_WM_TIMER()
-ON_BN_CLICKED(1002, OnAgree)
-ON_BN_CLICKED(1003, OnDisagree)
+ON_BN_CLICKED(IDC_AGREE, OnAgree)
+ON_BN_CLICKED(IDC_DISAGREE, OnDisagree)
 END_MESSAGE_MAP()
 
 BOOL CBeginPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    ::CheckRadioButton(m_hWnd, 1002, 1003, 1003);
+    ::CheckRadioButton(m_hWnd, IDC_AGREE, IDC_DISAGREE, IDC_DISAGREE);
     HWND sheet = GetParent()->m_hWnd;
     ::SetDlgItemTextA(sheet, kBack, "上一步");
     ::SetDlgItemTextA(sheet, kNext, "下一步");
@@ -129,7 +129,7 @@ BOOL CBeginPage::OnInitDialog() {
             text += line.data();
         platform::win::fclose(file);
     }
-    ::SetDlgItemTextA(m_hWnd, 1001, text.c_str());
+    ::SetDlgItemTextA(m_hWnd, IDC_AGREEMENT_TEXT, text.c_str());
     return TRUE;
 }
 
@@ -145,8 +145,8 @@ BOOL CBeginPage::OnSetActive() {
         ::ShowWindow(SheetItem(this, kBack), SW_HIDE);
     }
     // The buttons are posted: the timer settles Next once they have arrived.
-    EnableNext(::IsDlgButtonChecked(m_hWnd, 1002) == BST_CHECKED);
-    ::SetFocus(::GetDlgItem(m_hWnd, 1002));
+    EnableNext(::IsDlgButtonChecked(m_hWnd, IDC_AGREE) == BST_CHECKED);
+    ::SetFocus(::GetDlgItem(m_hWnd, IDC_AGREE));
     ::SetWindowTextW(GetParent()->m_hWnd, g_wizardTitle.c_str());
     ::SetTimer(m_hWnd, kPageTimer, 50, nullptr);
     return shown;
@@ -157,16 +157,16 @@ BOOL CBeginPage::OnKillActive() {
     return CPropertyPage::OnKillActive();
 }
 
-void CBeginPage::OnTimer(UINT_PTR) { EnableNext(::IsDlgButtonChecked(m_hWnd, 1003) != BST_CHECKED); }
-void CBeginPage::OnAgree() { EnableNext(::IsDlgButtonChecked(m_hWnd, 1002) == BST_CHECKED); }
-void CBeginPage::OnDisagree() { EnableNext(::IsDlgButtonChecked(m_hWnd, 1003) != BST_CHECKED); }
+void CBeginPage::OnTimer(UINT_PTR) { EnableNext(::IsDlgButtonChecked(m_hWnd, IDC_DISAGREE) != BST_CHECKED); }
+void CBeginPage::OnAgree() { EnableNext(::IsDlgButtonChecked(m_hWnd, IDC_AGREE) == BST_CHECKED); }
+void CBeginPage::OnDisagree() { EnableNext(::IsDlgButtonChecked(m_hWnd, IDC_DISAGREE) != BST_CHECKED); }
 
 // Settings.
 
 BEGIN_MESSAGE_MAP(CSetingPage, CPropertyPage)
-ON_COMMAND_RANGE(kFirstTargetChoice, 200, OnChoice)
-ON_BN_CLICKED(1004, OnBrowse)
-ON_EN_CHANGE(1001, OnPathChanged)
+ON_COMMAND_RANGE(kFirstTargetChoice, kLastChoice, OnChoice)
+ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
+ON_EN_CHANGE(IDC_INSTALL_PATH, OnPathChanged)
 ON_WM_TIMER()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -197,7 +197,7 @@ void CSetingPage::BuildChoices() {
         ::DestroyWindow(b);
     buttons_.clear();
     RECT place{};
-    HWND anchor = ::GetDlgItem(m_hWnd, 1007);
+    HWND anchor = ::GetDlgItem(m_hWnd, IDC_CHOICE_ANCHOR);
     ::GetWindowRect(anchor, &place);
     POINT origin{place.left, place.top};
     ::ScreenToClient(m_hWnd, &origin);
@@ -255,7 +255,7 @@ void CSetingPage::BuildChoices() {
 
 void CSetingPage::OnChoice(UINT id) {
     BOOL install = id < static_cast<UINT>(kFirstCopyChoice);
-    for (int control : {1009, 1001, 1004})
+    for (int control : {IDC_PATH_PROMPT, IDC_INSTALL_PATH, IDC_BROWSE})
         ::EnableWindow(::GetDlgItem(m_hWnd, control), install);
     for (HWND b : buttons_) {
         if (::SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHECKED) {
@@ -265,7 +265,7 @@ void CSetingPage::OnChoice(UINT id) {
         }
     }
     installPath = detail::ProgramFilesFolder() + u"\\" + choice.product;
-    ::SetDlgItemTextW(m_hWnd, 1001, installPath.c_str());
+    ::SetDlgItemTextW(m_hWnd, IDC_INSTALL_PATH, installPath.c_str());
     Sheet()->installPath = installPath;
     RenewFreeSpace();
 }
@@ -281,7 +281,7 @@ void CSetingPage::OnBrowse() {
         std::array<char16_t, 260> path{};
         if (SHGetPathFromIDListW(item, path.data())) {
             installPath = path.data();
-            ::SetDlgItemTextW(m_hWnd, 1001, installPath.c_str());
+            ::SetDlgItemTextW(m_hWnd, IDC_INSTALL_PATH, installPath.c_str());
         }
         CoTaskMemFree(item);
     }
@@ -290,7 +290,7 @@ void CSetingPage::OnBrowse() {
 
 void CSetingPage::OnPathChanged() {
     std::array<char16_t, 260> path{};
-    ::GetDlgItemTextW(m_hWnd, 1001, path.data(), static_cast<int>(path.size()));
+    ::GetDlgItemTextW(m_hWnd, IDC_INSTALL_PATH, path.data(), static_cast<int>(path.size()));
     installPath = path.data();
     RenewFreeSpace();
 }
@@ -311,7 +311,7 @@ void CSetingPage::RenewFreeSpace() {
             line =
                 Wide(platform::text::Format("空余磁盘空间 [%dMB],安装需要 [%sMB],磁盘空间不足", freeMegabytes, size));
     }
-    ::SetDlgItemTextW(m_hWnd, 1012, line.c_str());
+    ::SetDlgItemTextW(m_hWnd, IDC_FREE_SPACE, line.c_str());
 }
 
 BOOL CSetingPage::OnSetActive() {
@@ -326,7 +326,7 @@ BOOL CSetingPage::OnSetActive() {
 
 void CSetingPage::OnTimer(UINT_PTR) {
     std::array<char16_t, 260> path{};
-    ::GetDlgItemTextW(m_hWnd, 1001, path.data(), static_cast<int>(path.size()));
+    ::GetDlgItemTextW(m_hWnd, IDC_INSTALL_PATH, path.data(), static_cast<int>(path.size()));
     installPath = path.data();
     bool any = !Sheet()->targets.empty() || !Sheet()->installedCopies.empty();
     ::EnableWindow(SheetItem(this, kNext), any ? TRUE : FALSE);
@@ -335,7 +335,7 @@ void CSetingPage::OnTimer(UINT_PTR) {
 BOOL CSetingPage::OnKillActive() {
     ::KillTimer(m_hWnd, kPageTimer);
     std::array<char16_t, 260> path{};
-    ::GetDlgItemTextW(m_hWnd, 1001, path.data(), static_cast<int>(path.size()));
+    ::GetDlgItemTextW(m_hWnd, IDC_INSTALL_PATH, path.data(), static_cast<int>(path.size()));
     installPath = path.data();
     Sheet()->installPath = installPath;
     for (HWND b : buttons_) {
@@ -441,7 +441,7 @@ ON_MESSAGE(WM_SETUP_RANGE, OnRange)
 ON_MESSAGE(WM_SETUP_FINISHED, OnFinished)
 ON_MESSAGE(WM_SETUP_REGISTERING, OnRegistering)
 ON_MESSAGE(WM_CAB_INFO, OnCabinetInfo)
-ON_BN_CLICKED(1004, OnDetails)
+ON_BN_CLICKED(IDC_DETAILS_BUTTON, OnDetails)
 ON_BN_CLICKED(IDC_UPDATE_BUTTON, OnUpdate)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -450,15 +450,16 @@ CSetUpSheet* CSetUpPage::Sheet() const { return static_cast<CSetUpSheet*>(GetShe
 
 void CSetUpPage::AddDetail(const std::u16string& text) {
     std::string gbk = Gbk(text);
-    LRESULT line = ::SendDlgItemMessageA(m_hWnd, 1011, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gbk.c_str()));
+    LRESULT line =
+        ::SendDlgItemMessageA(m_hWnd, IDC_DETAILS_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gbk.c_str()));
     // The newest line stays in sight while the work goes on.
     if (line >= 0)
-        ::SendDlgItemMessageA(m_hWnd, 1011, LB_SETTOPINDEX, static_cast<WPARAM>(line), 0);
+        ::SendDlgItemMessageA(m_hWnd, IDC_DETAILS_LIST, LB_SETTOPINDEX, static_cast<WPARAM>(line), 0);
 }
 
 BOOL CSetUpPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    ::SendDlgItemMessageA(m_hWnd, 1000, PBM_SETRANGE32, static_cast<WPARAM>(lower), upper);
+    ::SendDlgItemMessageA(m_hWnd, page::kProgressBar, PBM_SETRANGE32, static_cast<WPARAM>(lower), upper);
     if (Sheet()->restartPending) {
         resumed = true;
         ReadRestartState(Sheet()->settings.choice);
@@ -508,8 +509,8 @@ BOOL CSetUpPage::OnSetActive() {
             ::MoveWindow(back, p.x - (r.right - r.left) - 30, p.y, r.right - r.left, r.bottom - r.top, TRUE);
         }
     }
-    ::ShowWindow(::GetDlgItem(m_hWnd, 1008), SW_HIDE);
-    ::ShowWindow(::GetDlgItem(m_hWnd, 1009), SW_HIDE);
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_QUICK_LAUNCH), SW_HIDE);
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_RUN_NOW), SW_HIDE);
     ::SetWindowTextW(GetParent()->m_hWnd, g_wizardTitle.c_str());
     return shown;
 }
@@ -580,7 +581,7 @@ void CSetUpPage::OnUpdate() {
 LRESULT CSetUpPage::OnStatus(WPARAM, LPARAM lParam) {
     bool none = false;
     std::u16string text = TakeText(lParam, &none);
-    ::SetDlgItemTextW(m_hWnd, 1005, text.c_str());
+    ::SetDlgItemTextW(m_hWnd, page::kStatusLine, text.c_str());
     if (!none)
         AddDetail(text);
     return 0;
@@ -645,8 +646,8 @@ void CSetUpPage::Finished(WPARAM code, std::u16string text) {
         ::ShowWindow(rerunButton, SW_HIDE);
     if (code == 1) {
         sheet->selfDelete = 1;
-        ::ShowWindow(::GetDlgItem(m_hWnd, 1008), SW_HIDE);
-        ::ShowWindow(::GetDlgItem(m_hWnd, 1009), SW_HIDE);
+        ::ShowWindow(::GetDlgItem(m_hWnd, IDC_QUICK_LAUNCH), SW_HIDE);
+        ::ShowWindow(::GetDlgItem(m_hWnd, IDC_RUN_NOW), SW_HIDE);
         ::SetWindowTextA(cancel, "退出");
         ::ShowWindow(cancel, SW_SHOW);
         return;
@@ -658,27 +659,27 @@ void CSetUpPage::Finished(WPARAM code, std::u16string text) {
         WriteRestartState(choice);
         return;
     }
-    for (int id : {1008, 1009}) {
+    for (int id : {IDC_QUICK_LAUNCH, IDC_RUN_NOW}) {
         ::CheckDlgButton(m_hWnd, id, BST_UNCHECKED);
         ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_SHOW);
     }
     if (choice.relatedFile.size() > 4)
-        ::SetDlgItemTextA(m_hWnd, 1009, "运行Dero");
+        ::SetDlgItemTextA(m_hWnd, IDC_RUN_NOW, "运行Dero");
     ::ShowWindow(SheetItem(this, kBack), SW_HIDE);
 }
 
 void CSetUpPage::OnDetails() {
-    HWND list = ::GetDlgItem(m_hWnd, 1011);
+    HWND list = ::GetDlgItem(m_hWnd, IDC_DETAILS_LIST);
     bool show = !::IsWindowVisible(list);
     ::ShowWindow(list, show ? SW_SHOW : SW_HIDE);
-    ::SetDlgItemTextA(m_hWnd, 1004, show ? "隐藏详细信息" : "显示详细信息");
+    ::SetDlgItemTextA(m_hWnd, IDC_DETAILS_BUTTON, show ? "隐藏详细信息" : "显示详细信息");
 }
 
 void CSetUpPage::OnDestroy() {
     const CADVer& choice = Sheet()->settings.choice;
-    if (::IsDlgButtonChecked(m_hWnd, 1008) == BST_CHECKED)
+    if (::IsDlgButtonChecked(m_hWnd, IDC_QUICK_LAUNCH) == BST_CHECKED)
         AddQuickLaunchShortcut(choice);
-    if (::IsDlgButtonChecked(m_hWnd, 1009) == BST_CHECKED) {
+    if (::IsDlgButtonChecked(m_hWnd, IDC_RUN_NOW) == BST_CHECKED) {
         std::u16string own = choice.installFolder + u"\\" + choice.relatedFile;
         if (choice.relatedFile.size() > 0 && FileExists(own)) {
             detail::OpenWithShell(own, u"", true);

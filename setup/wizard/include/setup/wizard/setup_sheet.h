@@ -16,10 +16,32 @@ constexpr UINT IDD_AGREEMENT = 129;
 constexpr UINT IDD_PROGRESS = 130;
 constexpr UINT IDD_SETTINGS = 131;
 constexpr UINT IDD_WELCOME = 145;
-constexpr int IDC_UPDATE_BUTTON = 3033;
-constexpr int IDC_RERUN_BUTTON = 3037;
+// The pages' controls (a progress page's bar and status line are in page_support.h).
+// Welcome page.
+constexpr int IDC_WELCOME_TEXT = 1017;
+// Agreement page.
+constexpr int IDC_AGREEMENT_HEADING = 1017;
+constexpr int IDC_AGREEMENT_TEXT = 1001;
+constexpr int IDC_AGREE = 1002;
+constexpr int IDC_DISAGREE = 1003;
+// Settings page: one radio button a choice, made at run time in the anchor's place (which says
+// "安装环境不满足要求!" when there is no choice), the targets' from kFirstTargetChoice and the
+// installed copies' from kFirstCopyChoice, up to kLastChoice.
+constexpr int IDC_CHOICE_ANCHOR = 1007;
+constexpr int IDC_PATH_PROMPT = 1009;
+constexpr int IDC_INSTALL_PATH = 1001;
+constexpr int IDC_BROWSE = 1004;
+constexpr int IDC_FREE_SPACE = 1012;
 constexpr int kFirstTargetChoice = 100;
 constexpr int kFirstCopyChoice = 150;
+constexpr int kLastChoice = 200;
+// Progress page; the update and run-again buttons sit on the sheet.
+constexpr int IDC_QUICK_LAUNCH = 1008;
+constexpr int IDC_RUN_NOW = 1009;
+constexpr int IDC_DETAILS_BUTTON = 1004;
+constexpr int IDC_DETAILS_LIST = 1011;
+constexpr int IDC_UPDATE_BUTTON = 3033;
+constexpr int IDC_RERUN_BUTTON = 3037;
 
 class CSetUpSheet;
 
