@@ -245,7 +245,6 @@ DWORD AttributesOf(std::u16string_view path) {
 
 bool IsFolder(std::u16string_view path) { return IsFolderAttributes(AttributesOf(path)); }
 bool IsFile(std::u16string_view path) { return IsFileAttributes(AttributesOf(path)); }
-bool IsLink(std::u16string_view path) { return IsLinkAttributes(AttributesOf(path)); }
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
     return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);

@@ -108,9 +108,8 @@ private:
 
 bool IsFolder(std::u16string_view path);
 bool IsFile(std::u16string_view path);
-// A link (a reparse point), seen as itself and never followed.
-bool IsLink(std::u16string_view path);
-// The same of attributes found already (INVALID_FILE_ATTRIBUTES for nothing there).
+// The same of attributes found already (INVALID_FILE_ATTRIBUTES for nothing there); a link (a
+// reparse point) is seen as itself and never followed.
 bool IsFolderAttributes(DWORD attributes);
 bool IsFileAttributes(DWORD attributes);
 bool IsLinkAttributes(DWORD attributes);

@@ -78,6 +78,16 @@ void DeleteKeyNoted(InstallInfo& info, HKEY parent, HKEY root, std::u16string_vi
         NoteLeft(info, KeyPath(root, parentPath.empty() ? name : std::u16string(parentPath) + u"\\" + name));
 }
 
+// Either uninstall starts afresh from the record, telling the page first.
+void StartRun(InstallInfo& info, std::u16string_view status) {
+    g_progressPosition = 0;
+    info.fileCount = 0;
+    g_recoveredFiles.clear();
+    info.leftBehind.clear();
+    Send(WM_SETUP_STATUS, 0, status);
+    info.LoadOrRemoveInstallRecord(RecordMode::Read);
+}
+
 // The finish: done as planned, or the paths of what was left.
 void Finish(const InstallInfo& info, std::u16string_view done) {
     if (info.leftBehind.empty()) {
@@ -444,12 +454,7 @@ void InstallInfo::LoadOrRemoveInstallRecord(RecordMode mode) {
 }
 
 void InstallInfo::UninstallProduct() {
-    g_progressPosition = 0;
-    fileCount = 0;
-    g_recoveredFiles.clear();
-    leftBehind.clear();
-    Send(WM_SETUP_STATUS, 0, u"正在搜索安装信息...");
-    LoadOrRemoveInstallRecord(RecordMode::Read);
+    StartRun(*this, u"正在搜索安装信息...");
     if (installFolder.empty()) {
         Send(WM_SETUP_STATUS, 0, u"无效路径...");
         Send(WM_SETUP_FINISHED, 1, u"卸载完成");
@@ -509,12 +514,7 @@ void InstallInfo::UninstallProduct() {
 }
 
 void InstallInfo::RemoveProduct() {
-    g_progressPosition = 0;
-    fileCount = 0;
-    g_recoveredFiles.clear();
-    leftBehind.clear();
-    Send(WM_SETUP_STATUS, 0, u"正在查询注册信息...");
-    LoadOrRemoveInstallRecord(RecordMode::Read);
+    StartRun(*this, u"正在查询注册信息...");
     SendRange(detail::AddCount(fileCount, 2));
     Advance(u"正在准备删除文件...");
     RemoveFiles(*this);
