@@ -210,25 +210,24 @@ LRESULT WaitingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// Registers the class unless it is there already.
+void RegisterClassOnce(const char* name, WNDPROC proc) {
+    WNDCLASSA wc;
+    wc.style = 0x4003;
+    if (!GetClassInfoA(nullptr, name, &wc)) {
+        wc.lpfnWndProc = proc;
+        wc.lpszClassName = name;
+        RegisterClassA(&wc);
+    }
+}
+
 }  // namespace
 
 void RegisterBusyWindowClasses() {
     static std::once_flag once;
     std::call_once(once, [] {
-        WNDCLASSA wc;
-        wc.style = 0x4003;
-        if (!GetClassInfoA(nullptr, kMarqueeClass, &wc)) {
-            wc.lpfnWndProc = &MarqueeProc;
-            wc.lpszClassName = kMarqueeClass;
-            RegisterClassA(&wc);
-        }
-        WNDCLASSA waiting;
-        waiting.style = 0x4003;
-        if (!GetClassInfoA(nullptr, kBusyWindowClass, &waiting)) {
-            waiting.lpfnWndProc = &WaitingProc;
-            waiting.lpszClassName = kBusyWindowClass;
-            RegisterClassA(&waiting);
-        }
+        RegisterClassOnce(kMarqueeClass, &MarqueeProc);
+        RegisterClassOnce(kBusyWindowClass, &WaitingProc);
     });
 }
 

@@ -695,14 +695,31 @@ void CSetUpPage::OnDestroy() {
 
 // Workers.
 
+namespace {
+
+// An engine for the chosen description, run from this program's folder.
+void PrepareEngine(InstallEngine& engine) {
+    engine.description = g_chosenDescription;
+    if (!g_programFolder.empty())
+        engine.programFolder = g_programFolder;
+    if (!g_programPath.empty())
+        engine.programPath = g_programPath;
+}
+
+// The install record of the chosen copy, for the uninstall and the restore.
+InstallInfo ChosenRecord() {
+    InstallInfo record;
+    record.description = g_chosenDescription;
+    record.product = g_chosenDescription.product;
+    return record;
+}
+
+}  // namespace
+
 UINT SetupWorkerProc(LPVOID param) {
     try {
         InstallEngine engine;
-        engine.description = g_chosenDescription;
-        if (!g_programFolder.empty())
-            engine.programFolder = g_programFolder;
-        if (!g_programPath.empty())
-            engine.programPath = g_programPath;
+        PrepareEngine(engine);
         g_workerDone = 0;
         if (param) {
             g_workerMode = 0;
@@ -719,9 +736,7 @@ UINT SetupWorkerProc(LPVOID param) {
 
 UINT UninstallWorkerProc(LPVOID) {
     try {
-        InstallInfo record;
-        record.description = g_chosenDescription;
-        record.product = g_chosenDescription.product;
+        InstallInfo record = ChosenRecord();
         // The self-deleting batch removes what the uninstall leaves of the product's folder.
         InstallInfo known = record;
         known.LoadOrRemoveInstallRecord(RecordMode::Read);
@@ -739,9 +754,7 @@ UINT UninstallWorkerProc(LPVOID) {
 
 UINT RestoreWorkerProc(LPVOID) {
     try {
-        InstallInfo record;
-        record.description = g_chosenDescription;
-        record.product = g_chosenDescription.product;
+        InstallInfo record = ChosenRecord();
         record.RestoreFromRecovery();
     } catch (...) {
     }
@@ -751,11 +764,7 @@ UINT RestoreWorkerProc(LPVOID) {
 UINT SetupRollbackProc(LPVOID) {
     try {
         InstallEngine engine;
-        engine.description = g_chosenDescription;
-        if (!g_programFolder.empty())
-            engine.programFolder = g_programFolder;
-        if (!g_programPath.empty())
-            engine.programPath = g_programPath;
+        PrepareEngine(engine);
         engine.RollbackInstall();
     } catch (...) {
     }
