@@ -9,6 +9,7 @@
 #include "platform/ui/afx_property_sheet.h"
 #include "platform/ui/afx_wnd.h"
 #include "platform/ui/common_controls.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window_api.h"
 #include "setup/wizard/backdrop.h"
