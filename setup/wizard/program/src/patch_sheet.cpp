@@ -223,10 +223,10 @@ void AddResources() {
         platform::ui::AddDialog(m, targets);
         platform::ui::DialogTemplate install =
             page::PageDialog(IDD_PATCH_INSTALL, 143,
-                             {Control(1005, ControlKind::Static, "正在安装...", 7, 7, 300, 10),
-                              Control(1000, ControlKind::Progress, "", 7, 20, 303, 12),
+                             {Control(page::kStatusLine, ControlKind::Static, "正在安装...", 7, 7, 300, 10),
+                              Control(page::kProgressBar, ControlKind::Progress, "", 7, 20, 303, 12),
                               Control(IDC_PATCH_DETAILS, ControlKind::PushButton, "显示详细信息", 240, 38, 70, 14),
-                              Control(1011, ControlKind::ListBox, "", 7, 56, 303, 80)});
+                              Control(IDC_PATCH_DETAILS_LIST, ControlKind::ListBox, "", 7, 56, 303, 80)});
         install.controls[3].hidden = true;
         platform::ui::AddDialog(m, install);
         return true;
@@ -515,9 +515,10 @@ BOOL CInstallPatchPage::OnWizardFinish() {
 
 void CInstallPatchPage::AddDetail(const std::u16string& text, bool select) {
     const std::string gbk = Gbk(text);
-    const LRESULT index = ::SendDlgItemMessageA(m_hWnd, 1011, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gbk.c_str()));
+    const LRESULT index =
+        ::SendDlgItemMessageA(m_hWnd, IDC_PATCH_DETAILS_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gbk.c_str()));
     if (select && index >= 0)
-        ::SendDlgItemMessageA(m_hWnd, 1011, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        ::SendDlgItemMessageA(m_hWnd, IDC_PATCH_DETAILS_LIST, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 LRESULT CInstallPatchPage::OnPosition(WPARAM wParam, LPARAM lParam) {
@@ -563,7 +564,7 @@ LRESULT CInstallPatchPage::OnCabinetLine(WPARAM, LPARAM lParam) {
 }
 
 void CInstallPatchPage::OnDetails() {
-    HWND list = ::GetDlgItem(m_hWnd, 1011);
+    HWND list = ::GetDlgItem(m_hWnd, IDC_PATCH_DETAILS_LIST);
     const bool show = !::IsWindowVisible(list);
     ::ShowWindow(list, show ? SW_SHOW : SW_HIDE);
     ::SetDlgItemTextA(m_hWnd, IDC_PATCH_DETAILS, show ? "隐藏详细信息" : "显示详细信息");

@@ -17,6 +17,7 @@ constexpr UINT IDD_PATCH_TARGETS = 146;
 constexpr UINT IDD_PATCH_INSTALL = 147;
 constexpr int IDC_PATCH_TREE = 1019;
 constexpr int IDC_PATCH_DETAILS = 1021;
+constexpr int IDC_PATCH_DETAILS_LIST = 1011;  // the install page's bar and status line: page_support.h
 
 // The texts of a patch target (ConfigItem): 0 host version key, 1 profile name, 2 product
 // folder, 3 install-record path, 4 host folder, 5 host product name, 6 product.
