@@ -12,6 +12,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window_api.h"
+#include "platform/win/files.h"
 #include "setup/wizard/backdrop.h"
 #include "setup/wizard/globals.h"
 
