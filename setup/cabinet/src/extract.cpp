@@ -264,13 +264,13 @@ CExtract::~CExtract() {
 bool CExtract::OnOwnerThread() {
     if (GetCurrentThreadId() == owner_)
         return true;
-    Record(kErrorWrongThread, 0);
+    RecordError(kErrorWrongThread, 0);
     return false;
 }
 
 void CExtract::ClearError() { error_ = ExtractError{}; }
 
-void CExtract::Record(int ownCode, DWORD systemCode) {
+void CExtract::RecordError(int ownCode, DWORD systemCode) {
     error_.ownCode = ownCode;
     error_.systemCode = systemCode;
 }
@@ -288,16 +288,16 @@ bool CExtract::OpenFdiContext() {
     if (!OnOwnerThread())
         return false;
     if (g_slot == TLS_OUT_OF_INDEXES) {
-        Record(0, 14);
+        RecordError(0, 14);
         return false;
     }
     CExtract* holder = Current();
     if (holder && holder != this) {
-        Record(kErrorThreadBusy, 0);
+        RecordError(kErrorThreadBusy, 0);
         return false;
     }
     if (!TlsSetValue(g_slot, this)) {
-        Record(0, 14);
+        RecordError(0, 14);
         return false;
     }
     ClearError();
@@ -321,7 +321,7 @@ bool CExtract::LoadDecompressor() {
         FreeLibrary(cabinetModule_);
     }
     cabinetModule_ = nullptr;
-    Record(kErrorNoDecompressor, 0);
+    RecordError(kErrorNoDecompressor, 0);
     return false;
 }
 
@@ -380,7 +380,7 @@ bool CExtract::ExtractCabinet(const std::u16string& cabinetPath, const std::u16s
     cabinetFolder_ = cut == std::u16string::npos ? u"" : cabinetPath.substr(0, cut + 1);
     std::u16string name = cut == std::u16string::npos ? cabinetPath : cabinetPath.substr(cut + 1);
     if (destination_.size() <= 2 || cabinetFolder_.size() <= 1 || name.size() <= 1) {
-        Record(kErrorBadArguments, 0);
+        RecordError(kErrorBadArguments, 0);
         return false;
     }
 
@@ -395,12 +395,12 @@ bool CExtract::ExtractCabinet(const std::u16string& cabinetPath, const std::u16s
             break;
         // A set that names a cabinet outside its folder, or one already done, ends here.
         if (!IsPlainFileName(nextCabinet_)) {
-            Record(kErrorBadName, kErrorInvalidName);
+            RecordError(kErrorBadName, kErrorInvalidName);
             break;
         }
         if (std::any_of(processed_.begin(), processed_.end(),
                         [&](const std::u16string& done) { return EqualNoCase(done, nextCabinet_); })) {
-            Record(FDIERROR_WRONG_CABINET, 0);
+            RecordError(FDIERROR_WRONG_CABINET, 0);
             break;
         }
         name = nextCabinet_;
@@ -446,7 +446,7 @@ int CExtract::DecipheringRead(std::int32_t handle, std::int32_t position, void* 
     if (count == 0)
         return 0;
     if (count > kLargestDecipheringRead || position < 0) {
-        Record(0, kErrorReadTooLarge);
+        RecordError(0, kErrorReadTooLarge);
         return -1;
     }
     const std::int64_t start = position / 8 * 8;
@@ -478,17 +478,17 @@ int CExtract::TrackedRead(std::int32_t handle, void* buffer, unsigned count) {
         auto* bytes = static_cast<unsigned char*>(buffer);
         if (std::memcmp(bytes, "MSCF", 4) == 0) {
             if (blowfish_.keySet) {
-                Record(kErrorPlainWithKey, 0);
+                RecordError(kErrorPlainWithKey, 0);
                 return -1;
             }
         } else if (std::memcmp(bytes, "CRYP", 4) == 0) {
             if (!blowfish_.keySet) {
-                Record(kErrorEncipheredWithoutKey, 0);
+                RecordError(kErrorEncipheredWithoutKey, 0);
                 return -1;
             }
             std::memcpy(bytes, "MSCF", 4);
         } else {
-            Record(FDIERROR_NOT_A_CABINET, 0);
+            RecordError(FDIERROR_NOT_A_CABINET, 0);
             return -1;
         }
     }
@@ -498,7 +498,7 @@ int CExtract::TrackedRead(std::int32_t handle, void* buffer, unsigned count) {
 int CExtract::TrackedWrite(std::int32_t handle, const void* buffer, unsigned count) {
     if (memoryMode_) {
         if (std::uint64_t(memory_.used) + count > memory_.capacity) {
-            Record(kErrorMemoryTargetFull, 0);
+            RecordError(kErrorMemoryTargetFull, 0);
             return -1;
         }
         std::memcpy(memory_.data + memory_.used, buffer, count);
@@ -544,7 +544,7 @@ INT_PTR CExtract::Notify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION note) {
             // A member continued from a cabinet before the one this extraction began with: its
             // start is in no cabinet read here, so the set is not extracted whole.
             if (processed_.size() == 1)
-                Record(FDIERROR_CABINET_NOT_FOUND, 0);
+                RecordError(FDIERROR_CABINET_NOT_FOUND, 0);
             return 0;
         case fdintCOPY_FILE:
             return OnCopyFile(note);
@@ -563,7 +563,7 @@ INT_PTR CExtract::OnCopyFile(PFDINOTIFICATION note) {
     std::u16string relative = stored;
     if (!valid || !MakeRelative(&relative)) {
         // Nothing is written outside the destination; the rest of the set goes on.
-        Record(kErrorBadName, kErrorInvalidName);
+        RecordError(kErrorBadName, kErrorInvalidName);
         return 0;
     }
     const std::size_t cut = relative.rfind(u'\\');
@@ -588,7 +588,7 @@ INT_PTR CExtract::OnCopyFile(PFDINOTIFICATION note) {
             // No exception may cross the decompressor; a failed allocation ends the copy.
             memory_.data = new (std::nothrow) unsigned char[std::size_t(size) + 2];
             if (!memory_.data) {
-                Record(FDIERROR_ALLOC_FAIL, 0);
+                RecordError(FDIERROR_ALLOC_FAIL, 0);
                 return -1;
             }
         }
@@ -602,18 +602,18 @@ INT_PTR CExtract::OnCopyFile(PFDINOTIFICATION note) {
     const MemberWay way = WalkToMember(destination_, relative);
     if (way.link) {
         // Not written through; the rest of the set goes on.
-        Record(kErrorBadName, kErrorStoppedOnLink);
+        RecordError(kErrorBadName, kErrorStoppedOnLink);
         return 0;
     }
     // A folder the walk has just seen needs no making.
     if (const DWORD error = way.folderThere ? 0 : CreateFolderChain(info.targetFolder)) {
-        Record(kErrorBadName, error);
+        RecordError(kErrorBadName, error);
         return -1;
     }
     const MissingOutput missing(info.targetPath, way.fileMissing);
     const std::int32_t handle = TrackedOpen(info.targetPath, kOpenOutput, kReadPermission | kWritePermission);
     if (handle < 1) {
-        Record(kErrorBadName, 0);
+        RecordError(kErrorBadName, 0);
         return -1;
     }
     return handle;
@@ -639,18 +639,18 @@ INT_PTR CExtract::OnCloseFile(PFDINOTIFICATION note) {
 
 INT_PTR CExtract::OnNextCabinet(PFDINOTIFICATION note) {
     if (note->fdie != FDIERROR_NONE) {
-        Record(note->fdie, 0);
+        RecordError(note->fdie, 0);
         return -1;
     }
     std::u16string next = platform::text::Utf8ToUtf16(note->psz1 ? note->psz1 : "");
     // The next cabinet is read from this cabinet's folder only, and once per set.
     if (!IsPlainFileName(next)) {
-        Record(kErrorBadName, kErrorInvalidName);
+        RecordError(kErrorBadName, kErrorInvalidName);
         return -1;
     }
     if (std::any_of(processed_.begin(), processed_.end(),
                     [&](const std::u16string& done) { return EqualNoCase(done, next); })) {
-        Record(FDIERROR_WRONG_CABINET, 0);
+        RecordError(FDIERROR_WRONG_CABINET, 0);
         return -1;
     }
     nextCabinet_ = next;

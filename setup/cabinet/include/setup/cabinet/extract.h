@@ -131,7 +131,7 @@ private:
     bool OnOwnerThread();
     bool LoadDecompressor();
     void ClearError();
-    void Record(int ownCode, DWORD systemCode);
+    void RecordError(int ownCode, DWORD systemCode);
     int DecipheringRead(std::int32_t handle, std::int32_t position, void* buffer, unsigned count);
     INT_PTR OnCopyFile(PFDINOTIFICATION note);
     INT_PTR OnCloseFile(PFDINOTIFICATION note);
