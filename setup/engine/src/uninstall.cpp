@@ -170,14 +170,14 @@ bool DeleteTree(InstallInfo& info, const std::u16string& path, const std::vector
 }
 
 // The folder holding a path (empty when it has no backslash).
-std::u16string Holder(std::u16string_view path) {
+std::u16string HoldingFolder(std::u16string_view path) {
     const std::size_t cut = path.rfind(u'\\');
     return cut == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, cut));
 }
 
 // The start-menu folder goes when the link was the last thing in it.
 void RemoveStartMenuFolder(std::u16string_view link) {
-    const std::u16string folder = Holder(link);
+    const std::u16string folder = HoldingFolder(link);
     if (folder.empty() || detail::IsProtectedFolder(folder, detail::SpecialFolders()))
         return;
     RemoveDirectoryW(folder.c_str());
@@ -286,8 +286,8 @@ bool InstallInfo::RemoveFileToRecovery(std::u16string_view path) {
     // desktop and the programs folder stay even when empty).
     if (inside) {
         const std::vector<std::u16string> specialFolders = detail::SpecialFolders();
-        for (std::u16string folder = Holder(file); Canonical(folder).size() >= lowerFolder.size();
-             folder = Holder(folder)) {
+        for (std::u16string folder = HoldingFolder(file); Canonical(folder).size() >= lowerFolder.size();
+             folder = HoldingFolder(folder)) {
             if (detail::IsProtectedFolder(folder, specialFolders))
                 break;
             if (!RemoveDirectoryW(folder.c_str())) {
