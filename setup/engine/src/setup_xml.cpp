@@ -127,7 +127,9 @@ int LoadSetupXml() {
     ReadSetting(settings, 2, &g_totalSize);
     ReadSetting(settings, 3, &g_useHeader);
     ReadSetting(settings, 4, &g_useBackground);
-    ReadSetting(settings, 5, &g_wizardMode);
+    int wizardMode = static_cast<int>(g_wizardMode);
+    ReadSetting(settings, 5, &wizardMode);
+    g_wizardMode = static_cast<WizardMode>(wizardMode);
 
     const platform::xml::DomNodeList children = root.childNodes();
     const long count = children.length();

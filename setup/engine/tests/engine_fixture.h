@@ -80,7 +80,7 @@ protected:
         Setup::g_totalSize = 0;
         Setup::g_useHeader = 1;
         Setup::g_useBackground = 1;
-        Setup::g_wizardMode = 0;
+        Setup::g_wizardMode = Setup::WizardMode::Setup;
         Setup::g_packageProfiles.clear();
         Setup::g_componentEntries.clear();
         Setup::g_installedFiles.clear();

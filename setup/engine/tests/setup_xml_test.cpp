@@ -64,7 +64,7 @@ TEST_F(SetupXmlTest, ReadsProfilesByPositionAndSplitsOffComponentEntries) {
     EXPECT_EQ(Setup::g_totalSize, 350);
     EXPECT_EQ(Setup::g_useHeader, 0);
     EXPECT_EQ(Setup::g_useBackground, 0);
-    EXPECT_EQ(Setup::g_wizardMode, 1);
+    EXPECT_EQ(Setup::g_wizardMode, Setup::WizardMode::Patch);
     EXPECT_EQ(Setup::g_wizardTitle, u"安装向导");
 
     ASSERT_EQ(Setup::g_packageProfiles.size(), 2u);

@@ -173,7 +173,7 @@ BOOL CDero安装向导App::InitInstance() {
         }
 
         LoadSetupXml();
-        if (g_wizardMode != 0 && g_wizardMode != 1)
+        if (g_wizardMode != WizardMode::Setup && g_wizardMode != WizardMode::Patch)
             break;
 
         CWnd* parent = nullptr;
@@ -190,7 +190,7 @@ BOOL CDero安装向导App::InitInstance() {
             }
         }
         g_restartWizard = 0;
-        if (g_wizardMode == 0) {
+        if (g_wizardMode == WizardMode::Setup) {
             auto sheet = std::make_unique<CSetUpSheet>(u"欢迎使用Dero安装向导!", parent);
             if (!parent)
                 m_pMainWnd = sheet.get();

@@ -21,7 +21,9 @@ extern int g_backColor;
 extern int g_totalSize;  // megabytes the install needs besides the package
 extern int g_useHeader;
 extern int g_useBackground;
-extern int g_wizardMode;  // 0 setup wizard, 1 patch wizard, anything else none
+// The wizard the package asks for; any other value asks for none.
+enum class WizardMode { Setup = 0, Patch = 1 };
+extern WizardMode g_wizardMode;
 
 // The wizards' full-screen backdrop while it exists, else null. A finished run moves it to the
 // bottom of the window order, so the windows the run opened stay in front of it.
