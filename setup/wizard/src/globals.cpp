@@ -14,7 +14,7 @@ std::u16string g_headerPath;
 std::u16string g_productFolder;
 int g_restartWizard = 0;
 int g_deleteWorkFolder = 1;
-int g_workerMode = 0;
+WorkerMode g_workerMode = WorkerMode::Install;
 int g_workerDone = 0;
 CADVer g_chosenDescription;
 
@@ -25,7 +25,7 @@ void InitProgramPath() {
 }
 
 void InitSetupGlobals() {
-    g_workerMode = 0;
+    g_workerMode = WorkerMode::Install;
     g_workerDone = 0;
     g_productFolder.clear();
     g_wizardTitle = u"安装向导";

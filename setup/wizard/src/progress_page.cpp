@@ -116,7 +116,7 @@ BOOL CSetUpPage::OnWizardFinish() {
         ::DestroyWindow(SheetItem(this, kFinish));
         g_progressWindow.store(m_hWnd);
         g_chosenDescription = choice;
-        g_workerMode = 0;
+        g_workerMode = WorkerMode::Install;
         worker = workers.Start(&SetupWorkerProc, this);
         sheet->selfDelete = 0;
         g_productFolder = choice.installFolder;
@@ -125,7 +125,7 @@ BOOL CSetUpPage::OnWizardFinish() {
         g_chosenDescription = choice;
         if (updateButton)
             ::ShowWindow(updateButton, SW_HIDE);
-        g_workerMode = -1;
+        g_workerMode = WorkerMode::Uninstall;
         ::DestroyWindow(SheetItem(this, kFinish));
         worker = workers.Start(&UninstallWorkerProc, this);
         sheet->selfDelete = 1;
@@ -155,7 +155,7 @@ void CSetUpPage::OnUpdate() {
     g_progressWindow.store(m_hWnd);
     g_chosenDescription = Sheet()->settings.choice;
     g_chosenDescription.installFolder = record.installFolder;
-    g_workerMode = 1;
+    g_workerMode = WorkerMode::Update;
     worker = workers.Start(&SetupWorkerProc, nullptr);
 }
 

@@ -199,8 +199,10 @@ void CSetUpSheet::OnHelpCommand() {
         text = "选择安装版本和路径!";
     } else if (page == &progress) {
         if (!g_workerDone) {
-            text = g_workerMode == 0 ? "请先完成安装!" : g_workerMode == 1 ? "请先完成更新!" : "请先完成卸载!";
-        } else if (g_workerMode < 0) {
+            text = g_workerMode == WorkerMode::Install  ? "请先完成安装!"
+                   : g_workerMode == WorkerMode::Update ? "请先完成更新!"
+                                                        : "请先完成卸载!";
+        } else if (g_workerMode == WorkerMode::Uninstall) {
             text = "卸载成功!";
         } else {
             std::u16string pattern = settings.choice.installFolder + u"\\system\\*.chm";

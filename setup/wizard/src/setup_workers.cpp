@@ -35,10 +35,10 @@ UINT SetupWorkerProc(LPVOID param) {
         PrepareEngine(engine);
         g_workerDone = 0;
         if (param) {
-            g_workerMode = 0;
+            g_workerMode = WorkerMode::Install;
             engine.RunInstall(g_chosenDescription);
         } else {
-            g_workerMode = 1;
+            g_workerMode = WorkerMode::Update;
             engine.RunUpdate(g_chosenDescription);
         }
         g_workerDone = 1;

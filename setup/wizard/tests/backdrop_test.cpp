@@ -106,7 +106,7 @@ TEST_F(BackdropTest, BitmapFilesCutShortOrMissingGiveNothing) {
 
 TEST(SetupGlobals, EachPassStartsFromTheDefaults) {
     Setup::g_programPath = u"D:\\Work\\Pkg\\setup.exe";
-    Setup::g_workerMode = -1;
+    Setup::g_workerMode = Setup::WorkerMode::Uninstall;
     Setup::g_workerDone = 1;
     Setup::g_productFolder = u"C:\\Dero";
     Setup::g_wizardTitle = u"x";
@@ -114,7 +114,7 @@ TEST(SetupGlobals, EachPassStartsFromTheDefaults) {
     Setup::g_agreementPath = u"a.txt";
     Setup::g_totalSize = 40;
     Setup::InitSetupGlobals();
-    EXPECT_EQ(Setup::g_workerMode, 0);
+    EXPECT_EQ(Setup::g_workerMode, Setup::WorkerMode::Install);
     EXPECT_EQ(Setup::g_workerDone, 0);
     EXPECT_TRUE(Setup::g_productFolder.empty());
     EXPECT_EQ(Setup::g_wizardTitle, u"安装向导");

@@ -435,7 +435,7 @@ TEST_F(SheetInstallTest, UpdateThroughTheSheetThenRerun) {
             d.WaitFor(1);
         ASSERT_TRUE(parked);
         d.Click(IDHELP);
-        EXPECT_EQ(Setup::g_workerMode, 1);
+        EXPECT_EQ(Setup::g_workerMode, Setup::WorkerMode::Update);
         ResumeThread(worker);
         UiDriver page(sheet.progress.m_hWnd);
         EXPECT_TRUE(d.WaitUntilText(IDCANCEL, "更新成功"));
@@ -519,7 +519,7 @@ TEST_F(SheetInstallTest, UninstallRunsToTheEnd) {
         EXPECT_EQ(page.Text(1005), "卸载完成");
         EXPECT_FALSE(page.IsVisible(1008));
         EXPECT_FALSE(page.IsVisible(1009));
-        EXPECT_EQ(Setup::g_workerMode, -1);
+        EXPECT_EQ(Setup::g_workerMode, Setup::WorkerMode::Uninstall);
         fs::remove(C("Setup/data.cab"));
         d.Click(IDCANCEL);
     }));

@@ -17,9 +17,11 @@ extern std::u16string g_headerPath;     // work folder + "\__bitmaphead__.bmp" o
 extern std::u16string g_productFolder;  // the chosen install folder once an install starts
 extern int g_restartWizard;             // 1: run the whole start-up again
 extern int g_deleteWorkFolder;          // 0 keeps the work folder for a machine restart
-extern int g_workerMode;                // 0 install, 1 update, -1 uninstall
-extern int g_workerDone;                // 1 once the worker reported its end
-extern CADVer g_chosenDescription;      // what the workers start from
+// What the running (or last) worker does.
+enum class WorkerMode { Install = 0, Update = 1, Uninstall = -1 };
+extern WorkerMode g_workerMode;
+extern int g_workerDone;            // 1 once the worker reported its end
+extern CADVer g_chosenDescription;  // what the workers start from
 
 // Fills g_programPath from the running program (called once at start).
 void InitProgramPath();
