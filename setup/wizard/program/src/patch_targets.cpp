@@ -136,9 +136,9 @@ void ReadProfileEntries(std::vector<ConfigItem>& entries) {
             for (const std::u16string& language : releaseKey.Subkeys()) {
                 Key installation(HKEY_LOCAL_MACHINE, releasePath + u"\\" + language);
                 ConfigItem host;
-                host.texts[0] = release;
-                host.texts[4] = installation.Text(u"AcadLocation");
-                host.texts[5] = installation.Text(u"ProductName");
+                host.texts[ConfigItem::kRelease] = release;
+                host.texts[ConfigItem::kHostLocation] = installation.Text(u"AcadLocation");
+                host.texts[ConfigItem::kHostProduct] = installation.Text(u"ProductName");
                 const std::u16string profiles = releasePath + u"\\" + language + u"\\Profiles";
                 Key profilesKey(HKEY_CURRENT_USER, profiles);
                 for (const std::u16string& profile : profilesKey.Subkeys()) {
@@ -146,8 +146,8 @@ void ReadProfileEntries(std::vector<ConfigItem>& entries) {
                     if (!general)
                         continue;
                     ConfigItem entry = host;
-                    entry.texts[1] = profile;
-                    entry.texts[2] = SharedParent(general.Text(u"ACAD"));
+                    entry.texts[ConfigItem::kProfile] = profile;
+                    entry.texts[ConfigItem::kFolder] = SharedParent(general.Text(u"ACAD"));
                     entries.push_back(std::move(entry));
                 }
             }
@@ -161,19 +161,19 @@ void ReadProductEntries(const std::vector<ConfigItem>& profiles, std::vector<Con
     for (const std::u16string& name : records.Subkeys()) {
         Key record(HKEY_CURRENT_USER, root + u"\\" + name);
         ConfigItem entry;
-        entry.texts[1] = record.Text(u"configname");
-        entry.texts[2] = record.Text(u"installfolder");
-        entry.texts[3] = root + u"\\" + name;
+        entry.texts[ConfigItem::kProfile] = record.Text(u"configname");
+        entry.texts[ConfigItem::kFolder] = record.Text(u"installfolder");
+        entry.texts[ConfigItem::kRecordPath] = root + u"\\" + name;
         const std::u16string product = record.Text(u"product");
-        entry.texts[6] = product.empty() ? name : product;
+        entry.texts[ConfigItem::kProduct] = product.empty() ? name : product;
         // The host comes from the profile the record names.
         const std::u16string registerPath = record.Text(u"register");
         for (const ConfigItem& profile : profiles) {
-            if (EqualNoCase(profile.texts[1], entry.texts[1]) &&
-                Gbk(registerPath).find("\\" + Gbk(profile.texts[0]) + "\\") != std::string::npos) {
-                entry.texts[0] = profile.texts[0];
-                entry.texts[4] = profile.texts[4];
-                entry.texts[5] = profile.texts[5];
+            if (EqualNoCase(profile.texts[ConfigItem::kProfile], entry.texts[ConfigItem::kProfile]) &&
+                Gbk(registerPath).find("\\" + Gbk(profile.texts[ConfigItem::kRelease]) + "\\") != std::string::npos) {
+                entry.texts[ConfigItem::kRelease] = profile.texts[ConfigItem::kRelease];
+                entry.texts[ConfigItem::kHostLocation] = profile.texts[ConfigItem::kHostLocation];
+                entry.texts[ConfigItem::kHostProduct] = profile.texts[ConfigItem::kHostProduct];
                 break;
             }
         }
@@ -190,12 +190,14 @@ void KeepApplicable(std::vector<ConfigItem>& entries, const std::vector<CADVer>&
         const ConfigItem& e = entries[i];
         const bool keep =
             found([&](const CADVer& d) {
-                return d.cadVersion.size() < cadver || StartsWith(d.cadVersion, e.texts[0]);
+                return d.cadVersion.size() < cadver || StartsWith(d.cadVersion, e.texts[ConfigItem::kRelease]);
             }) &&
             found([&](const CADVer& d) {
-                return d.profileName.size() < profile || StartsWith(d.profileName, e.texts[1]);
+                return d.profileName.size() < profile || StartsWith(d.profileName, e.texts[ConfigItem::kProfile]);
             }) &&
-            found([&](const CADVer& d) { return d.product.size() < product || StartsWith(d.product, e.texts[6]); });
+            found([&](const CADVer& d) {
+                return d.product.size() < product || StartsWith(d.product, e.texts[ConfigItem::kProduct]);
+            });
         if (!keep)
             entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -274,13 +276,13 @@ void CPatchTree::Fill() {
     if (!profileEntries.empty()) {
         const HTREEITEM group = InsertItem("AutoCAD configs", root);
         for (const ConfigItem& e : profileEntries)
-            add(group, e, e.texts[1] + u" (" + e.texts[5] + u")", false);
+            add(group, e, e.texts[ConfigItem::kProfile] + u" (" + e.texts[ConfigItem::kHostProduct] + u")", false);
         Expand(group, TVE_EXPAND);
     }
     if (!productEntries.empty()) {
         const HTREEITEM group = InsertItem("Product of Dero", root);
         for (const ConfigItem& e : productEntries)
-            add(group, e, e.texts[6] + u" (" + e.texts[2] + u")", true);
+            add(group, e, e.texts[ConfigItem::kProduct] + u" (" + e.texts[ConfigItem::kFolder] + u")", true);
         Expand(group, TVE_EXPAND);
     }
     Expand(root, TVE_EXPAND);
@@ -316,7 +318,7 @@ int CollectCheckedTargets(CPatchTree& tree, std::vector<ConfigItem>& targets) {
     // One folder is patched once.
     for (std::size_t i = 0; i < targets.size(); ++i) {
         for (std::size_t j = targets.size(); j-- > i + 1;)
-            if (EqualNoCase(targets[j].texts[2], targets[i].texts[2]))
+            if (EqualNoCase(targets[j].texts[ConfigItem::kFolder], targets[i].texts[ConfigItem::kFolder]))
                 targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(j));
     }
     return static_cast<int>(targets.size());
@@ -329,24 +331,27 @@ std::vector<CADVer> MatchPatchTargets(std::vector<CADVer>& descriptions, std::ve
         switch (pass) {
             case 1:
                 return d.cadVersion.size() > 2 && d.profileName.size() > 1 && d.product.size() > 2 &&
-                       Begins(x[6], d.product) && Begins(x[0], d.cadVersion) && Begins(x[1], d.profileName);
+                       Begins(x[ConfigItem::kProduct], d.product) && Begins(x[ConfigItem::kRelease], d.cadVersion) &&
+                       Begins(x[ConfigItem::kProfile], d.profileName);
             case 2:
-                return d.cadVersion.size() > 2 && d.product.size() > 2 && Begins(x[6], d.product) &&
-                       Begins(x[0], d.cadVersion);
+                return d.cadVersion.size() > 2 && d.product.size() > 2 && Begins(x[ConfigItem::kProduct], d.product) &&
+                       Begins(x[ConfigItem::kRelease], d.cadVersion);
             case 3:
-                return d.cadVersion.size() > 2 && d.profileName.size() > 1 && Begins(x[0], d.cadVersion) &&
-                       Begins(x[1], d.profileName);
+                return d.cadVersion.size() > 2 && d.profileName.size() > 1 &&
+                       Begins(x[ConfigItem::kRelease], d.cadVersion) && Begins(x[ConfigItem::kProfile], d.profileName);
             case 4:
-                return d.profileName.size() > 1 && d.product.size() > 2 && Begins(x[6], d.product) &&
-                       Begins(x[1], d.profileName);
+                return d.profileName.size() > 1 && d.product.size() > 2 && Begins(x[ConfigItem::kProduct], d.product) &&
+                       Begins(x[ConfigItem::kProfile], d.profileName);
             default: {
-                const std::size_t n = std::min(d.product.size(), x[6].size());
-                if (n == 0 ||
-                    !EqualNoCase(std::u16string_view(d.product).substr(0, n), std::u16string_view(x[6]).substr(0, n)))
+                const std::size_t n = std::min(d.product.size(), x[ConfigItem::kProduct].size());
+                if (n == 0 || !EqualNoCase(std::u16string_view(d.product).substr(0, n),
+                                           std::u16string_view(x[ConfigItem::kProduct]).substr(0, n)))
                     return false;
-                if (!d.cadVersion.empty() && !x[0].empty() && !StartsWith(d.cadVersion, x[0]))
+                if (!d.cadVersion.empty() && !x[ConfigItem::kRelease].empty() &&
+                    !StartsWith(d.cadVersion, x[ConfigItem::kRelease]))
                     return false;
-                if (!d.profileName.empty() && !x[1].empty() && !StartsWith(d.profileName, x[1]))
+                if (!d.profileName.empty() && !x[ConfigItem::kProfile].empty() &&
+                    !StartsWith(d.profileName, x[ConfigItem::kProfile]))
                     return false;
                 return true;
             }
@@ -358,8 +363,8 @@ std::vector<CADVer> MatchPatchTargets(std::vector<CADVer>& descriptions, std::ve
                 if (!fits(pass, descriptions[i], targets[j]))
                     continue;
                 CADVer copy = descriptions[i];
-                copy.installFolder = targets[j].texts[2];
-                copy.recordPath = targets[j].texts[3];
+                copy.installFolder = targets[j].texts[ConfigItem::kFolder];
+                copy.recordPath = targets[j].texts[ConfigItem::kRecordPath];
                 matched.push_back(std::move(copy));
                 targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(j));
                 descriptions.erase(descriptions.begin() + static_cast<std::ptrdiff_t>(i));

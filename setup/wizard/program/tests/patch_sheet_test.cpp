@@ -92,16 +92,18 @@ TEST_F(PatchTreeTest, OffersTheProfilesAndCopiesThePatchAppliesTo) {
     EXPECT_EQ(Items(), (std::vector<std::string>{"setup list", "  AutoCAD configs", "    Dero (AutoCAD 2010) [ ]",
                                                  "  Product of Dero", "    Dero Pelgar (C:\\Dero) [x]"}));
     ASSERT_EQ(tree_.profileEntries.size(), 1u);
-    EXPECT_EQ(tree_.profileEntries[0].texts[2], u"C:\\Dero") << "the folder its support folders share";
+    EXPECT_EQ(tree_.profileEntries[0].texts[Setup::ConfigItem::kFolder], u"C:\\Dero")
+        << "the folder its support folders share";
     ASSERT_EQ(tree_.productEntries.size(), 1u);
-    EXPECT_EQ(tree_.productEntries[0].texts[0], u"R18.0") << "completed from the profile the record names";
+    EXPECT_EQ(tree_.productEntries[0].texts[Setup::ConfigItem::kRelease], u"R18.0")
+        << "completed from the profile the record names";
 
     // Both checked: the one folder is patched once.
     HTREEITEM profile = tree_.GetChildItem(tree_.GetChildItem(tree_.GetRootItem()));
     tree_.SetCheck(profile, TRUE);
     std::vector<Setup::ConfigItem> targets;
     EXPECT_EQ(Setup::CollectCheckedTargets(tree_, targets), 1);
-    EXPECT_EQ(targets[0].texts[6], u"") << "the first checked, depth first";
+    EXPECT_EQ(targets[0].texts[Setup::ConfigItem::kProduct], u"") << "the first checked, depth first";
 
     // Another release's patch leaves the profile out.
     WriteFile(folder_.path() + "/c/Setup/setup.xml", Xml("R19.0"));
@@ -120,11 +122,11 @@ TEST(PatchMatching, ExactDescriptionsFirstThenLooserOnes) {
     };
     auto target = [](std::u16string release, std::u16string profile, std::u16string folder, std::u16string product) {
         Setup::ConfigItem t;
-        t.texts[0] = std::move(release);
-        t.texts[1] = std::move(profile);
-        t.texts[2] = std::move(folder);
-        t.texts[3] = u"record";
-        t.texts[6] = std::move(product);
+        t.texts[Setup::ConfigItem::kRelease] = std::move(release);
+        t.texts[Setup::ConfigItem::kProfile] = std::move(profile);
+        t.texts[Setup::ConfigItem::kFolder] = std::move(folder);
+        t.texts[Setup::ConfigItem::kRecordPath] = u"record";
+        t.texts[Setup::ConfigItem::kProduct] = std::move(product);
         return t;
     };
     std::vector<Setup::CADVer> descriptions = {description(u"R18.0", u"Dero", u"Dero Pelgar"),
@@ -140,7 +142,7 @@ TEST(PatchMatching, ExactDescriptionsFirstThenLooserOnes) {
     EXPECT_EQ(matched[0].recordPath, u"record");
     EXPECT_EQ(matched[1].installFolder, u"C:\\Map") << "product over the shorter length";
     ASSERT_EQ(targets.size(), 1u);
-    EXPECT_EQ(targets[0].texts[2], u"C:\\Old") << "another release and profile is not patched";
+    EXPECT_EQ(targets[0].texts[Setup::ConfigItem::kFolder], u"C:\\Old") << "another release and profile is not patched";
     ASSERT_EQ(descriptions.size(), 1u);
 }
 

@@ -60,9 +60,20 @@ inline constexpr char16_t kUserCompanyPlaceholder[] = u"用户单位";
 // does not fit is not one this installer wrote, and reads as empty.
 inline constexpr DWORD kRecordValueBytes = 2048;
 
-// One target chosen in the patch wizard: 0 configname, 1 installfolder, 2 register, 5 product
-// from the install record; 3, 4 and 6 from the matching host profile entry.
+// One target in the patch wizard. A host profile's entry holds the release, the profile, the
+// product folder its support folders share, and the host's location and product name; an
+// installed copy's entry holds the profile, install folder, record path and product from its
+// install record, and the release, location and product name of the profile the record names.
 struct ConfigItem {
+    enum Text : std::size_t {
+        kRelease = 0,
+        kProfile = 1,
+        kFolder = 2,
+        kRecordPath = 3,
+        kHostLocation = 4,
+        kHostProduct = 5,
+        kProduct = 6,
+    };
     std::array<std::u16string, 7> texts;
 };
 
