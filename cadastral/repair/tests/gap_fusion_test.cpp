@@ -376,7 +376,7 @@ TEST_F(GapFusion, InATurnedViewEveryWindowIsTheHosts) {
     ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
     std::size_t asked = platform::cad::GraphicalSelectionCount();
     AcDbObjectIdArray modified;
-    FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, 3, 0.05);
+    FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, FusionMode::kOntoSides, 0.05);
     EXPECT_EQ(platform::cad::GraphicalSelectionCount() - asked, 8u) << "one for each corner visited";
     EXPECT_TRUE(Has(Vertices(east), {10.015, 0}));
     asked = platform::cad::GraphicalSelectionCount();
