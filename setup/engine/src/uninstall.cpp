@@ -241,11 +241,16 @@ bool InstallInfo::MoveFileRecorded(std::u16string_view source, std::u16string_vi
         CreateParentFolders(to);
     }
     const bool copied = CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
-    if (copied) {
-        DeleteFileW(from.c_str());
-    } else if (record) {
+    if (copied && DeleteFileW(from.c_str()) == FALSE && record) {
+        // The file stayed where it was (read-only, held open): it did not move, so a restore has
+        // nothing to put back, and the copy would only stand in the recovery folder.
+        SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(to.c_str());
         g_recoveredFiles.pop_back();
+        return false;
     }
+    if (!copied && record)
+        g_recoveredFiles.pop_back();
     return copied;
 }
 

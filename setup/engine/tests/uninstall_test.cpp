@@ -555,6 +555,29 @@ TEST_F(UninstallTest, RestoreKeepsWhatItCannotPutBack) {
     Terminate(worker);
 }
 
+TEST_F(UninstallTest, AFileThatCouldNotBeRemovedIsNotRestored) {
+    // A read-only file stays where it is; a cancel after it must not try to put it back.
+    const unsigned registering = FirstStopAfter(u"正在取消注册...");
+    const Setup::CADVer d = FreshInstall();
+    fs::permissions(C("Dero/readme.txt"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    Setup::InstallInfo info = Chosen(d);
+    std::function<void()> work = [&info] { info.UninstallProduct(); };
+    const HANDLE worker = UninstallParkedAt(registering, work);
+    ASSERT_TRUE(worker);
+    EXPECT_FALSE(fs::exists(C("Temp/derorecovery/readme.txt")));
+    g_lines.clear();
+    Setup::InstallInfo restore;
+    Run([&] { restore.RestoreFromRecovery(); });
+    for (const Line& line : g_lines)
+        EXPECT_NE(line.text.find(u"无法恢复"), 0u) << platform::text::Utf16ToUtf8(line.text);
+    EXPECT_EQ(ReadFile(C("Dero/readme.txt")), "readme");
+    EXPECT_EQ(ReadFile(C("Dero/Bin/a.arx")), "arx");
+    EXPECT_FALSE(fs::exists(C("Temp/derorecovery")));
+    Terminate(worker);
+    fs::permissions(C("Dero/readme.txt"), fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(UninstallTest, WithoutRoomForABackupTheCopyIsRemovedDirectly) {
     const Setup::CADVer d = LayOutInstall();
     platform::win::SetFreeDiskSpaceOverride(0);
@@ -614,7 +637,7 @@ TEST_F(UninstallTest, WithoutRoomForABackupTheCopyIsRemovedDirectly) {
 TEST_F(UninstallTest, TheFinishNamesWhatCouldNotBeRemoved) {
     // A read-only file, an empty read-only folder, a file type key that cannot be deleted and
     // uninstall entries that cannot be opened for writing (what follows them goes all the same),
-    // with a backup (whose copy of the read-only file stays in the recovery folder) and without.
+    // with a backup (which keeps no copy of the file that stayed) and without.
     const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     for (const std::uint64_t space : {std::uint64_t{1} << 40, std::uint64_t{0}}) {
         const Setup::CADVer d = LayOutInstall();
@@ -634,8 +657,6 @@ TEST_F(UninstallTest, TheFinishNamesWhatCouldNotBeRemoved) {
         std::u16string left =
             u"卸载未完成，以下项目未能删除：C:\\Dero\\Empty；C:\\Dero\\readme.txt；HKEY_LOCAL_MACHINE\\" +
             std::u16string(Setup::kUninstallRoot) + u"\\Dero Pelgar；HKEY_CLASSES_ROOT\\.dpk";
-        if (space != 0)
-            left += u"；C:\\Temp\\derorecovery";
         EXPECT_EQ(g_lines.back(), (Line{1694, 1, left})) << space;
         EXPECT_EQ(ReadFile(C("Dero/readme.txt")), "readme");
         EXPECT_TRUE(fs::exists(C("Dero/Empty")));
