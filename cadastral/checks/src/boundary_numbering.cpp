@@ -16,6 +16,7 @@
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/message_pump.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/progress_scope.h"
 #include "geometry/polygon_relation.h"
 #include "geometry/ring_relation.h"
 #include "platform/cad/ads_entity.h"
@@ -24,7 +25,6 @@
 #include "platform/cad/db_object.h"
 #include "platform/cad/db_text.h"
 #include "platform/cad/documents.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 #include "platform/ui/afx_wnd.h"
@@ -125,11 +125,11 @@ void GetMaxJZDH() {
         return;
     }
     const int count = points.Length();
-    acedSetStatusBarProgressMeter("\n正在查找最大界址点号...", 0, count);
+    drawingutil::ProgressScope progress("\n正在查找最大界址点号...", count);
     AcDbObjectId winner;
     long best = 0;
     for (int i = 0; i < count; ++i) {
-        acedSetStatusBarProgressMeterPos(i);
+        progress.Step(i);
         ads_name entity;
         AcDbObjectId id;
         if (!points.At(i, entity, id))
@@ -140,7 +140,7 @@ void GetMaxJZDH() {
             best = number;
         }
     }
-    acedRestoreStatusBar();
+    progress.End();
     if (winner.isNull())
         return;
     const std::string prefix = ReadItem(winner, kApp, kXDataString, 1);
@@ -266,12 +266,13 @@ void CheckParcelVertex() {
         parcels.Drop();
     ClearBrowserItem(kBareVertexTitle);
     const int count = parcels.Length();
-    acedSetStatusBarProgressMeter("正在检查宗地节点......", 0, count);
+    drawingutil::ProgressScope progress("正在检查宗地节点......", count);
     const BoundaryPointIndex index;
     int reported = 0;
     for (int i = 0; i < count; ++i) {
-        if (acedSetStatusBarProgressMeterPos(i) != 0)
-            acedSetStatusBarProgressMeter("正在检查宗地节点......", 0, count);
+        // A pass run from the loop may have taken the meter away.
+        if (!progress.Step(i))
+            progress.Reshow();
         PumpMessages();
         ads_name parcel;
         AcDbObjectId id;
@@ -306,7 +307,7 @@ void CheckParcelVertex() {
     }
     if (reported == 0)
         AfxMessageBox("当前图形没有错误");
-    acedRestoreStatusBar();
+    progress.End();
     ShowBrowser();
 }
 
@@ -318,14 +319,14 @@ void CheckJzxAndGd() {
     }
     ClearBrowserItem(kTurnedPointTitle);
     const int count = circles.Length();
-    acedSetStatusBarProgressMeter("正在检查拐点......", 0, count);
+    drawingutil::ProgressScope progress("正在检查拐点......", count);
     double scale = 1000.0;
     GetDrawingScale(scale);
     const double reach = 0.7 * scale * 0.001;
     resbuf* filter = BuildEntityFilter("POLYLINE,JZD");
     int turned = 0;
     for (int i = 0; i < count; ++i) {
-        acedSetStatusBarProgressMeterPos(i);
+        progress.Step(i);
         ads_name entity;
         AcDbObjectId id;
         if (!circles.At(i, entity, id) || CodeOf(entity) != kSecondClassPointCode)
@@ -363,7 +364,7 @@ void CheckJzxAndGd() {
         std::snprintf(text, sizeof text, "转化了%d个", turned);
         AfxMessageBox(text);
     }
-    acedRestoreStatusBar();
+    progress.End();
 }
 
 void ArrangeGDDM() {

@@ -15,12 +15,12 @@
 #include "drawingutil/coded_entities.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/message_pump.h"
+#include "drawingutil/progress_scope.h"
 #include "geometry/bulge_polyline.h"
 #include "geometry/curve_vertex_readers.h"
 #include "geometry/gap_distances.h"
 #include "geometry/polyline_closed_flag.h"
 #include "platform/cad/ads_units.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 
 namespace cadastral {
@@ -173,13 +173,13 @@ void CheckGaps(const char* filterText, const char* code, const char* caption, do
                std::string(caption) + "间缝隙检查", filter.get()};
     ClearBrowserItem(run.title.c_str());
     const std::string meter = std::string("正在检查") + caption + "空隙...";
-    acedSetStatusBarProgressMeter(meter.c_str(), 0, count);
+    drawingutil::ProgressScope progress(meter.c_str(), count);
     // Every location is examined once: a vertex within the tolerance of one already examined
     // (of this polygon or another) adds nothing.
     geometry::PointGrid examined(tolerance);
     for (int i = 0; i < count; ++i) {
         PumpMessages();
-        acedSetStatusBarProgressMeterPos(i);
+        progress.Step(i);
         ads_name entity;
         AcDbObjectId id;
         if (!polygons.At(i, entity, id))
@@ -196,7 +196,7 @@ void CheckGaps(const char* filterText, const char* code, const char* caption, do
                 ReportUnplaced(run, v);
         }
     }
-    acedRestoreStatusBar();
+    progress.End();
     if (run.findings == 0) {
         acutPrintf("\n没有发现错误.");
         ReportToBrowserPair(run.title.c_str(), "检查完毕");

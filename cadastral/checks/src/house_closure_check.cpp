@@ -7,10 +7,10 @@
 #include "cadastral/config_tables.h"
 #include "cadastral/entity_selection.h"
 #include "drawingutil/feature_codes.h"
+#include "drawingutil/progress_scope.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_curve.h"
 #include "platform/cad/db_object.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 #include "platform/text/gbk.h"
@@ -56,11 +56,11 @@ void CheckFWClosed() {
     ClearBrowserItem(kHouseClosureTitle);
     Adesk::Int32 length = 0;
     acedSSLength(selection, &length);
-    acedSetStatusBarProgressMeter("正在检查房屋有没有闭合...", 0, static_cast<int>(length));
+    drawingutil::ProgressScope progress("正在检查房屋有没有闭合...", static_cast<int>(length));
     int counter = 1;
     std::string code;
     for (Adesk::Int32 i = 0; i < length; ++i) {
-        acedSetStatusBarProgressMeterPos(static_cast<int>(i));
+        progress.Step(static_cast<int>(i));
         ads_name entity;
         if (acedSSName(selection, i, entity) != RTNORM)
             continue;
@@ -75,7 +75,7 @@ void CheckFWClosed() {
         ++counter;
     }
     acedSSFree(selection);
-    acedRestoreStatusBar();
+    progress.End();
     ShowBrowser();
     acutPrintf("\n共检查出 %d 个房屋没有闭合", counter - 1);
 }

@@ -11,10 +11,10 @@
 #include "drawingutil/host_objects.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/progress_scope.h"
 #include "geometry/curve_boolean.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_entity.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 
 namespace cadastral {
@@ -85,10 +85,10 @@ void CheckFW_Intersect_ZD() {
     ClearBrowserItem(kHouseParcelTitle);
     detail::ZoomExtents();
     const int count = parcels.Length();
-    acedSetStatusBarProgressMeter("正在检查宗地与房屋相交情况...", 0, count);
+    drawingutil::ProgressScope progress("正在检查宗地与房屋相交情况...", count);
     int counter = 0;
     for (int i = 0; i < count; ++i) {
-        acedSetStatusBarProgressMeterPos(i);
+        progress.Step(i);
         ads_name parcel;
         AcDbObjectId parcelId;
         if (!parcels.At(i, parcel, parcelId))
@@ -98,7 +98,7 @@ void CheckFW_Intersect_ZD() {
             continue;
         CheckParcel(parcelId, outline, counter);
     }
-    acedRestoreStatusBar();
+    progress.End();
     ShowBrowser();
     acutPrintf("\n共查出 %d 个宗地与房屋相交", counter);
 }

@@ -5,9 +5,9 @@
 #include "cadastral/overlap_checks.h"
 #include "cadastral/region_selection.h"
 #include "check_steps.h"
+#include "drawingutil/progress_scope.h"
 #include "geometry/curve_vertex_readers.h"
 #include "geometry/polygon_relation.h"
-#include "platform/cad/progress_meter.h"
 
 namespace cadastral {
 
@@ -19,11 +19,11 @@ void FindIllegalTBs() {
     }
     ClearBrowserItem(kIslandPatchTitle);
     const int count = patches.Length();
-    acedSetStatusBarProgressMeter("程序正在查找非法岛图斑", 0, count);
+    drawingutil::ProgressScope progress("程序正在查找非法岛图斑", count);
     int counter = 0;
     char text[96];
     for (int i = 0; i < count; ++i) {
-        acedSetStatusBarProgressMeterPos(i);
+        progress.Step(i);
         ads_name entity;
         AcDbObjectId outer;
         geometry::PointList outline;
@@ -57,7 +57,7 @@ void FindIllegalTBs() {
         std::snprintf(text, sizeof text, "%d,内部图斑与外部图斑共%d个", counter, all.length());
         ReportEntitiesToBrowser(kIslandPatchTitle, text, all);
     }
-    acedRestoreStatusBar();
+    progress.End();
     std::snprintf(text, sizeof text, "共找到%d个非法图斑", counter);
     ReportToBrowserPair(kIslandPatchTitle, text);
     ShowBrowser();

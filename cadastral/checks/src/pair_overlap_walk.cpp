@@ -7,12 +7,12 @@
 #include "cadastral/region_selection.h"
 #include "check_steps.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/progress_scope.h"
 #include "geometry/curve_vertex_readers.h"
 #include "geometry/point_segment_tests.h"
 #include "geometry/polygon_relation.h"
 #include "geometry/retraced_rings.h"
 #include "platform/cad/db_curve.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 
 namespace cadastral::detail {
@@ -111,12 +111,12 @@ bool RunPairOverlapCheck(const PairOverlapCheck& check) {
     Counters counters;
     drawingutil::Chain filter(BuildEntityFilter(check.filter));
     const int count = features.Length();
-    acedSetStatusBarProgressMeter(check.meterText, 0, count);
+    drawingutil::ProgressScope progress(check.meterText, count);
     char text[128];
     geometry::PointList outline, drawn;
     geometry::DoubleList arcs;
     for (int i = 0; i < count; ++i) {
-        acedSetStatusBarProgressMeterPos(i);
+        progress.Step(i);
         ads_name entity;
         AcDbObjectId id;
         if (!features.At(i, entity, id))
@@ -137,7 +137,7 @@ bool RunPairOverlapCheck(const PairOverlapCheck& check) {
         UseDrawnOutline(id, outline, drawn, arcs);
         RelateToNeighbours(check, id, outline, filter.get(), counters);
     }
-    acedRestoreStatusBar();
+    progress.End();
     if (counters.overlaps > 0 || counters.open > 0 || counters.fewVertices > 0)
         ShowBrowser();
     return true;

@@ -16,6 +16,7 @@
 #include "drawingutil/handle_keys.h"
 #include "drawingutil/message_pump.h"
 #include "drawingutil/point_rings.h"
+#include "drawingutil/progress_scope.h"
 #include "drawingutil/view_window.h"
 #include "entity_attributes.h"
 #include "geometry/point2d.h"
@@ -23,7 +24,6 @@
 #include "parcel_houses.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_object.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 #include "platform/text/gbk.h"
@@ -126,18 +126,18 @@ void ParcelIntegrityChecker::CheckParcelAssociations() {
     // clearly takes no house or one is then answered from them instead of by a selection.
     std::optional<cadastral::WindowOutlines> houses;
     houses_ = count > 1 ? &houses.emplace(detail::ReadParcelHouses()) : nullptr;
-    acedSetStatusBarProgressMeter("正在进行检查...", 0, count);
+    drawingutil::ProgressScope progress("正在进行检查...", count);
     ForgetReadings();
     labelMissing_.resize(labels_.size());
     for (int i = 0; i < count; ++i) {
-        acedSetStatusBarProgressMeterPos(i);
+        progress.Step(i);
         PumpMessages();
         CheckParcel(parcels_[i]);
     }
     houses_ = nullptr;
     ForgetReadings();
     index_ = nullptr;
-    acedRestoreStatusBar();
+    progress.End();
     ShowBrowser();
 }
 

@@ -7,9 +7,9 @@
 #include "drawingutil/outline_checks.h"
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/progress_scope.h"
 #include "drawingutil/vertex_order.h"
 #include "drawingutil/zoom.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/selection.h"
 
 namespace cadastral {
@@ -41,14 +41,14 @@ void OrderDrawingOnActivation() {
         Adesk::Int32 count = 0;
         if (selected)
             acedSSLength(selection, &count);
-        acedSetStatusBarProgressMeter("调整宗地内界址点顺序...", 0, count);
+        drawingutil::ProgressScope progress("调整宗地内界址点顺序...", count);
         for (Adesk::Int32 i = 0; i < count; ++i) {
             ads_name parcel;
             if (acedSSName(selection, i, parcel) == RTNORM)
                 OrderParcelVertices(parcel);
-            acedSetStatusBarProgressMeterPos(i + 1);
+            progress.Step(i + 1);
         }
-        acedRestoreStatusBar();
+        progress.End();
         WriteDictionaryRecord(kOrderDictionary, kOrderRecord, 1);
     }
     if (selected)

@@ -3,8 +3,8 @@
 #include "cadastral/entity_selection.h"
 #include "cadastral/settings.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/progress_scope.h"
 #include "platform/cad/ads_entity.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 
@@ -29,11 +29,11 @@ int DeleteEmptyTexts() {
         return -1;
     Adesk::Int32 length = 0;
     acedSSLength(texts, &length);
-    acedSetStatusBarProgressMeter("正在查找并删除空文字注记...", 0, static_cast<int>(length));
+    drawingutil::ProgressScope progress("正在查找并删除空文字注记...", static_cast<int>(length));
     int erased = 0;
     std::string text;
     for (Adesk::Int32 i = 0; i < length; ++i) {
-        acedSetStatusBarProgressMeterPos(static_cast<int>(i));
+        progress.Step(static_cast<int>(i));
         ads_name entity;
         if (acedSSName(texts, i, entity) != RTNORM)
             continue;
@@ -45,7 +45,7 @@ int DeleteEmptyTexts() {
             ++erased;
     }
     acedSSFree(texts);
-    acedRestoreStatusBar();
+    progress.End();
     acutPrintf("\n共删除空文字 %d 个", erased);
     return erased;
 }

@@ -22,6 +22,7 @@
 #include "drawingutil/handle_keys.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/progress_scope.h"
 #include "drawingutil/selection_set.h"
 #include "drawingutil/zoom.h"
 #include "handle_table.h"
@@ -30,7 +31,6 @@
 #include "platform/cad/db_entity.h"
 #include "platform/cad/db_object.h"
 #include "platform/cad/db_text.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 #include "platform/text/gbk.h"
@@ -44,6 +44,7 @@ constexpr const char* kParcelCode = "300000";
 constexpr const char* kPointNoteCode = "301001";
 
 using Selection = drawingutil::SelectionSet;
+using drawingutil::ProgressScope;
 
 std::string& RememberedBaseFolder() {
     static std::string folder = "..\\demo\\";
@@ -77,24 +78,6 @@ bool IsPolyline(const ads_name entity, std::string& typeName) {
     GetEntityTypeName(entity, typeName);
     return typeName == "LWPOLYLINE" || typeName == "POLYLINE";
 }
-
-// The status bar shows what is analysed for as long as the holder lives.
-class ProgressText {
-public:
-    explicit ProgressText(const char* label) : shown_(label != nullptr) {
-        if (shown_)
-            acedSetStatusBarProgressMeter(label, 0, 100);
-    }
-    ~ProgressText() {
-        if (shown_)
-            acedRestoreStatusBar();
-    }
-    ProgressText(const ProgressText&) = delete;
-    ProgressText& operator=(const ProgressText&) = delete;
-
-private:
-    bool shown_;
-};
 
 // Runs the host's UNDO with the option; the group opened by "G" is always closed and rolled back
 // by the holder, whatever path the export takes after it.
@@ -311,12 +294,12 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
 
     const BoundaryPointIndex index;
     {
-        ProgressText progress(scope == 1 ? nullptr : "正在分析图中宗地．．．");
+        ProgressScope progress(scope == 1 ? nullptr : "正在分析图中宗地．．．", 100);
         TakeParcels(parcels, context);
     }
     parcels.Free();
     {
-        ProgressText progress(scope == 1 ? nullptr : "正在分析图中界址点...");
+        ProgressScope progress(scope == 1 ? nullptr : "正在分析图中界址点...", 100);
         if (scope == 3) {
             Selection points;
             if (!SelectByFilterAndCode(points.Fill(), "circle,JZP", kBoundaryPointCode))
@@ -335,7 +318,7 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
             acutPrintf("\n图上没有符合要求的界址点");
     }
     {
-        ProgressText progress(scope == 1 ? nullptr : "正在分析界址点注记...");
+        ProgressScope progress(scope == 1 ? nullptr : "正在分析界址点注记...", 100);
         CollectNotes(context, scope != 1);
     }
     ExportPointNotes(context);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,12 @@
 #include "cadastral/exchange_package.h"
 #include "cadastral/relation_tables.h"
 #include "drawingutil/handle_keys.h"
+#include "drawingutil/progress_scope.h"
 #include "drawingutil/selection_set.h"
 #include "handle_table.h"
 #include "platform/cad/ac_array.h"
 #include "platform/cad/db_object.h"
 #include "platform/cad/db_object_id.h"
-#include "platform/cad/progress_meter.h"
 
 namespace cadastral {
 namespace relation_parts {
@@ -42,8 +43,7 @@ public:
     RelationTable(const RelationTable&) = delete;
     RelationTable& operator=(const RelationTable&) = delete;
     ~RelationTable() {
-        if (metered_)
-            acedRestoreStatusBar();
+        meter_.reset();
         writer.Close();
     }
 
@@ -59,12 +59,12 @@ public:
         if (!writer.Create(context_.packageFolder + name_ + ".dbf", descriptors.data(), count_))
             return TableOutcome::Failed;
         const std::string label = std::string("\n正在输出") + name_;
-        metered_ = acedSetStatusBarProgressMeter(label.c_str(), 0, std::max(items, 0)) == 0;
+        meter_.emplace(label.c_str(), std::max(items, 0));
         return TableOutcome::Written;
     }
     void Step(int item) {
-        if (metered_)
-            acedSetStatusBarProgressMeterPos(item);
+        if (meter_)
+            meter_->Step(item);
     }
     void Row(std::initializer_list<std::pair<const char*, std::string>> texts) {
         for (const auto& [field, text] : texts)
@@ -72,9 +72,7 @@ public:
         writer.WriteRecord(true);
     }
     TableOutcome Close() {
-        if (metered_)
-            acedRestoreStatusBar();
-        metered_ = false;
+        meter_.reset();
         return writer.Close() ? TableOutcome::Written : TableOutcome::Failed;
     }
 
@@ -85,7 +83,7 @@ private:
     const char* name_;
     const DbfFieldDef* fields_;
     int count_;
-    bool metered_ = false;
+    std::optional<drawingutil::ProgressScope> meter_;
 };
 
 // A boundary line of a parcel: the vertex that holds its codes, its first point and the piece of

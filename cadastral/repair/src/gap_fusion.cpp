@@ -13,6 +13,7 @@
 #include "cadastral/region_selection.h"
 #include "cadastral/settings.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/progress_scope.h"
 #include "drawingutil/selection_reach.h"
 #include "fusable_outlines.h"
 #include "fusion_parts.h"
@@ -24,7 +25,6 @@
 #include "geometry/polyline_closed_flag.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/ads_units.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 
@@ -294,7 +294,7 @@ void RunFusion(FusionRun& run, const char* visitedFilterText) {
         return;
     ZoomExtents();
     ClearBrowserItem(run.title);
-    acedSetStatusBarProgressMeter("正在合并空隙...", 0, count);
+    drawingutil::ProgressScope progress("正在合并空隙...", count);
     // Each place is visited once, whichever polygon reaches it first.
     geometry::PointGrid visited(kVisitedFusion);
     // Within half the window the host's arcs and ours cannot disagree about what crosses it; a
@@ -307,7 +307,7 @@ void RunFusion(FusionRun& run, const char* visitedFilterText) {
     if (indexed)
         outlines.Load(run.fusedFilter, run.fusedCodes, sameClass ? &polygons : nullptr);
     for (int i = 0; i < count; ++i) {
-        acedSetStatusBarProgressMeterPos(i);
+        progress.Step(i);
         ads_name entity;
         AcDbObjectId id;
         if (!polygons.At(i, entity) || acdbGetObjectId(id, entity) != Acad::eOk)
@@ -341,7 +341,7 @@ void RunFusion(FusionRun& run, const char* visitedFilterText) {
         }
     }
     polygons.Free();
-    acedRestoreStatusBar();
+    progress.End();
     if (run.reports == 0)
         ReportToBrowserPair(run.title, "检查完毕");
     ShowBrowser();

@@ -16,13 +16,13 @@
 #include "drawingutil/entity_positions.h"
 #include "drawingutil/entity_types.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/progress_scope.h"
 #include "fusion_parts.h"
 #include "geometry/cell_grid.h"
 #include "geometry/curve_vertex_readers.h"
 #include "geometry/gap_distances.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_circle.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 #include "platform/text/gbk.h"
@@ -282,11 +282,11 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
         if (corners.AnyWithin(p) && onCorners.Add(p, point))
             snapped.insert(point.id);
     }
-    acedSetStatusBarProgressMeter("正在进行点向线上靠拢...", 0, count);
+    drawingutil::ProgressScope progress("正在进行点向线上靠拢...", count);
     geometry::PointGrid visited(kVisitedSnap);
     int corrected = 0;
     for (int i = 0; i < count; ++i) {
-        acedSetStatusBarProgressMeterPos(i);
+        progress.Step(i);
         if (!lineVertices[static_cast<std::size_t>(i)])
             continue;
         for (const Point2d& v : *lineVertices[static_cast<std::size_t>(i)]) {
@@ -312,7 +312,7 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
             snapped.insert(pick.id);
         }
     }
-    acedRestoreStatusBar();
+    progress.End();
     acutPrintf("\n当前图上有%d个界址点位置被修正.", corrected);
     if (snapped.empty())
         return true;
