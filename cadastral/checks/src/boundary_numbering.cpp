@@ -17,6 +17,7 @@
 #include "drawingutil/message_pump.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/progress_scope.h"
+#include "drawingutil/zoom.h"
 #include "geometry/polygon_relation.h"
 #include "geometry/ring_relation.h"
 #include "platform/cad/ads_entity.h"
@@ -238,7 +239,7 @@ void SelEnts() {
     AcGePoint2dArray points;
     if (!GetCurvePoints(curve, points, 0) || points.isEmpty())
         return;
-    detail::ZoomExtents();
+    ZoomExtents();
     const char* how = nullptr;
     if (mode == 1) {
         how = "F";

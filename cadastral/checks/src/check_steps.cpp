@@ -6,7 +6,6 @@
 #include "cadastral/entity_selection.h"
 #include "drawingutil/feature_codes.h"
 #include "platform/cad/ads_entity.h"
-#include "platform/cad/command_processor.h"
 #include "platform/text/gbk.h"
 
 namespace cadastral::detail {
@@ -17,8 +16,6 @@ AcGePoint2dArray ToHostPoints(const geometry::PointList& points) {
         host.append(AcGePoint2d(p.x, p.y));
     return host;
 }
-
-void ZoomExtents() { acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE); }
 
 bool CodeOfClass(const ads_name entity, const char* featureClass) {
     std::string code, found;

@@ -1,6 +1,5 @@
-// Steps the overlap checks share: the selection set holder, outlines as the host's
-// point arrays, and the drawing zoomed to its extents so that the screen-bound polygon
-// selections see every feature.
+// Steps the overlap checks share: the selection set holder and outlines as the host's
+// point arrays.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +16,6 @@ namespace cadastral::detail {
 using SelectionSet = drawingutil::SelectionSet;
 
 AcGePoint2dArray ToHostPoints(const geometry::PointList& points);
-void ZoomExtents();
 // True when the feature code's record in the code table is of the class (any letter case).
 bool CodeOfClass(const ads_name entity, const char* featureClass);
 

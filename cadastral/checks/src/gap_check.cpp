@@ -16,6 +16,7 @@
 #include "drawingutil/host_objects.h"
 #include "drawingutil/message_pump.h"
 #include "drawingutil/progress_scope.h"
+#include "drawingutil/zoom.h"
 #include "geometry/bulge_polyline.h"
 #include "geometry/curve_vertex_readers.h"
 #include "geometry/gap_distances.h"
@@ -167,7 +168,7 @@ void CheckGaps(const char* filterText, const char* code, const char* caption, do
     if (count == 0)
         return;
     EraseLayerEntities(kGapMarkerLayer);
-    detail::ZoomExtents();
+    ZoomExtents();
 
     GapRun run{code, tolerance, kind != GapVertexKind::kBoundaryPoint ? "拐点" : "界址点",
                std::string(caption) + "间缝隙检查", filter.get()};

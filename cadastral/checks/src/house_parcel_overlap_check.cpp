@@ -12,6 +12,7 @@
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/progress_scope.h"
+#include "drawingutil/zoom.h"
 #include "geometry/curve_boolean.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_entity.h"
@@ -83,7 +84,7 @@ void CheckFW_Intersect_ZD() {
         return;
     }
     ClearBrowserItem(kHouseParcelTitle);
-    detail::ZoomExtents();
+    ZoomExtents();
     const int count = parcels.Length();
     drawingutil::ProgressScope progress("正在检查宗地与房屋相交情况...", count);
     int counter = 0;

@@ -8,6 +8,7 @@
 #include "check_steps.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/progress_scope.h"
+#include "drawingutil/zoom.h"
 #include "geometry/curve_vertex_readers.h"
 #include "geometry/point_segment_tests.h"
 #include "geometry/polygon_relation.h"

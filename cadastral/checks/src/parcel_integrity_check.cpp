@@ -18,6 +18,7 @@
 #include "drawingutil/point_rings.h"
 #include "drawingutil/progress_scope.h"
 #include "drawingutil/view_window.h"
+#include "drawingutil/zoom.h"
 #include "entity_attributes.h"
 #include "geometry/point2d.h"
 #include "geometry/point_list_offset.h"
@@ -113,7 +114,7 @@ bool ParcelIntegrityChecker::CheckParcelsForExport() {
 }
 
 void ParcelIntegrityChecker::CheckParcelAssociations() {
-    detail::ZoomExtents();
+    ZoomExtents();
     defect_ = false;
     houseWithoutNotes_ = false;
     for (const char* title : kTitles)

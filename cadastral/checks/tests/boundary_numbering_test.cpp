@@ -17,6 +17,7 @@
 #include "cadastral/format_real.h"
 #include "cadastral/xdata_items.h"
 #include "drawingutil/groups.h"
+#include "drawingutil/zoom.h"
 #include "parcel_scene.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_group.h"
@@ -257,7 +258,7 @@ TEST_F(SmallCommands, PurgeFractionLinesNotesAndExport) {
     g_exportCalls.clear();
     ASSERT_EQ(acedDefun("ss_exportshp", 41), RTNORM);
     ASSERT_EQ(acedRegFunc(LogExport, 41), RTNORM);
-    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);  // picks see the screen only
+    ZoomExtents();  // picks see the screen only
     Run("SS_EXPORT_SHP", {"W -1,39 5,42", ""});
     EXPECT_EQ(g_exportCalls, std::vector<std::string>{"picks:1 C:\\222\\ "}) << CommandLine();
     Run("SS_EXPORT_SHP", {""});

@@ -22,6 +22,7 @@
 #include "drawingutil/groups.h"
 #include "drawingutil/selection_set.h"
 #include "drawingutil/view_window.h"
+#include "drawingutil/zoom.h"
 #include "entity_attributes.h"
 #include "geometry/point_list_offset.h"
 #include "parcel_houses.h"
@@ -269,7 +270,7 @@ TEST_F(ParcelIntegrity, ParcelHousesAnswerAsTheHostsGrownWindowOrLeaveItToTheHos
     Add(arc, "JMD", "141100");
     Parcel({{102, 2}, {106, 2}, {106, 6}, {102, 6}}, true);
     Parcel({{-10, -10}, {300, -10}, {300, 30}, {-10, 30}});  // widens the drawing
-    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+    ZoomExtents();
 
     const cadastral::WindowOutlines houses = cadastral::detail::ReadParcelHouses();
     EXPECT_EQ(houses.Count(), 5u) << "the hidden one is never taken";

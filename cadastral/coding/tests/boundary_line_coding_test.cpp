@@ -7,7 +7,7 @@
 #include <set>
 
 #include "coding_scene.h"
-#include "platform/cad/command_processor.h"
+#include "drawingutil/zoom.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class BoundaryLineCodingTest : public CodingSceneTest {
 protected:
     void SetUp() override {
         CodingSceneTest::SetUp();
-        acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+        ZoomExtents();
     }
     static std::set<std::string> NonEmpty(const std::vector<std::string>& codes) {
         std::set<std::string> set;
@@ -102,7 +102,7 @@ TEST_F(BoundaryLineCodingTest, ANeighbourTurnedByItsOwnCodingIsReadAgain) {
         for (double y : {0.0, 10.0})
             BoundaryPoint(x, y);
     SecondClassPoint(10, 5);
-    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+    ZoomExtents();
     BoundaryPointIndex index;
     BoundaryLineCoder coder(&index);
     std::int32_t counter = 0;
@@ -125,7 +125,7 @@ TEST_F(BoundaryLineCodingTest, LinePointsAlongASideToAFarVertexAreCoded) {
     for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {far, 5}, {10, 10}, {0, 10}})
         BoundaryPoint(x, y);
     AcDbObjectId south = LinePoint(5, -0.05), spike = LinePoint(far / 2 + 5, 2.5), away = LinePoint(5, 5);
-    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+    ZoomExtents();
     BoundaryPointIndex index;
     BoundaryLineCoder coder(&index);
     std::int32_t counter = 0;
@@ -148,7 +148,7 @@ TEST_F(BoundaryLineCodingTest, LinePointsAlongASideToAFarVertexAreCoded) {
     AcDbObjectId west = LinePoint(x, 5);
     for (int i = 0; i < 8; ++i)
         LinePoint(x + w, 2.0 * i - 4);
-    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+    ZoomExtents();
     BoundaryPointIndex farIndex;
     BoundaryLineCoder farCoder(&farIndex);
     farCoder.CodeParcel(Name(outFar), "440101001001", "02", counter);

@@ -8,9 +8,9 @@
 #include "coding_scene.h"
 #include "drawingutil/entity_types.h"
 #include "drawingutil/polygon_selection.h"
+#include "drawingutil/zoom.h"
 #include "makedrawing/town_drawing.h"
 #include "makedrawing/town_plan.h"
-#include "platform/cad/command_processor.h"
 #include "platform/cad/selection.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST_F(LinePointsWalkTest, BatchWalkGivesTheCodesOfAWalkOverEverything) {
         for (int plain = 0; plain < 2; ++plain) {
             ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
             makedrawing::DrawTown(plan);
-            acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+            ZoomExtents();
             BoundaryPointIndex index;
             BoundaryLineCoder coder(&index);
             int district = 0;

@@ -10,6 +10,7 @@
 #include "drawingutil/entity_types.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/view_window.h"
+#include "drawingutil/zoom.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_line.h"
@@ -84,7 +85,7 @@ TEST_F(OutlineGridTest, AnswersOnlyWhatTheBoxesMakePlainAndLeavesTheRestToTheHos
     }
     AcDbObjectId small = Parcel({{45.9, 4.9}, {46.1, 4.9}, {46.1, 5.1}, {45.9, 5.1}});
     drawingutil::Opened<AcDbEntity>(small, AcDb::kForWrite)->setVisibility(AcDb::kInvisible);
-    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+    ZoomExtents();
 
     OutlineGrid grid(16);
     // Nothing near, or one outline wholly inside: the grid answers, and the host agrees.
@@ -144,7 +145,7 @@ TEST_F(OutlineGridTest, HousesAnswerAsTheHostsWindowPolygonOrLeaveItToTheHost) {
     arc->setClosed(true);
     houses.push_back(Add(arc, "JZD", "300000"));
     Parcel({{-5, -5}, {70, -5}, {70, 20}, {-5, 20}});  // widens the drawing
-    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+    ZoomExtents();
     std::sort(houses.begin(), houses.end());
 
     WindowOutlines outlines(4, [&houses](const ads_name entity) {

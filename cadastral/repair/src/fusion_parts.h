@@ -1,5 +1,5 @@
 // What the gap fusion and the snapping of points onto lines share: the tolerances and checks of
-// their distances, the merge of candidates at their mean point, and the view they work in.
+// their distances and the merge of candidates at their mean point.
 #pragma once
 
 #include <cmath>
@@ -8,7 +8,6 @@
 #include "cadastral/gap_fusion.h"
 #include "drawingutil/selection_set.h"
 #include "geometry/point2d.h"
-#include "platform/cad/command_processor.h"
 #include "platform/cad/db_object_id.h"
 
 namespace cadastral {
@@ -30,8 +29,6 @@ bool MergeAtCentroid(const std::vector<FusionCandidate>& candidates, std::vector
                      std::vector<Merged>* merged = nullptr, geometry::PointList* changed = nullptr);
 
 using Selection = drawingutil::SelectionSet;
-
-inline void ZoomExtents() { acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE); }
 
 }  // namespace fusion_parts
 }  // namespace cadastral

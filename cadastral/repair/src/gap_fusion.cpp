@@ -15,6 +15,7 @@
 #include "drawingutil/host_objects.h"
 #include "drawingutil/progress_scope.h"
 #include "drawingutil/selection_reach.h"
+#include "drawingutil/zoom.h"
 #include "fusable_outlines.h"
 #include "fusion_parts.h"
 #include "geometry/bulge_polyline.h"

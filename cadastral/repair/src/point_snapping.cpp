@@ -17,6 +17,7 @@
 #include "drawingutil/entity_types.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/progress_scope.h"
+#include "drawingutil/zoom.h"
 #include "fusion_parts.h"
 #include "geometry/cell_grid.h"
 #include "geometry/curve_vertex_readers.h"

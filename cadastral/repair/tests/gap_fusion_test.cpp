@@ -17,6 +17,7 @@
 #include "drawingutil/coded_entities.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/text_entities.h"
+#include "drawingutil/zoom.h"
 #include "geometry/curve_vertex_readers.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
@@ -389,7 +390,7 @@ TEST_F(GapFusion, OutlinesReadAgainHoldOnlyTheLastRead) {
     const AcDbObjectId first = Outline({{0, 0}, {10, 0}, {10, 10}}, "300000", "JZD");
     const AcDbObjectId east = Outline({{100, 0}, {110, 0}, {110, 10}}, "300001", "JZD");
     Outline({{200, 0}, {210, 0}, {210, 10}}, "300001", "JZD");
-    acedCommand(RTSTR, "zoom", RTSTR, "e", RTNONE);
+    ZoomExtents();
     drawingutil::Chain filter(BuildEntityFilter("*polyline,jzd"));
     FusableOutlines outlines;
     outlines.Load(filter.get(), "300000");
