@@ -7,6 +7,7 @@
 #include "cadastral/config_tables.h"
 #include "cadastral/entity_selection.h"
 #include "drawingutil/feature_codes.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/progress_scope.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_curve.h"
@@ -29,7 +30,7 @@ bool IsHouseCode(const std::string& code) {
 // curve is not a finding.
 bool IsOpenCurve(const ads_name entity) {
     AcDbObjectId id;
-    if (acdbGetObjectId(id, entity) != Acad::eOk)
+    if (!drawingutil::IdOfName(entity, id))
         return false;
     AcDbCurve* curve = nullptr;
     if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk)
@@ -67,8 +68,7 @@ void CheckFWClosed() {
         GetEntityCode(entity, code);
         if (!IsHouseCode(code) || !IsOpenCurve(entity))
             continue;
-        AcDbObjectId id;
-        acdbGetObjectId(id, entity);
+        const AcDbObjectId id = drawingutil::IdOf(entity);
         char text[64];
         std::snprintf(text, sizeof text, "%d %s", counter, kHouseNotClosedText);
         ReportEntityIdToBrowser(kHouseClosureTitle, text, id);

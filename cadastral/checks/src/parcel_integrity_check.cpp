@@ -14,6 +14,7 @@
 #include "cadastral/region_selection.h"
 #include "check_steps.h"
 #include "drawingutil/handle_keys.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/message_pump.h"
 #include "drawingutil/point_rings.h"
 #include "drawingutil/progress_scope.h"
@@ -97,7 +98,7 @@ void ParcelIntegrityChecker::CheckSingleParcel() {
     if (!PickEntityByCodePrefix("宗地", "30000", picked))
         return;
     AcDbObjectId id;
-    if (acdbGetObjectId(id, picked) != Acad::eOk || id.isNull())
+    if (!drawingutil::IdOfName(picked, id))
         return;
     parcels_.setLogicalLength(0);
     parcels_.append(id);
@@ -150,7 +151,7 @@ void ParcelIntegrityChecker::CheckParcel(AcDbObjectId parcel) {
         CheckRequiredFields(parcel, parcelData.emplace(parcel), table);
 
     ads_name name;
-    if (acdbGetAdsName(name, parcel) != Acad::eOk)
+    if (!drawingutil::NameOf(parcel, name))
         return;
     std::vector<AcGePoint2dArray> lines;
     CollectBoundaryLines(name, lines, index_);
@@ -211,7 +212,7 @@ void ParcelIntegrityChecker::CheckParcel(AcDbObjectId parcel) {
 void ParcelIntegrityChecker::CollectContents(AcDbObjectId parcel, std::vector<BoundaryPoint>& points,
                                              AcDbObjectIdArray& houses) {
     ads_name name;
-    if (acdbGetAdsName(name, parcel) != Acad::eOk)
+    if (!drawingutil::NameOf(parcel, name))
         return;
     AcGePoint2dArray ring;
     if (!ApproximateCurveArcs(name, ring, 6.0)) {
@@ -256,7 +257,7 @@ void ParcelIntegrityChecker::CollectContents(AcDbObjectId parcel, std::vector<Bo
     }
     for (AcDbObjectId id : within) {
         ads_name entity;
-        if (id != parcel && acdbGetAdsName(entity, id) == Acad::eOk && detail::CodeOfClass(entity, "FW"))
+        if (id != parcel && drawingutil::NameOf(id, entity) && detail::CodeOfClass(entity, "FW"))
             houses.append(id);
     }
     for (int i = 0, n = inside.Length(); i < n; ++i) {

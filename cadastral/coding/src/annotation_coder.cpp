@@ -196,7 +196,7 @@ void LeaveOut(Selection& selection, std::vector<NameKey>& names) {
 bool DistrictSelection(AcDbObjectId district, Selection& selection) {
     ads_name name{};
     AcGePoint2dArray ring;
-    if (acdbGetAdsName(name, district) != Acad::eOk || !GetCurvePoints(name, ring, 0) || ring.length() < 3)
+    if (!drawingutil::NameOf(district, name) || !GetCurvePoints(name, ring, 0) || ring.length() < 3)
         return false;
     selection.made = SelectByPolygon(ring, selection.set, "CP", kDistrictOffset, 1);
     return selection.made;
@@ -380,7 +380,7 @@ bool AnnotationCoder::Run() {
         }
         ads_name district{};
         std::string code;
-        if (acdbGetAdsName(district, districts[i]) == Acad::eOk)
+        if (drawingutil::NameOf(districts[i], district))
             code = Text(district, "DJZQBM");
         CodeDistrictFeatures(inside.set, counters[i], code);
     }
@@ -397,7 +397,7 @@ bool AnnotationCoder::Run() {
         for (std::size_t i = 0; i < districts.size(); ++i) {
             meter.Step(static_cast<int>(i));
             ads_name district{};
-            if (acdbGetAdsName(district, districts[i]) != Acad::eOk)
+            if (!drawingutil::NameOf(districts[i], district))
                 continue;
             std::string code = Text(district, "DJZQBM");
             // One selection serves the prefix and the recoding while the view stays the same.
@@ -441,7 +441,7 @@ bool AnnotationCoder::Run() {
                 chosen = 0;
         }
         ads_name district{};
-        if (acdbGetAdsName(district, districts[chosen]) == Acad::eOk) {
+        if (drawingutil::NameOf(districts[chosen], district)) {
             std::string code = Text(district, "DJZQBM");
             CodeDistrictFeatures(outside.set, counters[chosen], code);
             FindSegmentPrefix(districts[chosen]);
@@ -502,7 +502,7 @@ void AnnotationCoder::NumberHouses() {
         int number = 1;
         for (AcDbObjectId id : inside) {
             ads_name member{};
-            if (acdbGetAdsName(member, id) != Acad::eOk || !houses.Holds(id))
+            if (!drawingutil::NameOf(id, member) || !houses.Holds(id))
                 continue;
             std::string houseNumber = HouseNumber(number);
             ++number;

@@ -89,7 +89,7 @@ std::string ReadCode(AcDbObjectId id) {
 
 void WriteLineCode(AcDbObjectId vertex, const std::string& code, std::int32_t number) {
     ads_name name{};
-    if (acdbGetAdsName(name, vertex) != Acad::eOk)
+    if (!drawingutil::NameOf(vertex, name))
         return;
     SetXDataPair(name, kLineCodeApp, kXDataString, code.c_str(), kLineNumberApp, kXDataLong,
                  std::to_string(number).c_str());
@@ -254,7 +254,7 @@ void BoundaryLineCoder::FindNeighbour(AcDbObjectId parcel, const AcGePoint2d& po
     SelectAround(point, parcel, found);
     for (AcDbObjectId id : found) {
         ads_name member{};
-        if (id == parcel || acdbGetAdsName(member, id) != Acad::eOk)
+        if (id == parcel || !drawingutil::NameOf(id, member))
             continue;
         const Neighbour& outline = NeighbourNamed(member);
         ParcelSegment other;
@@ -451,7 +451,7 @@ void BoundaryLineCoder::CodeLinePoints() {
                 return true;
             }
             ads_name name{};
-            if (acdbGetAdsName(name, point.id) == Acad::eOk) {
+            if (drawingutil::NameOf(point.id, name)) {
                 SetXData(name, kLineCodeApp, kXDataString, code.c_str());
                 point.coded = true;
             }

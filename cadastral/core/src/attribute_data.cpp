@@ -253,7 +253,7 @@ bool WriteEntityBasePoint(const ads_name entity, const AcGePoint3d& point) {
 
 bool GetEntityLayerName(AcDbObjectId id, std::string& layer) {
     ads_name entity;
-    if (acdbGetAdsName(entity, id) != Acad::eOk)
+    if (!drawingutil::NameOf(id, entity))
         return false;
     Chain list(acdbEntGet(entity));
     for (const resbuf* rb = list.get(); rb != nullptr; rb = rb->rbnext) {
@@ -272,7 +272,7 @@ Acad::ErrorStatus OpenGroup(AcDbGroup*& group, AcDbObjectId id, AcDb::OpenMode m
 bool ReadGroupMembers(AcDbObjectId entity, AcDbObjectIdArray& members) {
     ads_name name;
     AcDbObjectId groupId;
-    if (acdbGetAdsName(name, entity) != Acad::eOk || !FindEntityGroup(name, groupId))
+    if (!drawingutil::NameOf(entity, name) || !FindEntityGroup(name, groupId))
         return false;
     AcDbGroup* group = nullptr;
     if (acdbOpenObject(group, groupId, AcDb::kForRead) != Acad::eOk)
@@ -421,7 +421,7 @@ EntityRef::EntityRef(const ads_name entity) { ads_name_set(entity, name_); }
 AcDbObjectId EntityRef::id() {
     if (!looked_) {
         looked_ = true;
-        if (acdbGetObjectId(id_, name_) != Acad::eOk)
+        if (!drawingutil::IdOfName(name_, id_))
             id_ = AcDbObjectId();
     }
     return id_;

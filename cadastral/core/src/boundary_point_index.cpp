@@ -128,7 +128,7 @@ BoundaryPointIndex::BoundaryPointIndex() {
         Point point;
         if (found != code || !GetBoundaryPointCenter(entity, point.centre))
             continue;
-        if (acdbGetObjectId(point.id, entity) != Acad::eOk || point.id.isNull())
+        if (!drawingutil::IdOfName(entity, point.id))
             continue;
         points->push_back(point);
     }

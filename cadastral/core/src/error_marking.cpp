@@ -3,6 +3,7 @@
 #include "cadastral/entity_selection.h"
 #include "drawingutil/colors.h"
 #include "drawingutil/entity_xdata.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/layers.h"
 #include "drawingutil/selection_set.h"
 #include "platform/cad/ads_entity.h"
@@ -13,7 +14,7 @@ void MarkErrorEntity(AcDbObjectId id) {
     // The code is item 0 of the feature data, a string; an item of another kind there is retyped.
     WriteEntityXData(id, "MIRET", kErrorMarkerCode, 0, 0, false, true, false);
     ads_name name;
-    if (acdbGetAdsName(name, id) != Acad::eOk)
+    if (!drawingutil::NameOf(id, name))
         return;
     SetEntityLayer(name, kErrorLayer);
     SetEntityColorIndex(name, kErrorColorIndex);

@@ -51,7 +51,7 @@ bool PickEntityByCodePrefix(const char* promptName, const char* codePrefix, ads_
     for (int j = 0; j < members.length(); ++j) {
         AcDbObjectId id = members[j];
         ads_name member;
-        if (acdbGetAdsName(member, id) == Acad::eOk && QualifiesByPrefix(member, prefix)) {
+        if (drawingutil::NameOf(id, member) && QualifiesByPrefix(member, prefix)) {
             ads_name_set(member, entity);
             return true;
         }

@@ -215,7 +215,7 @@ void BoundaryLinesOf(const AcGePoint2dArray& outline, const AcGePoint2dArray& bo
 bool CollectParcelBoundary(AcDbObjectId parcel, AcDbObjectIdArray& vertexIds, AcGePoint2dArray& points,
                            AcGeDoubleArray& lengths, int orientation, const BoundaryPointIndex* index) {
     ads_name name;
-    if (acdbGetAdsName(name, parcel) != Acad::eOk)
+    if (!drawingutil::NameOf(parcel, name))
         return false;
     std::optional<BoundaryPointIndex> own;
     if (index == nullptr)
@@ -304,7 +304,7 @@ bool ReadTurnedParcel(AcDbObjectId parcel, const BoundaryPointIndex& index, Turn
     turned.secondClassPoints.setLogicalLength(0);
     ads_name name;
     AcGePoint2dArray raw;
-    if (acdbGetAdsName(name, parcel) != Acad::eOk || !ReadPoints(name, raw))
+    if (!drawingutil::NameOf(parcel, name) || !ReadPoints(name, raw))
         return false;
     // The turn TurnToFirstBoundaryVertex makes, from the points read: a closed parcel starting at
     // its first boundary vertex.

@@ -1,6 +1,7 @@
 #include "cadastral/toolkit_text.h"
 
 #include "cadastral/settings.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/layers.h"
 #include "drawingutil/text_entities.h"
 #include "platform/cad/ads_entity.h"
@@ -18,7 +19,7 @@ AcDbObjectId CreateText(const AcGePoint3d& position, const char* text, const cha
 
 void PlaceText(AcDbObjectId text, const char* layer, AcDbGroup* group) {
     ads_name name;
-    if (acdbGetAdsName(name, text) == Acad::eOk)
+    if (drawingutil::NameOf(text, name))
         SetEntityLayer(name, layer);
     if (group != nullptr)
         group->append(text);

@@ -15,7 +15,7 @@ namespace {
 
 bool Write(const ads_name entity, const char* application, const resbuf& value, bool append, int n) {
     AcDbObjectId id;
-    if (acdbGetObjectId(id, entity) != Acad::eOk || id.isNull()) {
+    if (!drawingutil::IdOfName(entity, id)) {
         acutPrintf("\n无增加扩展数据的实体!");
         return false;
     }
@@ -33,7 +33,7 @@ bool WriteText(const ads_name entity, const char* application, const char* value
 
 bool ReadXDataItem(const ads_name entity, const char* application, XDataItemValue& value, int n) {
     AcDbObjectId id;
-    if (acdbGetObjectId(id, entity) != Acad::eOk || id.isNull()) {
+    if (!drawingutil::IdOfName(entity, id)) {
         acutPrintf("\n无增加扩展数据的实体!");
         return false;
     }

@@ -8,6 +8,7 @@
 #include "cadastral/feature_picking.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/polygon_selection.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_entity.h"
@@ -111,7 +112,7 @@ TableOutcome WriteFwReZj(CRelationExport& context, const BoundaryPointIndex&) {
         for (int i = 0; i < members.length(); ++i) {
             const AcDbObjectId member = members[i];
             ads_name entity;
-            if (!IsText(member) || acdbGetAdsName(entity, member) != Acad::eOk)
+            if (!IsText(member) || !drawingutil::NameOf(member, entity))
                 continue;
             table.Row({{"FWDM", code}, {"ZJDM", Attribute(member, "ZJDM")}});
             if (!context.wholeDrawing)

@@ -20,6 +20,7 @@
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/file_names.h"
 #include "drawingutil/handle_keys.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/progress_scope.h"
@@ -144,7 +145,7 @@ std::string PackageName() {
         ads_name boundary;
         AcGePoint2dArray ring;
         Selection inside;
-        if (acdbGetAdsName(boundary, id) == Acad::eOk && GetCurvePoints(boundary, ring, 0) &&
+        if (drawingutil::NameOf(id, boundary) && GetCurvePoints(boundary, ring, 0) &&
             SelectByPolygon(ring, "WP", inside.Fill(), 0.0)) {
             for (int i = 0; i < inside.Length() && pair.empty(); ++i) {
                 ads_name entity;
@@ -215,7 +216,7 @@ void CollectParcelPoints(CRelationExport& context, const BoundaryPointIndex& ind
     HandleSet seen;
     for (const CRelationExport::Parcel& parcel : context.parcels) {
         ads_name curve;
-        if (acdbGetAdsName(curve, parcel.id) != Acad::eOk)
+        if (!drawingutil::NameOf(parcel.id, curve))
             continue;
         AcGePoint2dArray secondPoints, points;
         AcDbObjectIdArray secondIds, ids;
@@ -389,7 +390,7 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
             for (int i = context.boundaryPoints.length() - 1; i >= 0; --i) {
                 ads_name entity;
                 long number = 0;
-                if (acdbGetAdsName(entity, context.boundaryPoints[i]) == Acad::eOk)
+                if (drawingutil::NameOf(context.boundaryPoints[i], entity))
                     GetXDataLong(entity, "JZDH", number);
                 numbered.emplace_back(static_cast<std::int32_t>(number), context.boundaryPoints[i]);
             }
@@ -412,7 +413,7 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
                         continue;
                     object->close();
                     // An entity listed twice stays once: the set keeps each member once.
-                    if (acdbGetAdsName(entity, id) != Acad::eOk)
+                    if (!drawingutil::NameOf(id, entity))
                         continue;
                     if (!made) {
                         made = acedSSAdd(entity, nullptr, chosen.Fill()) == RTNORM;

@@ -5,6 +5,7 @@
 
 #include "cadastral/attribute_data.h"
 #include "cadastral/parcel_boundary.h"
+#include "drawingutil/host_objects.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_text.h"
 #include "platform/text/gbk.h"
@@ -63,7 +64,7 @@ TableOutcome WriteJzxReJzd(CRelationExport& context, const BoundaryPointIndex& i
         std::vector<Note> notes;
         for (AcDbObjectId member : ReadParcelNotes(context, parcel.id).lineNotes) {
             ads_name entity;
-            if (acdbGetAdsName(entity, member) != Acad::eOk)
+            if (!drawingutil::NameOf(member, entity))
                 continue;
             Note note;
             note.id = member;

@@ -4,6 +4,7 @@
 
 #include "cadastral/attribute_data.h"
 #include "cadastral/parcel_boundary.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/point_rings.h"
 #include "platform/cad/ads_entity.h"
 #include "relation_table_parts.h"
@@ -106,7 +107,7 @@ const ParcelLineCache::Entry& ReadParcelNotes(CRelationExport& context, AcDbObje
     for (int i = 0; i < members.length(); ++i) {
         const AcDbObjectId member = members[i];
         ads_name name;
-        if (!ReadTextCode(member, code) || acdbGetAdsName(name, member) != Acad::eOk)
+        if (!ReadTextCode(member, code) || !drawingutil::NameOf(member, name))
             continue;
         if (code == kLineNoteCode)
             entry.lineNotes.push_back(member);

@@ -6,6 +6,7 @@
 #include "cadastral/config_tables.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/layers.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/xdata_items.h"
@@ -95,7 +96,7 @@ bool IsHouseCode(const std::string& code) {
 // The parcel's outline, for selecting what lies in it.
 bool Outline(AcDbObjectId parcel, AcGePoint2dArray& points) {
     ads_name name;
-    return acdbGetAdsName(name, parcel) == Acad::eOk && GetCurvePoints(name, points, 0) && points.length() >= 3;
+    return drawingutil::NameOf(parcel, name) && GetCurvePoints(name, points, 0) && points.length() >= 3;
 }
 
 }  // namespace relation_parts

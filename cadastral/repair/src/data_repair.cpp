@@ -38,7 +38,7 @@ bool ConvertFractionLine(AcDbObjectId lineId, double height) {
     AcDbGroup* group = nullptr;
     ads_name name;
     AcDbObjectId groupId;
-    if (acdbGetAdsName(name, lineId) == Acad::eOk && FindEntityGroup(name, groupId) &&
+    if (drawingutil::NameOf(lineId, name) && FindEntityGroup(name, groupId) &&
         acdbOpenObject(group, groupId, AcDb::kForWrite) != Acad::eOk)
         group = nullptr;
     AcDbLine* line = nullptr;
@@ -115,7 +115,7 @@ void FENSHUXIAN() {
         progress.Step(static_cast<int>(i));
         ads_name line;
         AcDbObjectId id;
-        if (acedSSName(lines, i, line) != RTNORM || !IsNoteLine(line) || acdbGetObjectId(id, line) != Acad::eOk)
+        if (acedSSName(lines, i, line) != RTNORM || !IsNoteLine(line) || !drawingutil::IdOfName(line, id))
             continue;
         if (ConvertFractionLine(id, 2 * h))
             ++converted;

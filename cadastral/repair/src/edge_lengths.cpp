@@ -313,7 +313,7 @@ void EraseGroupEdgeLengths(AcDbGroup* group) {
     for (int m = 0; m < members.length(); ++m) {
         const AcDbObjectId member = members[m];
         ads_name name;
-        if (acdbGetAdsName(name, member) != Acad::eOk)
+        if (!drawingutil::NameOf(member, name))
             continue;
         GetEntityCode(name, code);
         if (code != kEdgeLengthCode)
@@ -378,7 +378,7 @@ void drawzdlen() {
         AcDbObjectId id = parcels[j];
         SetEdgeLengthLayer("ZJ");
         ads_name parcel;
-        if (acdbGetAdsName(parcel, id) != Acad::eOk)
+        if (!drawingutil::NameOf(id, parcel))
             continue;
         AcDbObjectId groupId;
         if (!CreateEntityGroup(parcel, groupId))

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cadastral/region_selection.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/selection_reach.h"
 #include "drawingutil/selection_set.h"
 #include "drawingutil/view_window.h"
@@ -47,7 +48,7 @@ void FusableOutlines::Read(FusableOutline& outline) const {
     ads_name name;
     outline.points.clear();
     outline.bulges.clear();
-    outline.readable = acdbGetAdsName(name, outline.id) == Acad::eOk &&
+    outline.readable = drawingutil::NameOf(outline.id, name) &&
                        geometry::ReadEntityVerticesByName(name, outline.points, outline.bulges) &&
                        !outline.points.empty();
     outline.box =

@@ -201,7 +201,7 @@ void VisitVertex(FusionRun& run, AcDbObjectId self, int index, const Point2d& v,
     for (int i = 0; i < count; ++i) {
         ads_name entity;
         AcDbObjectId id;
-        if (!window.At(i, entity) || acdbGetObjectId(id, entity) != Acad::eOk)
+        if (!window.At(i, entity) || !drawingutil::IdOfName(entity, id))
             continue;
         if (id == self) {
             if (run.visitedTakesPart)
@@ -311,7 +311,7 @@ void RunFusion(FusionRun& run, const char* visitedFilterText) {
         progress.Step(i);
         ads_name entity;
         AcDbObjectId id;
-        if (!polygons.At(i, entity) || acdbGetObjectId(id, entity) != Acad::eOk)
+        if (!polygons.At(i, entity) || !drawingutil::IdOfName(entity, id))
             continue;
         // A polygon no window would select (on a layer turned off, say) has its vertices visited
         // through the host, which counts what the window holds.

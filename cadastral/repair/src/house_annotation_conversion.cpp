@@ -140,7 +140,7 @@ void ScanGroup(const AcDbGroup* group, const std::vector<StructureWord>& table, 
     std::string code, text;
     for (int i = 0; i < members.length(); ++i) {
         ads_name member;
-        if (members[i] == plan.id || acdbGetAdsName(member, members[i]) != Acad::eOk)
+        if (members[i] == plan.id || !drawingutil::NameOf(members[i], member))
             continue;
         GetEntityCode(member, code);
         const int kind = AnnotationKind(code);
@@ -221,7 +221,7 @@ void AddToGroup(AcDbGroup* group, AcDbObjectId id) {
 // False when the house's group can be neither found nor made.
 bool ConvertHouse(const HousePlan& plan, double h) {
     ads_name house;
-    if (acdbGetAdsName(house, plan.id) != Acad::eOk)
+    if (!drawingutil::NameOf(plan.id, house))
         return true;
     AcDbObjectId groupId = plan.group;
     if (groupId.isNull() && !CreateEntityGroup(house, groupId))

@@ -79,7 +79,7 @@ Dialogue NamedDialogue(const char* className) {
 
 void RenewEdgeLengths(AcDbObjectId id, double h) {
     ads_name parcel;
-    if (acdbGetAdsName(parcel, id) != Acad::eOk)
+    if (!drawingutil::NameOf(id, parcel))
         return;
     AcDbObjectId groupId;
     const bool hadGroup = FindEntityGroup(parcel, groupId);

@@ -136,7 +136,7 @@ bool PickThroughHost(const resbuf* filter, const char* codePatterns, const AcGeP
     return ChooseSnapPoint(
         near.Length(), v, low, high, snapped,
         [&](int k, SnapPick& point) {
-            return near.At(k, point.name) && acdbGetObjectId(point.id, point.name) == Acad::eOk &&
+            return near.At(k, point.name) && drawingutil::IdOfName(point.name, point.id) &&
                    ReadEntityBasePoint(point.name, point.at);
         },
         pick);
@@ -156,7 +156,7 @@ bool PickAmongTargets(const SnapTargets& targets, const AcGePoint3d& low, const 
             const SnapTarget& target = targets.At(selected[static_cast<std::size_t>(k)]);
             point.id = target.id;
             point.at = target.base;
-            return acdbGetAdsName(point.name, target.id) == Acad::eOk;
+            return drawingutil::NameOf(target.id, point.name);
         },
         pick);
 }
@@ -179,7 +179,7 @@ public:
             return false;
         entry->taken = true;
         pick = entry->point;
-        return acdbGetAdsName(pick.name, pick.id) == Acad::eOk;
+        return drawingutil::NameOf(pick.id, pick.name);
     }
 
 private:
@@ -266,7 +266,7 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
         ads_name line;
         geometry::PointList vertices;
         if (lines[static_cast<std::size_t>(i)].isNull() ||
-            acdbGetAdsName(line, lines[static_cast<std::size_t>(i)]) != Acad::eOk ||
+            !drawingutil::NameOf(lines[static_cast<std::size_t>(i)], line) ||
             !geometry::ReadEntityPointsByName(line, vertices))
             continue;
         for (const Point2d& v : vertices)

@@ -247,7 +247,7 @@ void PrecisionCorrector::RoundBlockReference(AcDbObjectId id, int& changes, ads_
     reference->close();
     if (Same(layer.c_str(), "KZD")) {
         ads_name entity;
-        if (acdbGetAdsName(entity, id) == Acad::eOk)
+        if (drawingutil::NameOf(id, entity))
             acedSSAdd(entity, controlPoints, controlPoints);
     }
 }
