@@ -58,9 +58,6 @@ constexpr double kCellsPerWindow = 128.0;
 
 bool IsFrameVertex(AcDb::Vertex2dType type) { return type == AcDb::k2dVertex || type == AcDb::k2dSplineCtlVertex; }
 
-std::uint64_t CellKey(long long cx, long long cy) {
-    return (static_cast<std::uint64_t>(cx) << 32) ^ (static_cast<std::uint64_t>(cy) & 0xffffffffULL);
-}
 long long CellOf(double v) { return geometry::CellIndex(v, kCell); }
 
 // The rows of cells of column cx that may hold a point within reach of the segment: those
@@ -351,7 +348,7 @@ void BoundaryLineCoder::ReadLinePoints() {
         if (!point)
             continue;
         AcGePoint3d at = point->position();
-        cells_[CellKey(CellOf(at.x), CellOf(at.y))].push_back(points_.size());
+        cells_[geometry::ExactCellKey(CellOf(at.x), CellOf(at.y))].push_back(points_.size());
         points_.push_back({id, at, false});
     }
     // Most cells a segment crosses hold no point: one bit a cell, a few times more bits than
@@ -472,7 +469,7 @@ void BoundaryLineCoder::CodeLinePoints() {
         for (long long cx = x0; cx <= x1; ++cx) {
             const auto [r0, r1] = RowsNearSegment(segment.start, segment.end, cx, y0, y1);
             for (long long cy = r0; cy <= r1; ++cy) {
-                const std::uint64_t key = CellKey(cx, cy);
+                const std::uint64_t key = geometry::ExactCellKey(cx, cy);
                 if (!MayHoldPoints(key))
                     continue;
                 auto cell = cells_.find(key);

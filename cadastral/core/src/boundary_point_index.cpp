@@ -13,6 +13,7 @@
 #include "drawingutil/host_objects.h"
 #include "drawingutil/layers.h"
 #include "drawingutil/selection_set.h"
+#include "geometry/cell_grid.h"
 #include "platform/cad/db_entity.h"
 #include "platform/cad/selection.h"
 #include "platform/text/gbk.h"
@@ -27,10 +28,6 @@ using drawingutil::SelectionSet;
 // that a cell holds a handful of points.
 constexpr double kCell = 1.0;
 
-std::uint64_t CellKey(std::int64_t cx, std::int64_t cy) {
-    return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xffffffff);
-}
-
 }  // namespace
 
 BoundaryPointIndex::Grid::Grid(std::vector<Point> points) : points_(std::move(points)) {
@@ -39,7 +36,7 @@ BoundaryPointIndex::Grid::Grid(std::vector<Point> points) : points_(std::move(po
         const AcGePoint2d& centre = points_[rank].centre;
         auto cx = static_cast<std::int64_t>(std::floor(centre.x / kCell));
         auto cy = static_cast<std::int64_t>(std::floor(centre.y / kCell));
-        cells_.push_back({CellKey(cx, cy), static_cast<std::uint32_t>(rank)});
+        cells_.push_back({geometry::ExactCellKey(cx, cy), static_cast<std::uint32_t>(rank)});
     }
     std::sort(cells_.begin(), cells_.end(),
               [](const Entry& a, const Entry& b) { return a.cell != b.cell ? a.cell < b.cell : a.rank < b.rank; });
@@ -77,7 +74,7 @@ const BoundaryPointIndex::Point* BoundaryPointIndex::Grid::Find(const AcGePoint2
     auto y1 = static_cast<std::int64_t>(std::floor((at.y + kPointTolerance) / kCell));
     for (std::int64_t cx = x0; cx <= x1; ++cx)
         for (std::int64_t cy = y0; cy <= y1; ++cy) {
-            const Slot& slot = slots_[SlotOf(CellKey(cx, cy))];
+            const Slot& slot = slots_[SlotOf(geometry::ExactCellKey(cx, cy))];
             // A cell's points come in drawing order: the first one near enough is its best.
             for (std::uint32_t i = slot.begin; i < slot.end; ++i) {
                 const Entry& entry = cells_[i];

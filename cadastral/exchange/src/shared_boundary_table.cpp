@@ -13,6 +13,7 @@
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/point_rings.h"
+#include "geometry/cell_grid.h"
 #include "platform/cad/db_polyline.h"
 #include "platform/cad/resbuf.h"
 #include "platform/text/gbk.h"
@@ -39,7 +40,7 @@ double PieceLength(const AcGePoint2dArray& piece) {
 std::uint64_t CellKey(const AcGePoint2d& p, int dx, int dy) {
     const auto cx = static_cast<std::int64_t>(std::floor(p.x / kCell)) + dx;
     const auto cy = static_cast<std::int64_t>(std::floor(p.y / kCell)) + dy;
-    return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xffffffff);
+    return geometry::ExactCellKey(cx, cy);
 }
 
 // The first entry of each cell that has one: an open-addressed table, as most look-ups are of
