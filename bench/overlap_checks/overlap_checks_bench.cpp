@@ -12,9 +12,9 @@
 
 #include "cadastral/config_tables.h"
 #include "cadastral/overlap_checks.h"
-#include "geometry/curve_boolean.h"
-#include "geometry/curve_vertex_readers.h"
 #include "geometry/ring_relation.h"
+#include "geometry_host/curve_boolean.h"
+#include "geometry_host/curve_vertex_readers.h"
 #include "makedrawing/town_drawing.h"
 #include "makedrawing/town_plan.h"
 #include "platform/cad/command_processor.h"

@@ -18,9 +18,9 @@
 #include "drawingutil/progress_scope.h"
 #include "drawingutil/zoom.h"
 #include "geometry/bulge_polyline.h"
-#include "geometry/curve_vertex_readers.h"
 #include "geometry/gap_distances.h"
-#include "geometry/polyline_closed_flag.h"
+#include "geometry_host/curve_vertex_readers.h"
+#include "geometry_host/polyline_closed_flag.h"
 #include "platform/cad/ads_units.h"
 #include "platform/cad/prompts.h"
 

@@ -13,7 +13,7 @@
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/progress_scope.h"
 #include "drawingutil/zoom.h"
-#include "geometry/curve_boolean.h"
+#include "geometry_host/curve_boolean.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_entity.h"
 #include "platform/cad/prompts.h"

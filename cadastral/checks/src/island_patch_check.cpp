@@ -6,8 +6,8 @@
 #include "cadastral/region_selection.h"
 #include "check_steps.h"
 #include "drawingutil/progress_scope.h"
-#include "geometry/curve_vertex_readers.h"
-#include "geometry/polygon_relation.h"
+#include "geometry_host/curve_vertex_readers.h"
+#include "geometry_host/polygon_relation.h"
 
 namespace cadastral {
 

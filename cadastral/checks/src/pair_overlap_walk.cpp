@@ -9,10 +9,10 @@
 #include "drawingutil/host_objects.h"
 #include "drawingutil/progress_scope.h"
 #include "drawingutil/zoom.h"
-#include "geometry/curve_vertex_readers.h"
 #include "geometry/point_segment_tests.h"
-#include "geometry/polygon_relation.h"
 #include "geometry/retraced_rings.h"
+#include "geometry_host/curve_vertex_readers.h"
+#include "geometry_host/polygon_relation.h"
 #include "platform/cad/db_curve.h"
 #include "platform/cad/prompts.h"
 

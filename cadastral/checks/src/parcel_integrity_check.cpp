@@ -22,7 +22,7 @@
 #include "drawingutil/zoom.h"
 #include "entity_attributes.h"
 #include "geometry/point2d.h"
-#include "geometry/point_list_offset.h"
+#include "geometry_host/point_list_offset.h"
 #include "parcel_houses.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_object.h"

@@ -16,7 +16,7 @@
 #include "cadastral/gap_fusion.h"
 #include "drawingutil/coded_entities.h"
 #include "geometry/bulge_polyline.h"
-#include "geometry/curve_vertex_readers.h"
+#include "geometry_host/curve_vertex_readers.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_block_table_record.h"

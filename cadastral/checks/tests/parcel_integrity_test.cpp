@@ -24,7 +24,7 @@
 #include "drawingutil/view_window.h"
 #include "drawingutil/zoom.h"
 #include "entity_attributes.h"
-#include "geometry/point_list_offset.h"
+#include "geometry_host/point_list_offset.h"
 #include "parcel_houses.h"
 #include "parcel_scene.h"
 #include "platform/cad/command_processor.h"

@@ -14,7 +14,7 @@
 #include "drawingutil/groups.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/layers.h"
-#include "geometry/curve_vertex_readers.h"
+#include "geometry_host/curve_vertex_readers.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_database.h"

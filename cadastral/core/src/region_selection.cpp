@@ -6,7 +6,7 @@
 #include "cadastral/entity_selection.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/zoom.h"
-#include "geometry/point_list_offset.h"
+#include "geometry_host/point_list_offset.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 

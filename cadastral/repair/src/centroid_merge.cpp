@@ -5,8 +5,8 @@
 
 #include "drawingutil/host_objects.h"
 #include "fusion_parts.h"
-#include "geometry/curve_vertex_editing.h"
 #include "geometry/gap_distances.h"
+#include "geometry_host/curve_vertex_editing.h"
 
 namespace cadastral {
 using namespace fusion_parts;

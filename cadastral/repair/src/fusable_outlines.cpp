@@ -8,8 +8,8 @@
 #include "drawingutil/selection_reach.h"
 #include "drawingutil/selection_set.h"
 #include "drawingutil/view_window.h"
-#include "geometry/curve_vertex_readers.h"
-#include "geometry/polyline_closed_flag.h"
+#include "geometry_host/curve_vertex_readers.h"
+#include "geometry_host/polyline_closed_flag.h"
 #include "platform/cad/ads_entity.h"
 #include "sight_check.h"
 

@@ -17,7 +17,7 @@
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/groups.h"
-#include "geometry/curve_vertex_readers.h"
+#include "geometry_host/curve_vertex_readers.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_block_table_record.h"

@@ -18,7 +18,7 @@
 #include "drawingutil/host_objects.h"
 #include "drawingutil/text_entities.h"
 #include "drawingutil/zoom.h"
-#include "geometry/curve_vertex_readers.h"
+#include "geometry_host/curve_vertex_readers.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_circle.h"

@@ -11,7 +11,7 @@
 #include "cadastral/merge_commands.h"
 #include "drawingutil/coded_entities.h"
 #include "drawingutil/entity_xdata.h"
-#include "geometry/curve_vertex_readers.h"
+#include "geometry_host/curve_vertex_readers.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"

@@ -1,4 +1,4 @@
-#include "geometry/curve_boolean.h"
+#include "geometry_host/curve_boolean.h"
 
 #include <cmath>
 #include <memory>
@@ -8,9 +8,9 @@
 #include "drawingutil/host_objects.h"
 #include "geometry/bulge_polygon.h"
 #include "geometry/bulge_polyline.h"
-#include "geometry/curve_vertex_readers.h"
 #include "geometry/point_in_arc_ring.h"
 #include "geometry/ring_overlay.h"
+#include "geometry_host/curve_vertex_readers.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_circle.h"
 #include "platform/cad/db_ellipse.h"

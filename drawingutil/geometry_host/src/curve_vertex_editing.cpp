@@ -1,4 +1,4 @@
-#include "geometry/curve_vertex_editing.h"
+#include "geometry_host/curve_vertex_editing.h"
 
 #include <cmath>
 #include <memory>
@@ -6,8 +6,8 @@
 
 #include "drawingutil/host_objects.h"
 #include "geometry/bulge_polyline.h"
-#include "geometry/curve_vertex_readers.h"
 #include "geometry/vertex_cleanup.h"
+#include "geometry_host/curve_vertex_readers.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_line.h"
 #include "platform/cad/db_object_iterator.h"

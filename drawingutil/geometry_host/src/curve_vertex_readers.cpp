@@ -1,4 +1,4 @@
-#include "geometry/curve_vertex_readers.h"
+#include "geometry_host/curve_vertex_readers.h"
 
 #include <memory>
 

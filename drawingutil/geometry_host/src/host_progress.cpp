@@ -1,4 +1,4 @@
-#include "geometry/host_progress.h"
+#include "geometry_host/host_progress.h"
 
 #include "drawingutil/message_pump.h"
 #include "platform/cad/progress_meter.h"

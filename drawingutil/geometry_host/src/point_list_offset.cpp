@@ -1,4 +1,4 @@
-#include "geometry/point_list_offset.h"
+#include "geometry_host/point_list_offset.h"
 
 #include <cmath>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "geometry/polygon_relation.h"
+#include "geometry_host/polygon_relation.h"
 
 #include <cmath>
 
 #include "drawingutil/entity_extents.h"
 #include "drawingutil/host_objects.h"
-#include "geometry/curve_vertex_readers.h"
+#include "geometry_host/curve_vertex_readers.h"
 
 namespace geometry {
 namespace {

@@ -1,4 +1,4 @@
-#include "geometry/polyline_closed_flag.h"
+#include "geometry_host/polyline_closed_flag.h"
 
 #include "drawingutil/host_objects.h"
 #include "platform/cad/ads_entity.h"

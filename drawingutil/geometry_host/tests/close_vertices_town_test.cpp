@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "geometry/curve_vertex_editing.h"
+#include "geometry_host/curve_vertex_editing.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_database.h"

@@ -1,7 +1,7 @@
 // The overlay of two curves of a drawing: the shapes people draw (squares, a house flush with its
 // parcel, arcs and circles) with areas worked out by hand, and random pairs at survey coordinates
 // against GEOS.
-#include "geometry/curve_boolean.h"
+#include "geometry_host/curve_boolean.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <numbers>
 #include <random>
 
-#include "geometry/curve_vertex_readers.h"
+#include "geometry_host/curve_vertex_readers.h"
 #include "geos_reference.h"
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_circle.h"

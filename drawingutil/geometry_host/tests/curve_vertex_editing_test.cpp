@@ -3,10 +3,10 @@
 #include <cmath>
 #include <memory>
 
-#include "geometry/curve_vertex_editing.h"
-#include "geometry/curve_vertex_readers.h"
-#include "geometry/polygon_relation.h"
 #include "geometry/vertex_cleanup.h"
+#include "geometry_host/curve_vertex_editing.h"
+#include "geometry_host/curve_vertex_readers.h"
+#include "geometry_host/polygon_relation.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_block_table_record.h"

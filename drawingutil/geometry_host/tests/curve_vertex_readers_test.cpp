@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "geometry/curve_vertex_readers.h"
+#include "geometry_host/curve_vertex_readers.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/db_arc.h"

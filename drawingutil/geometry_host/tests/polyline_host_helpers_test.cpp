@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "geometry/point_list_offset.h"
-#include "geometry/polyline_closed_flag.h"
+#include "geometry_host/point_list_offset.h"
+#include "geometry_host/polyline_closed_flag.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_circle.h"
