@@ -44,12 +44,6 @@ std::string ReadItem(AcDbObjectId id, const char* application, int kind, int ind
     return text;
 }
 
-std::string CodeOf(const ads_name entity) {
-    std::string code;
-    GetEntityCode(entity, code);
-    return code;
-}
-
 // Module-wide: the mode SelEnts offers next.
 int selectionMode = 1;
 
@@ -92,7 +86,11 @@ void TopoTest() {
             continue;
         const std::string string = text->textStringConst();
         text->close();
-        if (string == "—" && CodeOf(entity).rfind("141", 0) == 0)
+        if (string != "—")
+            continue;
+        std::string code;
+        GetEntityCode(entity, code);
+        if (code.rfind("141", 0) == 0)
             ReportEntityIdToBrowser(kShpNoteTitle, string.c_str(), id);
     }
     ShowBrowser();
@@ -277,7 +275,11 @@ void CheckParcelVertex() {
         PumpMessages();
         ads_name parcel;
         AcDbObjectId id;
-        if (!parcels.At(i, parcel, id) || CodeOf(parcel) != kParcelCode)
+        if (!parcels.At(i, parcel, id))
+            continue;
+        std::string code;
+        GetEntityCode(parcel, code);
+        if (code != kParcelCode)
             continue;
         AcGePoint2dArray secondClass, boundary, vertices;
         AcDbObjectIdArray secondIds, boundaryIds;
@@ -330,7 +332,11 @@ void CheckJzxAndGd() {
         progress.Step(i);
         ads_name entity;
         AcDbObjectId id;
-        if (!circles.At(i, entity, id) || CodeOf(entity) != kSecondClassPointCode)
+        if (!circles.At(i, entity, id))
+            continue;
+        std::string code;
+        GetEntityCode(entity, code);
+        if (code != kSecondClassPointCode)
             continue;
         AcDbCircle* circle = nullptr;
         if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk)
@@ -376,7 +382,11 @@ void ArrangeGDDM() {
     for (int i = 0, n = parcels.Length(); i < n; ++i) {
         ads_name parcel;
         AcDbObjectId id;
-        if (!parcels.At(i, parcel, id) || CodeOf(parcel) != kParcelCode)
+        if (!parcels.At(i, parcel, id))
+            continue;
+        std::string code;
+        GetEntityCode(parcel, code);
+        if (code != kParcelCode)
             continue;
         const std::string number = ReadItem(id, kApp, kXDataString, 1);
         if (number.size() != 13)

@@ -59,12 +59,6 @@ std::string Item(AcDbObjectId id, const char* application, int index) {
     return text;
 }
 
-std::string CodeOf(const ads_name entity) {
-    std::string code;
-    GetEntityCode(entity, code);
-    return code;
-}
-
 std::string TextOf(AcDbObjectId id) {
     std::string text;
     AcDbText* note = nullptr;
@@ -116,7 +110,8 @@ std::string PackageName() {
             AcDbObjectId id;
             if (!districts.At(i, entity, id))
                 continue;
-            const std::string code = CodeOf(entity);
+            std::string code;
+            GetEntityCode(entity, code);
             if (code == "323000" || code == "322000" || code == "321000")
                 found.emplace_back(code, id);
         }
@@ -150,7 +145,11 @@ std::string PackageName() {
             for (int i = 0; i < inside.Length() && pair.empty(); ++i) {
                 ads_name entity;
                 AcDbObjectId parcel;
-                if (!inside.At(i, entity, parcel) || CodeOf(entity) != kParcelCode)
+                if (!inside.At(i, entity, parcel))
+                    continue;
+                std::string code;
+                GetEntityCode(entity, code);
+                if (code != kParcelCode)
                     continue;
                 const std::string number = Item(parcel, kApp, 1);
                 if (number.size() == 13)
@@ -172,7 +171,11 @@ void TakeParcels(Selection& selection, CRelationExport& context) {
     for (int i = 0; i < selection.Length(); ++i) {
         ads_name entity;
         AcDbObjectId id;
-        if (!selection.At(i, entity, id) || CodeOf(entity) != kParcelCode)
+        if (!selection.At(i, entity, id))
+            continue;
+        std::string code;
+        GetEntityCode(entity, code);
+        if (code != kParcelCode)
             continue;
         std::string typeName;
         const std::string number = Item(id, kApp, 1);
@@ -444,10 +447,10 @@ bool ExportExchangePackage(CRelationExport& context, std::string& folder) {
                                 others.push_back({entity[0], entity[1]});
                             continue;
                         }
-                        std::string featureClass;
-                        if (FindCodeRecord(CodeOf(entity), featureClass) &&
-                            (featureClass == "QTT" || featureClass == "QTD" || featureClass == "QTX" ||
-                             featureClass == "QTM"))
+                        std::string code, featureClass;
+                        GetEntityCode(entity, code);
+                        if (FindCodeRecord(code, featureClass) && (featureClass == "QTT" || featureClass == "QTD" ||
+                                                                   featureClass == "QTX" || featureClass == "QTM"))
                             others.push_back({entity[0], entity[1]});
                     }
                     for (const auto& other : others) {
