@@ -7,6 +7,10 @@
 
 namespace platform::cad {
 
+namespace dxf_detail {
+thread_local std::string_view groupText;
+}
+
 namespace {
 // One line without its end (LF, CR LF or a lone CR at the end of the file).
 bool NextLine(std::string_view text, std::size_t& pos, std::string_view& line) {
@@ -53,6 +57,12 @@ std::size_t CountLineFeeds(std::string_view text) {
 
 bool SplitDxfGroups(std::string_view text, std::vector<DxfGroup>& groups, std::string& error) {
     groups.clear();
+    // A group keeps where its value starts as four bytes.
+    if (text.size() >= DxfGroup::kEofValue) {
+        error = "line 1: the file is too large to be read (4 GiB at most)";
+        return false;
+    }
+    const char* const start = text.data();
     // Two lines a group: counting them first spares growing a vector of millions of groups.
     groups.reserve(CountLineFeeds(text) / 2 + 1);
     // A UTF-8 byte-order mark some editors put in front is not part of the first code.
@@ -83,16 +93,11 @@ bool SplitDxfGroups(std::string_view text, std::vector<DxfGroup>& groups, std::s
         std::string_view value = TrimDxfValue(valueLine);
         while (!value.empty() && value.back() == '\x1A')
             value.remove_suffix(1);
-        if (valueLine.size() > UINT32_MAX) {
-            error = "line " + std::to_string(line + 1) + ": the value of group code " + std::to_string(code) +
-                    " is too long";
-            return false;
-        }
         if (code == 0 && value == "EOF") {
-            groups.emplace_back(code, value);
+            groups.emplace_back(code, DxfGroup::kEofValue);
             break;
         }
-        groups.emplace_back(code, valueLine);
+        groups.emplace_back(code, static_cast<std::uint32_t>(valueLine.data() - start));
         ++line;
     }
     return true;

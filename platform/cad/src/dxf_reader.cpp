@@ -1291,6 +1291,7 @@ bool ReadDxf(std::string_view text, AcDbDatabase& db, std::string& error, std::v
         error = "line 1: binary DXF files are not read; save the drawing as ASCII DXF";
         return false;
     }
+    DxfGroupText groupText(text);
     std::vector<DxfGroup> groups;
     if (!SplitDxfGroups(text, groups, error))
         return false;

@@ -13,21 +13,47 @@
 
 namespace platform::cad {
 
-// Sixteen bytes: a large drawing has tens of millions of groups, and every byte of them is
-// memory the read has to clear and fill.
-struct DxfGroup {
-    DxfGroup() = default;
-    DxfGroup(int groupCode, std::string_view text)
-        : code(groupCode), size_(static_cast<std::uint32_t>(text.size())), data_(text.data()) {}
+// The text whose groups are being read: a group holds where its value starts in it, not the value.
+// Set for the length of a read by DxfGroupText.
+namespace dxf_detail {
+extern thread_local std::string_view groupText __attribute__((tls_model("initial-exec")));
+}
 
-    // Without the line end; points into the file's text.
-    std::string_view value() const { return {data_, size_}; }
+class DxfGroupText {
+public:
+    explicit DxfGroupText(std::string_view text) : before_(dxf_detail::groupText) { dxf_detail::groupText = text; }
+    ~DxfGroupText() { dxf_detail::groupText = before_; }
+    DxfGroupText(const DxfGroupText&) = delete;
+    DxfGroupText& operator=(const DxfGroupText&) = delete;
+
+private:
+    std::string_view before_;
+};
+
+// Eight bytes: a large drawing has tens of millions of groups, all held until its objects are
+// built, and the value's length follows from the text.
+struct DxfGroup {
+    // The value of the end marker, which is kept without what follows it on its line.
+    static constexpr std::uint32_t kEofValue = UINT32_MAX;
+
+    DxfGroup() = default;
+    DxfGroup(int groupCode, std::uint32_t valueAt) : code(groupCode), at_(valueAt) {}
+
+    // Without the line end; points into the text of DxfGroupText.
+    std::string_view value() const {
+        if (at_ == kEofValue)
+            return "EOF";
+        std::string_view line = dxf_detail::groupText.substr(at_);
+        line = line.substr(0, line.find('\n'));
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        return line;
+    }
 
     int code = 0;
 
 private:
-    std::uint32_t size_ = 0;
-    const char* data_ = nullptr;
+    std::uint32_t at_ = 0;
 };
 
 // The line of a group's code, counting from 1. Every group takes two lines, so the line follows
@@ -38,7 +64,8 @@ inline int DxfLineOf(const std::vector<DxfGroup>& groups, const DxfGroup& group)
 
 // Splits the text into groups, up to and with the first "0 EOF"; what follows it is not read.
 // False, with error naming the line, for a code that is not a whole number or a file that ends
-// between a code and its value.
+// between a code and its value. The groups' values are read while a DxfGroupText of the text
+// lives.
 bool SplitDxfGroups(std::string_view text, std::vector<DxfGroup>& groups, std::string& error);
 
 // The value without the blanks that writers put around numbers. Inline: it is asked of nearly
