@@ -3,6 +3,7 @@
 // the header variables are.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,19 +23,21 @@ struct DxfFailure {
 };
 [[noreturn]] void DxfFail(int line, const std::string& what);
 
-enum class DxfRecordKind { Table, TableEntry, BlockBegin, BlockEnd, Entity, Object };
+enum class DxfRecordKind : std::uint8_t { Table, TableEntry, BlockBegin, BlockEnd, Entity, Object };
 
+// Fifty-six bytes: a large drawing has millions of records, all held until its objects are built.
+// A file has fewer than 2^32 groups, as it is read only below 4 GiB.
 struct DxfRecord {
     DxfRecord(DxfRecordKind k, std::size_t b, std::size_t e, std::string_view t)
-        : kind(k), begin(b), end(e), table(t) {}
-    DxfRecordKind kind;
-    std::size_t begin;  // the 0 group
-    std::size_t end;
+        : begin(static_cast<std::uint32_t>(b)), end(static_cast<std::uint32_t>(e)), table(t), kind(k) {}
+    std::uint32_t begin;  // the 0 group
+    std::uint32_t end;
     std::string_view table;  // for tables and their entries: the table's name
     // Filled by the reader:
     AcDbObjectId id;
     AcDbObject* object = nullptr;  // open for write while the file is read
     AcDbObjectId owner;            // the block or complex entity it belongs to
+    DxfRecordKind kind;
     bool subEntity = false;
 };
 
