@@ -11,6 +11,7 @@
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/message_pump.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/progress_scope.h"
 #include "gisexchange/area_ring_lines.h"
 #include "gisexchange/entity_ids.h"
 #include "gisexchange/param_blocks.h"
@@ -20,7 +21,6 @@
 #include "platform/cad/db_entity.h"
 #include "platform/cad/db_text.h"
 #include "platform/cad/file_search.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/prompts.h"
 #include "platform/cad/selection.h"
 #include "platform/gis/mapprj60.h"
@@ -98,17 +98,17 @@ bool RunWriter(CGisWorkView& view, const Category& category, short kind, const c
     }
     const short file = GisGetFileHandle(view.m_workspace);
     if (entities == nullptr) {
-        acedSetStatusBarProgressMeter(progress, 0, 0);
-        acedRestoreStatusBar();
+        // Nothing to walk: the meter shows the pass's label and goes at once.
+        drawingutil::ProgressScope shown(progress, 0);
     } else {
         std::shared_ptr<DrawingEntities> drawing = view.m_entities;
         if (!drawing)
             drawing = std::make_shared<DrawingEntities>(DrawingEntities::SelectAll());
-        acedSetStatusBarProgressMeter(progress, 0, drawing->selected());
+        drawingutil::ProgressScope meter(progress, drawing->selected());
         const std::string none;
         int position = 0;
         for (DrawingEntity& entity : drawing->entities()) {
-            acedSetStatusBarProgressMeterPos(position++);
+            meter.Step(position++);
             PumpMessages();
             // The type is the cheaper test and rules most entities out before their code is read.
             if (!entities->selectsType(*entity.type))
@@ -117,7 +117,6 @@ bool RunWriter(CGisWorkView& view, const Category& category, short kind, const c
             if (entities->selects(*entity.type, code))
                 entities->write(entity.name, file);
         }
-        acedRestoreStatusBar();
     }
     const bool saved = GisSaveFile(file, target, GIS_SAVE_MODE, 0, 0, 0) > 0;
     if (!saved)

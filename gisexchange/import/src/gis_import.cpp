@@ -19,6 +19,7 @@
 #include "drawingutil/layers.h"
 #include "drawingutil/linetypes.h"
 #include "drawingutil/message_pump.h"
+#include "drawingutil/progress_scope.h"
 #include "gisexchange/browser_bridge.h"
 #include "gisexchange/config_tables.h"
 #include "gisexchange/exchange_table.h"
@@ -26,7 +27,6 @@
 #include "gisexchange/import_drawing.h"
 #include "gisexchange/import_symbols.h"
 #include "gisexchange/param_blocks.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/system_variables.h"
 
 #include "import_values.h"
@@ -164,16 +164,15 @@ void WalkObjects(CGisWorkView& view, const char* progress, LONG (*current)(short
     const LONG count = GisGetObjectCount(view.m_workspace);
     const short file = GisGetFileHandle(view.m_workspace);
     if (count > 0) {
-        acedSetStatusBarProgressMeter(progress, 0, static_cast<int>(count));
+        drawingutil::ProgressScope meter(progress, static_cast<int>(count));
         for (LONG step = 0; step < count; ++step) {
-            acedSetStatusBarProgressMeterPos(static_cast<int>(step));
+            meter.Step(static_cast<int>(step));
             PumpMessages();
             const LONG number = current(file);
             if (number > 0)
                 body(file, number);
             GisNextObject(view.m_workspace);
         }
-        acedRestoreStatusBar();
     }
     GisFreeSlot(view.m_workspace);
     GisFreeRecords(view.m_workspace);

@@ -12,6 +12,7 @@
 #include "drawingutil/groups.h"
 #include "drawingutil/host_objects.h"
 #include "drawingutil/polyline_vertices.h"
+#include "drawingutil/progress_scope.h"
 #include "drawingutil/selection_set.h"
 #include "gisexchange/parcel_check.h"
 #include "platform/cad/db_2d_polyline.h"
@@ -19,7 +20,6 @@
 #include "platform/cad/db_group.h"
 #include "platform/cad/db_text.h"
 #include "platform/cad/db_vertex.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/selection.h"
 
 namespace gisexchange {
@@ -149,13 +149,11 @@ void TransferBoundaryPointData(bool showProgress) {
         if (all.At(i, entity) && CheckParcelPolyline(entity, 0) && acdbGetObjectId(id, entity) == Acad::eOk)
             parcels.push_back(id);
     }
-    if (showProgress)
-        acedSetStatusBarProgressMeter("正在处理界址线......", 0, static_cast<int>(parcels.size()));
+    drawingutil::ProgressScope meter(showProgress ? "正在处理界址线......" : nullptr, static_cast<int>(parcels.size()));
     std::map<AcDbObjectId, BoundaryLineStarts> groupLines;
     std::set<AcDbObjectId> handedOut;
     for (std::size_t p = 0; p < parcels.size(); ++p) {
-        if (showProgress)
-            acedSetStatusBarProgressMeterPos(static_cast<int>(p));
+        meter.Step(static_cast<int>(p));
         ads_name entity{};
         AcDbObjectId groupId;
         if (acdbGetAdsName(entity, parcels[p]) != Acad::eOk || !FindEntityGroup(entity, groupId))
@@ -195,8 +193,6 @@ void TransferBoundaryPointData(bool showProgress) {
             }
         }
     }
-    if (showProgress)
-        acedRestoreStatusBar();
 }
 
 }  // namespace gisexchange

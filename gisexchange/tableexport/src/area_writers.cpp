@@ -22,7 +22,6 @@
 #include "gisexchange/feature_writers.h"
 #include "gisexchange/member_cutting.h"
 #include "gisexchange/side_marks.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/gis/mapdsp60.h"
 
 #include "feature_params.h"
@@ -97,7 +96,7 @@ void BuildArea(TableExporter& exporter, GisOutputFile& output, const ads_name en
 }  // namespace
 
 void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, GisOutputFile* sides,
-                            GisOutputFile* parcels, SegmentLines& segmentLines) {
+                            GisOutputFile* parcels, SegmentLines& segmentLines, drawingutil::ProgressScope& progress) {
     TableExportState& state = ExportState();
     // A parcel left out of the sides could be one the host's selection finds: the host is then
     // asked for every side.
@@ -105,7 +104,7 @@ void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, Gis
     const NeighbourSides* known = ClearBoundaryMarks(&neighbours) ? &neighbours : nullptr;
     int position = 0;
     for (const ExportEntry& entry : group.entries) {
-        acedSetStatusBarProgressMeterPos(position++);
+        progress.Step(position++);
         ads_name parcel{};
         if (!NameOf(entry.id, parcel))
             continue;
@@ -170,12 +169,12 @@ void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, Gis
 }
 
 void ExportParcelAreas(TableExporter& exporter, const AreaGroup& group, GisOutputFile& parcels,
-                       const SegmentLines& segmentLines) {
+                       const SegmentLines& segmentLines, drawingutil::ProgressScope& progress) {
     const AreaParams params = MakeAreaParams(RowOf("300000"));
     const EntityBoxes* parcelsOfCode = EntitiesOfCode(exporter, "300000");
     int position = 0;
     for (const ExportEntry& entry : group.entries) {
-        acedSetStatusBarProgressMeterPos(position++);
+        progress.Step(position++);
         ads_name parcel{};
         if (!NameOf(entry.id, parcel))
             continue;
@@ -197,7 +196,8 @@ void ExportParcelAreas(TableExporter& exporter, const AreaGroup& group, GisOutpu
     }
 }
 
-void ExportAssembledAreas(TableExporter& exporter, const AreaGroup& group, GisOutputFile& output) {
+void ExportAssembledAreas(TableExporter& exporter, const AreaGroup& group, GisOutputFile& output,
+                          drawingutil::ProgressScope& progress) {
     TableExportState& state = ExportState();
     const bool houses = group.name == "FW";
     std::vector<AcDbObjectId> members;
@@ -231,7 +231,7 @@ void ExportAssembledAreas(TableExporter& exporter, const AreaGroup& group, GisOu
 
     int position = 0;
     for (std::size_t k = 0; k < set.size(); ++k) {
-        acedSetStatusBarProgressMeterPos(position++);
+        progress.Step(position++);
         ads_name entity{};
         if (!NameOf(set[k], entity))
             continue;

@@ -15,13 +15,13 @@
 #include "drawingutil/layers.h"
 #include "drawingutil/message_pump.h"
 #include "drawingutil/point_rings.h"
+#include "drawingutil/progress_scope.h"
 #include "gisexchange/area_writers.h"
 #include "gisexchange/browser_bridge.h"
 #include "gisexchange/entity_ids.h"
 #include "gisexchange/feature_records.h"
 #include "gisexchange/feature_writers.h"
 #include "platform/cad/ads_entity.h"
-#include "platform/cad/progress_meter.h"
 #include "platform/cad/selection.h"
 #include "platform/gis/mapprj60.h"
 #include "platform/text/format.h"
@@ -31,6 +31,7 @@
 namespace gisexchange {
 namespace {
 
+using drawingutil::ProgressScope;
 using platform::text::Format;
 
 // Asked for every feature against every output: the same bytes answer without any case mapping.
@@ -50,17 +51,6 @@ std::vector<std::string> SplitTables(const std::string& names) {
     }
     return tables;
 }
-
-// A progress meter over one pass, restored on every way out of it.
-class ProgressScope {
-public:
-    ProgressScope(const std::string& label, std::size_t count) {
-        acedSetStatusBarProgressMeter(label.c_str(), 0, static_cast<int>(count));
-    }
-    ~ProgressScope() { acedRestoreStatusBar(); }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-};
 
 struct FileKind {
     const char* extension;
@@ -368,9 +358,9 @@ bool ExportDrawingToGis(const char* folder, const char* projectName, int force) 
 
     // Points, lines and texts: the file of the table their code names; one without a file is left.
     auto writeEach = [&](const std::vector<ExportEntry>& entries, const char* label, short kind) {
-        ProgressScope progress(label, entries.size());
+        ProgressScope progress(label, static_cast<int>(entries.size()));
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            acedSetStatusBarProgressMeterPos(static_cast<int>(i));
+            progress.Step(static_cast<int>(i));
             ads_name entity{};
             if (!NameOf(entries[i].id, entity))
                 continue;
@@ -420,21 +410,22 @@ bool ExportDrawingToGis(const char* folder, const char* projectName, int force) 
     const int parcelGroup = FindAreaGroup("ZD");
     if (parcelGroup >= 0) {
         const AreaGroup& group = state.areaGroups[static_cast<std::size_t>(parcelGroup)];
-        ProgressScope progress("正在转换界址线......", group.entries.size());
+        ProgressScope progress("正在转换界址线......", static_cast<int>(group.entries.size()));
         ExportBoundarySegments(
             exporter, group, sides < 0 ? nullptr : &exporter.outputs[static_cast<std::size_t>(sides)],
-            parcels < 0 ? nullptr : &exporter.outputs[static_cast<std::size_t>(parcels)], segmentLines);
+            parcels < 0 ? nullptr : &exporter.outputs[static_cast<std::size_t>(parcels)], segmentLines, progress);
     }
     for (const AreaGroup& group : state.areaGroups) {
         const int index = exporter.FindOutput(group.name);
         if (index < 0)
             continue;
         GisOutputFile& output = exporter.outputs[static_cast<std::size_t>(index)];
-        ProgressScope progress(Format("正在转换面(%s)......", group.name.c_str()), group.entries.size());
+        ProgressScope progress(Format("正在转换面(%s)......", group.name.c_str()).c_str(),
+                               static_cast<int>(group.entries.size()));
         if (group.name == "ZD" && state.parcels)
-            ExportParcelAreas(exporter, group, output, segmentLines);
+            ExportParcelAreas(exporter, group, output, segmentLines, progress);
         else
-            ExportAssembledAreas(exporter, group, output);
+            ExportAssembledAreas(exporter, group, output, progress);
     }
     writeEach(state.texts, "正在转换文字......", GIS_KIND_POINT);
     WriteReportSummary();

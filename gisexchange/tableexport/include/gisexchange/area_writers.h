@@ -5,21 +5,23 @@
 #include <unordered_map>
 #include <vector>
 
+#include "drawingutil/progress_scope.h"
 #include "gisexchange/table_export.h"
 
 namespace gisexchange {
 
-// The passes over the areas of a group; the segment lists tie the parcels' sides to their lines in
-// the parcel file.
+// The passes over the areas of a group, each stepping the meter of the pass; the segment lists tie
+// the parcels' sides to their lines in the parcel file.
 struct SegmentLines {
     std::vector<long> segments;
     std::vector<long> lines;
     std::unordered_map<long, long> lineOfSegment;
 };
 void ExportBoundarySegments(TableExporter& exporter, const AreaGroup& group, GisOutputFile* sides,
-                            GisOutputFile* parcels, SegmentLines& segmentLines);
+                            GisOutputFile* parcels, SegmentLines& segmentLines, drawingutil::ProgressScope& progress);
 void ExportParcelAreas(TableExporter& exporter, const AreaGroup& group, GisOutputFile& parcels,
-                       const SegmentLines& segmentLines);
-void ExportAssembledAreas(TableExporter& exporter, const AreaGroup& group, GisOutputFile& output);
+                       const SegmentLines& segmentLines, drawingutil::ProgressScope& progress);
+void ExportAssembledAreas(TableExporter& exporter, const AreaGroup& group, GisOutputFile& output,
+                          drawingutil::ProgressScope& progress);
 
 }  // namespace gisexchange
