@@ -9,11 +9,11 @@
 #include "drawingutil/browse_folder.h"
 #include "drawingutil/entity_types.h"
 #include "drawingutil/feature_codes.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/message_pump.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/progress_scope.h"
 #include "gisexchange/area_ring_lines.h"
-#include "gisexchange/entity_ids.h"
 #include "gisexchange/param_blocks.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_block_reference.h"
@@ -29,6 +29,8 @@
 
 namespace gisexchange {
 namespace {
+
+using drawingutil::IdOf;
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
@@ -69,7 +71,7 @@ const LineBlock kLinearFeatureLine = MakeLineBlock(1, 2, 1.2f, 10.0f, 34);
 
 std::string HandleText(const ads_name entity) {
     AcDbObjectId id;
-    if (acdbGetObjectId(id, entity) != Acad::eOk)
+    if (!drawingutil::IdOfName(entity, id))
         return "?";
     char text[17];
     id.handle().getIntoAsciiBuffer(text);

@@ -2,6 +2,7 @@
 
 #include "drawingutil/entity_types.h"
 #include "drawingutil/feature_codes.h"
+#include "drawingutil/host_objects.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_entity.h"
 #include "platform/cad/selection.h"
@@ -11,7 +12,7 @@ namespace gisexchange {
 std::string EntityTypeOf(const ads_name entity) {
     AcDbObjectId id;
     AcDbEntity* object = nullptr;
-    if (acdbGetObjectId(id, entity) != Acad::eOk || acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk ||
+    if (!drawingutil::IdOfName(entity, id) || acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk ||
         object == nullptr)
         return {};
     const char* name = object->isA() != nullptr ? object->isA()->dxfName() : nullptr;

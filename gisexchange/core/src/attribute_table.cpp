@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "drawingutil/entity_xdata.h"
+#include "drawingutil/host_objects.h"
 #include "gisexchange/date_text.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/text/gbk.h"
@@ -102,7 +103,7 @@ void AttributeTable::WriteRowAsXData(const ads_name entity, const std::string& k
     if (columns_.size() < 2 || entity == nullptr)
         return;
     AcDbObjectId id;
-    if (acdbGetObjectId(id, entity) != Acad::eOk || id.isNull())
+    if (!drawingutil::IdOfName(entity, id))
         return;
     const std::vector<int>* rows = RowsOfKey(key);
     if (rows == nullptr)

@@ -150,7 +150,7 @@ void CountAndMarkUnrecognised(AcDbObjectId id, const ObjectCodes& codes, const K
     }
     ++unrecognised;
     ads_name entity{};
-    if (id.isNull() || acdbGetAdsName(entity, id) != Acad::eOk)
+    if (!drawingutil::NameOf(id, entity))
         return;
     SendEntityIdToBrowser(texts.title,
                           std::strcmp(codes.placeholder, "dj_error") == 0 ? texts.cadastral : texts.topographic, id);
@@ -229,7 +229,7 @@ void ImportPoint(CGisWorkView& view, short file, LONG number, double factor, int
                 const AcDbObjectId id = InsertSymbolBlock(AcGePoint3d(position.x, position.y, z), "gc200",
                                                           kElevationCode, factor, 0, "GCD", AcDbObjectId());
                 ads_name entity{};
-                if (!id.isNull() && acdbGetAdsName(entity, id) == Acad::eOk)
+                if (drawingutil::NameOf(id, entity))
                     SetEntityColorIndex(entity, 3);
                 one(id, kElevationCode);
             } else if (symbol == "continuous") {
@@ -297,7 +297,7 @@ void ImportLine(CGisWorkView& view, short file, LONG number, double factor, int&
     const AcDbObjectId id =
         CreateImportPolyline(vertices, 0, false, codes.code.c_str(), width, LayerOf(codes.code).c_str());
     ads_name entity{};
-    if (!id.isNull() && acdbGetAdsName(entity, id) == Acad::eOk) {
+    if (drawingutil::NameOf(id, entity)) {
         if (codes.code == "144301") {
             char text[64];
             std::snprintf(text, sizeof text, "%f", 0.05 * Drawable(GetFloat(params, 17)));
@@ -391,14 +391,14 @@ void ImportArea(CGisWorkView& view, short file, LONG number, double factor, int&
         CreateCodedPolyline(AsArray(rings.front()), 0, 1, codes.code.c_str(), width, type, layer.c_str());
     KeepAttributesAndGroup(view, id, structure, values, tables, groupNames, codes, codes.code.c_str());
     ads_name entity{};
-    if (!id.isNull() && acdbGetAdsName(entity, id) == Acad::eOk)
+    if (drawingutil::NameOf(id, entity))
         EnsureLinetype(entity, linetype.c_str());
     if (everyRing && !parcel) {
         for (std::size_t r = 1; r < rings.size(); ++r) {
             const AcDbObjectId island =
                 CreateCodedPolyline(AsArray(rings[r]), 0, 1, "141910", width, type, layer.c_str());
             ads_name islandName{};
-            if (!island.isNull() && acdbGetAdsName(islandName, island) == Acad::eOk)
+            if (drawingutil::NameOf(island, islandName))
                 EnsureLinetype(islandName, "X5");
         }
     }
@@ -465,7 +465,7 @@ void AddToCodeGroup(AcDbObjectId id, const std::string& groupCode) {
     }
     ads_name entity{};
     AcDbObjectId group;
-    if (acdbGetAdsName(entity, id) == Acad::eOk && CreateEntityGroup(entity, group))
+    if (drawingutil::NameOf(id, entity) && CreateEntityGroup(entity, group))
         groups.emplace(groupCode, group);
 }
 

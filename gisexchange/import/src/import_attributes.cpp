@@ -49,7 +49,7 @@ void MapImportAttributes(const CGisWorkView& view, const CATT_STRU* structure, c
                          AcDbObjectId id, const std::vector<AttributeTable>& tables,
                          const std::vector<std::string>& groupNames, const char* code) {
     ads_name entity{};
-    if (structure == nullptr || id.isNull() || acdbGetAdsName(entity, id) != Acad::eOk)
+    if (structure == nullptr || !drawingutil::NameOf(id, entity))
         return;
     const bool parcel = std::strcmp(code, kParcelCode) == 0;
     if (parcel)

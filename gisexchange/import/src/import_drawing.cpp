@@ -112,7 +112,7 @@ std::vector<AcDbObjectId> PlaceAnnotationText(const std::string& text, const AcG
         const AcDbObjectId normal = draw(piece.substr(0, marker), x, height);
         ads_name entity{};
         AcGePoint3d low, high;
-        if (!normal.isNull() && acdbGetAdsName(entity, normal) == Acad::eOk && EntityExtents(entity, low, high, 0))
+        if (drawingutil::NameOf(normal, entity) && EntityExtents(entity, low, high, 0))
             x += high.x - low.x;
         y += marker == raised ? 0.75 * height : -0.25 * height;
         draw(piece.substr(marker + 2), x, 0.5 * height);

@@ -95,7 +95,7 @@ BoundaryLineStarts BoundaryLinesOf(const AcDbGroup& group) {
         ads_name name{};
         std::string code;
         AcGePoint2dArray at;
-        if (acdbGetAdsName(name, member) != Acad::eOk)
+        if (!drawingutil::NameOf(member, name))
             continue;
         GetEntityCode(name, code);
         if (code == "303000" && GetCurvePoints(name, at, 0) && at.length() > 0)
@@ -130,7 +130,7 @@ void ElevationLabelsCommand() {
         std::string code;
         GetEntityCode(entity, code);
         AcDbObjectId group, reference;
-        if (code != "202101" || !FindEntityGroup(entity, group) || acdbGetObjectId(reference, entity) != Acad::eOk)
+        if (code != "202101" || !FindEntityGroup(entity, group) || !drawingutil::IdOfName(entity, reference))
             continue;
         Label label;
         if (TakeFirstText(group, label))
@@ -146,7 +146,7 @@ void TransferBoundaryPointData(bool showProgress) {
     for (int i = 0; i < count; ++i) {
         ads_name entity{};
         AcDbObjectId id;
-        if (all.At(i, entity) && CheckParcelPolyline(entity, 0) && acdbGetObjectId(id, entity) == Acad::eOk)
+        if (all.At(i, entity) && CheckParcelPolyline(entity, 0) && drawingutil::IdOfName(entity, id))
             parcels.push_back(id);
     }
     drawingutil::ProgressScope meter(showProgress ? "正在处理界址线......" : nullptr, static_cast<int>(parcels.size()));
@@ -156,7 +156,7 @@ void TransferBoundaryPointData(bool showProgress) {
         meter.Step(static_cast<int>(p));
         ads_name entity{};
         AcDbObjectId groupId;
-        if (acdbGetAdsName(entity, parcels[p]) != Acad::eOk || !FindEntityGroup(entity, groupId))
+        if (!drawingutil::NameOf(parcels[p], entity) || !FindEntityGroup(entity, groupId))
             continue;
         Opened<AcDb2dPolyline> polyline(parcels[p], AcDb::kForWrite);
         if (!polyline)

@@ -9,12 +9,12 @@
 #include "drawingutil/curve_kinds.h"
 #include "drawingutil/curve_measures.h"
 #include "drawingutil/entity_positions.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/selection_reach.h"
 #include "drawingutil/view_window.h"
-#include "gisexchange/entity_ids.h"
 #include "gisexchange/feature_records.h"
 #include "gisexchange/member_cutting.h"
 #include "platform/cad/selection.h"
@@ -23,6 +23,9 @@
 
 namespace gisexchange {
 namespace {
+
+using drawingutil::IdOf;
+using drawingutil::NameOf;
 
 // Points along a curve to test for lying inside a boundary: up to four of its vertices spread
 // over it, and its last point when it is open.

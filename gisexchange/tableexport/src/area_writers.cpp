@@ -11,13 +11,13 @@
 #include "drawingutil/distances.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/groups.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/message_pump.h"
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/vertex_order.h"
 #include "gisexchange/area_members.h"
 #include "gisexchange/browser_bridge.h"
-#include "gisexchange/entity_ids.h"
 #include "gisexchange/feature_records.h"
 #include "gisexchange/feature_writers.h"
 #include "gisexchange/member_cutting.h"
@@ -29,6 +29,7 @@
 namespace gisexchange {
 namespace {
 
+using drawingutil::NameOf;
 using platform::text::Format;
 
 // An entry of an area's line list whose line was never written.

@@ -14,7 +14,6 @@
 #include "drawingutil/host_objects.h"
 #include "drawingutil/text_entities.h"
 #include "gisexchange/area_members.h"
-#include "gisexchange/entity_ids.h"
 #include "gisexchange/exchange_table.h"
 #include "gisexchange/parcel_measures.h"
 #include "platform/cad/ads_entity.h"
@@ -28,6 +27,7 @@
 namespace gisexchange {
 namespace {
 
+using drawingutil::IdOf;
 using platform::text::FixedText;
 
 // The first value of a DXF group of the entity's listing.

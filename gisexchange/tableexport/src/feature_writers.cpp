@@ -10,10 +10,10 @@
 #include "drawingutil/curve_kinds.h"
 #include "drawingutil/entity_xdata.h"
 #include "drawingutil/groups.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/view_window.h"
-#include "gisexchange/entity_ids.h"
 #include "gisexchange/feature_records.h"
 #include "gisexchange/region_builder.h"
 #include "platform/cad/db_block_reference.h"
@@ -26,6 +26,7 @@
 namespace gisexchange {
 namespace {
 
+using drawingutil::IdOf;
 using drawingutil::Opened;
 using platform::text::Format;
 

@@ -42,8 +42,8 @@ public:
         for (AcDbObjectId id : set) {
             ads_name entity{};
             std::string type, layer;
-            if (acdbGetAdsName(entity, id) != Acad::eOk || !GetEntityTypeName(entity, type) ||
-                !LayerOf(entity, layer) || !Plain(type) || !Plain(layer))
+            if (!drawingutil::NameOf(id, entity) || !GetEntityTypeName(entity, type) || !LayerOf(entity, layer) ||
+                !Plain(type) || !Plain(layer))
                 return;
             types.insert(type);
             layers.insert(layer);
@@ -124,7 +124,7 @@ std::vector<std::vector<int>> CutMembersIntoSharedLines(const SortedIdSet& set, 
     FlatCopies flatCopies;
     for (std::size_t k = 0; k < set.size(); ++k) {
         ads_name entity{};
-        if (acdbGetAdsName(entity, set[k]) != Acad::eOk)
+        if (!drawingutil::NameOf(set[k], entity))
             continue;
         if (prepare) {
             prepare(entity);
@@ -138,7 +138,7 @@ std::vector<std::vector<int>> CutMembersIntoSharedLines(const SortedIdSet& set, 
             for (AcDbObjectId other : near) {
                 int at = 0;
                 ads_name otherName{};
-                if (FindSortedId(set, other, at) && acdbGetAdsName(otherName, other) == Acad::eOk)
+                if (FindSortedId(set, other, at) && drawingutil::NameOf(other, otherName))
                     MarkCurveIntersections(record, otherName, flatCopies.Of(static_cast<std::size_t>(at)));
             }
         }

@@ -9,11 +9,11 @@
 #include "drawingutil/curve_kinds.h"
 #include "drawingutil/distances.h"
 #include "drawingutil/entity_xdata.h"
+#include "drawingutil/host_objects.h"
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/selection_reach.h"
 #include "drawingutil/zoom.h"
-#include "gisexchange/entity_ids.h"
 #include "gisexchange/parcel_check.h"
 #include "platform/cad/db_2d_polyline.h"
 #include "platform/cad/selection.h"
@@ -22,6 +22,8 @@
 
 namespace gisexchange {
 
+using drawingutil::IdOf;
+using drawingutil::NameOf;
 using drawingutil::Opened;
 
 bool CollectBoundaryVertices(ads_name entity, std::vector<AcDbObjectId>& ids) {

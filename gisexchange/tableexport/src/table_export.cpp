@@ -18,7 +18,6 @@
 #include "drawingutil/progress_scope.h"
 #include "gisexchange/area_writers.h"
 #include "gisexchange/browser_bridge.h"
-#include "gisexchange/entity_ids.h"
 #include "gisexchange/feature_records.h"
 #include "gisexchange/feature_writers.h"
 #include "platform/cad/ads_entity.h"
@@ -31,6 +30,7 @@
 namespace gisexchange {
 namespace {
 
+using drawingutil::NameOf;
 using drawingutil::ProgressScope;
 using platform::text::Format;
 
