@@ -14,6 +14,7 @@
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/selection_reach.h"
+#include "drawingutil/selection_set.h"
 #include "drawingutil/view_window.h"
 #include "gisexchange/feature_records.h"
 #include "gisexchange/member_cutting.h"
@@ -53,22 +54,23 @@ void SelectAreaMembers(const ads_name boundary, const AcGePoint2dArray& points, 
     double area = 0;
     if (!GetCurveAreaOnce(boundary, area) || area <= 0.001)
         return;
-    ads_name selection{};
-    bool selected = false;
+    drawingutil::SelectionSet selection;
     if (std::string(mode) == "WP") {
-        selected = SelectByPolygon(points, selection, "WP", 0, 0, filter);
+        if (!SelectByPolygon(points, selection.Fill(), "WP", 0, 0, filter))
+            selection.Drop();
     } else {
         AcGePoint3d low, high;
         if (GetPointsExtents(points, low, high, 0)) {
             ads_point c1 = {low.x, low.y, 0}, c2 = {high.x, high.y, 0};
-            selected = drawingutil::SelectAtWorldPoints("W", c1, c2, filter, selection) == RTNORM;
+            if (drawingutil::SelectAtWorldPoints("W", c1, c2, filter, selection.Fill()) != RTNORM)
+                selection.Drop();
         }
     }
-    if (!selected)
+    if (!selection.Held())
         return;
     const AcDbObjectId self = IdOf(boundary);
     const drawingutil::ClosedCurvePoints inBoundary(boundary);
-    for (AcDbObjectId id : Members(selection)) {
+    for (AcDbObjectId id : Members(selection.Name())) {
         ads_name entity{};
         if (id == self || !NameOf(id, entity))
             continue;
@@ -97,7 +99,6 @@ void SelectAreaMembers(const ads_name boundary, const AcGePoint2dArray& points, 
         if (inside)
             result.push_back(id);
     }
-    acedSSFree(selection);
 }
 
 const EntityBoxes* EntitiesOfCode(TableExporter& exporter, const std::string& code) {
@@ -142,10 +143,12 @@ void CollectIslands(const ads_name entity, const char* code, std::vector<AcDbObj
     const drawingutil::Chain polylines(acutBuildList(RTDXF0, "LWPOLYLINE,POLYLINE", RTNONE));
     auto inside = [&](const ads_name boundary, const AcGePoint2dArray& ring, std::vector<AcDbObjectId>& found) {
         if (parcel) {
-            ads_name selection{};
-            if (ring.length() >= 3 && SelectByPolygon(ring, selection, "WP", 0, 0, polylines.get())) {
-                found = Members(selection);
-                acedSSFree(selection);
+            drawingutil::SelectionSet selection;
+            if (ring.length() >= 3) {
+                if (SelectByPolygon(ring, selection.Fill(), "WP", 0, 0, polylines.get()))
+                    found = Members(selection.Name());
+                else
+                    selection.Drop();
             }
         } else {
             // Only closed curves of the code count below: the rest are not tested against the

@@ -13,6 +13,7 @@
 #include "drawingutil/point_rings.h"
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/selection_reach.h"
+#include "drawingutil/selection_set.h"
 #include "drawingutil/zoom.h"
 #include "gisexchange/parcel_check.h"
 #include "platform/cad/db_2d_polyline.h"
@@ -56,11 +57,13 @@ bool ClearBoundaryMarks(NeighbourSides* sides) {
     // Parcels are polylines: only those are read, lightweight and old-style, named rather than
     // matched by a wildcard.
     drawingutil::Chain polylines(acutBuildList(RTDXF0, "LWPOLYLINE,POLYLINE", RTNONE));
-    ads_name all{};
-    if (acedSSGet("X", nullptr, nullptr, polylines.get(), all) != RTNORM)
+    drawingutil::SelectionSet all;
+    if (acedSSGet("X", nullptr, nullptr, polylines.get(), all.Fill()) != RTNORM) {
+        all.Drop();
         return false;
+    }
     bool complete = true;
-    for (AcDbObjectId id : Members(all)) {
+    for (AcDbObjectId id : Members(all.Name())) {
         ads_name entity{};
         std::vector<AcDbObjectId> vertices;
         if (!NameOf(id, entity) || !CheckParcelPolyline(entity, 0))
@@ -82,7 +85,6 @@ bool ClearBoundaryMarks(NeighbourSides* sides) {
                 complete = false;
         }
     }
-    acedSSFree(all);
     if (sides != nullptr)
         sides->Finish();
     return complete;
@@ -167,14 +169,16 @@ void MarkNeighbourSegment(const AcGePoint2d& start, const AcGePoint2d& end, cons
             return;
     }
     ads_point c1 = {low.x, low.y, 0}, c2 = {high.x, high.y, 0};
-    ads_name near{};
+    drawingutil::SelectionSet near;
     // Only polylines are parcels; with the parcels filed, the host need weigh nothing else.
     drawingutil::Chain polylines(sides != nullptr ? acutBuildList(RTDXF0, "LWPOLYLINE,POLYLINE", RTNONE) : nullptr);
-    if (drawingutil::SelectAtWorldPoints("C", c1, c2, polylines.get(), near) != RTNORM)
+    if (drawingutil::SelectAtWorldPoints("C", c1, c2, polylines.get(), near.Fill()) != RTNORM) {
+        near.Drop();
         return;
+    }
     // Each neighbour with the vertex that starts the side and its mark.
     std::vector<std::pair<AcDbObjectId, std::pair<AcDbObjectId, long>>> marks;
-    for (AcDbObjectId id : Members(near)) {
+    for (AcDbObjectId id : Members(near.Name())) {
         if (id == self)
             continue;
         if (sides != nullptr) {
@@ -189,7 +193,8 @@ void MarkNeighbourSegment(const AcGePoint2d& start, const AcGePoint2d& end, cons
         if (NameOf(id, other) && FindSharedSide(other, start, end, number, vertex, mark))
             marks.push_back({id, {vertex, mark}});
     }
-    acedSSFree(near);
+    // Let go before the marks are written: nothing below reads it.
+    near.Free();
     for (const auto& [neighbour, mark] : marks) {
         ads_name name{}, owner{};
         if (NameOf(mark.first, name) && !SetXDataLong(name, "MBBSM", mark.second) && NameOf(neighbour, owner))

@@ -16,6 +16,7 @@
 #include "drawingutil/message_pump.h"
 #include "drawingutil/point_rings.h"
 #include "drawingutil/progress_scope.h"
+#include "drawingutil/selection_set.h"
 #include "gisexchange/area_writers.h"
 #include "gisexchange/browser_bridge.h"
 #include "gisexchange/feature_records.h"
@@ -206,19 +207,18 @@ void WriteConversionReport() {
     TableExportState& state = ExportState();
     ResetExportState();
     ClearBrowserItem(kExportReportTitle);
-    ads_name all{};
-    Adesk::Int32 count = 0;
-    const bool selected = acedSSGet("X", nullptr, nullptr, nullptr, all) == RTNORM;
-    if (selected)
-        acedSSLength(all, &count);
+    drawingutil::SelectionSet all;
+    if (acedSSGet("X", nullptr, nullptr, nullptr, all.Fill()) != RTNORM)
+        all.Drop();
+    const int count = all.Length();
     int& line = state.nextReportLine;
     int& unconvertible = state.unconvertible;
     int& areas = state.areaCount;
-    state.selected = static_cast<int>(count);
-    for (Adesk::Int32 i = 0; i < count; ++i) {
+    state.selected = count;
+    for (int i = 0; i < count; ++i) {
         ads_name entity{};
         AcDbObjectId id;
-        if (acedSSName(all, i, entity) != RTNORM || !drawingutil::IdOfName(entity, id))
+        if (!all.At(i, entity, id))
             continue;
         const std::string type = EntityTypeName(entity);
         std::string code;
@@ -303,8 +303,6 @@ void WriteConversionReport() {
         ++line;
         ++unconvertible;
     }
-    if (selected)
-        acedSSFree(all);
 }
 
 void ReportUnchangeableEntity(const ads_name entity) {
