@@ -3,6 +3,7 @@
 #include "drawingutil/entity_types.h"
 #include "drawingutil/feature_codes.h"
 #include "drawingutil/host_objects.h"
+#include "drawingutil/selection_set.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/db_entity.h"
 #include "platform/cad/selection.h"
@@ -25,21 +26,21 @@ std::string EntityTypeOf(const ads_name entity) {
 
 DrawingEntities DrawingEntities::SelectAll() {
     DrawingEntities all;
-    ads_name selection{};
-    Adesk::Int32 count = 0;
-    if (acedSSGet("X", nullptr, nullptr, nullptr, selection) != RTNORM)
+    drawingutil::SelectionSet selection;
+    if (acedSSGet("X", nullptr, nullptr, nullptr, selection.Fill()) != RTNORM) {
+        selection.Drop();
         return all;
-    acedSSLength(selection, &count);
-    all.selected_ = static_cast<int>(count);
+    }
+    const int count = selection.Length();
+    all.selected_ = count;
     all.entities_.reserve(static_cast<std::size_t>(count));
-    for (Adesk::Int32 i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         DrawingEntity entity;
-        if (acedSSName(selection, i, entity.name) != RTNORM)
+        if (!selection.At(i, entity.name))
             continue;
         entity.type = all.Kept(EntityTypeOf(entity.name));
         all.entities_.push_back(std::move(entity));
     }
-    acedSSFree(selection);
     return all;
 }
 
