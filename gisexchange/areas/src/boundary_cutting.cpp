@@ -19,6 +19,7 @@
 #include "drawingutil/polyline_vertices.h"
 #include "drawingutil/selection_ids.h"
 #include "drawingutil/selection_reach.h"
+#include "drawingutil/selection_set.h"
 #include "drawingutil/view_window.h"
 #include "drawingutil/zoom.h"
 #include "gisexchange/shared_lines.h"
@@ -136,12 +137,15 @@ bool ShowCurveBox(const ads_name entity, AcGePoint3d& low, AcGePoint3d& high) {
     return true;
 }
 
-// The host's selection in the mode ("C" crossing, "W" window) over the box; false when it takes
-// nothing.
-bool HostSelection(const char* mode, const AcGePoint3d& low, const AcGePoint3d& high, ads_name selection,
-                   const resbuf* filter) {
+// The host's selection in the mode ("C" crossing, "W" window) over the box; false, and nothing
+// held, when it takes nothing.
+bool HostSelection(const char* mode, const AcGePoint3d& low, const AcGePoint3d& high,
+                   drawingutil::SelectionSet& selection, const resbuf* filter) {
     ads_point corner1 = {low.x, low.y, 0}, corner2 = {high.x, high.y, 0};
-    return drawingutil::SelectAtWorldPoints(mode, corner1, corner2, filter, selection) == RTNORM;
+    if (drawingutil::SelectAtWorldPoints(mode, corner1, corner2, filter, selection.Fill()) == RTNORM)
+        return true;
+    selection.Drop();
+    return false;
 }
 
 // The entities of the selection, the entity itself left out, in the selection's order.
@@ -216,11 +220,11 @@ std::vector<AcDbObjectId> WithinFirst(const std::vector<AcDbObjectId>& taken, co
         settled = false;
     if (!settled) {
         std::unordered_set<std::uint64_t> inWindow;
-        ads_name window{};
+        drawingutil::SelectionSet window;
         if (HostSelection("W", low, high, window, filter)) {
             std::vector<AcDbObjectId> ids;
-            drawingutil::AppendMemberIds(window, ids);
-            acedSSFree(window);
+            drawingutil::AppendMemberIds(window.Name(), ids);
+            window.Free();
             for (AcDbObjectId id : ids)
                 inWindow.insert(drawingutil::HandleKey(id.handle()));
         }
@@ -238,13 +242,14 @@ std::vector<AcDbObjectId> WithinFirst(const std::vector<AcDbObjectId>& taken, co
 
 bool SelectBoundaryCurves(const ads_name entity, ads_name selection) {
     AcGePoint3d low, high;
-    ads_name crossing{};
+    drawingutil::SelectionSet crossing;
     if (!ShowCurveBox(entity, low, high) || !HostSelection("C", low, high, crossing, nullptr)) {
         selection[0] = selection[1] = 0;
         return false;
     }
-    const std::vector<AcDbObjectId> taken = MembersBut(crossing, entity);
-    acedSSFree(crossing);
+    const std::vector<AcDbObjectId> taken = MembersBut(crossing.Name(), entity);
+    // Let go before the answer's own selection is made.
+    crossing.Free();
     acedSSAdd(nullptr, nullptr, selection);
     for (AcDbObjectId id : WithinFirst(taken, low, high, nullptr)) {
         ads_name member{};
@@ -257,11 +262,12 @@ bool SelectBoundaryCurves(const ads_name entity, ads_name selection) {
 bool SelectBoundaryCurves(const ads_name entity, std::vector<AcDbObjectId>& selected, const resbuf* filter) {
     selected.clear();
     AcGePoint3d low, high;
-    ads_name crossing{};
+    drawingutil::SelectionSet crossing;
     if (!ShowCurveBox(entity, low, high) || !HostSelection("C", low, high, crossing, filter))
         return false;
-    const std::vector<AcDbObjectId> taken = MembersBut(crossing, entity);
-    acedSSFree(crossing);
+    const std::vector<AcDbObjectId> taken = MembersBut(crossing.Name(), entity);
+    // Let go before the window selection that may settle the order.
+    crossing.Free();
     selected = WithinFirst(taken, low, high, filter);
     return true;
 }

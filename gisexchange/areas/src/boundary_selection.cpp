@@ -11,6 +11,7 @@
 #include "drawingutil/point_in_curve.h"
 #include "drawingutil/polygon_selection.h"
 #include "drawingutil/selection_reach.h"
+#include "drawingutil/selection_set.h"
 #include "drawingutil/view_window.h"
 #include "drawingutil/zoom.h"
 #include "platform/cad/db_curve.h"
@@ -75,17 +76,17 @@ bool SelectCodedEntitiesInBoundary(const ads_name boundary, const AcGePoint2dArr
         return false;
     // The window selection sees only the view: the window is brought into sight first.
     EnsurePointsVisible(points, kWindowMargin);
-    ads_name window{};
+    drawingutil::SelectionSet window;
     ads_point corner1 = {low.x, low.y, 0}, corner2 = {high.x, high.y, 0};
-    bool found = drawingutil::SelectAtWorldPoints("W", corner1, corner2, nullptr, window) == RTNORM;
+    if (drawingutil::SelectAtWorldPoints("W", corner1, corner2, nullptr, window.Fill()) != RTNORM)
+        window.Drop();
     acedSSAdd(nullptr, nullptr, result);
-    if (!found)
+    if (!window.Held())
         return true;
-    Adesk::Int32 count = 0;
-    acedSSLength(window, &count);
-    for (Adesk::Int32 i = 0; i < count; ++i) {
+    const int count = window.Length();
+    for (int i = 0; i < count; ++i) {
         ads_name entity{};
-        if (acedSSName(window, i, entity) != RTNORM || (entity[0] == boundary[0] && entity[1] == boundary[1]))
+        if (!window.At(i, entity) || (entity[0] == boundary[0] && entity[1] == boundary[1]))
             continue;
         std::string code;
         GetEntityCode(entity, code);
@@ -106,7 +107,6 @@ bool SelectCodedEntitiesInBoundary(const ads_name boundary, const AcGePoint2dArr
         if ((code == "311000" || closed) && CurveInside(boundary, entity, closed))
             acedSSAdd(entity, result, result);
     }
-    acedSSFree(window);
     return true;
 }
 
