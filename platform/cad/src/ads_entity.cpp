@@ -48,7 +48,7 @@ AcDbObject* LiveObject(const ads_name name, AcDbObjectId& id) {
     return PeekObject(id);
 }
 
-bool MatchesApp(const resbuf* apps, const std::string& app) {
+bool MatchesApp(const resbuf* apps, std::string_view app) {
     for (const resbuf* rb = apps; rb != nullptr; rb = rb->rbnext) {
         if ((rb->restype != RTSTR && rb->restype != 1001) || rb->resval.rstring == nullptr)
             continue;
@@ -155,7 +155,7 @@ int acdbEntMod(const resbuf* list) {
     std::vector<platform::cad::XDataApp> apps;
     if (inXData && platform::cad::ParseXData(id.database(), xdata, apps) != Acad::eOk)
         return RTERROR;
-    if (!platform::cad::MergedXDataFits(peeked->xdataApps(), apps))
+    if (!peeked->xdataApps().MergedFits(apps))
         return RTERROR;
     AcDbObject* object = nullptr;
     if (acdbOpenAcDbObject(object, id, AcDb::kForWrite) != Acad::eOk)

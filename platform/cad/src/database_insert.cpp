@@ -181,14 +181,14 @@ private:
                 continue;
             std::string registered;
             if (platform::cad::FindRegisteredApp(target_, app.app, registered)) {
-                registeredApps_.push_back(app.app);
+                registeredApps_.emplace_back(app.app);
                 continue;
             }
             AcDbRegAppTable* apps = nullptr;
             if (target_->getRegAppTable(apps, AcDb::kForWrite) != Acad::eOk)
                 continue;
             auto* record = new AcDbRegAppTableRecord;
-            if (record->setName(app.app.c_str()) == Acad::eOk && apps->add(record) == Acad::eOk)
+            if (record->setName(std::string(app.app).c_str()) == Acad::eOk && apps->add(record) == Acad::eOk)
                 record->close();
             else
                 delete record;

@@ -169,7 +169,7 @@ resbuf* AcDbObject::xData(const char* app) const {
     const std::size_t appLength = app != nullptr ? std::strlen(app) : 0;
     resbuf* head = nullptr;
     resbuf** link = &head;
-    for (const XDataApp& entry : xdata_) {
+    for (const platform::cad::XDataAppView& entry : xdata_) {
         if (app != nullptr && !(entry.app.size() == appLength && std::memcmp(entry.app.data(), app, appLength) == 0) &&
             !platform::text::GbkEqualNoCase(entry.app, app))
             continue;
@@ -202,11 +202,11 @@ Acad::ErrorStatus AcDbObject::setXDataApps(const std::vector<XDataApp>& apps) {
 }
 
 Acad::ErrorStatus AcDbObject::setXDataApps(std::vector<XDataApp>&& apps) {
-    if (!platform::cad::MergedXDataFits(xdata_, apps))
+    if (!xdata_.MergedFits(apps))
         return Acad::eXdataSizeExceeded;
     if (!beginModifyXData())
         return Acad::eNotOpenForWrite;
-    platform::cad::ApplyXData(xdata_, std::move(apps));
+    xdata_.Merge(std::move(apps));
     return Acad::eOk;
 }
 

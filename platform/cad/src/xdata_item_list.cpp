@@ -133,14 +133,14 @@ unsigned char* XDataItemList::Allocate(std::size_t bytes, std::size_t count) {
     return heap_;
 }
 
-DxfTag XDataItemList::operator[](std::size_t index) const {
+DxfTag XDataItems::operator[](std::size_t index) const {
     auto it = begin();
     for (std::size_t i = 0; i < index && it != end(); ++i)
         ++it;
     return it != end() ? *it : DxfTag();
 }
 
-XDataItemList::operator DxfTagList() const {
+XDataItems::operator DxfTagList() const {
     DxfTagList tags;
     tags.reserve(count_);
     for (const DxfTag& tag : *this)
@@ -148,7 +148,7 @@ XDataItemList::operator DxfTagList() const {
     return tags;
 }
 
-bool XDataItemList::operator==(const XDataItemList& other) const {
+bool XDataItems::operator==(const XDataItems& other) const {
     if (count_ != other.count_)
         return false;
     for (auto a = begin(), b = other.begin(); a != end(); ++a, ++b)
@@ -157,7 +157,7 @@ bool XDataItemList::operator==(const XDataItemList& other) const {
     return true;
 }
 
-std::size_t XDataItemList::DrawingBytes() const {
+std::size_t XDataItems::DrawingBytes() const {
     // Each item as a drawing holds it: its code, then the value (a string or chunk with its length).
     std::size_t total = 0;
     const unsigned char* at = Bytes();
@@ -191,7 +191,7 @@ std::size_t XDataItemList::DrawingBytes() const {
     return total;
 }
 
-bool XDataItemList::AppendResbufs(resbuf**& link) const {
+bool XDataItems::AppendResbufs(resbuf**& link) const {
     const unsigned char* at = Bytes();
     const unsigned char* end = at + size_;
     while (at < end) {
@@ -255,17 +255,15 @@ bool XDataItemList::AppendResbufs(resbuf**& link) const {
     return true;
 }
 
-XDataItemList::const_iterator::const_iterator(const unsigned char* at, const unsigned char* end) : at_(at), end_(end) {
-    Load();
-}
+XDataItemIterator::XDataItemIterator(const unsigned char* at, const unsigned char* end) : at_(at), end_(end) { Load(); }
 
-XDataItemList::const_iterator& XDataItemList::const_iterator::operator++() {
+XDataItemIterator& XDataItemIterator::operator++() {
     at_ = next_;
     Load();
     return *this;
 }
 
-void XDataItemList::const_iterator::Load() {
+void XDataItemIterator::Load() {
     if (at_ == nullptr || at_ >= end_)
         return;
     const unsigned char* at = at_;

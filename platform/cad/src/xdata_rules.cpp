@@ -31,10 +31,9 @@ std::size_t ItemSize(GroupValueKind kind, std::size_t length) {
     }
 }
 
-std::size_t ItemsSize(const XDataItemList& items) { return items.DrawingBytes(); }
 }  // namespace
 
-bool AppendXDataResbufs(const XDataApp& app, resbuf**& link) {
+bool AppendXDataResbufs(const XDataAppView& app, resbuf**& link) {
     resbuf* name = acutNewRb(1001);
     if (name == nullptr)
         return false;
@@ -43,100 +42,9 @@ bool AppendXDataResbufs(const XDataApp& app, resbuf**& link) {
     name->resval.rstring = NewChainString(app.app.size() + 1);
     if (name->resval.rstring == nullptr)
         return false;
-    std::memcpy(name->resval.rstring, app.app.c_str(), app.app.size() + 1);
+    std::memcpy(name->resval.rstring, app.app.data(), app.app.size());
+    name->resval.rstring[app.app.size()] = '\0';
     return app.items.AppendResbufs(link);
-}
-
-std::size_t XDataSize(const std::vector<XDataApp>& apps) {
-    std::size_t total = 0;
-    for (const XDataApp& app : apps)
-        total += app.app.size() + 3 + ItemsSize(app.items);
-    return total;
-}
-
-bool MergeXData(std::vector<XDataApp>& current, const std::vector<XDataApp>& apps) {
-    return MergeXData(current, std::vector<XDataApp>(apps));
-}
-
-bool MergeXData(std::vector<XDataApp>& current, std::vector<XDataApp>&& apps) {
-    if (!MergedXDataFits(current, apps))
-        return false;
-    ApplyXData(current, std::move(apps));
-    return true;
-}
-
-bool MergedXDataFits(const std::vector<XDataApp>& current, const std::vector<XDataApp>& apps) {
-    // The sizes of the merged entries, worked out without building them (asked at every change of
-    // extended data): an entry keeps its name and takes the items of the last application given
-    // under that name; a new name counts once, where it first appears, with its last items.
-    auto lastGiven = [&](const std::string& name, std::size_t from) -> const XDataApp* {
-        const XDataApp* last = nullptr;
-        for (std::size_t k = from; k < apps.size(); ++k)
-            if (platform::text::GbkEqualNoCase(name, apps[k].app))
-                last = &apps[k];
-        return last;
-    };
-    auto known = [&](const std::string& name) {
-        for (const XDataApp& entry : current)
-            if (platform::text::GbkEqualNoCase(entry.app, name))
-                return true;
-        return false;
-    };
-    std::size_t total = 0;
-    for (const XDataApp& entry : current) {
-        const XDataApp* given = lastGiven(entry.app, 0);
-        total += entry.app.size() + 3 + ItemsSize(given != nullptr ? given->items : entry.items);
-    }
-    for (std::size_t k = 0; k < apps.size(); ++k) {
-        if (known(apps[k].app))
-            continue;
-        bool counted = false;
-        for (std::size_t j = 0; j < k && !counted; ++j)
-            counted = platform::text::GbkEqualNoCase(apps[j].app, apps[k].app);
-        if (!counted)
-            total += apps[k].app.size() + 3 + ItemsSize(lastGiven(apps[k].app, k)->items);
-    }
-    return total <= kMaxXDataBytes;
-}
-
-namespace {
-// How many entries a merge adds: the names of apps that current lacks, each counted once.
-std::size_t NewNamesCount(const std::vector<XDataApp>& current, const std::vector<XDataApp>& apps) {
-    std::size_t count = 0;
-    for (std::size_t k = 0; k < apps.size(); ++k) {
-        auto sameName = [&](const XDataApp& other) { return platform::text::GbkEqualNoCase(other.app, apps[k].app); };
-        if (std::none_of(current.begin(), current.end(), sameName) &&
-            std::none_of(apps.begin(), apps.begin() + static_cast<std::ptrdiff_t>(k), sameName))
-            ++count;
-    }
-    return count;
-}
-}  // namespace
-
-void ApplyXData(std::vector<XDataApp>& current, std::vector<XDataApp>&& apps) {
-    // An object keeps its entries for as long as it lives: room for exactly the entries it ends
-    // with, taken at once, rather than the doubling of a growing list.
-    const std::size_t added = NewNamesCount(current, apps);
-    if (current.empty() && added == apps.size() && apps.capacity() == apps.size()) {
-        current = std::move(apps);
-        return;
-    }
-    if (added != 0)
-        current.reserve(current.size() + added);
-    for (XDataApp& app : apps) {
-        XDataApp* last = nullptr;
-        for (XDataApp& entry : current)
-            if (platform::text::GbkEqualNoCase(entry.app, app.app)) {
-                if (last != nullptr)
-                    last->items = app.items;
-                last = &entry;
-            }
-        if (last != nullptr) {
-            last->items = std::move(app.items);
-            continue;
-        }
-        current.push_back(std::move(app));
-    }
 }
 
 namespace {

@@ -49,7 +49,7 @@ std::string Fields(const AcDbObject* object) {
     for (const auto& t : filer.tags())
         add(t);
     for (const auto& app : object->xdataApps()) {
-        out += " xdata " + app.app;
+        out += " xdata " + std::string(app.app);
         for (const auto& t : app.items)
             add(t);
     }

@@ -81,7 +81,7 @@ TEST(CadXData, AnObjectKeepsRoomForItsApplicationsOnly) {
     auto set = [&](resbuf* chain) {
         EXPECT_EQ(line->setXData(chain), Acad::eOk);
         acutRelRb(chain);
-        return line->xdataApps().capacity();
+        return line->xdataApps().size();
     };
     EXPECT_EQ(set(acutBuildList(1001, "A1", 1070, 1, 1001, "A2", 1001, "A3", 0)), 3u);
     EXPECT_EQ(set(acutBuildList(1001, "A4", 1070, 4, 0)), 4u);

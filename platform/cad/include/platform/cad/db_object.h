@@ -14,15 +14,11 @@
 #include "platform/cad/db_object_id.h"
 #include "platform/cad/object_table.h"
 #include "platform/cad/rx_object.h"
-#include "platform/cad/xdata_item_list.h"
+#include "platform/cad/xdata_store.h"
 
 struct resbuf;
 
 namespace platform::cad {
-struct XDataApp {
-    std::string app;  // as registered in the application table
-    XDataItemList items;
-};
 class ObjectTable;
 class UndoJournal;
 }  // namespace platform::cad
@@ -66,7 +62,7 @@ public:
     // application is not registered or a string item is longer than 255 bytes.
     Acad::ErrorStatus setXData(const resbuf* chain);
 #ifdef DERO_HOST_EXTRAS
-    const std::vector<platform::cad::XDataApp>& xdataApps() const { return xdata_; }
+    const platform::cad::XDataStore& xdataApps() const { return xdata_; }
     // Whether the changes of the current or last opening for write touched only XData, which
     // leaves the object's geometry as it was (the host's spatial index need not measure it again).
     bool changedOnlyXData() const { return !changedBeyondXData_; }
@@ -148,7 +144,7 @@ private:
     bool modifiedThisOpen_ = false;
     // Set by every change but an XData one; a copy or a new object counts as changed throughout.
     bool changedBeyondXData_ = true;
-    std::vector<platform::cad::XDataApp> xdata_;
+    platform::cad::XDataStore xdata_;
     AcDbObjectIdArray reactors_;
     AcDbObjectId extDict_;
 };

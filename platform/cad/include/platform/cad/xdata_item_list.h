@@ -25,32 +25,62 @@ struct resbuf;
 
 namespace platform::cad {
 
+// Walks the items, each read back as a tag; the tag it gives lives until the next step.
+class XDataItemIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = DxfTag;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const DxfTag*;
+    using reference = const DxfTag&;
+
+    XDataItemIterator() = default;
+    XDataItemIterator(const unsigned char* at, const unsigned char* end);
+    const DxfTag& operator*() const { return tag_; }
+    const DxfTag* operator->() const { return &tag_; }
+    XDataItemIterator& operator++();
+    bool operator==(const XDataItemIterator& other) const { return at_ == other.at_; }
+    bool operator!=(const XDataItemIterator& other) const { return at_ != other.at_; }
+
+private:
+    void Load();
+    const unsigned char* at_ = nullptr;
+    const unsigned char* next_ = nullptr;
+    const unsigned char* end_ = nullptr;
+    DxfTag tag_;
+};
+
+// A look at packed items that some other owner keeps (an object's XData block), with what lists
+// offer for reading.
+class XDataItems {
+public:
+    using const_iterator = XDataItemIterator;
+    XDataItems() = default;
+    XDataItems(const unsigned char* bytes, std::size_t size, std::size_t count)
+        : bytes_(bytes), size_(size), count_(count) {}
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const_iterator begin() const { return const_iterator(bytes_, bytes_ + size_); }
+    const_iterator end() const { return const_iterator(bytes_ + size_, bytes_ + size_); }
+    DxfTag operator[](std::size_t index) const;
+    operator DxfTagList() const;  // NOLINT: as for lists
+    bool operator==(const XDataItems& other) const;
+    std::size_t DrawingBytes() const;
+    bool AppendResbufs(resbuf**& link) const;
+    // The packed bytes, as a list keeps them.
+    const unsigned char* Bytes() const { return bytes_; }
+    std::size_t PackedBytes() const { return size_; }
+
+private:
+    const unsigned char* bytes_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t count_ = 0;
+};
+
 class XDataItemList {
 public:
-    // Walks the items, each read back as a tag; the tag it gives lives until the next step.
-    class const_iterator {
-    public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = DxfTag;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const DxfTag*;
-        using reference = const DxfTag&;
-
-        const_iterator() = default;
-        const_iterator(const unsigned char* at, const unsigned char* end);
-        const DxfTag& operator*() const { return tag_; }
-        const DxfTag* operator->() const { return &tag_; }
-        const_iterator& operator++();
-        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
-
-    private:
-        void Load();
-        const unsigned char* at_ = nullptr;
-        const unsigned char* next_ = nullptr;
-        const unsigned char* end_ = nullptr;
-        DxfTag tag_;
-    };
+    using const_iterator = XDataItemIterator;
 
     XDataItemList() = default;
     XDataItemList(std::initializer_list<DxfTag> tags);
@@ -66,15 +96,16 @@ public:
     const_iterator begin() const { return const_iterator(Bytes(), Bytes() + size_); }
     const_iterator end() const { return const_iterator(Bytes() + size_, Bytes() + size_); }
     // The item at a position, as a tag (walks the items before it).
-    DxfTag operator[](std::size_t index) const;
-    operator DxfTagList() const;  // NOLINT: the items as tags, for code that works on tag lists
-    bool operator==(const XDataItemList& other) const;
+    DxfTag operator[](std::size_t index) const { return View()[index]; }
+    operator DxfTagList() const { return View(); }  // NOLINT: the items as tags, for tag lists
+    bool operator==(const XDataItemList& other) const { return View() == other.View(); }
+    XDataItems View() const { return XDataItems(Bytes(), size_, count_); }
 
     // The bytes the items take in a drawing, as the host's 16 KB limit counts them.
-    std::size_t DrawingBytes() const;
+    std::size_t DrawingBytes() const { return View().DrawingBytes(); }
     // Appends the items as result buffers at *link and moves link past them; false when memory ran
     // out (the buffers made so far stay linked, for the caller to free with its chain).
-    bool AppendResbufs(resbuf**& link) const;
+    bool AppendResbufs(resbuf**& link) const { return View().AppendResbufs(link); }
 
     // The bytes one item takes in this list: for a string or binary value, its length.
     static std::size_t PackedSize(GroupValueKind kind, std::size_t length);
@@ -83,6 +114,8 @@ public:
     class Packer {
     public:
         Packer(XDataItemList& list, std::size_t bytes, std::size_t count);
+        // Into room the caller has made elsewhere.
+        explicit Packer(unsigned char* at) : at_(at) {}
         void String(int code, const char* text, std::size_t length);
         void Binary(int code, const unsigned char* data, std::size_t length);
         void Real(int code, double value);

@@ -38,19 +38,6 @@ Acad::ErrorStatus ParseXData(AcDbDatabase* database, const resbuf* chain, std::v
 
 // Appends the application's 1001 buffer and its items at *link, moving link past them; false when
 // memory ran out (what was made stays linked, for the caller to free with its chain).
-bool AppendXDataResbufs(const XDataApp& app, resbuf**& link);
-
-// The bytes XData takes in a drawing, as the 16 KB limit counts them.
-std::size_t XDataSize(const std::vector<XDataApp>& apps);
-
-// The XData of an object after apps replace their namesakes in current; false when the result
-// would pass the 16 KB limit.
-bool MergeXData(std::vector<XDataApp>& current, const std::vector<XDataApp>& apps);
-// The same, taking the items of apps rather than copying them.
-bool MergeXData(std::vector<XDataApp>& current, std::vector<XDataApp>&& apps);
-// The two halves of a merge, so that an object can refuse data too large before it changes:
-// whether the result stays within the limit, and the merge itself in place.
-bool MergedXDataFits(const std::vector<XDataApp>& current, const std::vector<XDataApp>& apps);
-void ApplyXData(std::vector<XDataApp>& current, std::vector<XDataApp>&& apps);
+bool AppendXDataResbufs(const XDataAppView& app, resbuf**& link);
 
 }  // namespace platform::cad
