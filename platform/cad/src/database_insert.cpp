@@ -302,7 +302,6 @@ AcDbEntity* AcDbDatabase::takeEntityForInsert(AcDbObjectId id) {
     object->ownerId_.setNull();
     object->modifiedThisOpen_ = false;
     object->changedBeyondXData_ = true;
-    object->reactors_ = AcDbObjectIdArray();
-    object->extDict_.setNull();
+    object->links_.reset();
     return static_cast<AcDbEntity*>(object);
 }

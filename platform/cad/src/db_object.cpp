@@ -227,12 +227,33 @@ void AcDbObject::changeBookkeeping(F&& change) {
         observer->ObjectModified(*this);
 }
 
+const AcDbObjectIdArray& AcDbObject::persistentReactorIds() const {
+    static const AcDbObjectIdArray none;
+    return links_ != nullptr ? links_->reactors : none;
+}
+
+platform::cad::ObjectLinks& AcDbObject::links() {
+    if (links_ == nullptr)
+        links_ = std::make_unique<platform::cad::ObjectLinks>();
+    return *links_;
+}
+
+void AcDbObject::setLinks(const AcDbObjectIdArray& reactors, AcDbObjectId extDict) {
+    if (reactors.isEmpty() && extDict.isNull()) {
+        links_.reset();
+        return;
+    }
+    links().reactors = reactors;
+    links_->extDict = extDict;
+}
+
 const AcDbVoidPtrArray* AcDbObject::reactors() const {
     // Our host has persistent reactors only; each is handed out as its object's stub.
     thread_local AcDbVoidPtrArray handedOut;
     handedOut.setLogicalLength(0);
-    for (int i = 0; i < reactors_.length(); ++i)
-        handedOut.append(reactors_[i].stub());
+    const AcDbObjectIdArray& ids = persistentReactorIds();
+    for (int i = 0; i < ids.length(); ++i)
+        handedOut.append(ids[i].stub());
     return &handedOut;
 }
 
@@ -243,21 +264,21 @@ AcDbObjectId acdbPersistentReactorObjectId(void* reactor) {
 }
 
 void AcDbObject::addPersistentReactor(AcDbObjectId reactor) {
-    if (!reactors_.contains(reactor))
-        changeBookkeeping([&] { reactors_.append(reactor); });
+    if (!persistentReactorIds().contains(reactor))
+        changeBookkeeping([&] { links().reactors.append(reactor); });
 }
 
 Acad::ErrorStatus AcDbObject::removePersistentReactor(AcDbObjectId reactor) {
-    if (!reactors_.contains(reactor))
+    if (!persistentReactorIds().contains(reactor))
         return Acad::eKeyNotFound;
-    changeBookkeeping([&] { reactors_.remove(reactor); });
+    changeBookkeeping([&] { links().reactors.remove(reactor); });
     return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
     if (stub_ == nullptr)
         return Acad::eNotInDatabase;
-    if (!extDict_.isNull())
+    if (!extensionDictionary().isNull())
         return Acad::eAlreadyInDb;
     if (!beginModify())
         return Acad::eNotOpenForWrite;
@@ -269,7 +290,7 @@ Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
         delete dict;
         return es;
     }
-    extDict_ = id;
+    links().extDict = id;
     dict->close();
     return Acad::eOk;
 }
@@ -279,7 +300,8 @@ Acad::ErrorStatus AcDbObject::setExtensionDictionary(AcDbObjectId dictionary) {
         return Acad::eWrongObjectType;
     if (!beginModify())
         return Acad::eNotOpenForWrite;
-    extDict_ = dictionary;
+    if (!dictionary.isNull() || links_ != nullptr)
+        links().extDict = dictionary;
     return Acad::eOk;
 }
 
@@ -300,11 +322,9 @@ Acad::ErrorStatus AcDbObject::handOverTo(AcDbObject* newObject, bool keepXData, 
     stub->object.reset(newObject);
     newObject->stub_ = stub;
     newObject->ownerId_ = ownerId_;
-    newObject->reactors_ = reactors_;
+    newObject->setLinks(persistentReactorIds(), keepExtDict ? extensionDictionary() : newObject->extensionDictionary());
     if (keepXData)
         newObject->xdata_ = xdata_;
-    if (keepExtDict)
-        newObject->extDict_ = extDict_;
     newObject->writing_ = true;
     newObject->modifiedThisOpen_ = true;
     newObject->changedBeyondXData_ = true;
@@ -319,15 +339,15 @@ Acad::ErrorStatus AcDbObject::handOverTo(AcDbObject* newObject, bool keepXData, 
 
 void AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
     filer->writeString(5, objectHandle().text());
-    if (!reactors_.isEmpty()) {
+    if (!persistentReactorIds().isEmpty()) {
         filer->writeString(102, "{ACAD_REACTORS");
-        for (const auto& id : reactors_)
+        for (const auto& id : persistentReactorIds())
             filer->writeObjectId(330, id);
         filer->writeString(102, "}");
     }
-    if (!extDict_.isNull()) {
+    if (!extensionDictionary().isNull()) {
         filer->writeString(102, "{ACAD_XDICTIONARY");
-        filer->writeObjectId(360, extDict_);
+        filer->writeObjectId(360, extensionDictionary());
         filer->writeString(102, "}");
     }
     filer->writeObjectId(330, ownerId_);

@@ -118,8 +118,8 @@ void UndoJournal::ObjectWillBeModified(const AcDbObject& object) {
     record.stub = stub;
     record.copy.reset(object.journalCopy());
     record.owner = object.ownerId_;
-    record.reactors = object.reactors_;
-    record.extDict = object.extDict_;
+    record.reactors = object.persistentReactorIds();
+    record.extDict = object.extensionDictionary();
     record.erased = stub->erased;
     step.known.emplace(stub, step.records.size());
     step.records.push_back(std::move(record));
@@ -154,8 +154,7 @@ bool UndoJournal::RestoreStep(Step& step, std::string* error) {
         AcDbObject* back = record.copy.release();
         back->stub_ = stub;
         back->ownerId_ = record.owner;
-        back->reactors_ = record.reactors;
-        back->extDict_ = record.extDict;
+        back->setLinks(record.reactors, record.extDict);
         bool erasedChanged = stub->erased != record.erased;
         stub->object.reset(back);
         stub->erased = record.erased;

@@ -98,8 +98,8 @@ private:
 
     AcDbObjectId layer_;
     AcDbObjectId linetype_;
-    Adesk::UInt16 color_ = AcDb::kColorByLayer;
     double ltscale_ = 1.0;
+    Adesk::UInt16 color_ = AcDb::kColorByLayer;
     bool visible_ = true;
 };
 

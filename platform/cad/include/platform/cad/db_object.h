@@ -6,6 +6,7 @@
 // where write access is checked and the database's observers (the undo journal) hear of it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@
 struct resbuf;
 
 namespace platform::cad {
+// What few objects have: persistent reactors and an extension dictionary. Kept apart, so that the
+// millions of objects without them pay one pointer.
+struct ObjectLinks {
+    AcDbObjectIdArray reactors;
+    AcDbObjectId extDict;
+};
 class ObjectTable;
 class UndoJournal;
 }  // namespace platform::cad
@@ -75,14 +82,14 @@ public:
     void addPersistentReactor(AcDbObjectId reactor);
     Acad::ErrorStatus removePersistentReactor(AcDbObjectId reactor);
 #ifdef DERO_HOST_EXTRAS
-    const AcDbObjectIdArray& persistentReactorIds() const { return reactors_; }
+    const AcDbObjectIdArray& persistentReactorIds() const;
 #endif
     // The object's reactors as the host hands them out: each persistent one stands for its
     // reactor object (acdbIsPersistentReactor, acdbPersistentReactorObjectId). The array holds
     // until this thread asks again.
     const AcDbVoidPtrArray* reactors() const;
 
-    AcDbObjectId extensionDictionary() const { return extDict_; }
+    AcDbObjectId extensionDictionary() const { return links_ != nullptr ? links_->extDict : AcDbObjectId(); }
     Acad::ErrorStatus createExtensionDictionary();
 #ifdef DERO_HOST_EXTRAS
     // Links a dictionary that is already resident (a drawing reader's use).
@@ -130,6 +137,9 @@ protected:
 private:
     template <typename F>
     void changeBookkeeping(F&& change);
+    platform::cad::ObjectLinks& links();
+    // Sets both links; none kept when both are empty.
+    void setLinks(const AcDbObjectIdArray& reactors, AcDbObjectId extDict);
 
 private:
     friend class platform::cad::ObjectTable;
@@ -137,16 +147,17 @@ private:
     friend class AcDbDatabase;
     friend Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*&, AcDbObjectId, AcDb::OpenMode, bool);
 
+    // Pointers first and the small fields last, so that a derived class's first small fields fill
+    // the space after them.
     platform::cad::ObjectStub* stub_ = nullptr;
     AcDbObjectId ownerId_;
+    platform::cad::XDataStore xdata_;
+    std::unique_ptr<platform::cad::ObjectLinks> links_;
     int readers_ = 0;
     bool writing_ = false;
     bool modifiedThisOpen_ = false;
     // Set by every change but an XData one; a copy or a new object counts as changed throughout.
     bool changedBeyondXData_ = true;
-    platform::cad::XDataStore xdata_;
-    AcDbObjectIdArray reactors_;
-    AcDbObjectId extDict_;
 };
 
 // A reactor handed out by reactors(): whether it stands for a reactor object, and which.
