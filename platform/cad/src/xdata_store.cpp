@@ -1,6 +1,10 @@
 #include "platform/cad/xdata_store.h"
 
+#include <malloc.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/cad/xdata_rules.h"
 #include "platform/text/gbk.h"
@@ -69,6 +73,13 @@ void ForEachEntry(unsigned char* block, F&& visit) {
     }
 }
 
+unsigned char* NewBlock(std::size_t bytes) {
+    void* block = std::malloc(bytes);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return static_cast<unsigned char*>(block);
+}
+
 bool SameName(std::string_view a, std::string_view b) { return platform::text::GbkEqualNoCase(a, b); }
 
 // The last of apps from position from that has the name; null when none has.
@@ -106,7 +117,7 @@ void WriteEntry(unsigned char*& at, std::string_view name, const XDataItemList& 
 XDataStore::XDataStore(const XDataStore& other) {
     if (other.block_ != nullptr) {
         const std::size_t bytes = BlockBytes(other.block_);
-        block_ = new unsigned char[bytes];
+        block_ = NewBlock(bytes);
         std::memcpy(block_, other.block_, bytes);
     }
 }
@@ -119,14 +130,14 @@ XDataStore& XDataStore::operator=(const XDataStore& other) {
 
 XDataStore& XDataStore::operator=(XDataStore&& other) noexcept {
     if (this != &other) {
-        delete[] block_;
+        std::free(block_);
         block_ = other.block_;
         other.block_ = nullptr;
     }
     return *this;
 }
 
-XDataStore::~XDataStore() { delete[] block_; }
+XDataStore::~XDataStore() { std::free(block_); }
 
 std::size_t XDataStore::size() const {
     if (block_ == nullptr)
@@ -222,7 +233,13 @@ void XDataStore::Merge(std::vector<XDataApp>&& apps) {
             });
         return;
     }
-    // Otherwise a block of exactly the size of the result replaces the old one.
+    // Otherwise the result is built apart. It goes back into the old block when that has room
+    // (the heap hands out a little more than asked), else into a new block of its exact size.
+    auto added = [&](std::size_t k) {
+        bool known = false;
+        ForEachEntry(block_, [&](const Entry& entry) { known = known || SameName(entry.name, apps[k].app); });
+        return !known && !NamedBefore(apps, k);
+    };
     std::size_t bytes = kHeadBytes, count = 0;
     ForEachEntry(block_, [&](const Entry& entry) {
         const XDataApp* given = LastGiven(apps, entry.name, 0);
@@ -230,18 +247,21 @@ void XDataStore::Merge(std::vector<XDataApp>&& apps) {
                  (given != nullptr ? given->items.View().PackedBytes() : entry.itemBytes);
         ++count;
     });
-    std::vector<const XDataApp*> added;
     for (std::size_t k = 0; k < apps.size(); ++k) {
-        bool known = false;
-        ForEachEntry(block_, [&](const Entry& entry) { known = known || SameName(entry.name, apps[k].app); });
-        if (known || NamedBefore(apps, k))
+        if (!added(k))
             continue;
-        const XDataApp* last = LastGiven(apps, apps[k].app, k);
-        bytes += kEntryFixedBytes + apps[k].app.size() + last->items.View().PackedBytes();
-        added.push_back(&apps[k]);
+        bytes += kEntryFixedBytes + apps[k].app.size() + LastGiven(apps, apps[k].app, k)->items.View().PackedBytes();
         ++count;
     }
-    auto* block = new unsigned char[bytes];
+    thread_local std::vector<unsigned char> scratch __attribute__((tls_model("initial-exec")));
+    const bool reuse = block_ != nullptr && bytes <= malloc_usable_size(block_);
+    unsigned char* block = nullptr;
+    if (reuse) {
+        scratch.resize(bytes);
+        block = scratch.data();
+    } else {
+        block = NewBlock(bytes);
+    }
     unsigned char* at = block;
     Write(at, static_cast<std::uint32_t>(bytes));
     Write(at, static_cast<std::uint32_t>(count));
@@ -256,9 +276,14 @@ void XDataStore::Merge(std::vector<XDataApp>&& apps) {
         std::memcpy(at, from, length);
         at += length;
     });
-    for (const XDataApp* app : added)
-        WriteEntry(at, app->app, LastGiven(apps, app->app, 0)->items);
-    delete[] block_;
+    for (std::size_t k = 0; k < apps.size(); ++k)
+        if (added(k))
+            WriteEntry(at, apps[k].app, LastGiven(apps, apps[k].app, k)->items);
+    if (reuse) {
+        std::memcpy(block_, block, bytes);
+        return;
+    }
+    std::free(block_);
     block_ = block;
 }
 
