@@ -48,7 +48,7 @@ void ObjectTable::FileHandle(std::uint64_t handle, ObjectStub* stub) {
 }
 
 ObjectStub* ObjectTable::Add(AcDbObject* object, std::uint64_t handle) {
-    if (handle > kLargestHandle || (handle != 0 && FindHandle(handle) != nullptr))
+    if (handle > kLargestHandle || (handle != 0 && FindHandle(handle) != nullptr) || stubs_.size() >= UINT32_MAX)
         return nullptr;
     if (handle == 0) {
         if (seed_ <= kLargestHandle) {
@@ -61,7 +61,7 @@ ObjectStub* ObjectTable::Add(AcDbObject* object, std::uint64_t handle) {
     }
     ObjectStub* stub = NewStub();
     stub->database = database_;
-    stub->index = stubs_.size();
+    stub->index = static_cast<std::uint32_t>(stubs_.size());
     stub->handle = handle;
     stub->object.reset(object);
     if (handle >= seed_)
@@ -107,7 +107,7 @@ void ObjectTable::Absorb(ObjectTable& other) {
         if (stub->object == nullptr)
             continue;
         stub->database = database_;
-        stub->index = stubs_.size();
+        stub->index = static_cast<std::uint32_t>(stubs_.size());
         FileHandle(stub->handle, stub);
         stubs_.push_back(stub);
     }

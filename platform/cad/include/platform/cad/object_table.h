@@ -19,9 +19,11 @@ struct ObjectStub {
     ObjectStub();
     ~ObjectStub();
     AcDbDatabase* database = nullptr;
-    std::uint64_t index = 0;  // creation order in the database
     std::uint64_t handle = 0;
     std::unique_ptr<AcDbObject> object;
+    // Creation order in the database: 32 bits, so that the erase flag shares its word (a stub per
+    // object of a drawing of millions).
+    std::uint32_t index = 0;
     bool erased = false;
 };
 
@@ -36,7 +38,7 @@ public:
     ObjectTable& operator=(const ObjectTable&) = delete;
 
     // Takes ownership of the object under a new handle (or the given one when it is free; null when
-    // it is taken or above kLargestHandle). New handles come from the seed; once the seed is past
+    // it is taken or above kLargestHandle, or the table is full). New handles come from the seed; once the seed is past
     // the largest handle, from the lowest ones still free. The object must not be resident yet; it
     // counts as open (the database hands it back open for write).
     ObjectStub* Add(AcDbObject* object, std::uint64_t handle = 0);
