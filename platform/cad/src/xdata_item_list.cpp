@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "packed_bytes.h"
 #include "platform/cad/ads_entity.h"
 #include "platform/cad/resbuf.h"
 #include "resbuf_blocks.h"
@@ -38,13 +39,7 @@ std::size_t ValueBytes(GroupValueKind kind, std::size_t length) {
     return 0;
 }
 
-template <typename T>
-T Read(const unsigned char*& at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    at += sizeof value;
-    return value;
-}
+using packed::Read;
 
 std::size_t PackedTagSize(const DxfTag& tag) {
     switch (tag.kind()) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "packed_bytes.h"
 #include "platform/cad/xdata_rules.h"
 #include "platform/text/gbk.h"
 
@@ -17,19 +18,8 @@ constexpr std::size_t kHeadBytes = 2 * sizeof(std::uint32_t);
 // Name length, terminating zero, drawing bytes, item bytes and item count.
 constexpr std::size_t kEntryFixedBytes = 2 + 1 + 2 + 2 * sizeof(std::uint32_t);
 
-template <typename T>
-T Read(const unsigned char*& at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    at += sizeof value;
-    return value;
-}
-
-template <typename T>
-void Write(unsigned char*& at, T value) {
-    std::memcpy(at, &value, sizeof value);
-    at += sizeof value;
-}
+using packed::Read;
+using packed::Write;
 
 std::uint32_t BlockBytes(const unsigned char* block) {
     std::uint32_t bytes;
