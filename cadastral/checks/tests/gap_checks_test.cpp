@@ -31,6 +31,7 @@
 #include "platform/cad/selection.h"
 #include "testing/cadhost_run.h"
 #include "testing/files.h"
+#include "testing/turned_view.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -125,15 +126,9 @@ TEST_F(GapChecks, ParcelNearMissesAndMissingVertices) {
     ASSERT_EQ(db->setUcs(AcGePoint3d(5, 5, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
     same("UCS turned a quarter round");
     ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0)), Acad::eOk);
-    AcDbViewTableRecord view;
-    view.setCenterPoint(AcGePoint2d(20, 20));
-    view.setHeight(60);
-    view.setWidth(60);
-    view.setViewTwist(0.5);
-    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    ASSERT_EQ(dero::testing::SetTwistedView(AcGePoint2d(20, 20), 60, 0.5), Acad::eOk);
     same("view twisted");
-    view.setViewTwist(0);
-    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    ASSERT_EQ(dero::testing::SetTwistedView(AcGePoint2d(20, 20), 60, 0), Acad::eOk);
 
     // A rerun keeps only its own markers; a finer tolerance finds the missing vertex alone.
     Run("CheckZDKongXi", {"0.01"});

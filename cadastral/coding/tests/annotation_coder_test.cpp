@@ -11,6 +11,7 @@
 #include "platform/cad/selection.h"
 #include "platform/ui/answer_source.h"
 #include "testing/files.h"
+#include "testing/turned_view.h"
 
 namespace {
 
@@ -210,12 +211,7 @@ TEST_F(AnnotationCoderTest, HousesAreNumberedAsTheHostSelectsInParcelsTracedTwic
     ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
     numbered("UCS turned a quarter round");
     ASSERT_EQ(db->setUcs(AcGePoint3d(7, -3, 0), AcGeVector3d(0.6, 0.8, 0), AcGeVector3d(-0.8, 0.6, 0)), Acad::eOk);
-    AcDbViewTableRecord view;
-    view.setCenterPoint(AcGePoint2d(0, 0));
-    view.setHeight(10);
-    view.setWidth(10);
-    view.setViewTwist(0.5);
-    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    ASSERT_EQ(dero::testing::SetTwistedView(AcGePoint2d(0, 0), 10, 0.5), Acad::eOk);
     numbered("view twisted and UCS moved");
 }
 

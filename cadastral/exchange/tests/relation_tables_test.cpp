@@ -27,6 +27,7 @@
 #include "platform/win/files.h"
 #include "platform/win/root.h"
 #include "testing/files.h"
+#include "testing/turned_view.h"
 
 namespace {
 
@@ -209,12 +210,7 @@ TEST_F(RelationTables, InATurnedViewTheHostSaysWhatAParcelEncloses) {
     const Rows rows = Read("zd_re_jzx");
     ASSERT_EQ(rows.size(), 4u);
 
-    AcDbViewTableRecord view;
-    view.setCenterPoint(AcGePoint2d(0, 0));
-    view.setHeight(100);
-    view.setWidth(100);
-    view.setViewTwist(std::atan(1.0) * 2);
-    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    ASSERT_EQ(dero::testing::SetTwistedView(AcGePoint2d(0, 0), 100, std::atan(1.0) * 2), Acad::eOk);
     asked = platform::cad::GraphicalSelectionCount();
     ASSERT_EQ(cadastral::WriteZdReJzx(context, index), cadastral::TableOutcome::Written);
     EXPECT_EQ(platform::cad::GraphicalSelectionCount() - asked, plain + 1);
@@ -238,12 +234,7 @@ TEST_F(RelationTables, AParcelListsItsInnerRingInAnyUcsOrView) {
     ASSERT_EQ(cadastral::WriteZdReJzx(context, index), cadastral::TableOutcome::Written);
     EXPECT_EQ(Read("zd_re_jzx"), rows) << "in a UCS turned a quarter round";
     ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0)), Acad::eOk);
-    AcDbViewTableRecord view;
-    view.setCenterPoint(AcGePoint2d(0, 0));
-    view.setHeight(10);
-    view.setWidth(10);
-    view.setViewTwist(0.5);
-    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    ASSERT_EQ(dero::testing::SetTwistedView(AcGePoint2d(0, 0), 10, 0.5), Acad::eOk);
     ASSERT_EQ(cadastral::WriteZdReJzx(context, index), cadastral::TableOutcome::Written);
     EXPECT_EQ(Read("zd_re_jzx"), rows) << "in a twisted view";
 }

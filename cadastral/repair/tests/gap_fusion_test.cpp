@@ -34,6 +34,7 @@
 #include "testing/cadhost_run.h"
 #include "testing/files.h"
 #include "testing/temp_folder.h"
+#include "testing/turned_view.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -369,12 +370,8 @@ TEST_F(GapFusion, InATurnedViewEveryWindowIsTheHosts) {
     const AcDbObjectId east = Outline({{10.03, 0}, {20, 0}, {20, 10}, {10.03, 10}}, "300000", "JZD");
     Outline({{-100, -100}, {200, -100}, {200, 200}, {-100, 200}}, "300001", "JZD");
     const AcDbObjectId point = Point({-0.1, 0}, 1);
-    AcDbViewTableRecord view;
-    view.setCenterPoint(AcGePoint2d(0, 0));
-    view.setHeight(10);
-    view.setWidth(10);
-    view.setViewTwist(std::atan(1.0) * 2);  // a quarter round: the host's windows stay squares
-    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    // A quarter round: the host's windows stay squares.
+    ASSERT_EQ(dero::testing::SetTwistedView(AcGePoint2d(0, 0), 10, std::atan(1.0) * 2), Acad::eOk);
     std::size_t asked = platform::cad::GraphicalSelectionCount();
     AcDbObjectIdArray modified;
     FuseBoundaryPointGaps("*polyline,jzd", "300000", modified, FusionMode::kOntoSides, 0.05);

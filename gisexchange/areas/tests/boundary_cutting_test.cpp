@@ -18,6 +18,7 @@
 #include "platform/cad/db_view_record.h"
 #include "platform/cad/selection.h"
 #include "platform/cad/view_state.h"
+#include "testing/turned_view.h"
 
 namespace {
 
@@ -275,12 +276,8 @@ TEST_F(BoundaryCutting, InATurnedViewTheHostSaysWhatLiesWithin) {
     EXPECT_EQ(selected, (std::vector<AcDbObjectId>{first, second}));
     EXPECT_EQ(platform::cad::GraphicalSelectionCount() - asked, 1u) << "the crossing alone";
 
-    AcDbViewTableRecord view;
-    view.setCenterPoint(AcGePoint2d(0, 0));
-    view.setHeight(100);
-    view.setWidth(100);
-    view.setViewTwist(std::atan(1.0) * 2);  // a quarter round: the host's windows stay squares
-    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    // A quarter round: the host's windows stay squares.
+    ASSERT_EQ(dero::testing::SetTwistedView(AcGePoint2d(0, 0), 100, std::atan(1.0) * 2), Acad::eOk);
     ASSERT_TRUE(platform::cad::ZoomExtents());
     asked = platform::cad::GraphicalSelectionCount();
     ASSERT_TRUE(SelectBoundaryCurves(NameOf(a), selected));

@@ -53,6 +53,7 @@
 #include "platform/win/fault_injection.h"
 #include "platform/win/files.h"
 #include "testing/host_machine.h"
+#include "testing/turned_view.h"
 
 namespace {
 
@@ -269,12 +270,7 @@ TEST_F(TableExport, AUcsOrATwistedViewExportsTheSame) {
     ASSERT_EQ(db->setUcs(AcGePoint3d(3, 4, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
     EXPECT_EQ(exported("UCS"), plain);
     ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0)), Acad::eOk);
-    AcDbViewTableRecord view;
-    view.setCenterPoint(AcGePoint2d(10, 5));
-    view.setHeight(40);
-    view.setWidth(40);
-    view.setViewTwist(0.5);
-    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    ASSERT_EQ(dero::testing::SetTwistedView(AcGePoint2d(10, 5), 40, 0.5), Acad::eOk);
     EXPECT_EQ(exported("TWISTED"), plain);
 }
 
@@ -668,12 +664,7 @@ TEST_F(TableExport, EntityBoxesAnswerForEverythingASelectionCouldTake) {
     EXPECT_TRUE(many.MayTakeOther(box(139.5, 0.5, 139.5, 0.5), AcDbObjectId()));
 
     // Measured in a turned view, where the host reads a window otherwise, no box settles anything.
-    AcDbViewTableRecord view;
-    view.setCenterPoint(AcGePoint2d(0, 0));
-    view.setHeight(10);
-    view.setWidth(10);
-    view.setViewTwist(0.5);
-    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    ASSERT_EQ(dero::testing::SetTwistedView(AcGePoint2d(0, 0), 10, 0.5), Acad::eOk);
     const EntityBoxes turned({left, right, inner, far});
     EXPECT_TRUE(turned.MayTakeOther(box(-50, -50, -40, -40), AcDbObjectId()));
     EXPECT_TRUE(turned.MayTakeOtherWithin(box(15, 2, 16, 3), far));

@@ -17,6 +17,7 @@
 #include "platform/cad/undo_journal.h"
 #include "platform/cad/view_state.h"
 #include "platform/text/encoding.h"
+#include "testing/turned_view.h"
 
 namespace {
 
@@ -196,12 +197,7 @@ TEST(DxfRoundTrip, UcsAndViewTwistOfTheSessionAreSaved) {
               " 12\n0.0\n 22\n0.0\n 40\n1000.0\n 41\n1.5\n  0\n");
 
     ASSERT_EQ(d.db()->setUcs(AcGePoint3d(1, 2, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
-    AcDbViewTableRecord view;
-    view.setCenterPoint(AcGePoint2d(0, 0));
-    view.setHeight(10);
-    view.setWidth(10);
-    view.setViewTwist(0.5);
-    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+    ASSERT_EQ(dero::testing::SetTwistedView(AcGePoint2d(0, 0), 10, 0.5), Acad::eOk);
     text = platform::cad::WriteDxf(*d.db());
     EXPECT_NE(text.find("$UCSORG\n 10\n1.0\n 20\n2.0\n 30\n0.0\n  9\n$UCSXDIR\n 10\n0.0\n 20\n1.0\n"),
               std::string::npos);
