@@ -1,6 +1,7 @@
 // What a record handed out by the attribute calls holds (private to the library).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,11 @@ struct AttributeScratch {
     std::vector<CFIELD_HEAD> heads;
     CATT_STRU structure{};
     ATT_VALUES values;
+    std::uint64_t filledVersion = 0;
 
-    void Fill(const std::vector<GisField>& from, const GisValues& record);
+    // The fields are copied only when `version` differs from the one they were last taken at.
+    void Fill(const std::vector<GisField>& from, std::uint64_t version, const GisValues& record);
+    void FillValues(const GisValues& record);
     // The field list of a structure a caller hands back, or null when it is not one of ours.
     static const AttributeScratch* Owner(const CATT_STRU* structure);
 };

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "attribute_values.h"
 #include "platform/gis/gis_document.h"
@@ -19,6 +20,10 @@ struct Slot {
     bool hasFile = false;
     std::string name;
     GisDocument document;
+    // Counts the changes of the document's fields: what was made from them is made again after one.
+    std::uint64_t fieldsVersion = 1;
+    GisValues blank;  // the values a new object starts with
+    std::uint64_t blankVersion = 0;
     // What the read calls hand out.
     std::string pointText;
     std::vector<D_DOT> linePoints;
@@ -35,6 +40,8 @@ struct State {
     std::mutex mutex;
     std::map<short, Workspace> workspaces;
     std::map<short, std::unique_ptr<Slot>> slots;
+    // The structure of every scratch record handed out, to its record: each field set asks.
+    std::unordered_map<const CATT_STRU*, const AttributeScratch*> scratches;
     short next = 0;
 
     // Workspaces and slots share one numbering, so every handle names one thing.
@@ -65,6 +72,8 @@ struct State {
             return;
         if (Workspace* owner = FindWorkspace(slot->workspace))
             std::erase(owner->slots, handle);
+        scratches.erase(&slot->attributes.structure);
+        scratches.erase(&slot->tableRow.structure);
         slots.erase(handle);
     }
     void FreeWorkspace(short handle) {
@@ -121,6 +130,14 @@ GisValues BlankValues(const std::vector<GisField>& fields) {
     return values;
 }
 
+const GisValues& BlankValues(Slot& slot) {
+    if (slot.blankVersion != slot.fieldsVersion) {
+        slot.blank = BlankValues(slot.document.fields);
+        slot.blankVersion = slot.fieldsVersion;
+    }
+    return slot.blank;
+}
+
 Slot* FileOf(State& s, short file) {
     Slot* slot = s.FindSlot(file);
     return slot != nullptr && slot->hasFile ? slot : nullptr;
@@ -142,7 +159,12 @@ bool Matches(const Slot& slot, const CATT_STRU* structure, const ATT_VALUES* val
 
 }  // namespace
 
-void AttributeScratch::Fill(const std::vector<GisField>& from, const GisValues& record) {
+void AttributeScratch::Fill(const std::vector<GisField>& from, std::uint64_t version, const GisValues& record) {
+    if (version != 0 && version == filledVersion) {
+        FillValues(record);
+        return;
+    }
+    filledVersion = version;
     fields = from;
     heads.assign(from.size(), CFIELD_HEAD{});
     for (std::size_t i = 0; i < from.size(); ++i) {
@@ -154,6 +176,10 @@ void AttributeScratch::Fill(const std::vector<GisField>& from, const GisValues& 
     }
     structure.fieldCount = static_cast<short>(heads.size());
     structure.fields = heads.data();
+    FillValues(record);
+}
+
+void AttributeScratch::FillValues(const GisValues& record) {
     // Each value is copied into the string already there, so that filling one record after another
     // reuses their room.
     values.values.resize(record.size());
@@ -167,17 +193,10 @@ void AttributeScratch::Fill(const std::vector<GisField>& from, const GisValues& 
 }
 
 const AttributeScratch* AttributeScratch::Owner(const CATT_STRU* structure) {
-    if (structure == nullptr)
-        return nullptr;
     // The structure is always the member of a scratch record this library handed out.
-    auto& s = state();
-    for (auto& [handle, slot] : s.slots) {
-        if (&slot->attributes.structure == structure)
-            return &slot->attributes;
-        if (&slot->tableRow.structure == structure)
-            return &slot->tableRow;
-    }
-    return nullptr;
+    const auto& scratches = state().scratches;
+    const auto found = scratches.find(structure);
+    return found == scratches.end() ? nullptr : found->second;
 }
 
 }  // namespace platform::gis
@@ -205,6 +224,8 @@ short GisGetFileSlot(short workspace, short kind) {
     auto slot = std::make_unique<Slot>();
     slot->workspace = workspace;
     slot->kind = kind;
+    s.scratches[&slot->attributes.structure] = &slot->attributes;
+    s.scratches[&slot->tableRow.structure] = &slot->tableRow;
     s.slots[handle] = std::move(slot);
     found->slots.push_back(handle);
     found->cursor = 0;
@@ -232,6 +253,7 @@ LONG GisLoadFile(const char* path, short slot, LONG, LONG, LONG) {
     if (document.kind != target->kind)
         return -1;
     target->document = std::move(document);
+    ++target->fieldsVersion;
     target->name = path;
     target->hasFile = true;
     if (Workspace* owner = s.FindWorkspace(target->workspace))
@@ -246,6 +268,7 @@ LONG GisNewFile(const char* name, short slot, LONG, LONG, LONG) {
     if (target == nullptr || name == nullptr)
         return 0;
     target->document = NewGisDocument(target->kind);
+    ++target->fieldsVersion;
     target->name = name;
     target->hasFile = true;
     return 1;
@@ -364,7 +387,7 @@ LONG GisWritePoint(short file, const D_DOT* position, const char* text, short te
     // With the defaults asked for, the block given is not read.
     if (params && mode == GIS_POINT_GIVEN_PARAMS)
         std::memcpy(point.params.data(), params, point.params.size());
-    point.values = BlankValues(slot->document.fields);
+    point.values = BlankValues(*slot);
     slot->document.points.push_back(std::move(point));
     return static_cast<LONG>(slot->document.points.size());
 }
@@ -379,7 +402,7 @@ LONG GisWriteLine(short file, const D_DOT* points, LONG count, const BYTE* param
     line.points.assign(points, points + count);
     if (params)
         std::memcpy(line.params.data(), params, line.params.size());
-    line.values = BlankValues(slot->document.fields);
+    line.values = BlankValues(*slot);
     slot->document.lines.push_back(std::move(line));
     return static_cast<LONG>(slot->document.lines.size());
 }
@@ -396,7 +419,7 @@ LONG GisBuildArea(short file, const LONG* lineList, LONG length, const BYTE* par
         return 0;
     if (params)
         std::memcpy(area.params.data(), params, area.params.size());
-    area.values = BlankValues(slot->document.fields);
+    area.values = BlankValues(*slot);
     slot->document.areas.push_back(std::move(area));
     return static_cast<LONG>(slot->document.areas.size());
 }
@@ -434,14 +457,14 @@ LONG GisGetAttribute(short file, short kind, LONG number, CATT_STRU** structure,
     const GisValues* record = nullptr;
     if (kind == GIS_KIND_TABLE && number == 0 && slot->kind == GIS_KIND_TABLE) {
         // Record 0 of a table is its blank record.
-        blank = BlankValues(slot->document.fields);
+        blank = BlankValues(*slot);
         record = &blank;
     } else {
         record = ValuesOf(slot->document, kind, number);
     }
     if (record == nullptr)
         return 0;
-    slot->attributes.Fill(slot->document.fields, *record);
+    slot->attributes.Fill(slot->document.fields, slot->fieldsVersion, *record);
     if (structure)
         *structure = &slot->attributes.structure;
     if (values)
@@ -538,6 +561,7 @@ LONG GisAddField(short file, const CFIELD_HEAD* field) {
     for (auto& row : d.rows)
         row.push_back(blank);
     d.fields.push_back(std::move(added));
+    ++slot->fieldsVersion;
     return static_cast<LONG>(d.fields.size() - 1);
 }
 
@@ -547,7 +571,7 @@ LONG GisNewTableRow(short table, short kind, CATT_STRU** structure, ATT_VALUES**
     Slot* slot = FileOf(s, table);
     if (slot == nullptr || kind != GIS_KIND_TABLE || slot->kind != GIS_KIND_TABLE)
         return 0;
-    slot->tableRow.Fill(slot->document.fields, BlankValues(slot->document.fields));
+    slot->tableRow.Fill(slot->document.fields, slot->fieldsVersion, BlankValues(*slot));
     if (structure)
         *structure = &slot->tableRow.structure;
     if (values)
@@ -579,6 +603,7 @@ LONG GisCloseFile(short slot, LONG) {
         return 0;
     found->hasFile = false;
     found->document = GisDocument{};
+    ++found->fieldsVersion;
     found->name.clear();
     return 1;
 }
