@@ -392,6 +392,30 @@ bool EvaluateFieldSource(const GisOutputFile& output, const ads_name entity, con
     }
 }
 
+namespace {
+
+const ExportLookups::RecordPlan& PlanOf(const AttributeTemplate& tmpl, TableExporter& exporter) {
+    auto [found, made] = exporter.lookups.recordPlans.try_emplace(&tmpl);
+    ExportLookups::RecordPlan& plan = found->second;
+    if (!made)
+        return plan;
+    for (const AttributeTemplateEntry& field : tmpl.entries)
+        plan.fields.push_back({std::atoi(field.source.c_str()), std::atoi(field.width.c_str())});
+    const std::string prefix = tmpl.name + "_";
+    const std::vector<AttributeTemplate>& templates = Config().templates;
+    for (std::size_t t = 0; t < templates.size() && t < exporter.outputs.size(); ++t) {
+        const AttributeTemplate& related = templates[t];
+        if (related.name.rfind(prefix, 0) != 0 || related.entries.empty())
+            continue;
+        std::string suffix = related.name.substr(prefix.size());
+        std::string counted = suffix + "_" + related.entries.back().application;
+        plan.related.push_back({t, std::move(suffix), std::move(counted)});
+    }
+    return plan;
+}
+
+}  // namespace
+
 void WriteFeatureRecord(GisOutputFile& output, const ads_name entity, const AttributeTemplate& tmpl, LONG featureNumber,
                         short kind, long featureId, TableExporter& exporter, const std::string& code,
                         long groupNumber) {
@@ -412,35 +436,34 @@ void WriteFeatureRecord(GisOutputFile& output, const ads_name entity, const Attr
     }
     if (groupNumber != 0)
         GisSetFieldText(structure, values, "编组编码", std::to_string(groupNumber).c_str());
-    for (const AttributeTemplateEntry& field : tmpl.entries) {
+    const ExportLookups::RecordPlan& plan = PlanOf(tmpl, exporter);
+    std::string value;
+    for (std::size_t f = 0; f < tmpl.entries.size(); ++f) {
+        const AttributeTemplateEntry& field = tmpl.entries[f];
         const std::string& application = field.application;
         const std::string& sourceText = field.source;
         if (application.empty() || sourceText.empty())
             continue;
-        std::string value;
-        if (!EvaluateFieldSource(output, entity, application, std::atoi(sourceText.c_str()), value, featureId,
-                                 exporter))
+        if (!EvaluateFieldSource(output, entity, application, plan.fields[f].source, value, featureId, exporter))
             continue;
         if (sourceText.back() == '0')
-            value = CutToWidth(value, std::atoi(field.width.c_str()));
+            value = CutToWidth(value, plan.fields[f].width);
         GisSetFieldText(structure, values, field.name.c_str(), value.c_str());
     }
     GisPutAttribute(file, kind, featureNumber, structure, values);
 
     // Rows of the related tables ("<table>_<suffix>"), one per item of their applications.
-    const std::string prefix = tmpl.name + "_";
+    if (plan.related.empty())
+        return;
     const std::vector<AttributeTemplate>& templates = Config().templates;
     const XDataSnapshot& xdata = XDataOf(entity, exporter.lookups);
-    for (std::size_t t = 0; t < templates.size() && t < exporter.outputs.size(); ++t) {
-        const AttributeTemplate& related = templates[t];
-        if (related.name.rfind(prefix, 0) != 0 || related.entries.empty())
-            continue;
-        GisOutputFile& table = exporter.outputs[t];
+    for (const ExportLookups::RelatedTable& relatedTable : plan.related) {
+        const AttributeTemplate& related = templates[relatedTable.output];
+        GisOutputFile& table = exporter.outputs[relatedTable.output];
         if (table.handles.file <= 0)
             continue;
-        const std::string suffix = related.name.substr(prefix.size());
-        const std::string counted = suffix + "_" + related.entries.back().application;
-        const int rows = xdata.Count(counted);
+        const std::string& suffix = relatedTable.suffix;
+        const int rows = xdata.Count(relatedTable.counted);
         for (int r = 0; r < rows; ++r) {
             CATT_STRU* rowStructure = nullptr;
             ATT_VALUES* rowValues = nullptr;

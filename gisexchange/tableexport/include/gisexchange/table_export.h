@@ -98,6 +98,21 @@ struct ExportLookups {
     // The extents of the entities of a code, measured the first time islands of the code are
     // looked for.
     std::map<std::string, std::shared_ptr<const EntityBoxes>> boxesByCode;
+    // What the records of a template read of its lines, worked out at its first record: the
+    // source and width of each field, and the related tables whose rows follow a record.
+    struct FieldPlan {
+        int source = 0;
+        int width = 0;
+    };
+    struct RelatedTable {
+        std::size_t output = 0;
+        std::string suffix, counted;
+    };
+    struct RecordPlan {
+        std::vector<FieldPlan> fields;
+        std::vector<RelatedTable> related;
+    };
+    std::map<const AttributeTemplate*, RecordPlan> recordPlans;
 };
 
 struct TableExporter {
