@@ -28,6 +28,12 @@ public:
     // rather than once per entity. Call Forget when names may have changed since (between two
     // picks of the user).
     bool Accepts(const AcDbEntity& entity) const;
+    // Whether an entity of this type and on a layer of this name passes, decided by these alone;
+    // false in `decided` where the filter also reads the entity's data.
+    bool AcceptsKind(std::string_view type, std::string_view layer, bool& decided) const {
+        decided = compiled_->byTypeAndLayer;
+        return compiled_->root.children.empty() || (decided && Relaxed(compiled_->root, &layer, &type));
+    }
     void Forget() const {
         fewAnswers_ = 0;
         answers_.clear();

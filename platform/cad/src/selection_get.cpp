@@ -50,6 +50,44 @@ private:
     bool known_ = false;
 };
 
+// Whether the filter turns an indexed entity away by the layer and type the index measured it
+// with, without reading the entity; a selection meets a few of them, each decided once. Never
+// while an object is open, which may have changed since it was measured.
+class RefusedKinds {
+public:
+    RefusedKinds(const platform::cad::SpatialIndex& index, const SelectionFilter& filter)
+        : index_(index), filter_(filter), settled_(index.Settled()) {}
+    bool Of(std::uint32_t kind) {
+        if (!settled_)
+            return false;
+        for (std::size_t i = 0; i < count_; ++i)
+            if (known_[i].kind == kind)
+                return known_[i].refused;
+        auto* layer = const_cast<platform::cad::ObjectStub*>(index_.LayerOfKind(kind));
+        const auto* record = AcDbSymbolTableRecord::cast(platform::cad::PeekObject(AcDbObjectId(layer)));
+        bool decided = false;
+        const bool accepted = filter_.AcceptsKind(index_.TypeOfKind(kind),
+                                                  record != nullptr ? std::string_view(record->name()) : "", decided);
+        const bool refused = decided && !accepted;
+        // (Past the few kept, a kind is decided again each time it comes.)
+        if (count_ < kKept)
+            known_[count_++] = {kind, refused};
+        return refused;
+    }
+
+private:
+    static constexpr std::size_t kKept = 16;
+    struct Known {
+        std::uint32_t kind;
+        bool refused;
+    };
+    const platform::cad::SpatialIndex& index_;
+    const SelectionFilter& filter_;
+    const bool settled_;
+    Known known_[kKept];
+    std::size_t count_ = 0;
+};
+
 // Slots of the entities of the current space that the area selects, seen through the view.
 std::vector<std::uint64_t> SelectInView(AcDbDatabase* db, const SelectionArea& area, const SelectionFilter& filter) {
     auto& services = platform::cad::ServicesOf(db);
@@ -64,38 +102,40 @@ std::vector<std::uint64_t> SelectInView(AcDbDatabase* db, const SelectionArea& a
     Visibility visibility;
     // The candidates' list is kept from one selection to the next (taken, not shared, so that a
     // selection made while this one runs has a list of its own).
-    thread_local std::vector<std::uint64_t> spare __attribute__((tls_model("initial-exec")));
-    std::vector<std::uint64_t> candidates = std::move(spare);
+    thread_local std::vector<platform::cad::SpatialIndex::Item> spare __attribute__((tls_model("initial-exec")));
+    std::vector<platform::cad::SpatialIndex::Item> candidates = std::move(spare);
     candidates.clear();
     services.index.Search(query, candidates);
     // The index's box first: it turns most candidates of a window away without reading the entity
     // itself. (A box that meets the query meets the view, which holds the query; a turned view
-    // is a rectangle within its box.)
+    // is a rectangle within its box.) So does the layer and type the index has for it, while
+    // those are current.
+    RefusedKinds refused(services.index, filter);
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&](std::uint64_t slot) {
-                                        const Box2d& box = services.index.BoxOf(slot);
-                                        return !area.MayTake(box) || (shown.turned && !shown.Meets(box));
+                                    [&](const platform::cad::SpatialIndex::Item& item) {
+                                        return !area.MayTake(item.box) || (shown.turned && !shown.Meets(item.box)) ||
+                                               refused.Of(item.kind);
                                     }),
                      candidates.end());
     // The entities left lie all over memory: their records are fetched ahead of the tests, all at
     // once, so that the waits for them overlap.
-    for (std::uint64_t slot : candidates)
-        __builtin_prefetch(db->objects().At(slot));
-    for (std::uint64_t slot : candidates) {
-        if (const char* object = reinterpret_cast<const char*>(db->objects().At(slot)->object.get())) {
+    for (const auto& item : candidates)
+        __builtin_prefetch(db->objects().At(item.slot));
+    for (const auto& item : candidates) {
+        if (const char* object = reinterpret_cast<const char*>(db->objects().At(item.slot)->object.get())) {
             __builtin_prefetch(object);
             __builtin_prefetch(object + 64);
         }
     }
-    for (std::uint64_t slot : candidates) {
-        const Box2d& box = services.index.BoxOf(slot);
-        platform::cad::ObjectStub* stub = db->objects().At(slot);
+    found.reserve(candidates.size());
+    for (const auto& item : candidates) {
+        platform::cad::ObjectStub* stub = db->objects().At(item.slot);
         auto* entity = AcDbEntity::cast(stub->object.get());
         if (entity == nullptr || !visibility.Of(*entity))
             continue;
         // The filter before the geometry: it costs a look-up where the geometry builds paths.
-        if (filter.Accepts(*entity) && area.Selects(*entity, box))
-            found.push_back(slot);
+        if (filter.Accepts(*entity) && area.Selects(*entity, item.box))
+            found.push_back(item.slot);
     }
     spare = std::move(candidates);
     std::sort(found.begin(), found.end());

@@ -97,13 +97,14 @@ void SpatialIndex::ObjectModified(const AcDbObject& object) {
 }
 void SpatialIndex::ObjectErased(const AcDbObject& object, bool /*erased*/) { Touch(object); }
 
-std::uint32_t SpatialIndex::LayerNumber(const ObjectStub* layer) {
-    // Entities come layer by layer as a rule: the last layer answers most.
-    if (!layers_.empty() && layers_.back() == layer)
-        return static_cast<std::uint32_t>(layers_.size() - 1);
-    auto [at, added] = layerNumbers_.try_emplace(layer, static_cast<std::uint32_t>(layers_.size()));
+std::uint32_t SpatialIndex::KindNumber(const ObjectStub* layer, const char* type) {
+    // Entities come layer by layer and type by type as a rule: the last kind answers most.
+    const Kind kind{layer, type};
+    if (kinds_.back() == kind)
+        return static_cast<std::uint32_t>(kinds_.size() - 1);
+    auto [at, added] = kindNumbers_.try_emplace(kind, static_cast<std::uint32_t>(kinds_.size()));
     if (added)
-        layers_.push_back(layer);
+        kinds_.push_back(kind);
     return at->second;
 }
 
@@ -120,10 +121,11 @@ void SpatialIndex::Measure(std::uint64_t slot) {
         boxes_.resize(slot + 1);
         present_.resize(slot + 1, 0);
         place_.resize(slot + 1, kInTree);
-        layerOf_.resize(slot + 1, 0);
+        kindOf_.resize(slot + 1, 0);
     }
     bool was = present_[slot];
     const Box2d before = boxes_[slot];
+    const std::uint32_t kindBefore = kindOf_[slot];
     present_[slot] = 0;
     ObjectStub* stub = database_->objects().At(slot);
     auto* entity = stub != nullptr && !stub->erased ? AcDbEntity::cast(stub->object.get()) : nullptr;
@@ -133,15 +135,17 @@ void SpatialIndex::Measure(std::uint64_t slot) {
         entity->getGeomExtents(ext) == Acad::eOk && !ext.isEmpty()) {
         boxes_[slot] = {ext.minPoint().x, ext.minPoint().y, ext.maxPoint().x, ext.maxPoint().y};
         present_[slot] = 1;
-        layerOf_[slot] = LayerNumber(entity->layerId().stub());
+        kindOf_[slot] = KindNumber(entity->layerId().stub(), entity->dxfTypeName());
     }
     // A change that keeps the box (data attached to the entity, its layer or colour) leaves the
-    // tree's entry good, so it does not count towards the next packing.
+    // tree's entry good, but for the kind, so it does not count towards the next packing.
     bool sameBox = was && present_[slot] && before.minX == boxes_[slot].minX && before.minY == boxes_[slot].minY &&
                    before.maxX == boxes_[slot].maxX && before.maxY == boxes_[slot].maxY;
     if ((was || present_[slot]) && built_ && place_[slot] != kInLatest && !sameBox) {
         place_[slot] = kInLatest;
         latest_.push_back(slot);
+    } else if (sameBox && kindBefore != kindOf_[slot] && (place_[slot] == kInTree || place_[slot] == kInOverlayTree)) {
+        place_[slot] = static_cast<char>(place_[slot] + kNewKind);
     }
 }
 
@@ -151,7 +155,7 @@ void SpatialIndex::Grow(std::uint64_t slots) {
         boxes_.resize(slots);
         present_.resize(slots, 0);
         place_.resize(slots, kInTree);
-        layerOf_.resize(slots, 0);
+        kindOf_.resize(slots, 0);
     }
     if (isPending_.size() < slots)
         isPending_.resize(slots, 0);
@@ -206,7 +210,7 @@ void SpatialIndex::Pack() {
     tree_.items.reserve(static_cast<std::size_t>(std::count(present_.begin(), present_.end(), 1)));
     for (std::uint64_t slot = 0; slot < boxes_.size(); ++slot)
         if (present_[slot])
-            tree_.items.push_back({boxes_[slot], slot});
+            tree_.items.push_back(ItemOf(slot));
     built_ = true;
     tree_.Pack();
 }
@@ -216,12 +220,19 @@ void SpatialIndex::PackOverlay() {
     std::vector<Item>& items = overlayTree_.items;
     items.insert(items.end(), overlayTree_.wide.begin(), overlayTree_.wide.end());
     items.erase(std::remove_if(items.begin(), items.end(),
-                               [&](const Item& item) { return place_[item.slot] != kInOverlayTree; }),
+                               [&](const Item& item) {
+                                   return place_[item.slot] != kInOverlayTree &&
+                                          place_[item.slot] != kInOverlayTree + kNewKind;
+                               }),
                 items.end());
+    for (Item& item : items) {
+        item.kind = kindOf_[item.slot];
+        place_[item.slot] = kInOverlayTree;
+    }
     for (std::uint64_t slot : latest_) {
         place_[slot] = kInOverlayTree;
         if (present_[slot])
-            items.push_back({boxes_[slot], slot});
+            items.push_back(ItemOf(slot));
     }
     latest_.clear();
     overlayTree_.Pack();
@@ -310,26 +321,38 @@ void SpatialIndex::Tree::SetWideApart() {
 }
 
 std::vector<std::uint64_t> SpatialIndex::Search(const Box2d& box) {
+    std::vector<Item> items;
+    items.reserve(32);  // most searches are of a small area: a few growths saved
+    Search(box, items);
     std::vector<std::uint64_t> found;
-    found.reserve(32);  // most searches are of a small area: a few growths saved
-    Search(box, found);
+    found.reserve(items.size());
+    for (const Item& item : items)
+        found.push_back(item.slot);
     return found;
 }
 
-void SpatialIndex::Search(const Box2d& box, std::vector<std::uint64_t>& found) {
+void SpatialIndex::Search(const Box2d& box, std::vector<Item>& found) {
     Refresh();
-    tree_.Search(box, place_, kInTree, searchStack_, found);
-    overlayTree_.Search(box, place_, kInOverlayTree, searchStack_, found);
+    tree_.Search(box, place_, kindOf_, kInTree, searchStack_, found);
+    overlayTree_.Search(box, place_, kindOf_, kInOverlayTree, searchStack_, found);
     for (std::uint64_t slot : latest_)
         if (present_[slot] && boxes_[slot].Meets(box))
-            found.push_back(slot);
+            found.push_back(ItemOf(slot));
 }
 
-void SpatialIndex::Tree::Search(const Box2d& box, const std::vector<char>& place, Place current,
-                                std::vector<std::uint32_t>& stack, std::vector<std::uint64_t>& found) const {
+void SpatialIndex::Tree::Search(const Box2d& box, const std::vector<char>& place,
+                                const std::vector<std::uint32_t>& kindOf, Place current,
+                                std::vector<std::uint32_t>& stack, std::vector<Item>& found) const {
+    auto take = [&](const Item& item) {
+        const char at = place[item.slot];
+        if (at == current)
+            found.push_back(item);
+        else if (at == current + kNewKind)
+            found.push_back({item.box, item.slot, kindOf[item.slot]});
+    };
     for (const Item& item : wide)
-        if (item.box.Meets(box) && place[item.slot] == current)
-            found.push_back(item.slot);
+        if (item.box.Meets(box))
+            take(item);
     const RoughBox rough = RoughBox::Around(box);
     if (nodes.empty() || !rootBox.Meets(rough))
         return;
@@ -343,8 +366,8 @@ void SpatialIndex::Tree::Search(const Box2d& box, const std::vector<char>& place
             const std::uint32_t k = node.first + static_cast<std::uint32_t>(__builtin_ctz(lanes));
             if (!node.leaf)
                 stack.push_back(k);
-            else if (items[k].box.Meets(box) && place[items[k].slot] == current)
-                found.push_back(items[k].slot);
+            else if (items[k].box.Meets(box))
+                take(items[k]);
         }
     }
 }

@@ -28,12 +28,18 @@ class SpatialIndex : public DatabaseObserver {
 public:
     explicit SpatialIndex(AcDbDatabase* database);
 
-    // Slot numbers (creation order) of the entities whose boxes meet the box, in no set order.
+    // An indexed entity as a search finds it: its slot number (creation order), and its box and
+    // kind (layer and type, see KindOf) as last measured.
+    struct Item {
+        Box2d box;
+        std::uint32_t slot;
+        std::uint32_t kind;
+    };
+    // Slot numbers of the entities whose boxes meet the box, in no set order.
     std::vector<std::uint64_t> Search(const Box2d& box);
-    // The same appended to found, so that a caller selecting again and again keeps one list.
-    void Search(const Box2d& box, std::vector<std::uint64_t>& found);
-    // The box an entity had when last measured (valid for slots Search returned).
-    const Box2d& BoxOf(std::uint64_t slot) const { return boxes_[slot]; }
+    // The same entities appended to found, so that a caller selecting again and again keeps one
+    // list; their boxes and kinds come along, read from the tree rather than slot by slot.
+    void Search(const Box2d& box, std::vector<Item>& found);
     // The box and the layer (its record's stub) of every indexed entity, for the drawing's
     // extents. While no object is open, every change has been announced and measured, so the layer
     // is the index's own and the entities are not read; otherwise an entity open for write may
@@ -46,11 +52,19 @@ public:
             Refresh();
         else
             MeasurePending();
-        const bool settled = OpenObjects() == 0;
+        const bool settled = Settled();
         for (std::uint64_t slot = 0; slot < boxes_.size(); ++slot)
             if (present_[slot])
-                visit(slot, boxes_[slot], settled ? layers_[layerOf_[slot]] : LiveLayer(slot));
+                visit(slot, boxes_[slot], settled ? kinds_[kindOf_[slot]].layer : LiveLayer(slot));
     }
+    // Whether every indexed entity's layer and type are the ones last measured: while no object
+    // is open, every change has been announced and measured by the last search.
+    bool Settled() const { return OpenObjects() == 0; }
+    // The layer and the DXF type name an entity had when last measured, as a number (valid for
+    // slots Search returned), and the layer's stub and the type name's text of that number.
+    std::uint32_t KindOf(std::uint64_t slot) const { return kindOf_[slot]; }
+    const ObjectStub* LayerOfKind(std::uint32_t kind) const { return kinds_[kind].layer; }
+    const char* TypeOfKind(std::uint32_t kind) const { return kinds_[kind].type; }
 
     void ObjectAppended(const AcDbObject& object) override;
     void ObjectModified(const AcDbObject& object) override;
@@ -80,13 +94,10 @@ private:
         std::uint32_t first = 0;  // first child node, or first item for a leaf
         bool leaf = true;
     };
-    struct Item {
-        Box2d box;
-        std::uint64_t slot;
-    };
     // Where a slot's entry is current: the main tree's (or the slot is not indexed), the overlay
-    // tree's, or the list of the latest changes.
-    enum Place : char { kInTree = 0, kInOverlayTree = 1, kInLatest = 2 };
+    // tree's, or the list of the latest changes. A change of kind alone leaves a tree's entry good
+    // but for its kind, which is then the slot's own (kNewKind added to the tree's place).
+    enum Place : char { kInTree = 0, kInOverlayTree = 1, kInLatest = 2, kNewKind = 3 };
     // A packed R-tree over items, the root last. Items far larger than most (a road or a district
     // boundary among parcels) are kept beside it in a list: in the tree each would widen its
     // leaf and every node above to its size, and every search would go down to it.
@@ -99,30 +110,45 @@ private:
         void Pack();
         // Moves the items far larger than most from items to wide.
         void SetWideApart();
-        // The slots of the items meeting the box whose place is `current`.
-        void Search(const Box2d& box, const std::vector<char>& place, Place current, std::vector<std::uint32_t>& stack,
-                    std::vector<std::uint64_t>& found) const;
+        // The items meeting the box whose place is `current`, with the slot's own kind where it
+        // changed alone.
+        void Search(const Box2d& box, const std::vector<char>& place, const std::vector<std::uint32_t>& kindOf,
+                    Place current, std::vector<std::uint32_t>& stack, std::vector<Item>& found) const;
     };
     void Touch(const AcDbObject& object);
     void Grow(std::uint64_t slots);
     void MeasurePending();
     void Refresh();
-    std::uint32_t LayerNumber(const ObjectStub* layer);
+    // The layer and the type name of an entity as a number into kinds_.
+    std::uint32_t KindNumber(const ObjectStub* layer, const char* type);
     // The layer an entity has now, which may differ from the measured one while it is open.
     const ObjectStub* LiveLayer(std::uint64_t slot) const;
     std::size_t OpenObjects() const;
     void Measure(std::uint64_t slot);
+    Item ItemOf(std::uint64_t slot) const { return {boxes_[slot], static_cast<std::uint32_t>(slot), kindOf_[slot]}; }
     void Pack();
     void PackOverlay();
 
     AcDbDatabase* database_;
     std::vector<std::uint64_t> pending_;  // announced, not yet measured
     std::vector<char> isPending_;
-    std::vector<Box2d> boxes_;               // current box by slot
-    std::vector<char> present_;              // slot is an indexed entity now
-    std::vector<std::uint32_t> layerOf_;     // by slot: the entity's layer as a number into layers_
-    std::vector<const ObjectStub*> layers_;  // the layers entities were measured on
-    std::unordered_map<const ObjectStub*, std::uint32_t> layerNumbers_;
+    std::vector<Box2d> boxes_;   // current box by slot
+    std::vector<char> present_;  // slot is an indexed entity now
+    // The layers and type names entities were measured with, and by slot the entity's as a
+    // number into them (a drawing has few of them: a number per slot costs less than the pair).
+    struct Kind {
+        const ObjectStub* layer = nullptr;
+        const char* type = nullptr;
+        bool operator==(const Kind& o) const { return layer == o.layer && type == o.type; }
+    };
+    struct KindHash {
+        std::size_t operator()(const Kind& k) const {
+            return std::hash<const void*>()(k.layer) * 31 ^ std::hash<const void*>()(k.type);
+        }
+    };
+    std::vector<std::uint32_t> kindOf_;
+    std::vector<Kind> kinds_ = std::vector<Kind>(1);  // number 0 for slots never measured
+    std::unordered_map<Kind, std::uint32_t, KindHash> kindNumbers_;
     std::vector<char> place_;  // by slot: a Place
     Tree tree_;
     Tree overlayTree_;

@@ -158,6 +158,23 @@ TEST(Selection, ChangedEntitiesAreFoundWhereTheyAreNow) {
         EXPECT_EQ(Window("C", -6, 899, -4, 901), round == 0 ? Ids{} : Ids{circles[500]});
     }
     acutRelRb(note);
+    // A circle put on another layer where it stands, and that layer renamed: a filter by the
+    // layer's name follows both.
+    AddLayer(d, "MOVED");
+    resbuf* moved = acutBuildList(8, "MOVED", 0);
+    EXPECT_EQ(Window("C", 498, 498, 502, 502, moved), Ids{});
+    AcDbCircle* circle = nullptr;
+    ASSERT_EQ(acdbOpenObject(circle, circles[499], AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(circle->setLayer("MOVED"), Acad::eOk);
+    const AcDbObjectId movedLayer = circle->layerId();
+    circle->close();
+    EXPECT_EQ(Window("C", 498, 498, 502, 502, moved), Ids{circles[499]});
+    AcDbLayerTableRecord* layer = nullptr;
+    ASSERT_EQ(acdbOpenObject(layer, movedLayer, AcDb::kForWrite), Acad::eOk);
+    layer->setName("GONE");
+    layer->close();
+    EXPECT_EQ(Window("C", 498, 498, 502, 502, moved), Ids{});
+    acutRelRb(moved);
 }
 
 // Circles and lines moved, erased, brought back and added between crossing selections, in runs
