@@ -15,6 +15,12 @@ namespace platform::cad {
 namespace {
 // How many changes wait in a list of their own before they join the overlay tree.
 constexpr std::size_t kLatestBound = 64;
+// The overlay grows to this many times the root of the tree's item count before the whole tree is
+// packed again. Packing the whole tree walks every slot and sorts every item far apart in memory,
+// packing the overlay sorts a few thousand items in cache: in a drawing of a million entities the
+// overlay's repacking costs less than the whole tree's well past four roots (four made the whole
+// tree's packing a tenth of the gap check and the boundary point fusion at 100 000 parcels).
+constexpr std::size_t kOverlayRoots = 16;
 // An item is kept beside the tree when it is this many times as large as the middle item, ...
 constexpr double kWideFactor = 32;
 // ... and of those only the largest, this many plus the root of the item count.
@@ -192,7 +198,8 @@ void SpatialIndex::MeasurePending() {
 
 void SpatialIndex::Refresh() {
     MeasurePending();
-    std::size_t bound = 256 + 4 * static_cast<std::size_t>(std::sqrt(static_cast<double>(tree_.items.size())));
+    std::size_t bound =
+        256 + kOverlayRoots * static_cast<std::size_t>(std::sqrt(static_cast<double>(tree_.items.size())));
     if (!built_ || overlayTree_.items.size() + latest_.size() > bound)
         Pack();
     else if (latest_.size() > kLatestBound)
