@@ -1,12 +1,14 @@
 #include "platform/win/file_handles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "platform/win/crt_files.h"
 #include "platform/win/files.h"
+#include "platform/win/mapped_file.h"
 #include "temp_root.h"
 
 using platform::win::FaultKind;
@@ -213,6 +215,34 @@ TEST_F(FileHandlesTest, InjectedFaultsOnOpenReadWriteAndClose) {
     const HANDLE again = Open("C:\\Out\\zd.dbf", kReadWrite, 0, OPEN_EXISTING);
     EXPECT_EQ(ReadAll(again), "table");
     EXPECT_TRUE(CloseHandle(again));
+}
+
+// Pages given back come again from the file; a file another program shortens while it is mapped
+// reads as zeros where it was cut, and says so, rather than ending the program.
+TEST_F(FileHandlesTest, MappedFileReadsAgainWhatItGaveBackAndSurvivesShortening) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::string content;
+    for (std::size_t i = 0; i < 3 * page + 10; ++i)
+        content += static_cast<char>('a' + i % 26);
+    WriteFile(C("big.dxf"), content);
+    platform::win::MappedFile mapped(C("big.dxf"));
+    ASSERT_TRUE(mapped.ok());
+    mapped.GiveBack(mapped.text());
+    mapped.GiveBack(mapped.text().substr(page / 2, page));
+    EXPECT_EQ(mapped.text(), content);
+    EXPECT_FALSE(mapped.Shortened());
+
+    ASSERT_EQ(::truncate(C("big.dxf").c_str(), static_cast<off_t>(page)), 0);
+    mapped.GiveBack(mapped.text());
+    EXPECT_EQ(mapped.text().substr(0, page), content.substr(0, page));
+    EXPECT_EQ(mapped.text()[2 * page + 1], '\0');
+    EXPECT_TRUE(mapped.Shortened());
+
+    // What cannot be mapped is left to the caller to read.
+    WriteFile(C("empty.dxf"), "");
+    EXPECT_FALSE(platform::win::MappedFile(C("empty.dxf")).ok());
+    EXPECT_FALSE(platform::win::MappedFile(C("missing.dxf")).ok());
+    EXPECT_FALSE(platform::win::MappedFile(root()).ok());
 }
 
 }  // namespace
