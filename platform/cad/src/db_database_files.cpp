@@ -18,6 +18,7 @@
 #include "platform/cad/prompts.h"
 #include "platform/text/encoding.h"
 #include "platform/text/gbk.h"
+#include "platform/win/mapped_file.h"
 #include "platform/win/path_mapping.h"
 
 namespace platform::cad {
@@ -63,14 +64,18 @@ Acad::ErrorStatus Fail(Acad::ErrorStatus es, const std::string& message) {
     return es;
 }
 
-// A drawing file's text. A regular file is read into a buffer sized once from its length and left
-// unfilled until the read: drawings run to hundreds of megabytes, which a string would first clear
-// and then fill, page by page. Reading, not mapping, keeps a file that another program shortens
-// meanwhile a short read rather than a fault. Whatever the length did not tell (a pipe, a file
-// that grew) follows as it comes.
+// A drawing file's text. A regular file is mapped, so that the reader can give back the pages of
+// the parts it is done with: a large drawing's text need not be held whole while its objects are
+// built. A file another program shortens meanwhile reads as cut off there, and the read fails (see
+// Shortened). Anything else (a pipe, a file that grows) is read into a buffer sized once from its
+// length and left unfilled until the read, whatever the length did not tell following as it comes.
 class DrawingText {
 public:
-    explicit DrawingText(const std::string& path) {
+    explicit DrawingText(const std::string& path) : mapped_(path) {
+        if (mapped_.ok()) {
+            ok_ = true;
+            return;
+        }
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return;
@@ -84,8 +89,13 @@ public:
 
     bool ok() const { return ok_; }
     std::string_view text() const {
+        if (mapped_.ok())
+            return mapped_.text();
         return rest_.empty() ? std::string_view(buffer_.get(), size_) : std::string_view(rest_);
     }
+    // The reader is done with part for the moment.
+    void Spent(std::string_view part) const { mapped_.GiveBack(part); }
+    bool Shortened() const { return mapped_.Shortened(); }
 
 private:
     bool ReadAll(int fd, std::size_t expected) {
@@ -117,6 +127,7 @@ private:
         }
     }
 
+    platform::win::MappedFile mapped_;
     std::unique_ptr<char[]> buffer_;
     std::size_t size_ = 0;
     std::string rest_;  // the whole text, when more came than the length told
@@ -134,7 +145,10 @@ Acad::ErrorStatus ReadFrom(AcDbDatabase& target, const std::string& path, const 
     auto read = std::make_unique<AcDbDatabase>(false, true);
     std::string error;
     std::vector<std::string> mended;
-    if (!ReadDxf(file.text(), *read, error, &mended))
+    bool whole = ReadDxf(file.text(), *read, error, &mended, [&file](std::string_view part) { file.Spent(part); });
+    if (file.Shortened())
+        return Fail(Acad::eFileNotFound, "drawing file was shortened while it was read: " + name);
+    if (!whole)
         return Fail(Acad::eInvalidDxfCode, name + ": " + error);
     // What the reader mended goes to the command line, a line a record, as a host's audit says it.
     for (const auto& line : mended)

@@ -12,6 +12,7 @@ namespace platform::cad::dxf_read {
 
 void Reader::ApplyCommonParts() {
     for (auto& r : records_) {
+        SpentUpTo(r);
         if (r.object == nullptr || (r.kind == RecordKind::Entity && r.object->isWriteEnabled() && !HasCommonParts(r)))
             continue;
         Writable access(r.object);

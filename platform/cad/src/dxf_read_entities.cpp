@@ -94,6 +94,7 @@ void Reader::FillEntities() {
     AcDbObjectId model = db_.modelSpaceId(), paper = db_.paperSpaceId();
     AcDbObject* parent = nullptr;
     for (auto& r : records_) {
+        SpentUpTo(r);
         if (r.kind != RecordKind::Entity || r.object == nullptr)
             continue;
         DxfTagList& tags = tags_;

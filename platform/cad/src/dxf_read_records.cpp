@@ -110,6 +110,7 @@ void Reader::CreateObjects() {
     for (const auto& gr : g_)
         if ((gr.code == 5 || gr.code == 105) && !DxfValues::HandleOutOfRange(gr))
             highest = std::max(highest, DxfValues::HandleValue(gr));
+    SpentAll();
     if (const DxfGroup* seed = HeaderValue("$HANDSEED", 5); seed != nullptr && !DxfValues::HandleOutOfRange(*seed))
         highest = std::max(highest, DxfValues::HandleValue(*seed));
     db_.objects().SetHandleSeed(highest + 1);
@@ -120,6 +121,7 @@ void Reader::CreateObjects() {
     bool inInsert = false;
     for (std::size_t i = 0; i < records_.size(); ++i) {
         Record& r = records_[i];
+        SpentUpTo(r);
         std::string_view type = TypeOf(r.begin);
         switch (r.kind) {
             case RecordKind::Table:

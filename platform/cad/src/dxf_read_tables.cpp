@@ -272,6 +272,7 @@ void Reader::AddNamedRecords() {
     // not looked up again (the tables only grow here).
     NamesSeen linetypes, styles, apps;
     for (const auto& r : records_) {
+        SpentUpTo(r);
         bool entity = r.kind == RecordKind::Entity;
         if (entity && r.object == nullptr)
             continue;

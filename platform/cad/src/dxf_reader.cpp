@@ -10,20 +10,25 @@ namespace platform::cad::dxf_read {
 
 void Reader::Run() {
     ParseDxfLayout(g_, layout_);
+    SpentAll();
     if (!layout_.sawEof)
         Fail(g_.empty() ? 0 : DxfLineOf(g_, g_.back()), "the file ends before its EOF marker (cut short?)");
     SetUpText();
     CreateObjects();
+    SpentAll();
     EnsureRoots();
     FillTables();
+    SpentAll();
     FillBlocks();
     EnsureDefaults();
     CloseTables();
     FillEntities();
+    SpentAll();
     GiveEveryEntityALayer();
     FillObjects();
     LeaveOutLayoutsWithoutRecords();
     ApplyCommonParts();
+    SpentAll();
     ApplyHeader();
     KeepFileParts();
     for (auto& r : records_)
@@ -58,7 +63,8 @@ void Reader::CloseAll() {
 
 namespace platform::cad {
 
-bool ReadDxf(std::string_view text, AcDbDatabase& db, std::string& error, std::vector<std::string>* notes) {
+bool ReadDxf(std::string_view text, AcDbDatabase& db, std::string& error, std::vector<std::string>* notes,
+             const DxfTextSpent& spent) {
     if (text.substr(0, 18) == "AutoCAD Binary DXF") {
         error = "line 1: binary DXF files are not read; save the drawing as ASCII DXF";
         return false;
@@ -73,7 +79,7 @@ bool ReadDxf(std::string_view text, AcDbDatabase& db, std::string& error, std::v
         db.objects().Absorb(empty);
     }
     std::vector<std::string> unread;
-    dxf_read::Reader reader(db, std::move(groups), notes != nullptr ? *notes : unread);
+    dxf_read::Reader reader(db, std::move(groups), notes != nullptr ? *notes : unread, spent);
     try {
         reader.Run();
     } catch (const DxfFailure& failure) {

@@ -19,6 +19,7 @@
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_symbol_table.h"
 #include "platform/cad/dxf_groups.h"
+#include "platform/cad/dxf_reader.h"
 #include "platform/cad/dxf_text_codec.h"
 
 namespace platform::cad::dxf_read {
@@ -48,8 +49,8 @@ private:
 
 class Reader {
 public:
-    Reader(AcDbDatabase& db, std::vector<DxfGroup> groups, std::vector<std::string>& notes)
-        : db_(db), g_(std::move(groups)), notes_(notes) {}
+    Reader(AcDbDatabase& db, std::vector<DxfGroup> groups, std::vector<std::string>& notes, const DxfTextSpent& spent)
+        : db_(db), g_(std::move(groups)), notes_(notes), spent_(spent) {}
 
     void Run();
     void CloseAll();
@@ -71,6 +72,25 @@ private:
     }
     std::string_view TypeOf(std::size_t i) const { return TrimDxfValue(g_[i].value()); }
     std::string Type(const Record& r) const { return std::string(TypeOf(r.begin)); }
+
+    // The text before record r is spent, told a stretch at a time as a pass goes through the
+    // records: a large drawing's text need not all be held while its objects are built.
+    void SpentUpTo(const Record& r) {
+        if (!spent_)
+            return;
+        std::string_view text = dxf_detail::groupText;
+        auto at = static_cast<std::size_t>(g_[r.begin].value().data() - text.data());
+        if (at < spentTo_ + kSpentStretch)
+            return;
+        spent_(text.substr(spentTo_, at - spentTo_));
+        spentTo_ = at;
+    }
+    // The whole text spent, at the end of a pass.
+    void SpentAll() {
+        if (spent_)
+            spent_(dxf_detail::groupText);
+        spentTo_ = 0;
+    }
 
     // dxf_read_header.cpp
     const DxfGroup* HeaderValue(const char* name, int code) const;
@@ -142,6 +162,9 @@ private:
     AcDbDatabase& db_;
     std::vector<DxfGroup> g_;
     std::vector<std::string>& notes_;
+    const DxfTextSpent& spent_;
+    static constexpr std::size_t kSpentStretch = std::size_t{16} << 20;
+    std::size_t spentTo_ = 0;
     // Records renamed on reading, by table: the upper-cased name read to the name given.
     std::map<std::string, std::map<std::string, std::string>> renamed_;
     std::vector<AcDbObject*> extraOpen_;

@@ -5,6 +5,7 @@
 #error "the host's own header: plug-ins build against the real host's interface"
 #endif
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,12 @@ namespace platform::cad {
 // whole, sound drawing; db is then to be thrown away. A record the reader mends as a host's audit
 // does (a zero scale factor, a name the host refuses, a handle used twice...) adds a line naming
 // it to notes, when given.
-bool ReadDxf(std::string_view text, AcDbDatabase& db, std::string& error, std::vector<std::string>* notes = nullptr);
+//
+// spent, when given, is told now and then of a part of the text the reader is done with for the
+// moment: a caller holding the text in pages it can give back (a mapped file) gives them back.
+// The reader may read that part again later.
+using DxfTextSpent = std::function<void(std::string_view part)>;
+bool ReadDxf(std::string_view text, AcDbDatabase& db, std::string& error, std::vector<std::string>* notes = nullptr,
+             const DxfTextSpent& spent = {});
 
 }  // namespace platform::cad
