@@ -251,8 +251,21 @@ AcGePoint3d CurvePath::ClosestPoint(const AcGePoint3d& point, double* param) con
     double bestSquare = 0;
     double bestParam = 0;
     for (const auto& s : segments) {
-        double t = s.closestT(point);
-        AcGePoint3d q = s.pointAt(t);
+        double t = 0;
+        AcGePoint3d q;
+        if (!s.arc) {
+            // A straight segment's closest point worked out here, as closestT and pointAt would.
+            const double ex = s.end.x - s.start.x, ey = s.end.y - s.start.y, ez = s.end.z - s.start.z;
+            const double len2 = ex * ex + ey * ey + ez * ez;
+            if (len2 != 0)
+                t = std::clamp(
+                    ((point.x - s.start.x) * ex + (point.y - s.start.y) * ey + (point.z - s.start.z) * ez) / len2, 0.0,
+                    1.0);
+            q = AcGePoint3d(s.start.x + ex * t, s.start.y + ey * t, s.start.z + ez * t);
+        } else {
+            t = s.closestT(point);
+            q = s.pointAt(t);
+        }
         // A point clearly farther than the best by its squared distance needs no root: the slack
         // covers the rounding of either way of working it out.
         const double dx = q.x - point.x, dy = q.y - point.y, dz = q.z - point.z;
@@ -367,8 +380,21 @@ struct Hit {
     double tB;
 };
 
+// The crossing points of two segments: four at most, where two runs of one line overlap.
+class Hits {
+public:
+    void push_back(const Hit& hit) { items_[count_++] = hit; }
+    void clear() { count_ = 0; }
+    const Hit* begin() const { return items_; }
+    const Hit* end() const { return items_ + count_; }
+
+private:
+    Hit items_[4];
+    int count_ = 0;
+};
+
 // Line a0 + t (a1 - a0) against line b0 + u (b1 - b0), in coordinates relative to a0.
-void LineLine(const PathSegment& a, const PathSegment& b, double tol, std::vector<Hit>& hits) {
+void LineLine(const PathSegment& a, const PathSegment& b, double tol, Hits& hits) {
     AcGePoint2d o = P2(a.start);
     AcGeVector2d r(a.end.x - o.x, a.end.y - o.y);
     AcGeVector2d q0(b.start.x - o.x, b.start.y - o.y);
@@ -412,7 +438,7 @@ void LineLine(const PathSegment& a, const PathSegment& b, double tol, std::vecto
 }
 
 // Line against the circle of an arc; t along the line, u as the arc's fraction.
-void LineCircle(const PathSegment& line, const PathSegment& arc, bool lineFirst, double tol, std::vector<Hit>& hits) {
+void LineCircle(const PathSegment& line, const PathSegment& arc, bool lineFirst, double tol, Hits& hits) {
     AcGePoint2d o = arc.center;
     AcGeVector2d p0(line.start.x - o.x, line.start.y - o.y);
     AcGeVector2d d(line.end.x - line.start.x, line.end.y - line.start.y);
@@ -442,7 +468,7 @@ void LineCircle(const PathSegment& line, const PathSegment& arc, bool lineFirst,
     }
 }
 
-void CircleCircle(const PathSegment& a, const PathSegment& b, double tol, std::vector<Hit>& hits) {
+void CircleCircle(const PathSegment& a, const PathSegment& b, double tol, Hits& hits) {
     AcGeVector2d d(b.center.x - a.center.x, b.center.y - a.center.y);
     double dist = d.length();
     if (dist <= tol && std::abs(a.radius - b.radius) <= tol) {
@@ -474,7 +500,8 @@ void CircleCircle(const PathSegment& a, const PathSegment& b, double tol, std::v
 }
 
 bool Within(const PathSegment& s, double t, bool extended, double tol) {
-    if (extended)
+    // Inside the segment, it is within it whatever the slack: the length is not needed.
+    if (extended || (t >= 0 && t <= 1))
         return true;
     double len = s.length();
     double slack = len > 0 ? tol / len : 0;
@@ -501,7 +528,7 @@ void VisitIntersections(const CurvePath& self, const CurvePath& other, bool exte
                std::max(a.start.y, a.end.y) + slack < std::min(b.start.y, b.end.y) ||
                std::max(b.start.y, b.end.y) + slack < std::min(a.start.y, a.end.y);
     };
-    std::vector<Hit> hits;
+    Hits hits;
     for (const auto& a : segments) {
         for (const auto& b : other.segments) {
             hits.clear();
