@@ -128,9 +128,7 @@ namespace {
 
 // The box of the curve's vertices, brought into sight: the host selects graphically, among what
 // the view shows, so that the neighbours found do not depend on where the user has zoomed.
-bool ShowCurveBox(const ads_name entity, AcGePoint3d& low, AcGePoint3d& high) {
-    AcGePoint2dArray vertices;
-    GetCurvePoints(entity, vertices, 0);
+bool ShowCurveBox(const AcGePoint2dArray& vertices, AcGePoint3d& low, AcGePoint3d& high) {
     if (!GetPointsExtents(vertices, low, high, 0))
         return false;
     EnsurePointsVisible(vertices, 0);
@@ -241,9 +239,11 @@ std::vector<AcDbObjectId> WithinFirst(const std::vector<AcDbObjectId>& taken, co
 }  // namespace
 
 bool SelectBoundaryCurves(const ads_name entity, ads_name selection) {
+    AcGePoint2dArray vertices;
+    GetCurvePoints(entity, vertices, 0);
     AcGePoint3d low, high;
     drawingutil::SelectionSet crossing;
-    if (!ShowCurveBox(entity, low, high) || !HostSelection("C", low, high, crossing, nullptr)) {
+    if (!ShowCurveBox(vertices, low, high) || !HostSelection("C", low, high, crossing, nullptr)) {
         selection[0] = selection[1] = 0;
         return false;
     }
@@ -260,10 +260,17 @@ bool SelectBoundaryCurves(const ads_name entity, ads_name selection) {
 }
 
 bool SelectBoundaryCurves(const ads_name entity, std::vector<AcDbObjectId>& selected, const resbuf* filter) {
+    AcGePoint2dArray vertices;
+    GetCurvePoints(entity, vertices, 0);
+    return SelectBoundaryCurves(entity, vertices, selected, filter);
+}
+
+bool SelectBoundaryCurves(const ads_name entity, const AcGePoint2dArray& vertices, std::vector<AcDbObjectId>& selected,
+                          const resbuf* filter) {
     selected.clear();
     AcGePoint3d low, high;
     drawingutil::SelectionSet crossing;
-    if (!ShowCurveBox(entity, low, high) || !HostSelection("C", low, high, crossing, filter))
+    if (!ShowCurveBox(vertices, low, high) || !HostSelection("C", low, high, crossing, filter))
         return false;
     const std::vector<AcDbObjectId> taken = MembersBut(crossing.Name(), entity);
     // Let go before the window selection that may settle the order.

@@ -19,12 +19,12 @@
 namespace gisexchange {
 namespace {
 
-// Whether a member other than the entity could lie in or across the box of the entity's vertices,
-// where the host looks for the curves it meets: one whose box stands clearly apart from that box
-// cannot, and a member with no other neighbour needs no selection.
-bool MayMeetOthers(const ads_name entity, AcDbObjectId self, const EntityBoxes& members) {
-    AcGePoint2dArray vertices;
-    if (!GetCurvePoints(entity, vertices, 0) || vertices.isEmpty())
+// Whether a member other than self could lie in or across the box of self's vertices (listed:
+// whether the host could list them), where the host looks for the curves it meets: one whose box
+// stands clearly apart from that box cannot, and a member with no other neighbour needs no
+// selection.
+bool MayMeetOthers(bool listed, const AcGePoint2dArray& vertices, AcDbObjectId self, const EntityBoxes& members) {
+    if (!listed || vertices.isEmpty())
         return true;
     PlainBox box = BoxOfPoints(vertices);
     box.Expand(kSelectionReach);
@@ -133,8 +133,13 @@ std::vector<std::vector<int>> CutMembersIntoSharedLines(const SortedIdSet& set, 
         BoundaryCurveRecord record = LoadBoundaryCurve(entity, false, flatCopies.Of(k));
         if (record.vertices.length() < 3)
             continue;
+        // The vertices as drawn, read once for both the look at the neighbours' boxes and the
+        // selection around them.
+        AcGePoint2dArray vertices;
+        const bool listed = GetCurvePoints(entity, vertices, 0);
         std::vector<AcDbObjectId> near;
-        if (MayMeetOthers(entity, set[k], memberBoxes) && SelectBoundaryCurves(entity, near, filter.get())) {
+        if (MayMeetOthers(listed, vertices, set[k], memberBoxes) &&
+            SelectBoundaryCurves(entity, vertices, near, filter.get())) {
             for (AcDbObjectId other : near) {
                 int at = 0;
                 ads_name otherName{};

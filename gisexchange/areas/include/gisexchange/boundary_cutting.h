@@ -51,6 +51,10 @@ bool SelectBoundaryCurves(const ads_name entity, ads_name selection);
 // The same as a list of entities. `filter`, when given, is handed to the host's selections: for a
 // caller that looks only at the entities it lets through.
 bool SelectBoundaryCurves(const ads_name entity, std::vector<AcDbObjectId>& selected, const resbuf* filter = nullptr);
+// The same around the vertices as GetCurvePoints lists them for the entity (fit 0), for a caller
+// that has read them already.
+bool SelectBoundaryCurves(const ads_name entity, const AcGePoint2dArray& vertices, std::vector<AcDbObjectId>& selected,
+                          const resbuf* filter);
 // Adds the points where the record's curve meets the other as vertices and flags the vertices that
 // end a stretch along the other curve.
 void MarkCurveIntersections(BoundaryCurveRecord& record, const ads_name other);
