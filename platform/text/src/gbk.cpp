@@ -103,7 +103,18 @@ int GbkCompareNoCase(std::string_view a, std::string_view b) {
 
 bool GbkEqualNoCase(std::string_view a, std::string_view b) {
     // Names are mostly compared with themselves as written: the same bytes need no case mapping.
-    return a.size() == b.size() && (a == b || GbkCompareNoCase(a, b) == 0);
+    // Most others differ at a byte that no case mapping brings together; the bytes before it are
+    // the same, so it settles the question without walking the characters.
+    if (a.size() != b.size())
+        return false;
+    std::size_t k = 0;
+    while (k < a.size() && a[k] == b[k])
+        ++k;
+    if (k == a.size())
+        return true;
+    if (AsciiUpper(a[k]) != AsciiUpper(b[k]))
+        return false;
+    return GbkCompareNoCase(a, b) == 0;
 }
 
 std::size_t GbkFind(std::string_view text, char ch, std::size_t from) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace platform::text {
 namespace {
 
@@ -56,6 +59,19 @@ TEST(GbkCase, MapsOnlySingleByteLetters) {
     EXPECT_LT(GbkCompareNoCase("abc", "ABD"), 0);
     EXPECT_GT(GbkCompareNoCase("abcd", "ABC"), 0);
     EXPECT_EQ(GbkCompareNoCase("Miret", "MIRET"), 0);
+    // Equality agrees with the ordering for every pair of short names mixing letters of either
+    // case, lead bytes and valid and invalid trail bytes.
+    const char bytes[] = {'a', 'A', 'b', '\x81', '\x95', '\x7F', '@', '\x4E'};
+    std::vector<std::string> names;
+    for (char x : bytes)
+        for (char y : bytes)
+            for (char z : bytes)
+                names.push_back({x, y, z});
+    int disagreements = 0;
+    for (const std::string& a : names)
+        for (const std::string& b : names)
+            disagreements += GbkEqualNoCase(a, b) != (GbkCompareNoCase(a, b) == 0);
+    EXPECT_EQ(disagreements, 0);
 }
 
 TEST(GbkSearch, SkipsTrailBytes) {
