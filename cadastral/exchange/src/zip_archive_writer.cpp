@@ -16,6 +16,10 @@ namespace cadastral {
 
 namespace {
 
+// The package's tables are fixed-width records padded with blanks: past level 5 deflate walks
+// hash chains four times as long through the padding, taking twice the time for 0.6 % less.
+constexpr int kCompressionLevel = 5;
+
 // minizip's file calls, routed through Win32 handles so that the Windows path mapping and the
 // fault injection reach the archive as they reach every other file of the product.
 struct ArchiveFile {
@@ -184,7 +188,7 @@ bool ZipArchiveWriter::AddFile(const std::string& sourcePath, const std::string&
     info.tmz_date.tm_sec = now.wSecond;
     const int large = size.QuadPart >= 0xFFFFFFFFLL ? 1 : 0;
     if (zipOpenNewFileInZip64(m_zip, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                              Z_DEFAULT_COMPRESSION, large) != ZIP_OK ||
+                              kCompressionLevel, large) != ZIP_OK ||
         m_writeFailed)
         return Fail(platform::text::Format("无法写入压缩文件 %s", m_temporaryPath.c_str()));
 
