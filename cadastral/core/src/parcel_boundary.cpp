@@ -162,14 +162,30 @@ void CollectBoundaryLines(const ads_name parcel, std::vector<AcGePoint2dArray>& 
     std::optional<BoundaryPointIndex> own;
     if (index == nullptr)
         index = &own.emplace();
-    if (!TurnToFirstBoundaryVertex(parcel, *index))
-        return;
-    // The chains follow the parcel as it now runs, so that each line comes out whole.
-    if (!ReadPoints(parcel, raw))
+    // The turn TurnToFirstBoundaryVertex makes, from the points read: each reading of a polyline
+    // opens every vertex, and a parcel that starts at its first boundary vertex does not change.
+    std::string code;
+    GetEntityCode(parcel, code);
+    if (code != kParcelCode || GetCurveKind(parcel, 1) < kCurveClosedOffset)
         return;
     AcGePoint2dArray second, boundary;
     AcDbObjectIdArray secondIds, boundaryIds;
-    FindBoundaryPointsOnCurve(parcel, second, boundary, secondIds, boundaryIds, index);
+    PointsOnVertices(raw, *index, second, boundary, secondIds, boundaryIds);
+    const int start = FirstVertexNear(raw, boundary);
+    if (start < 0)
+        return;
+    if (start != 0) {
+        if (!RotatePolylineStart(parcel, start, false))
+            return;
+        // The chains follow the parcel as it now runs, so that each line comes out whole.
+        second.setLogicalLength(0);
+        boundary.setLogicalLength(0);
+        secondIds.setLogicalLength(0);
+        boundaryIds.setLogicalLength(0);
+        if (!ReadPoints(parcel, raw))
+            return;
+        PointsOnVertices(raw, *index, second, boundary, secondIds, boundaryIds);
+    }
     BoundaryLinesOf(raw, boundary, chains);
 }
 
