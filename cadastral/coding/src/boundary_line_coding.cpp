@@ -288,13 +288,15 @@ void BoundaryLineCoder::CodeParcel(ads_name parcel, const std::string& linePrefi
     AcDbObjectId parcelId;
     if (!IdOfName(parcel, parcelId))
         return;
-    std::vector<AcGePoint2dArray> lines;
-    CollectBoundaryLines(parcel, lines, index_);
+    // Turned and read once for both its lines and its vertices.
+    TurnedParcel turned;
     AcDbObjectIdArray vertexIds;
     AcGePoint2dArray points;
     AcGeDoubleArray lengths;
-    if (!CollectParcelBoundary(parcelId, vertexIds, points, lengths, 0, index_))
+    if (!ReadTurnedParcel(parcelId, *index_, turned) ||
+        !CollectTurnedParcelBoundary(parcelId, turned.secondClassPoints, vertexIds, points, lengths, 0))
         return;
+    const std::vector<AcGePoint2dArray>& lines = turned.lines;
     // Every vertex must carry a boundary point or a point of the second class.
     if (static_cast<int>(lines.size()) != points.length())
         return;
