@@ -11,6 +11,8 @@
 #include "platform/cad/db_symbol_table.h"
 #include "platform/cad/system_variables.h"
 
+#include "drawing_services.h"
+
 namespace {
 // Entity names carry a database serial so that a stale or forged name is refused, never followed.
 std::mutex gRegistryMutex;
@@ -74,6 +76,8 @@ AcDbDatabase::~AcDbDatabase() {
     Registry().erase(serial_);
     gRegistryDrops.fetch_add(1, std::memory_order_release);
 }
+
+std::uint64_t platform::cad::DroppedDatabases() { return gRegistryDrops.load(std::memory_order_acquire); }
 
 AcDbDatabase* AcDbDatabase::fromSerial(std::int64_t serial) {
     thread_local std::int64_t lastSerial = 0;  // serials start at 1

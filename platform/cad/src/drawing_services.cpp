@@ -12,6 +12,8 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::map<std::int64_t, std::unique_ptr<DrawingServices>> bySerial;
+    // The count of dropped drawings at the last sweep: none has gone since while it is the same.
+    std::uint64_t sweptAtDrops = 0;
 };
 
 Registry& TheRegistry() {
@@ -28,13 +30,15 @@ DrawingServices& ServicesOf(AcDbDatabase* database) {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     // Services of drawings that have been closed since are dropped; their databases no longer
-    // call them.
-    for (auto it = registry.bySerial.begin(); it != registry.bySerial.end();) {
+    // call them. Most calls come while no drawing has gone (every open for a change asks).
+    const std::uint64_t drops = DroppedDatabases();
+    for (auto it = registry.bySerial.begin(); drops != registry.sweptAtDrops && it != registry.bySerial.end();) {
         if (AcDbDatabase::fromSerial(it->first) == nullptr)
             it = registry.bySerial.erase(it);
         else
             ++it;
     }
+    registry.sweptAtDrops = drops;
     auto& slot = registry.bySerial[database->serial()];
     if (!slot) {
         slot = std::make_unique<DrawingServices>(database);

@@ -3,6 +3,7 @@
 // Made on first use and attached to the database as observers; dropped when the database is gone.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "layer_index.h"
@@ -23,6 +24,9 @@ struct DrawingServices {
 // The services of the drawing (the working one when null). A drawing's view starts with the
 // twist and direction of its active viewport record.
 DrawingServices& ServicesOf(AcDbDatabase* database = nullptr);
+// How many drawings have been dropped so far: the services of a dropped drawing are dropped at
+// the next call of ServicesOf after it.
+std::uint64_t DroppedDatabases();
 // The drawing's view when its services were made; null before, when the view is still the one
 // its file gave.
 ViewState* FindViewOf(const AcDbDatabase& database);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/cad/db_database.h"
 #include "platform/text/format.h"
@@ -40,6 +42,15 @@ std::function<bool(const VariableValue&)> Range(long long low, long long high) {
 struct Registry {
     std::map<std::string, VariableDefinition> definitions;  // upper-cased name
     std::map<std::string, VariableValue> session;           // a drawing keeps its own in AcDbDatabase::variables()
+    // The definitions by their keys, hashed: the selections of a long run read the view's
+    // variables hundreds of thousands of times. The keys are those of the map, whose nodes stay.
+    std::unordered_map<std::string_view, const VariableDefinition*> byKey;
+
+    void Define(std::string key, VariableDefinition definition) {
+        auto [it, added] = definitions.insert_or_assign(std::move(key), std::move(definition));
+        if (added)
+            byKey.emplace(it->first, &it->second);
+    }
 
     Registry() {
         auto add = [&](std::string name, VariableValue initial, VariableScope scope,
@@ -49,7 +60,8 @@ struct Registry {
             d.initial = std::move(initial);
             d.scope = scope;
             d.accepts = std::move(accepts);
-            definitions[text::GbkToUpper(d.name)] = std::move(d);
+            std::string key = text::GbkToUpper(d.name);
+            Define(std::move(key), std::move(d));
         };
         for (int i = 1; i <= 5; ++i) {
             add(text::Format("USERI%d", i), Short(0), VariableScope::Drawing);
@@ -68,14 +80,13 @@ Registry& Variables() {
     return registry;
 }
 
-// Keys are upper case: a name found as given needs no case mapping (the selections of a long
-// export read the view's variables hundreds of thousands of times).
-const VariableDefinition* Find(const std::string& name) {
-    auto& definitions = Variables().definitions;
-    auto it = definitions.find(name);
-    if (it == definitions.end())
-        it = definitions.find(text::GbkToUpper(name));
-    return it == definitions.end() ? nullptr : &it->second;
+// Keys are upper case: a name found as given needs no case mapping.
+const VariableDefinition* Find(std::string_view name) {
+    const auto& byKey = Variables().byKey;
+    auto it = byKey.find(name);
+    if (it == byKey.end())
+        it = byKey.find(text::GbkToUpper(name));
+    return it == byKey.end() ? nullptr : it->second;
 }
 
 // The values a variable of the definition's scope is kept among.
@@ -175,7 +186,7 @@ std::string Trim(const std::string& text) {
 void RegisterSystemVariable(VariableDefinition definition) {
     std::string key = text::GbkToUpper(definition.name);
     Variables().session.erase(key);
-    Variables().definitions[key] = std::move(definition);
+    Variables().Define(std::move(key), std::move(definition));
 }
 
 bool HasSystemVariable(const std::string& name) { return Find(name) != nullptr; }
