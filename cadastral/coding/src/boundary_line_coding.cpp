@@ -215,8 +215,7 @@ BoundaryLineCoder::ViewKept::ViewKept(BoundaryLineCoder& coder) : coder_(coder) 
 void BoundaryLineCoder::SelectAround(const AcGePoint2d& point, AcDbObjectId parcel, std::vector<AcDbObjectId>& found) {
     found.clear();
     const AcGePoint2d low(point.x - window_, point.y - window_), high(point.x + window_, point.y + window_);
-    if (!outlines_)
-        outlines_ = std::make_unique<OutlineGrid>(kCellsPerWindow * window_);
+    Outlines();
     AcGePoint3d viewLow, viewHigh;
     bool seen = view_.kept ? view_.seen : GetViewWindow(viewLow, viewHigh);
     if (view_.kept) {
@@ -228,6 +227,35 @@ void BoundaryLineCoder::SelectAround(const AcGePoint2d& point, AcDbObjectId parc
         return;
     ads_point corner1 = {low.x, low.y, 0}, corner2 = {high.x, high.y, 0};
     drawingutil::AppendSelectedIds("C", corner1, corner2, nullptr, found);
+}
+
+OutlineGrid& BoundaryLineCoder::Outlines() {
+    if (!outlines_)
+        outlines_ = std::make_unique<OutlineGrid>(kCellsPerWindow * window_);
+    return *outlines_;
+}
+
+bool BoundaryLineCoder::NeighbourSearchIdle(const AcGePoint2d& point, AcDbObjectId parcel) {
+    const AcGePoint2d low(point.x - window_, point.y - window_), high(point.x + window_, point.y + window_);
+    std::vector<AcDbObjectId> near;
+    if (!Outlines().Near(low, high, parcel, near))
+        return false;
+    for (AcDbObjectId id : near) {
+        ads_name name{};
+        if (!drawingutil::NameOf(id, name))
+            return false;
+        // What the search would learn first of an outline (a district's, whose box holds the
+        // window, is no parcel's), learnt here.
+        auto [known, added] = neighbours_.try_emplace({name[0], name[1]});
+        if (added)
+            known->second.boundary = CheckBoundaryPolyline(name, 0);
+        if (!known->second.boundary || known->second.framed)
+            continue;
+        Opened<AcDbEntity> entity(id, AcDb::kForRead);
+        if (!entity || AsPolyline(entity.get()) != nullptr)
+            return false;
+    }
+    return true;
 }
 
 bool BoundaryLineCoder::FindSharedSegment(ads_name parcel, const AcGePoint2d& point, ParcelSegment& own,
@@ -317,8 +345,13 @@ void BoundaryLineCoder::CodeParcel(ads_name parcel, const std::string& linePrefi
             AcDbObjectId neighbourParcel;
             if (!FindSegmentInFrame(frame, middle, own))
                 continue;
+            // A segment its neighbour has coded needs no search, unless the search would read
+            // (and convert) an outline for the first time, as it always did.
+            const bool coded = own.vertex.isNull() || !ReadCode(own.vertex).empty();
+            if (coded && NeighbourSearchIdle(middle, parcelId))
+                continue;
             FindNeighbour(parcelId, middle, own, neighbour, neighbourParcel);
-            if (own.vertex.isNull() || !ReadCode(own.vertex).empty())
+            if (coded)
                 continue;
             // One number per line: the first segment still uncoded takes it, the rest share it.
             if (!numbered) {

@@ -48,8 +48,10 @@ void OutlineGrid::Read(AcDbObjectId id) {
         return;
     Outline outline{id, {}, {}, drawingutil::ShownToSelection(*entity.get())};
     const OutlineBox box = OutlineBoxOf(*entity.get(), outline.low, outline.high);
-    if (box == OutlineBox::None)
+    if (box == OutlineBox::None) {
+        boxless_ = true;
         return;
+    }
     // (A box over the whole plane does not widen the margin: the host judges every window near it.)
     if (box == OutlineBox::Measured)
         magnitude_ = std::max({magnitude_, PointMagnitude(outline.low), PointMagnitude(outline.high)});
@@ -88,6 +90,29 @@ bool OutlineGrid::Crossing(const AcGePoint2d& low, const AcGePoint2d& high, cons
     }
     if (taken != nullptr)
         selected.push_back(taken->id);
+    return true;
+}
+
+bool OutlineGrid::Near(const AcGePoint2d& low, const AcGePoint2d& high, AcDbObjectId passed,
+                       std::vector<AcDbObjectId>& near) const {
+    near.clear();
+    if (!planView_ || boxless_)
+        return false;
+    const AcGePoint2d windowLow(std::min(low.x, high.x), std::min(low.y, high.y));
+    const AcGePoint2d windowHigh(std::max(low.x, high.x), std::max(low.y, high.y));
+    const double margin = drawingutil::ClearMargin(std::max({magnitude_, PointMagnitude(low), PointMagnitude(high)}));
+    if (!std::isfinite(margin))
+        return false;
+    std::vector<std::uint32_t> found;
+    if (!grid_.Find(ExtentsOf(AcGePoint2d(windowLow.x - margin, windowLow.y - margin),
+                              AcGePoint2d(windowHigh.x + margin, windowHigh.y + margin)),
+                    found))
+        return false;
+    for (std::uint32_t index : found) {
+        const Outline& outline = outlines_[index];
+        if (outline.id != passed && !BoxesClearlyApart(outline.low, outline.high, windowLow, windowHigh, margin))
+            near.push_back(outline.id);
+    }
     return true;
 }
 

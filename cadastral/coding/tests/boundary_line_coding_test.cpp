@@ -7,6 +7,7 @@
 #include <set>
 
 #include "coding_scene.h"
+#include "drawingutil/entity_types.h"
 #include "drawingutil/zoom.h"
 
 namespace {
@@ -115,6 +116,26 @@ TEST_F(BoundaryLineCodingTest, ANeighbourTurnedByItsOwnCodingIsReadAgain) {
     EXPECT_FALSE(Value(atR, "JZXDM").empty());
     EXPECT_EQ(Value(atQ, "JZXDM"), Value(atR, "JZXDM"));
     EXPECT_EQ(NonEmpty(VertexCodes(q)).size(), 2u) << "only the sides shared with P and R";
+}
+
+// A parcel whose side its neighbour has coded still reads, and so converts, the lightweight parcel
+// its window meets first, as the search there always did.
+TEST_F(BoundaryLineCodingTest, ASideCodedByTheNeighbourStillReadsWhatItsWindowMeets) {
+    const AcDbObjectId c = CodedParcel({{10, 0}, {20, 0}, {20, 10}, {10, 10}}, "0010010002000");
+    const AcDbObjectId small = CodedParcel({{9.9, 4.9}, {10.1, 4.9}, {10.1, 5.1}, {9.9, 5.1}}, "0010010009000", true);
+    const AcDbObjectId a = CodedParcel({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, "0010010001000");
+    for (double x : {0.0, 10.0, 20.0})
+        for (double y : {0.0, 10.0})
+            BoundaryPoint(x, y);
+    ZoomExtents();
+    BoundaryPointIndex index;
+    BoundaryLineCoder coder(&index);
+    std::int32_t counter = 0;
+    coder.CodeParcel(Name(a), "440101001001", "02", counter);
+    EXPECT_NE(AsPolyline(drawingutil::Opened<AcDbEntity>(small, AcDb::kForRead).get()), nullptr) << "C came first";
+    coder.CodeParcel(Name(c), "440101001001", "02", counter);
+    EXPECT_EQ(counter, 7);
+    EXPECT_NE(As2dPolyline(drawingutil::Opened<AcDbEntity>(small, AcDb::kForRead).get()), nullptr) << "met before A";
 }
 
 // A parcel with a vertex typed far off: its points on "GD" take their codes, near and far, and the

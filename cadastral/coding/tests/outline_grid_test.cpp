@@ -52,12 +52,17 @@ protected:
         AcGePoint3d viewLow, viewHigh;
         EXPECT_TRUE(GetViewWindow(viewLow, viewHigh));
         const AcGePoint2d low(x - h, y - h), high(x + h, y + h);
+        std::vector<AcDbObjectId> host = HostOutlines(low, high);
+        std::erase(host, passed);
+        // Whatever the host takes is among the outlines the grid lists near the window.
+        std::vector<AcDbObjectId> near;
+        EXPECT_TRUE(grid.Near(low, high, passed, near));
+        for (AcDbObjectId id : host)
+            EXPECT_NE(std::find(near.begin(), near.end(), id), near.end()) << "window at " << x << "," << y;
         std::vector<AcDbObjectId> selected;
         if (!grid.Crossing(low, high, AcGePoint2d(viewLow.x, viewLow.y), AcGePoint2d(viewHigh.x, viewHigh.y), passed,
                            selected))
             return false;
-        std::vector<AcDbObjectId> host = HostOutlines(low, high);
-        std::erase(host, passed);
         EXPECT_EQ(selected, host) << "window at " << x << "," << y;
         return true;
     }
@@ -222,6 +227,7 @@ TEST_F(OutlineGridTest, OutlinesReadInATurnedUcsOrViewLeaveEveryWindowToTheHost)
     ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
     EXPECT_FALSE(WindowOutlines(4, isHouse).WindowPolygon(around, vl, vh, selected)) << "turned UCS";
     EXPECT_FALSE(OutlineGrid(16).Crossing({10, 10}, {11, 11}, vl, vh, AcDbObjectId(), selected)) << "turned UCS";
+    EXPECT_FALSE(OutlineGrid(16).Near({10, 10}, {11, 11}, AcDbObjectId(), selected)) << "turned UCS";
     ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0)), Acad::eOk);
     AcDbViewTableRecord view;
     ASSERT_TRUE(SaveViewState(view));

@@ -98,6 +98,11 @@ private:
     // parcel's, in drawing order: the closed outlines from the grid when it can tell, else all
     // the host selects.
     void SelectAround(const AcGePoint2d& point, AcDbObjectId parcel, std::vector<AcDbObjectId>& found);
+    // Whether FindNeighbour at the point would change nothing in the drawing: every outline its
+    // window could take, other than the parcel's, has been read already or is no lightweight
+    // outline, which reading would convert. Its answer is then needed only for a segment to code.
+    bool NeighbourSearchIdle(const AcGePoint2d& point, AcDbObjectId parcel);
+    OutlineGrid& Outlines();
     void Record(AcDbObjectId parcel, const ParcelSegment& segment);
     void ReadLinePoints();
     std::uint64_t CellBit(std::uint64_t key) const;

@@ -28,6 +28,12 @@ public:
     bool Crossing(const AcGePoint2d& low, const AcGePoint2d& high, const AcGePoint2d& viewLow,
                   const AcGePoint2d& viewHigh, AcDbObjectId passed, std::vector<AcDbObjectId>& selected) const;
 
+    // Every outline other than `passed` that a crossing window from low to high could select:
+    // those whose boxes come near it. False when the grid cannot vouch for that: when the host
+    // reads windows in another view, or a closed outline had no box to file.
+    bool Near(const AcGePoint2d& low, const AcGePoint2d& high, AcDbObjectId passed,
+              std::vector<AcDbObjectId>& near) const;
+
 private:
     struct Outline {
         AcDbObjectId id;
@@ -39,6 +45,7 @@ private:
     geometry::CellGrid grid_;  // outlines by their boxes
     double magnitude_ = 0;     // the largest coordinate read, which widens the margin
     bool planView_ = false;    // the host reads windows in the world's plan
+    bool boxless_ = false;     // a closed outline had no box, and is in no cell
     std::vector<Outline> outlines_;
 };
 
