@@ -68,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(OutlineGridTest, AnswersOnlyWhatTheBoxesMakePlainAndLeavesTheRestToTheHost) {
+TEST_F(OutlineGridTest, AnswersOnlyWhatBoxesAndSidesMakePlainAndLeavesTheRestToTheHost) {
     AcDbObjectId west = Parcel({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     AcDbObjectId east = Parcel({{10, 0}, {20, 0}, {20, 10}, {10, 10}}, true);
     // Drawn after them but over both.
@@ -90,6 +90,11 @@ TEST_F(OutlineGridTest, AnswersOnlyWhatTheBoxesMakePlainAndLeavesTheRestToTheHos
     }
     AcDbObjectId small = Parcel({{45.9, 4.9}, {46.1, 4.9}, {46.1, 5.1}, {45.9, 5.1}});
     drawingutil::Opened<AcDbEntity>(small, AcDb::kForWrite)->setVisibility(AcDb::kInvisible);
+    auto* arced = new AcDbPolyline;
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{50, 0}, {60, 0}, {60, 10}, {50, 10}})
+        arced->addVertexAt(arced->numVerts(), AcGePoint2d(x, y), y == 10 ? 0.3 : 0);
+    arced->setClosed(true);
+    Add(arced, "JZD", "300000");
     ZoomExtents();
 
     OutlineGrid grid(16);
@@ -106,14 +111,21 @@ TEST_F(OutlineGridTest, AnswersOnlyWhatTheBoxesMakePlainAndLeavesTheRestToTheHos
     ASSERT_TRUE(grid.Crossing({24.75, 2.75}, {25.25, 3.25}, vl, vh, AcDbObjectId(), selected));
     EXPECT_EQ(selected, (std::vector<AcDbObjectId>{alone}));
 
-    // A side across the window, or an outline's box around it: only the host can tell. Two taken
+    // A straight side clearly through the window takes its outline, and sides all clear of it
+    // leave theirs.
+    EXPECT_TRUE(Answers(grid, 10, 2, 0.25, west)) << "the neighbour's side";
+    ASSERT_TRUE(grid.Crossing({9.75, 1.75}, {10.25, 2.25}, vl, vh, west, selected));
+    EXPECT_EQ(selected, (std::vector<AcDbObjectId>{east}));
+    EXPECT_TRUE(Answers(grid, 5, 5)) << "inside a parcel, away from its sides";
+    EXPECT_TRUE(Answers(grid, 35, 5)) << "inside the frozen parcel";
+    // A side along an edge of the window, or an arc near it: only the host can tell. Two taken
     // are in the host's order, and a hidden one is the host's to judge; as is a window at the
     // view's edge.
+    EXPECT_FALSE(Answers(grid, 10.25, 8, 0.25, west)) << "a side along the window's edge";
+    EXPECT_FALSE(Answers(grid, 55, 5)) << "an arc";
     EXPECT_FALSE(Answers(grid, 10, 2)) << "the shared side";
-    EXPECT_FALSE(Answers(grid, 10, 2, 0.25, west)) << "the neighbour's side";
-    EXPECT_FALSE(Answers(grid, 5, 5)) << "inside a parcel, away from its sides";
     EXPECT_FALSE(Answers(grid, 25, 7)) << "two small outlines";
-    EXPECT_FALSE(Answers(grid, 35, 5)) << "frozen";
+    EXPECT_FALSE(Answers(grid, 30, 5)) << "frozen";
     EXPECT_FALSE(Answers(grid, 46, 5)) << "invisible";
     EXPECT_FALSE(Answers(grid, 0, 0)) << "the window passes the view's edge";
     EXPECT_EQ(HostOutlines({24.75, 6.75}, {25.25, 7.25}).size(), 2u);

@@ -1,6 +1,7 @@
 // The closed polylines of the drawing's current space, read once for a run of the coder and kept
 // by their boxes in a grid. The grid answers what a small crossing window takes only where the
-// boxes make it plain: no outline near the window, or one lying wholly within it; every other
+// boxes, and the straight sides of the outlines near the window, make it plain: no outline takes
+// it, or one only, lying wholly within it or with a side clearly through it; every other
 // window goes to the host's crossing selection, as does every window unless the view, when the
 // grid was read, was a plan view of the world's UCS without twist. The coder moves no outline
 // while the grid lives (it converts lightweight outlines and turns their starts, which keeps every
@@ -23,8 +24,10 @@ public:
 
     // The outlines other than `passed` that a crossing window from low to high selects, seen in
     // the view from viewLow to viewHigh. False when only the host's selection can tell: when an
-    // outline's box comes near the window without lying clearly inside it, when more than one is
-    // taken (their order is the host's), or when the window comes near the view's edges.
+    // outline comes near the window without lying clearly inside it or having a straight side
+    // clearly through it or all of them clearly apart from it (an arc, a side close to an edge,
+    // a hidden outline there), when more than one is taken (their order is the host's), or when
+    // the window comes near the view's edges.
     bool Crossing(const AcGePoint2d& low, const AcGePoint2d& high, const AcGePoint2d& viewLow,
                   const AcGePoint2d& viewHigh, AcDbObjectId passed, std::vector<AcDbObjectId>& selected) const;
 
