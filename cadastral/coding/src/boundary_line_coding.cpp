@@ -100,9 +100,25 @@ double SegmentDistance(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoi
     return p.distanceTo(AcGePoint2d(a.x + t * dx, a.y + t * dy));
 }
 
+// Whether the drawing has the application of the line codes registered: extended data can be
+// written only under a registered application, and without one none can be cleared either.
+bool LineCodesRegistered() {
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbRegAppTable* table = nullptr;
+    if (db == nullptr || db->getRegAppTable(table, AcDb::kForRead) != Acad::eOk)
+        return true;
+    AcDbObjectId id;
+    const bool registered = table->getAt(kLineCodeApp, id) == Acad::eOk;
+    table->close();
+    return registered;
+}
+
 }  // namespace
 
 void ClearVertexCodes() {
+    // A drawing coded for the first time has no codes to clear: it is not read through for them.
+    if (!LineCodesRegistered())
+        return;
     ads_name entity{}, next{};
     if (acdbEntNext(nullptr, entity) != RTNORM)
         return;
