@@ -27,11 +27,18 @@ Registry& TheRegistry() {
 DrawingServices& ServicesOf(AcDbDatabase* database) {
     if (database == nullptr)
         database = acdbHostApplicationServices()->workingDatabase();
+    // Each read of a view variable and each selection asks: a thread remembers its last answer for
+    // as long as no drawing has gone, when a sweep would find nothing to drop.
+    thread_local std::int64_t lastSerial = 0;  // serials start at 1
+    thread_local DrawingServices* last = nullptr;
+    thread_local std::uint64_t lastDrops = 0;
+    const std::uint64_t drops = DroppedDatabases();
+    if (database->serial() == lastSerial && drops == lastDrops)
+        return *last;
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     // Services of drawings that have been closed since are dropped; their databases no longer
     // call them. Most calls come while no drawing has gone (every open for a change asks).
-    const std::uint64_t drops = DroppedDatabases();
     for (auto it = registry.bySerial.begin(); drops != registry.sweptAtDrops && it != registry.bySerial.end();) {
         if (AcDbDatabase::fromSerial(it->first) == nullptr)
             it = registry.bySerial.erase(it);
@@ -47,6 +54,9 @@ DrawingServices& ServicesOf(AcDbDatabase* database) {
         database->addObserver(&slot->layers);
         database->addObserver(&slot->journal);
     }
+    lastSerial = database->serial();
+    last = slot.get();
+    lastDrops = drops;
     return *slot;
 }
 

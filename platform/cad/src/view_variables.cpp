@@ -71,8 +71,14 @@ AcGePoint3d ExtentsCorner(bool upper) {
         auto& v = ViewOf();
         return Point(RTPOINT, AcGePoint3d(v.screenWidth, v.screenHeight, 0));
     });
-    Computed("VIEWDIR", RT3DPOINT, [] { return Point(FrameOf().WorldToUser(ViewOf().direction)); });
-    Computed("TARGET", RT3DPOINT, [] { return Point(RT3DPOINT, FrameOf().WorldToUser(ViewOf().target)); });
+    Computed("VIEWDIR", RT3DPOINT, [] {
+        const ViewState& view = ViewOf();
+        return Point(DisplayFrame(Working(), view).WorldToUser(view.direction));
+    });
+    Computed("TARGET", RT3DPOINT, [] {
+        const ViewState& view = ViewOf();
+        return Point(RT3DPOINT, DisplayFrame(Working(), view).WorldToUser(view.target));
+    });
     Computed("VIEWTWIST", RTREAL, [] { return Real(ViewOf().twist); });
     Computed("LENSLENGTH", RTREAL, [] { return Real(ViewOf().lensLength); });
     Computed("FRONTZ", RTREAL, [] { return Real(ViewOf().frontZ); });
