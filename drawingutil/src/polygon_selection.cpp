@@ -104,9 +104,14 @@ bool AroundSelection(const AcGePoint2dArray& points, const char* hostMode, doubl
     AcGePoint3d viewLow, viewHigh;
     // A view turned against the world is put back as it was: a zoom to the box around it would
     // show more.
-    const bool plan = restoreView != 1 || PlanViewOfWorld();
+    bool plan = true, remembered = false;
     AcDbViewTableRecord before;
-    bool remembered = restoreView == 1 && (plan ? GetViewWindow(viewLow, viewHigh) : SaveViewState(before));
+    if (restoreView == 1) {
+        const bool window = GetPlanViewWindow(viewLow, viewHigh, plan);
+        if (!window)
+            plan = PlanViewOfWorld();
+        remembered = plan ? window : SaveViewState(before);
+    }
     EnsurePointsVisible(points, kViewMargin);
     // Group selection would pull in members outside the polygon; the user's setting comes back
     // once the host has selected.

@@ -63,20 +63,23 @@ AcGePoint3d Moved(const AcGePoint3d& point, int fromSystem, int toSystem) {
 // User coordinates into those of the current view's display.
 AcGePoint3d UserToDisplay(const AcGePoint3d& point) { return Moved(point, 1, 2); }
 
-}  // namespace
-
-bool GetViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight) {
+// The view's window and whether the view is a plan view of the world; with `turned` false, the
+// corners of a turned view are left untouched.
+bool ViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight, bool& plan, bool turned) {
     AcGePoint3d screen, centre;
     double height = 0;
     if (!ReadPoint("SCREENSIZE", screen) || !ReadPoint("VIEWCTR", centre) || !ReadReal("VIEWSIZE", height) ||
         !(screen.y > 0))
         return false;
     double width = height * screen.x / screen.y;
-    if (PlanViewOfWorld()) {
+    plan = PlanViewOfWorld();
+    if (plan) {
         lowerLeft.set(centre.x - width / 2, centre.y - height / 2, 0);
         upperRight.set(centre.x + width / 2, centre.y + height / 2, 0);
         return true;
     }
+    if (!turned)
+        return true;
     // The centre is given in the UCS and the view's rectangle is the display's, which a twist
     // turns in the world: the world's box around its corners.
     const AcGePoint3d middle = UserToDisplay(centre);
@@ -92,6 +95,17 @@ bool GetViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight) {
         upperRight.set(std::max(upperRight.x, corner.x), std::max(upperRight.y, corner.y), 0);
     }
     return true;
+}
+
+}  // namespace
+
+bool GetViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight) {
+    bool plan = false;
+    return ViewWindow(lowerLeft, upperRight, plan, true);
+}
+
+bool GetPlanViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight, bool& plan) {
+    return ViewWindow(lowerLeft, upperRight, plan, false);
 }
 
 bool SaveViewState(AcDbViewTableRecord& view) {

@@ -85,9 +85,10 @@ bool ZoomToWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2) {
 
 bool EnsurePointsVisible(const AcGePoint2dArray& points, double margin) {
     AcGePoint3d boxLow, boxHigh, viewLow, viewHigh;
-    if (!GetPointsExtents(points, boxLow, boxHigh, margin) || !GetViewWindow(viewLow, viewHigh))
+    bool plan = false;
+    if (!GetPointsExtents(points, boxLow, boxHigh, margin) || !GetPlanViewWindow(viewLow, viewHigh, plan))
         return false;
-    if (!drawingutil::PlanViewOfWorld()) {
+    if (!plan) {
         // The view's window and the points' box compared on the display, which may be turned.
         AcDbViewTableRecord view;
         if (!SaveViewState(view))

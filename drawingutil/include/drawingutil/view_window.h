@@ -12,6 +12,9 @@ class AcDbViewTableRecord;
 // PlanViewOfWorld) gives the world's box around what it shows. False, corners untouched, when the
 // host cannot give them.
 bool GetViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight);
+// The same with PlanViewOfWorld in `plan`, from one reading of the view: a turned view's corners
+// are left untouched. False, `plan` untouched too, when the host cannot give the window.
+bool GetPlanViewWindow(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight, bool& plan);
 // Fills the record from the current view's system variables. False, with the width not set, when
 // the drawing view has no height.
 bool SaveViewState(AcDbViewTableRecord& view);
