@@ -131,8 +131,17 @@ bool AcDbObject::isWriteEnabled() const { return stub_ == nullptr || writing_; }
 bool AcDbObject::isErased() const { return stub_ != nullptr && stub_->erased; }
 
 bool AcDbObject::beginModify() {
-    if (!beginModifyXData())
-        return false;
+    if (stub_ != nullptr) {
+        if (!writing_)
+            return false;
+        // Also after XData changes of this opening: a journal that kept only the XData keeps the
+        // rest now, while it is still as it was.
+        if (!modifiedThisOpen_ || !changedBeyondXData_) {
+            modifiedThisOpen_ = true;
+            for (auto* observer : stub_->database->observers())
+                observer->ObjectWillBeModified(*this);
+        }
+    }
     changedBeyondXData_ = true;
     return true;
 }
@@ -145,7 +154,7 @@ bool AcDbObject::beginModifyXData() {
     if (!modifiedThisOpen_) {
         modifiedThisOpen_ = true;
         for (auto* observer : stub_->database->observers())
-            observer->ObjectWillBeModified(*this);
+            observer->ObjectXDataWillBeModified(*this);
     }
     return true;
 }

@@ -1,28 +1,51 @@
 #include "platform/cad/undo_journal.h"
 
+#include <deque>
+
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_object.h"
 
 namespace platform::cad {
 
+// An object created in the step, or one as it was before the step (its copy carries its owner,
+// reactors and extension dictionary too).
 struct UndoJournal::Record {
     ObjectStub* stub = nullptr;
-    bool created = false;
-    // The state before the step: the object's own data, then what a copy does not carry.
     std::unique_ptr<AcDbObject> copy;
-    AcDbObjectId owner;
-    AcDbObjectIdArray reactors;
-    AcDbObjectId extDict;
+    bool created = false;
     bool erased = false;
 };
 
+// The XData an object had before the step, when the step first changed only those: a command that
+// codes a whole drawing keeps each object's small block rather than the object.
+struct UndoJournal::XDataRecord {
+    ObjectStub* stub = nullptr;
+    XDataStore xdata;
+};
+
+// Records go into deques: a step may hold one for every object of a large drawing, and a vector
+// that doubles would hold up to three times as much while it moves.
 struct UndoJournal::Step {
     std::uint64_t firstNewSlot = 0;  // objects from this slot on were created in the step
-    std::vector<Record> records;
-    std::unordered_map<ObjectStub*, std::size_t> known;  // objects older than the step
-    std::vector<bool> created;                           // by slot from firstNewSlot: recorded
+    std::deque<Record> records;
+    // Put back after records: an object whose XData changed before the rest is first put back
+    // as it was when the rest began to change, then its XData.
+    std::deque<XDataRecord> xdataRecords;
+    std::vector<bool> kept;     // by slot below firstNewSlot, two bits: XData recorded, object recorded
+    std::vector<bool> created;  // by slot from firstNewSlot: recorded
     AcDbObjectId clayer, celtype, textstyle;
+
+    // Marks a bit of an older object's pair; false when it was marked already.
+    bool Keep(std::uint64_t slot, bool whole) {
+        if (kept.empty())
+            kept.resize(2 * firstNewSlot);
+        const std::uint64_t bit = 2 * slot + (whole ? 1 : 0);
+        if (kept[bit] || (!whole && kept[bit + 1]))
+            return false;
+        kept[bit] = true;
+        return true;
+    }
 };
 
 UndoJournal::UndoJournal(AcDbDatabase* database) : database_(database) {}
@@ -42,8 +65,9 @@ UndoJournal::Step& UndoJournal::Current() {
 }
 
 void UndoJournal::CloseCurrent() {
-    if (open_ && steps_.back()->records.empty() && steps_.back()->clayer == database_->clayer() &&
-        steps_.back()->celtype == database_->celtype() && steps_.back()->textstyle == database_->textstyle())
+    if (open_ && steps_.back()->records.empty() && steps_.back()->xdataRecords.empty() &&
+        steps_.back()->clayer == database_->clayer() && steps_.back()->celtype == database_->celtype() &&
+        steps_.back()->textstyle == database_->textstyle())
         steps_.pop_back();
     open_ = false;
     group_ = false;
@@ -112,27 +136,44 @@ void UndoJournal::ObjectWillBeModified(const AcDbObject& object) {
         return;
     Step& step = Current();
     ObjectStub* stub = object.stub_;
-    if (stub->index >= step.firstNewSlot || step.known.count(stub) != 0)
+    if (stub->index >= step.firstNewSlot || !step.Keep(stub->index, true))
         return;
     Record record;
     record.stub = stub;
     record.copy.reset(object.journalCopy());
-    record.owner = object.ownerId_;
-    record.reactors = object.persistentReactorIds();
-    record.extDict = object.extensionDictionary();
+    if (record.copy != nullptr) {
+        record.copy->ownerId_ = object.ownerId_;
+        record.copy->setLinks(object.persistentReactorIds(), object.extensionDictionary());
+    }
     record.erased = stub->erased;
-    step.known.emplace(stub, step.records.size());
     step.records.push_back(std::move(record));
 }
 
+void UndoJournal::ObjectXDataWillBeModified(const AcDbObject& object) {
+    if (!Recording() || object.stub_ == nullptr)
+        return;
+    Step& step = Current();
+    ObjectStub* stub = object.stub_;
+    if (stub->index >= step.firstNewSlot || !step.Keep(stub->index, false))
+        return;
+    step.xdataRecords.push_back(XDataRecord{stub, object.xdata_});
+}
+
 bool UndoJournal::RestoreStep(Step& step, std::string* error) {
-    for (const Record& record : step.records) {
-        const AcDbObject* live = record.stub->object.get();
-        if (live != nullptr && (live->writing_ || live->readers_ > 0)) {
-            if (error != nullptr)
-                *error = "object " + AcDbHandle(record.stub->handle).text() + " is open";
+    auto open = [&](const ObjectStub* stub) {
+        const AcDbObject* live = stub->object.get();
+        if (live == nullptr || (!live->writing_ && live->readers_ == 0))
             return false;
-        }
+        if (error != nullptr)
+            *error = "object " + AcDbHandle(stub->handle).text() + " is open";
+        return true;
+    };
+    for (const XDataRecord& record : step.xdataRecords)
+        if (open(record.stub))
+            return false;
+    for (const Record& record : step.records) {
+        if (open(record.stub))
+            return false;
         if (!record.created && record.copy == nullptr) {
             if (error != nullptr)
                 *error = "object " + AcDbHandle(record.stub->handle).text() + " cannot be copied";
@@ -153,8 +194,6 @@ bool UndoJournal::RestoreStep(Step& step, std::string* error) {
         }
         AcDbObject* back = record.copy.release();
         back->stub_ = stub;
-        back->ownerId_ = record.owner;
-        back->setLinks(record.reactors, record.extDict);
         bool erasedChanged = stub->erased != record.erased;
         stub->object.reset(back);
         stub->erased = record.erased;
@@ -163,6 +202,14 @@ bool UndoJournal::RestoreStep(Step& step, std::string* error) {
             if (erasedChanged)
                 observer->ObjectErased(*back, record.erased);
         }
+    }
+    for (auto it = step.xdataRecords.rbegin(); it != step.xdataRecords.rend(); ++it) {
+        AcDbObject* live = it->stub->object.get();
+        if (live == nullptr)
+            continue;
+        live->xdata_ = std::move(it->xdata);
+        for (auto* observer : observers)
+            observer->ObjectModified(*live);
     }
     database_->setTextstyle(step.textstyle);
     database_->setCeltype(step.celtype);

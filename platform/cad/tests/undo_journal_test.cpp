@@ -231,3 +231,49 @@ TEST(UndoJournal, CommandsAreStepsAndEmptyOnesDoNotCount) {
     journal.Clear();
     EXPECT_EQ(journal.Undo(1), 0);
 }
+
+TEST(UndoJournal, XDataChangesAreUndoneAloneAndBeforeOtherChanges) {
+    TestDrawing d;
+    ASSERT_EQ(acdbRegApp("MIRET"), RTNORM);
+    auto code = [](const char* value) {
+        return [value](AcDbEntity* e) {
+            resbuf* xd = acutBuildList(1001, "MIRET", 1000, value, 0);
+            EXPECT_EQ(e->setXData(xd), Acad::eOk);
+            acutRelRb(xd);
+        };
+    };
+    AcDbObjectId coded = d.Add(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1));
+    Edit<AcDbEntity>(coded, code("100"));
+    AcDbObjectId line = d.Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0)));
+    AcDbObjectId grouped = d.Add(new AcDbCircle(AcGePoint3d(2, 2, 0), AcGeVector3d(0, 0, 1), 1));
+    AcDbDictionary* groups = nullptr;
+    ASSERT_EQ(d.db()->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+    auto* group = new AcDbGroup("parcel");
+    AcDbObjectId groupId;
+    ASSERT_EQ(groups->setAt("G1", group, groupId), Acad::eOk);
+    group->append(grouped);
+    group->close();
+    groups->close();
+    const Dump before = DumpDrawing(d.db());
+
+    auto& journal = platform::cad::JournalOf(d.db());
+    journal.BeginCommand();
+    Edit<AcDbEntity>(coded, code("200"));  // XData alone, twice
+    Edit<AcDbEntity>(coded, code("200000"));
+    Edit<AcDbEntity>(line, code("300"));  // then the rest in a later opening
+    Edit<AcDbLine>(line, [](AcDbLine* l) { l->setEndPoint(AcGePoint3d(9, 9, 0)); });
+    Edit<AcDbEntity>(grouped, [&](AcDbEntity* e) {  // ... and in the same one
+        code("400")(e);
+        e->erase();
+    });
+    Edit<AcDbGroup>(groupId, [&](AcDbGroup* g) { g->remove(grouped); });
+    journal.EndCommand();
+    EXPECT_NE(DumpDrawing(d.db()), before);
+
+    EXPECT_EQ(journal.Undo(1), 1);
+    EXPECT_EQ(DumpDrawing(d.db()), before);
+    AcDbEntity* back = nullptr;
+    ASSERT_EQ(acdbOpenObject(back, grouped, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(back->persistentReactorIds().length(), 1);
+    back->close();
+}

@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/cad/db_object_id.h"
@@ -46,9 +45,11 @@ public:
 
     void ObjectAppended(const AcDbObject& object) override;
     void ObjectWillBeModified(const AcDbObject& object) override;
+    void ObjectXDataWillBeModified(const AcDbObject& object) override;
 
 private:
     struct Record;
+    struct XDataRecord;
     struct Step;
     bool Recording() const;
     Step& Current();
