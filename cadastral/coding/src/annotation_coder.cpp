@@ -455,6 +455,9 @@ bool AnnotationCoder::Run() {
         }
     }
     outside.Free();
+    // The lines and points read for coding are done with: given back before the houses are read.
+    lines_.reset();
+    points_.reset();
 
     NumberHouses();
     if (overlong_ > 0)
