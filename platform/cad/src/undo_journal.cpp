@@ -1,6 +1,9 @@
 #include "platform/cad/undo_journal.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
+#include <string_view>
 
 #include "platform/cad/command_processor.h"
 #include "platform/cad/db_database.h"
@@ -17,21 +20,58 @@ struct UndoJournal::Record {
     bool erased = false;
 };
 
-// The XData an object had before the step, when the step first changed only those: a command that
-// codes a whole drawing keeps each object's small block rather than the object.
-struct UndoJournal::XDataRecord {
-    ObjectStub* stub = nullptr;
-    XDataStore xdata;
+// The XData objects had before the step, where it first changed only those: a command that codes
+// a whole drawing keeps each object's small block rather than the object. They are packed one
+// after another (the object's stub, the length of its block, the block) into large chunks, which
+// take less than a record and an allocation each.
+class UndoJournal::KeptXData {
+public:
+    void Add(ObjectStub* stub, std::string_view packed) {
+        const std::size_t bytes = sizeof stub + sizeof(std::uint32_t) + packed.size();
+        if (chunks_.empty() || kChunkBytes - chunks_.back().used < bytes)
+            chunks_.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[std::max(kChunkBytes, bytes)]), 0});
+        Chunk& chunk = chunks_.back();
+        unsigned char* at = chunk.bytes.get() + chunk.used;
+        const auto length = static_cast<std::uint32_t>(packed.size());
+        std::memcpy(at, &stub, sizeof stub);
+        std::memcpy(at + sizeof stub, &length, sizeof length);
+        if (length != 0)
+            std::memcpy(at + sizeof stub + sizeof length, packed.data(), length);
+        chunk.used += bytes;
+    }
+    bool empty() const { return chunks_.empty(); }
+    // Each object (once) with its block.
+    template <typename F>
+    void ForEach(F&& visit) const {
+        for (const Chunk& chunk : chunks_)
+            for (std::size_t at = 0; at < chunk.used;) {
+                ObjectStub* stub = nullptr;
+                std::uint32_t length = 0;
+                std::memcpy(&stub, chunk.bytes.get() + at, sizeof stub);
+                std::memcpy(&length, chunk.bytes.get() + at + sizeof stub, sizeof length);
+                at += sizeof stub + sizeof length;
+                visit(stub, std::string_view(reinterpret_cast<const char*>(chunk.bytes.get() + at), length));
+                at += length;
+            }
+    }
+
+private:
+    static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+    struct Chunk {
+        std::unique_ptr<unsigned char[]> bytes;
+        std::size_t used;
+    };
+    std::vector<Chunk> chunks_;
 };
 
-// Records go into deques: a step may hold one for every object of a large drawing, and a vector
+// Records go into a deque: a step may hold one for every object of a large drawing, and a vector
 // that doubles would hold up to three times as much while it moves.
 struct UndoJournal::Step {
     std::uint64_t firstNewSlot = 0;  // objects from this slot on were created in the step
     std::deque<Record> records;
     // Put back after records: an object whose XData changed before the rest is first put back
     // as it was when the rest began to change, then its XData.
-    std::deque<XDataRecord> xdataRecords;
+    KeptXData keptXData;
     std::vector<bool> kept;     // by slot below firstNewSlot, two bits: XData recorded, object recorded
     std::vector<bool> created;  // by slot from firstNewSlot: recorded
     AcDbObjectId clayer, celtype, textstyle;
@@ -65,7 +105,7 @@ UndoJournal::Step& UndoJournal::Current() {
 }
 
 void UndoJournal::CloseCurrent() {
-    if (open_ && steps_.back()->records.empty() && steps_.back()->xdataRecords.empty() &&
+    if (open_ && steps_.back()->records.empty() && steps_.back()->keptXData.empty() &&
         steps_.back()->clayer == database_->clayer() && steps_.back()->celtype == database_->celtype() &&
         steps_.back()->textstyle == database_->textstyle())
         steps_.pop_back();
@@ -156,7 +196,7 @@ void UndoJournal::ObjectXDataWillBeModified(const AcDbObject& object) {
     ObjectStub* stub = object.stub_;
     if (stub->index >= step.firstNewSlot || !step.Keep(stub->index, false))
         return;
-    step.xdataRecords.push_back(XDataRecord{stub, object.xdata_});
+    step.keptXData.Add(stub, object.xdata_.Packed());
 }
 
 bool UndoJournal::RestoreStep(Step& step, std::string* error) {
@@ -168,9 +208,10 @@ bool UndoJournal::RestoreStep(Step& step, std::string* error) {
             *error = "object " + AcDbHandle(stub->handle).text() + " is open";
         return true;
     };
-    for (const XDataRecord& record : step.xdataRecords)
-        if (open(record.stub))
-            return false;
+    bool anyOpen = false;
+    step.keptXData.ForEach([&](const ObjectStub* stub, std::string_view) { anyOpen = anyOpen || open(stub); });
+    if (anyOpen)
+        return false;
     for (const Record& record : step.records) {
         if (open(record.stub))
             return false;
@@ -203,14 +244,14 @@ bool UndoJournal::RestoreStep(Step& step, std::string* error) {
                 observer->ObjectErased(*back, record.erased);
         }
     }
-    for (auto it = step.xdataRecords.rbegin(); it != step.xdataRecords.rend(); ++it) {
-        AcDbObject* live = it->stub->object.get();
+    step.keptXData.ForEach([&](ObjectStub* stub, std::string_view packed) {
+        AcDbObject* live = stub->object.get();
         if (live == nullptr)
-            continue;
-        live->xdata_ = std::move(it->xdata);
+            return;
+        live->xdata_ = XDataStore::FromPacked(packed);
         for (auto* observer : observers)
             observer->ObjectModified(*live);
-    }
+    });
     database_->setTextstyle(step.textstyle);
     database_->setCeltype(step.celtype);
     database_->setClayer(step.clayer);

@@ -129,6 +129,21 @@ XDataStore& XDataStore::operator=(XDataStore&& other) noexcept {
 
 XDataStore::~XDataStore() { std::free(block_); }
 
+std::string_view XDataStore::Packed() const {
+    if (block_ == nullptr)
+        return {};
+    return {reinterpret_cast<const char*>(block_), BlockBytes(block_)};
+}
+
+XDataStore XDataStore::FromPacked(std::string_view packed) {
+    XDataStore store;
+    if (!packed.empty()) {
+        store.block_ = NewBlock(packed.size());
+        std::memcpy(store.block_, packed.data(), packed.size());
+    }
+    return store;
+}
+
 std::size_t XDataStore::size() const {
     if (block_ == nullptr)
         return 0;

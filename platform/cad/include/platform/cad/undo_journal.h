@@ -49,7 +49,7 @@ public:
 
 private:
     struct Record;
-    struct XDataRecord;
+    class KeptXData;
     struct Step;
     bool Recording() const;
     Step& Current();

@@ -78,6 +78,11 @@ public:
     // the end where its name first appears.
     void Merge(std::vector<XDataApp>&& apps);
 
+    // The packed block as bytes (none when empty), and a store made from such bytes: for keeping
+    // many objects' data tightly apart from them.
+    std::string_view Packed() const;
+    static XDataStore FromPacked(std::string_view packed);
+
 private:
     unsigned char* block_ = nullptr;
 };
