@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "flat_key_map.h"
 #include "geometry/cell_grid.h"
+#include "geometry/flat_key_map.h"
 #include "geometry/segment_distance.h"
 
 namespace geometry {
@@ -49,7 +49,7 @@ double DistanceToPolyline(const PointList& points, const Point2d& p) {
     return std::sqrt(NearestPointOnPolyline(points, p, foot, segment, parameter));
 }
 
-class PointGrid::Cells : public detail::FlatKeyMap {};
+class PointGrid::Cells : public FlatKeyMap {};
 
 namespace {
 // More cells than this around one point and the points are tested one by one.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flat_key_map.h"
+#include "geometry/flat_key_map.h"
 
 namespace geometry {
 
-PieceSet::PieceSet() : clusters_(kPointTolerance), byEnds_(std::make_unique<detail::FlatKeyMap>()) {}
+PieceSet::PieceSet() : clusters_(kPointTolerance), byEnds_(std::make_unique<FlatKeyMap>()) {}
 PieceSet::~PieceSet() = default;
 
 bool PieceSet::Insert(const TopoSegment& piece) {
@@ -22,7 +22,7 @@ bool PieceSet::Insert(const TopoSegment& piece) {
 
     const uint64_t key = (static_cast<uint64_t>(added.low) << 32) | added.high;
     const uint32_t head = byEnds_->Find(key);
-    for (uint32_t k = head; k != detail::FlatKeyMap::kNone; k = pieces_[k].next) {
+    for (uint32_t k = head; k != FlatKeyMap::kNone; k = pieces_[k].next) {
         if (std::fabs(pieces_[k].canonicalBulge - added.canonicalBulge) < kBulgeTolerance)
             return false;
     }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "flat_key_map.h"
 #include "geometry/cell_grid.h"
+#include "geometry/flat_key_map.h"
 
 namespace geometry {
 
@@ -18,9 +18,7 @@ constexpr double kCellLimit = 4e18;
 }  // namespace
 
 PointClusters::PointClusters(double tolerance)
-    : tolerance_(tolerance),
-      cellSize_(tolerance * kCellsPerTolerance),
-      cells_(std::make_unique<detail::FlatKeyMap>()) {}
+    : tolerance_(tolerance), cellSize_(tolerance * kCellsPerTolerance), cells_(std::make_unique<FlatKeyMap>()) {}
 PointClusters::~PointClusters() = default;
 PointClusters::PointClusters(PointClusters&&) noexcept = default;
 PointClusters& PointClusters::operator=(PointClusters&&) noexcept = default;
@@ -37,7 +35,7 @@ int64_t PointClusters::Cell(double value) const {
 }
 
 uint32_t PointClusters::FindInCell(int64_t cx, int64_t cy, const Point2d& p, uint32_t best) const {
-    for (uint32_t id = cells_->Find(CellKey(cx, cy)); id != detail::FlatKeyMap::kNone; id = next_[id]) {
+    for (uint32_t id = cells_->Find(CellKey(cx, cy)); id != FlatKeyMap::kNone; id = next_[id]) {
         if (id >= best)
             continue;
         const Point2d& q = points_[id];
@@ -56,14 +54,14 @@ uint32_t PointClusters::Insert(const Point2d& p, bool* created) {
     const int x1 = fx > 1.0 - kBorder ? 1 : 0;
     const int y0 = fy < kBorder ? -1 : 0;
     const int y1 = fy > 1.0 - kBorder ? 1 : 0;
-    uint32_t best = detail::FlatKeyMap::kNone;
+    uint32_t best = FlatKeyMap::kNone;
     for (int dx = x0; dx <= x1; ++dx) {
         for (int dy = y0; dy <= y1; ++dy)
             best = FindInCell(cx + dx, cy + dy, p, best);
     }
     if (created)
-        *created = best == detail::FlatKeyMap::kNone;
-    if (best != detail::FlatKeyMap::kNone)
+        *created = best == FlatKeyMap::kNone;
+    if (best != FlatKeyMap::kNone)
         return best;
 
     const uint32_t id = static_cast<uint32_t>(points_.size());

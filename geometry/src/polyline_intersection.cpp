@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flat_key_map.h"
 #include "geometry/bulge_arc.h"
+#include "geometry/flat_key_map.h"
 #include "geometry/pair_intersection.h"
 
 namespace geometry {
@@ -91,7 +91,7 @@ int IntersectWithPolyline(const Point2d& p0, const Point2d& p1, double bulge, co
 // nearly the same parameter; the first of each group stays. Parameters are bucketed so that the
 // search stays linear on long rings.
 void RemoveRepeatedPoints(PointList& points, DoubleList& params, size_t from) {
-    detail::FlatKeyMap buckets;
+    FlatKeyMap buckets;
     std::vector<uint32_t> next;  // chain of kept entries per bucket, as offsets from `from`
     size_t kept = from;
     for (size_t i = from; i < points.size(); ++i) {
@@ -100,7 +100,7 @@ void RemoveRepeatedPoints(PointList& points, DoubleList& params, size_t from) {
         const int64_t bucket = std::isfinite(scaled) && std::fabs(scaled) < 4e18 ? static_cast<int64_t>(scaled) : 0;
         bool repeated = false;
         for (int64_t b = bucket - 1; b <= bucket + 1 && !repeated; ++b) {
-            for (uint32_t k = buckets.Find(static_cast<uint64_t>(b)); k != detail::FlatKeyMap::kNone; k = next[k]) {
+            for (uint32_t k = buckets.Find(static_cast<uint64_t>(b)); k != FlatKeyMap::kNone; k = next[k]) {
                 const size_t at = from + k;
                 if (std::fabs(params[at] - t) < kSameParameter && SquaredDistance(points[at], points[i]) < 1e-12) {
                     repeated = true;

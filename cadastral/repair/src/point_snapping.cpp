@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "cadastral/attribute_data.h"
@@ -20,6 +18,7 @@
 #include "drawingutil/zoom.h"
 #include "fusion_parts.h"
 #include "geometry/cell_grid.h"
+#include "geometry/flat_key_map.h"
 #include "geometry/gap_distances.h"
 #include "geometry_host/curve_vertex_readers.h"
 #include "platform/cad/ads_entity.h"
@@ -98,7 +97,25 @@ struct SnapPick {
     AcGePoint3d at;
 };
 
-using SnappedPoints = std::set<AcDbObjectId>;
+// The point features snapped, by their handles: one probe each, where ordered ids would be
+// compared through the host object by object.
+class SnappedPoints {
+public:
+    void insert(AcDbObjectId id) {
+        handles_.Set(Key(id), 0);
+        any_ = true;
+    }
+    std::size_t count(AcDbObjectId id) const { return handles_.Find(Key(id)) != geometry::FlatKeyMap::kNone ? 1 : 0; }
+    bool empty() const { return !any_; }
+
+private:
+    static std::uint64_t Key(AcDbObjectId id) {
+        const AcDbHandle handle = id.handle();
+        return static_cast<std::uint64_t>(handle.high()) << 32 | handle.low();
+    }
+    geometry::FlatKeyMap handles_;
+    bool any_ = false;
+};
 
 // Among the features a window holds (with their base points, when readable), the nearest to v
 // of those not snapped before whose base point lies within the square from low to high, the first
@@ -162,14 +179,28 @@ bool PickAmongTargets(const SnapTargets& targets, const AcGePoint3d& low, const 
 }
 
 // The points lying on a corner (within kVisitedSnap of a vertex), the first one of each
-// corner, found again by the corner.
+// corner, found again by the corner. Of several near a corner, the one in the first of the cells
+// around it (a cell as wide as kVisitedSnap, column by column), the first added of that cell.
+// They are filed by blocks of 4 x 4 cells, each block's in the order they came: a corner meets
+// 2.25 blocks on average where it would meet 9 cells, each a probe that misses the cache once
+// the drawing is large.
 class CornerPoints {
 public:
     // False when a point already stands on that corner.
     bool Add(const geometry::Point2d& p, const SnapPick& point) {
         if (Locate(p) != nullptr)
             return false;
-        cells_[Key(Cell(p.x), Cell(p.y))].push_back({p, point, false});
+        const auto index = static_cast<std::uint32_t>(entries_.size());
+        entries_.push_back({p, point, kEnd, false});
+        const std::uint64_t key = Key(Block(Cell(p.x)), Block(Cell(p.y)));
+        std::uint32_t last = heads_.Find(key);
+        if (last == kEnd) {
+            heads_.Set(key, index);
+            return true;
+        }
+        while (entries_[last].next != kEnd)
+            last = entries_[last].next;
+        entries_[last].next = index;
         return true;
     }
     // The point of the corner at v, once.
@@ -183,27 +214,39 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t kEnd = geometry::FlatKeyMap::kNone;
     struct Entry {
         geometry::Point2d at;
         SnapPick point;
+        std::uint32_t next;
         bool taken;
     };
     static std::int64_t Cell(double c) { return geometry::CellIndex(c, kVisitedSnap); }
+    static std::int64_t Block(std::int64_t cell) { return cell >> 2; }
     static std::uint64_t Key(std::int64_t x, std::int64_t y) { return geometry::CellKey(x, y); }
     Entry* Locate(const geometry::Point2d& p) {
         const std::int64_t cx = Cell(p.x), cy = Cell(p.y);
-        for (std::int64_t x = cx - 1; x <= cx + 1; ++x)
-            for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
-                const auto cell = cells_.find(Key(x, y));
-                if (cell == cells_.end())
-                    continue;
-                for (Entry& entry : cell->second)
-                    if (geometry::SquaredDistance2d(entry.at, p) <= kVisitedSnap * kVisitedSnap)
-                        return &entry;
-            }
-        return nullptr;
+        Entry* found = nullptr;
+        std::int64_t foundRank = 0;
+        for (std::int64_t x = Block(cx - 1); x <= Block(cx + 1); ++x)
+            for (std::int64_t y = Block(cy - 1); y <= Block(cy + 1); ++y)
+                for (std::uint32_t i = heads_.Find(Key(x, y)); i != kEnd; i = entries_[i].next) {
+                    Entry& entry = entries_[i];
+                    // Blocks far apart may share a key: only the cells round p count.
+                    const std::int64_t dx = Cell(entry.at.x) - cx, dy = Cell(entry.at.y) - cy;
+                    if (dx < -1 || dx > 1 || dy < -1 || dy > 1 ||
+                        !(geometry::SquaredDistance2d(entry.at, p) <= kVisitedSnap * kVisitedSnap))
+                        continue;
+                    const std::int64_t rank = (dx + 1) * 3 + (dy + 1);
+                    if (found == nullptr || rank < foundRank) {
+                        found = &entry;
+                        foundRank = rank;
+                    }
+                }
+        return found;
     }
-    std::unordered_map<std::uint64_t, std::vector<Entry>> cells_;
+    std::vector<Entry> entries_;
+    geometry::FlatKeyMap heads_;  // the first entry of each block
 };
 
 }  // namespace

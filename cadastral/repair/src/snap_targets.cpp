@@ -22,6 +22,9 @@ using geometry::CellKey;
 // More cells than this around one window and the host is asked instead.
 constexpr std::int64_t kMostCells = 256;
 
+// Ends a cell's chain of targets (kNone cannot be stored as a cell's first).
+constexpr std::uint32_t kEnd = geometry::FlatKeyMap::kNone - 1;
+
 AcGePoint2d Corner(const geometry::Point2d& p) { return AcGePoint2d(p.x, p.y); }
 
 double Magnitude(const geometry::Point2d& low, const geometry::Point2d& high) {
@@ -49,7 +52,8 @@ bool SnapTargets::Read(SnapTarget& target) const {
 void SnapTargets::Load(const drawingutil::SelectionSet& features) {
     targets_.clear();
     byId_.clear();
-    cells_.clear();
+    cells_ = {};
+    next_.clear();
     widest_ = 0.0;
     AcGePoint3d viewLow, viewHigh;
     answers_ = drawingutil::PlanViewOfWorld() && GetViewWindow(viewLow, viewHigh);
@@ -73,6 +77,7 @@ void SnapTargets::Load(const drawingutil::SelectionSet& features) {
         byId_.emplace_back(targets_[i].id, static_cast<int>(i));
     std::sort(byId_.begin(), byId_.end());
     cell_ = std::max(4.0 * widest_, 1e-3);
+    next_.assign(targets_.size(), kEnd);
     for (std::size_t i = 0; i < targets_.size(); ++i)
         File(static_cast<int>(i));
 }
@@ -81,12 +86,26 @@ std::uint64_t SnapTargets::CellOf(const geometry::Point2d& p) const {
     return CellKey(CellIndex(p.x, cell_), CellIndex(p.y, cell_));
 }
 
-void SnapTargets::File(int position) { cells_[CellOf(At(position).centre)].push_back(position); }
+void SnapTargets::File(int position) {
+    const std::uint64_t key = CellOf(At(position).centre);
+    const std::uint32_t head = cells_.Find(key);
+    next_[static_cast<std::size_t>(position)] = head == geometry::FlatKeyMap::kNone ? kEnd : head;
+    cells_.Set(key, static_cast<std::uint32_t>(position));
+}
 
 void SnapTargets::Unfile(int position) {
-    const auto cell = cells_.find(CellOf(At(position).centre));
-    if (cell != cells_.end())
-        std::erase(cell->second, position);
+    const std::uint64_t key = CellOf(At(position).centre);
+    const auto target = static_cast<std::uint32_t>(position);
+    const std::uint32_t head = cells_.Find(key);
+    if (head == target) {
+        cells_.Set(key, next_[target]);
+        return;
+    }
+    for (std::uint32_t i = head; i < next_.size(); i = next_[i])
+        if (next_[i] == target) {
+            next_[i] = next_[target];
+            return;
+        }
 }
 
 int SnapTargets::Find(AcDbObjectId id) const {
@@ -128,10 +147,8 @@ bool SnapTargets::Window(const geometry::Point2d& low, const geometry::Point2d& 
         return false;
     for (std::int64_t x = x0; x <= x1; ++x) {
         for (std::int64_t y = y0; y <= y1; ++y) {
-            const auto cell = cells_.find(CellKey(x, y));
-            if (cell == cells_.end())
-                continue;
-            for (int position : cell->second) {
+            for (std::uint32_t next = cells_.Find(CellKey(x, y)); next < next_.size(); next = next_[next]) {
+                const int position = static_cast<int>(next);
                 if (!selected.empty() && selected.front() == position)
                     continue;  // cells sharing a key
                 const SnapTarget& target = At(position);

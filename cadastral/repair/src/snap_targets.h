@@ -7,11 +7,11 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "drawingutil/selection_set.h"
+#include "geometry/flat_key_map.h"
 #include "geometry/point2d.h"
 #include "platform/cad/db_object_id.h"
 #include "platform/cad/ge_types.h"
@@ -56,7 +56,10 @@ private:
     double cell_ = 1.0;
     double widest_ = 0.0;  // the largest radius
     geometry::Point2d viewLow_, viewHigh_;
-    std::unordered_map<std::uint64_t, std::vector<int>> cells_;  // targets by the cell of their centre
+    // Targets by the cell of their centre: the first of each cell, and each one's next; a value
+    // past the last position ends a chain.
+    geometry::FlatKeyMap cells_;
+    std::vector<std::uint32_t> next_;
 };
 
 }  // namespace cadastral

@@ -13,9 +13,7 @@
 
 namespace geometry {
 
-namespace detail {
 class FlatKeyMap;
-}
 
 class PieceSet {
 public:
@@ -41,7 +39,7 @@ private:
 
     PointClusters clusters_;
     std::vector<Piece> pieces_;
-    std::unique_ptr<detail::FlatKeyMap> byEnds_;
+    std::unique_ptr<FlatKeyMap> byEnds_;
 };
 
 }  // namespace geometry

@@ -10,9 +10,7 @@
 
 namespace geometry {
 
-namespace detail {
 class FlatKeyMap;
-}
 
 class PointClusters {
 public:
@@ -43,7 +41,7 @@ private:
     double cellSize_;
     PointList points_;
     std::vector<uint32_t> next_;  // next cluster in the same cell chain
-    std::unique_ptr<detail::FlatKeyMap> cells_;
+    std::unique_ptr<FlatKeyMap> cells_;
 };
 
 }  // namespace geometry

@@ -1,10 +1,11 @@
 #pragma once
-// An open-addressing map from 64-bit keys to 32-bit values. Point clusters and the piece set look
-// keys up several times per cut point; node-based maps spend most of that time allocating.
+// An open-addressing map from 64-bit keys to 32-bit values, its slots in one block. Lookups that run
+// once or more per vertex or cut point use it: node-based maps spend that time allocating and
+// chasing nodes scattered in memory.
 #include <cstdint>
 #include <vector>
 
-namespace geometry::detail {
+namespace geometry {
 
 class FlatKeyMap {
 public:
@@ -72,4 +73,4 @@ private:
     size_t count_ = 0;
 };
 
-}  // namespace geometry::detail
+}  // namespace geometry
