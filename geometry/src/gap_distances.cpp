@@ -54,11 +54,15 @@ class PointGrid::Cells : public FlatKeyMap {};
 namespace {
 // More cells than this around one point and the points are tested one by one.
 constexpr std::int64_t kMostCells = 64;
+// Cells this many distances wide: the square round a point then meets 2.25 cells on average
+// instead of 9, each a probe that misses the cache once the grid is large, while points as far
+// apart as a parcel's corners still mostly have a cell to themselves.
+constexpr double kCellsPerDistance = 4.0;
 }  // namespace
 
 PointGrid::PointGrid(double distance)
     : distance_(std::isfinite(distance) && distance > 0.0 ? distance : 0.0),
-      cell_(distance_ > 0.0 ? distance_ : 1.0),
+      cell_(distance_ > 0.0 ? kCellsPerDistance * distance_ : 1.0),
       heads_(std::make_unique<Cells>()) {}
 
 PointGrid::~PointGrid() = default;
@@ -105,7 +109,8 @@ bool PointGrid::AnyWithin(const Point2d& p) const {
 }
 
 bool PointGrid::Places(const Point2d& p) const {
-    return geometry::HasOwnCell(p.x, cell_) && geometry::HasOwnCell(p.y, cell_);
+    const double unit = distance_ > 0.0 ? distance_ : 1.0;
+    return geometry::HasOwnCell(p.x, unit) && geometry::HasOwnCell(p.y, unit);
 }
 
 bool PointGrid::TestAndAdd(const Point2d& p) {

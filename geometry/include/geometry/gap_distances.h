@@ -25,10 +25,10 @@ double NearestPointDistance(const PointList& points, const Point2d& p, Point2d& 
 // distance to the point for a single one.
 double DistanceToPolyline(const PointList& points, const Point2d& p);
 
-// Points bucketed in square cells as wide as the distance asked about, so that "is a point within
-// d of p" looks at the few cells around p only. The answers are those of AnyPointWithin over every
-// point added. A distance that is not a finite number above 0 makes a grid that only ever answers
-// by an exact match of its points.
+// Points bucketed in square cells a few times as wide as the distance asked about, so that "is a
+// point within d of p" looks at the few cells around p only. The answers are those of
+// AnyPointWithin over every point added. A distance that is not a finite number above 0 makes a
+// grid that only ever answers by an exact match of its points.
 class PointGrid {
 public:
     explicit PointGrid(double distance);
@@ -41,9 +41,9 @@ public:
     bool AnyWithin(const Point2d& p) const;
     // AnyWithin, and when none does p is added; true when p was already covered.
     bool TestAndAdd(const Point2d& p);
-    // Whether p has cells of its own: false for a coordinate that is no number or lies 1e15 steps
-    // of the distance or more from 0, where the doubles are a fifth of the distance apart and the
-    // grid files p with everything beyond (its answers stay exact).
+    // Whether p can be placed: false for a coordinate that is no number or lies 1e15 steps of the
+    // distance or more from 0, where the doubles are a fifth of the distance apart and the grid
+    // files p with far-off points (its answers stay exact).
     bool Places(const Point2d& p) const;
     std::size_t Size() const { return size_; }
 
