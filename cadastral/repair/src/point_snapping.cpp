@@ -292,8 +292,9 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
     drawingutil::Chain pointFilter(BuildEntityFilter(pointFilterText));
     drawingutil::Chain textFilter(BuildEntityFilter("text,jzp"));
     ZoomExtents();
-    // The point features, selected once: read, they answer most windows round a vertex without
-    // the host; afterwards those left off every vertex go. Snapping only moves them.
+    // The point features, selected once: read once, they answer most windows round a vertex and
+    // give their base points without the host; afterwards those left off every vertex go.
+    // Snapping only moves them.
     Selection points;
     if (!SelectByFilter(points.Fill(), pointFilterText, pointCodePatterns, false))
         points.Drop();
@@ -320,7 +321,8 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
     CornerPoints onCorners;
     for (int i = 0; i < points.Length(); ++i) {
         SnapPick point;
-        if (!points.At(i, point.name, point.id) || !ReadEntityBasePoint(point.name, point.at))
+        if (!points.At(i, point.name, point.id) ||
+            !(targets.BaseAt(i, point.at) || ReadEntityBasePoint(point.name, point.at)))
             continue;
         const Point2d p{point.at.x, point.at.y};
         if (corners.AnyWithin(p) && onCorners.Add(p, point))
@@ -373,7 +375,7 @@ bool SnapPointsToLines(const char* pointFilterText, const char* pointCodePattern
         if (!points.At(i, point, id) || snapped.count(id) != 0)
             continue;
         AcGePoint3d at;
-        if (changed && !(ReadEntityBasePoint(point, at) && changed->AnyWithin({at.x, at.y})))
+        if (changed && !((targets.BaseAt(i, at) || ReadEntityBasePoint(point, at)) && changed->AnyWithin({at.x, at.y})))
             continue;
         DeleteBoundaryPointAndLabel(point, textFilter.get(), "301001");
     }

@@ -41,6 +41,15 @@ public:
     int Find(AcDbObjectId id) const;
     const SnapTarget& At(int position) const { return targets_[static_cast<std::size_t>(position)]; }
 
+    // The base point of the feature at that place of the selection loaded, kept current as the
+    // run moves it; false when the targets do not answer and the drawing has to be read.
+    bool BaseAt(int position, AcGePoint3d& base) const {
+        if (!answers_ || position < 0 || static_cast<std::size_t>(position) >= targets_.size())
+            return false;
+        base = targets_[static_cast<std::size_t>(position)].base;
+        return true;
+    }
+
     // Reads the target's base point and centre again after the run moved it.
     void Reread(int position);
 
