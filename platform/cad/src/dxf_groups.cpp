@@ -12,16 +12,30 @@ thread_local std::string_view groupText;
 }
 
 namespace {
-// One line without its end (LF, CR LF or a lone CR at the end of the file).
-bool NextLine(std::string_view text, std::size_t& pos, std::string_view& line) {
-    if (pos >= text.size())
-        return false;
-    std::size_t end = text.find('\n', pos);
-    std::size_t stop = end == std::string_view::npos ? text.size() : end;
-    line = text.substr(pos, stop - pos);
+// The line from pos up to its end, without it (LF, CR LF or a lone CR at the end of the file); pos
+// moves past the end. Inline with the caller, as it is asked for every line of a file.
+inline std::string_view TakeLine(std::string_view text, std::size_t& pos) {
+    const std::size_t stop = DxfLineEnd(text, pos);
+    std::string_view line(text.data() + pos, stop - pos);
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    pos = end == std::string_view::npos ? text.size() : end + 1;
+    pos = stop == text.size() ? stop : stop + 1;
+    return line;
+}
+
+// A group code as writers put it, up to nine digits between blanks, read without the general
+// parse; false for anything else, which that parse then judges.
+inline bool PlainCode(std::string_view trimmed, int& code) {
+    if (trimmed.empty() || trimmed.size() > 9)
+        return false;
+    int n = 0;
+    for (char c : trimmed) {
+        auto digit = static_cast<unsigned>(c - '0');
+        if (digit > 9)
+            return false;
+        n = n * 10 + static_cast<int>(digit);
+    }
+    code = n;
     return true;
 }
 
@@ -70,32 +84,37 @@ bool SplitDxfGroups(std::string_view text, std::vector<DxfGroup>& groups, std::s
         text.remove_prefix(3);
     std::size_t pos = 0;
     int line = 0;
-    std::string_view codeLine, valueLine;
-    while (NextLine(text, pos, codeLine)) {
+    while (pos < text.size()) {
+        const std::string_view codeLine = TakeLine(text, pos);
         ++line;
         std::string_view trimmed = TrimDxfValue(codeLine);
         if (trimmed.empty() && pos >= text.size())
             break;  // a last empty line after EOF
         int code = 0;
-        auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), code);
-        if (ec != std::errc() || end != trimmed.data() + trimmed.size() || trimmed.empty()) {
-            error = "line " + std::to_string(line) + ": a group code was expected, not \"" +
-                    std::string(trimmed.substr(0, 40)) + "\"";
-            return false;
+        if (!PlainCode(trimmed, code)) {
+            auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), code);
+            if (ec != std::errc() || end != trimmed.data() + trimmed.size() || trimmed.empty()) {
+                error = "line " + std::to_string(line) + ": a group code was expected, not \"" +
+                        std::string(trimmed.substr(0, 40)) + "\"";
+                return false;
+            }
         }
-        if (!NextLine(text, pos, valueLine)) {
+        if (pos >= text.size()) {
             error = "line " + std::to_string(line) + ": the file ends after group code " + std::to_string(code) +
                     " without its value";
             return false;
         }
+        const std::string_view valueLine = TakeLine(text, pos);
         // Nothing after the end marker belongs to the drawing: a DOS end-of-file byte, text
         // another program appended, the rest of an old file written over.
-        std::string_view value = TrimDxfValue(valueLine);
-        while (!value.empty() && value.back() == '\x1A')
-            value.remove_suffix(1);
-        if (code == 0 && value == "EOF") {
-            groups.emplace_back(code, DxfGroup::kEofValue);
-            break;
+        if (code == 0) {
+            std::string_view value = TrimDxfValue(valueLine);
+            while (!value.empty() && value.back() == '\x1A')
+                value.remove_suffix(1);
+            if (value == "EOF") {
+                groups.emplace_back(code, DxfGroup::kEofValue);
+                break;
+            }
         }
         groups.emplace_back(code, static_cast<std::uint32_t>(valueLine.data() - start));
         ++line;

@@ -6,9 +6,49 @@
 
 namespace platform::cad {
 
+namespace {
+// A number as writers mostly put it, digits with a sign and a point at most ("-12.5",
+// "3400155.295179511"), read without the general parse. Only where its digits make a whole number
+// of at most 2^53: that number and the power of ten (at most 10^19, there being at most 19 digits)
+// are then both exact doubles, and one division rounds as the general parse does. False for
+// anything else.
+bool PlainDecimal(std::string_view v, double& value) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const char* p = v.data();
+    const char* const end = p + v.size();
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    // Digits past the nineteenth may wrap the whole number around; such numbers are refused below.
+    std::uint64_t whole = 0;
+    const char* const first = p;
+    for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p - '0')) <= 9; ++p)
+        whole = whole * 10 + digit;
+    std::ptrdiff_t digits = p - first;
+    std::ptrdiff_t places = 0;
+    if (p != end && *p == '.') {
+        const char* const afterPoint = ++p;
+        for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p - '0')) <= 9; ++p)
+            whole = whole * 10 + digit;
+        places = p - afterPoint;
+        digits += places;
+    }
+    if (p != end || digits == 0 || digits > 19 || whole > (std::uint64_t{1} << 53))
+        return false;
+    double d = static_cast<double>(whole);
+    if (places > 0)
+        d /= kPowersOfTen[places];
+    value = negative ? -d : d;
+    return true;
+}
+}  // namespace
+
 double DxfValues::Real(const DxfGroup& gr) const {
     std::string_view v = TrimDxfValue(gr.value());
     double d = 0;
+    if (PlainDecimal(v, d))
+        return d;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
     if (ec != std::errc() || p != v.data() + v.size() || v.empty())
         DxfFail(DxfLineOf(g_, gr),

@@ -3,6 +3,13 @@
 // exports. Each opens, and each comes back unchanged after saving.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/cad/db_block_table_record.h"
 #include "platform/cad/db_database.h"
 #include "platform/cad/db_dictionary.h"
@@ -144,6 +151,73 @@ TEST(DxfForeignGroups, PointsWithInterleavedCoordinatesOfOldReleases) {
     AcDbDatabase refused(false, true);
     EXPECT_FALSE(platform::cad::ReadDxf(cut, refused, error));
     EXPECT_NE(error.find("point group 11 without its y value"), std::string::npos) << error;
+}
+
+// Numbers as any program may write them, plain or odd: each reads as exactly the double its text
+// spells, sign of zero and last bit included, and a text that is no number is refused.
+TEST(DxfForeignGroups, NumbersReadAsTheExactDoubleTheyName) {
+    // Odd ones first, between bars; the last is the empty text.
+    std::vector<std::string> numbers;
+    const std::string odd =
+        "5.|.5|-.5|-0|-0.0|00012.50|1e5|1E-3|-2.5e+3|9007199254740992|9007199254740993|"
+        "123456789012345678901234|0.0000000000000000000001|1.00000000000000000000001|0.1|"
+        "0.00000000000000000000001|1e400|inf|nan|-|.|+1|1..2|--1|1-|0x10|1.5.|-.|1e|.e1|1,5|12 3|3400155.295179511|"
+        "500612.31529226206|";
+    for (std::size_t at = 0, bar; (bar = odd.find('|', at)) != std::string::npos; at = bar + 1)
+        numbers.push_back(odd.substr(at, bar - at));
+    numbers.push_back("");
+    std::mt19937 random(85);
+    auto digits = [&](int most) {
+        std::string s(std::uniform_int_distribution<int>(0, most)(random), '0');
+        for (char& c : s)
+            c = static_cast<char>('0' + std::uniform_int_distribution<int>(0, random() % 4 == 0 ? 1 : 9)(random));
+        return s;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string n = random() % 3 == 0 ? "-" : "";
+        n += digits(i % 2 == 0 ? 8 : 20);
+        if (random() % 4 != 0)
+            n += "." + digits(i % 3 == 0 ? 25 : 10);
+        if (random() % 10 == 0)
+            n += "e" + std::to_string(static_cast<int>(random() % 80) - 40);
+        numbers.push_back(n);
+    }
+
+    const std::string head =
+        "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n  3\nNUMBERS\n350\nD\n"
+        "  0\nXRECORD\n  5\nD\n330\nC\n100\nAcDbXrecord\n";
+    std::string drawing = head;
+    std::vector<double> expected;
+    std::vector<std::string> written;
+    for (const std::string& n : numbers) {
+        double d = 0;
+        auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), d);
+        const bool isNumber = !n.empty() && ec == std::errc() && end == n.data() + n.size();
+        std::string one = head + " 40\n" + n + "\n  0\nENDSEC\n  0\nEOF\n";
+        AcDbDatabase alone(false, true);
+        std::string error;
+        if (!isNumber) {
+            EXPECT_FALSE(platform::cad::ReadDxf(one, alone, error)) << n;
+            continue;
+        }
+        if (expected.size() < 200) {
+            ASSERT_TRUE(platform::cad::ReadDxf(one, alone, error)) << n << ": " << error;
+            ASSERT_EQ(XrecordData(alone, "D").size(), 1u);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(XrecordData(alone, "D")[0].real), std::bit_cast<std::uint64_t>(d))
+                << n;
+        }
+        drawing += " 40\n" + n + "\n";
+        expected.push_back(d);
+        written.push_back(n);
+    }
+    drawing += "  0\nENDSEC\n  0\nEOF\n";
+    AcDbDatabase db(false, true);
+    std::string error;
+    ASSERT_TRUE(platform::cad::ReadDxf(drawing, db, error)) << error;
+    const DxfTagList read = XrecordData(db, "D");
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(read[i].real), std::bit_cast<std::uint64_t>(expected[i])) << written[i];
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #error "the host's own header: plug-ins build against the real host's interface"
 #endif
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,26 @@ private:
     std::string_view before_;
 };
 
+// Where the line that goes on at `at` ends: at its line feed, or at the end of the text. Eight bytes
+// a step and inline: it is asked for every line of a file, and nearly all are shorter than that.
+inline std::size_t DxfLineEnd(std::string_view text, std::size_t at) {
+    static_assert(std::endian::native == std::endian::little, "the first line feed is the lowest byte found");
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    for (; text.size() - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        std::uint64_t x = word ^ (kOnes * '\n');
+        // The lowest byte flagged is the first zero byte of x; bytes above it may be flagged wrongly.
+        if (std::uint64_t found = (x - kOnes) & ~x & kHigh; found != 0)
+            return at + static_cast<std::size_t>(std::countr_zero(found) >> 3);
+    }
+    for (; at < text.size(); ++at)
+        if (text[at] == '\n')
+            return at;
+    return text.size();
+}
+
 // Eight bytes: a large drawing has tens of millions of groups, all held until its objects are
 // built, and the value's length follows from the text.
 struct DxfGroup {
@@ -43,8 +65,8 @@ struct DxfGroup {
     std::string_view value() const {
         if (at_ == kEofValue)
             return "EOF";
-        std::string_view line = dxf_detail::groupText.substr(at_);
-        line = line.substr(0, line.find('\n'));
+        std::string_view text = dxf_detail::groupText;
+        std::string_view line(text.data() + at_, DxfLineEnd(text, at_) - at_);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         return line;
