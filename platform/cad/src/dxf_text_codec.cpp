@@ -10,6 +10,14 @@
 namespace platform::cad {
 
 namespace {
+// Plain ASCII without a backslash, so without escapes either: what nearly every value is.
+bool IsPlainAsciiWithoutBackslash(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80 || c == '\\')
+            return false;
+    return true;
+}
+
 bool IsPlainAscii(std::string_view text) {
     for (unsigned char c : text)
         if (c >= 0x80)
@@ -212,6 +220,8 @@ DxfTextDecoder::DxfTextDecoder(DxfUtf8 utf8, std::string_view codePage) : utf8Va
 }
 
 std::string DxfTextDecoder::Decode(std::string_view raw) const {
+    if (IsPlainAsciiWithoutBackslash(raw))
+        return std::string(raw);
     bool plain = IsPlainAscii(raw);
     bool escapes = raw.find("\\U+") != std::string_view::npos || raw.find("\\u+") != std::string_view::npos;
     if (plain && !escapes)

@@ -7,16 +7,22 @@
 namespace platform::cad {
 
 namespace {
-// A number as writers mostly put it, digits with a sign and a point at most ("-12.5",
+// True where a value read up to p ends its line: at a line feed, a CR before one, or the end of
+// the text; the value then is just what was read, without blanks around it.
+bool AtLineEnd(const char* p, const char* end) {
+    return p == end || *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] == '\n'));
+}
+
+// A number as writers mostly put it on its line, digits with a sign and a point at most ("-12.5",
 // "3400155.295179511"), read without the general parse. Only where its digits make a whole number
 // of at most 2^53: that number and the power of ten (at most 10^19, there being at most 19 digits)
 // are then both exact doubles, and one division rounds as the general parse does. False for
-// anything else.
-bool PlainDecimal(std::string_view v, double& value) {
+// anything else. `line` runs from the value on.
+bool PlainDecimal(std::string_view line, double& value) {
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-    const char* p = v.data();
-    const char* const end = p + v.size();
+    const char* p = line.data();
+    const char* const end = p + line.size();
     const bool negative = p != end && *p == '-';
     if (negative)
         ++p;
@@ -34,7 +40,7 @@ bool PlainDecimal(std::string_view v, double& value) {
         places = p - afterPoint;
         digits += places;
     }
-    if (p != end || digits == 0 || digits > 19 || whole > (std::uint64_t{1} << 53))
+    if (!AtLineEnd(p, end) || digits == 0 || digits > 19 || whole > (std::uint64_t{1} << 53))
         return false;
     double d = static_cast<double>(whole);
     if (places > 0)
@@ -42,13 +48,32 @@ bool PlainDecimal(std::string_view v, double& value) {
     value = negative ? -d : d;
     return true;
 }
+
+// A whole number of up to 18 digits with a minus at most, alone on its line; false for anything
+// else.
+bool PlainInteger(std::string_view line, std::int64_t& value) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    // Digits past the eighteenth may wrap the number around; such numbers are refused below.
+    std::uint64_t n = 0;
+    const char* const first = p;
+    for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p - '0')) <= 9; ++p)
+        n = n * 10 + digit;
+    if (p == first || p - first > 18 || !AtLineEnd(p, end))
+        return false;
+    value = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
+    return true;
+}
 }  // namespace
 
 double DxfValues::Real(const DxfGroup& gr) const {
-    std::string_view v = TrimDxfValue(gr.value());
     double d = 0;
-    if (PlainDecimal(v, d))
+    if (PlainDecimal(gr.valueOnward(), d))
         return d;
+    std::string_view v = TrimDxfValue(gr.value());
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
     if (ec != std::errc() || p != v.data() + v.size() || v.empty())
         DxfFail(DxfLineOf(g_, gr),
@@ -57,8 +82,10 @@ double DxfValues::Real(const DxfGroup& gr) const {
 }
 
 std::int64_t DxfValues::Integer(const DxfGroup& gr) const {
-    std::string_view v = TrimDxfValue(gr.value());
     std::int64_t n = 0;
+    if (PlainInteger(gr.valueOnward(), n))
+        return n;
+    std::string_view v = TrimDxfValue(gr.value());
     if (!v.empty() && v.front() == '+')
         v.remove_prefix(1);
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);

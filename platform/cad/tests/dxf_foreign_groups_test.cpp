@@ -153,16 +153,18 @@ TEST(DxfForeignGroups, PointsWithInterleavedCoordinatesOfOldReleases) {
     EXPECT_NE(error.find("point group 11 without its y value"), std::string::npos) << error;
 }
 
-// Numbers as any program may write them, plain or odd: each reads as exactly the double its text
-// spells, sign of zero and last bit included, and a text that is no number is refused.
-TEST(DxfForeignGroups, NumbersReadAsTheExactDoubleTheyName) {
+// Numbers as any program may write them, plain or odd, with blanks or CR LF line ends: each reads
+// as exactly the double or whole number its text spells, sign of zero and last bit included, and a
+// text that is no number is refused.
+TEST(DxfForeignGroups, NumbersReadAsExactlyWhatTheyName) {
     // Odd ones first, between bars; the last is the empty text.
     std::vector<std::string> numbers;
     const std::string odd =
         "5.|.5|-.5|-0|-0.0|00012.50|1e5|1E-3|-2.5e+3|9007199254740992|9007199254740993|"
         "123456789012345678901234|0.0000000000000000000001|1.00000000000000000000001|0.1|"
-        "0.00000000000000000000001|1e400|inf|nan|-|.|+1|1..2|--1|1-|0x10|1.5.|-.|1e|.e1|1,5|12 3|3400155.295179511|"
-        "500612.31529226206|";
+        "0.00000000000000000000001|1e400|inf|nan|-|.|+1|+-1|1..2|--1|1-|0x10|1.5.|-.|1e|.e1|1,5|12 3|"
+        "3400155.295179511|500612.31529226206|999999999999999999|-999999999999999999|9223372036854775807|"
+        "-9223372036854775808|9223372036854775808|";
     for (std::size_t at = 0, bar; (bar = odd.find('|', at)) != std::string::npos; at = bar + 1)
         numbers.push_back(odd.substr(at, bar - at));
     numbers.push_back("");
@@ -176,7 +178,7 @@ TEST(DxfForeignGroups, NumbersReadAsTheExactDoubleTheyName) {
     for (int i = 0; i < 20000; ++i) {
         std::string n = random() % 3 == 0 ? "-" : "";
         n += digits(i % 2 == 0 ? 8 : 20);
-        if (random() % 4 != 0)
+        if (random() % 4 == 0)
             n += "." + digits(i % 3 == 0 ? 25 : 10);
         if (random() % 10 == 0)
             n += "e" + std::to_string(static_cast<int>(random() % 80) - 40);
@@ -186,38 +188,54 @@ TEST(DxfForeignGroups, NumbersReadAsTheExactDoubleTheyName) {
     const std::string head =
         "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n  3\nNUMBERS\n350\nD\n"
         "  0\nXRECORD\n  5\nD\n330\nC\n100\nAcDbXrecord\n";
+    const std::string tail = "  0\nENDSEC\n  0\nEOF\n";
+    // Bit for bit, so that a NaN is the same NaN.
+    auto same = [](const DxfTag& a, const DxfTag& b) {
+        return a.code == b.code && a.integer == b.integer &&
+               std::bit_cast<std::uint64_t>(a.real) == std::bit_cast<std::uint64_t>(b.real);
+    };
     std::string drawing = head;
-    std::vector<double> expected;
+    DxfTagList expected;
     std::vector<std::string> written;
+    int alone = 0;
     for (const std::string& n : numbers) {
-        double d = 0;
-        auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), d);
-        const bool isNumber = !n.empty() && ec == std::errc() && end == n.data() + n.size();
-        std::string one = head + " 40\n" + n + "\n  0\nENDSEC\n  0\nEOF\n";
-        AcDbDatabase alone(false, true);
-        std::string error;
-        if (!isNumber) {
-            EXPECT_FALSE(platform::cad::ReadDxf(one, alone, error)) << n;
-            continue;
+        // The host's reading: blanks around the number are not part of it, nor a plus before a
+        // whole number.
+        double real = 0;
+        auto [realEnd, realError] = std::from_chars(n.data(), n.data() + n.size(), real);
+        const bool isReal = !n.empty() && realError == std::errc() && realEnd == n.data() + n.size();
+        std::int64_t whole = 0;
+        const std::string unsignedText = !n.empty() && n[0] == '+' ? n.substr(1) : n;
+        const char* const wholeText = unsignedText.data();
+        auto [wholeEnd, wholeError] = std::from_chars(wholeText, wholeText + unsignedText.size(), whole);
+        const bool isWhole =
+            !unsignedText.empty() && wholeError == std::errc() && wholeEnd == wholeText + unsignedText.size();
+        const std::string line = (random() % 5 == 0 ? " " + n + "\t" : n) + (random() % 3 == 0 ? "\r\n" : "\n");
+        for (const auto& [code, valid] : {std::pair{" 40\n", isReal}, std::pair{"160\n", isWhole}}) {
+            AcDbDatabase db(false, true);
+            std::string error;
+            if (!valid) {
+                EXPECT_FALSE(platform::cad::ReadDxf(head + code + line + tail, db, error)) << code << n;
+                continue;
+            }
+            const DxfTag tag = code[0] == ' ' ? DxfTag::Real(40, real) : DxfTag::Integer(160, whole);
+            if (++alone < 400) {
+                ASSERT_TRUE(platform::cad::ReadDxf(head + code + line + tail, db, error)) << n << ": " << error;
+                const DxfTagList read = XrecordData(db, "D");
+                EXPECT_TRUE(read.size() == 1 && same(read[0], tag)) << code << n;
+            }
+            drawing += code + line;
+            expected.push_back(tag);
+            written.push_back(n);
         }
-        if (expected.size() < 200) {
-            ASSERT_TRUE(platform::cad::ReadDxf(one, alone, error)) << n << ": " << error;
-            ASSERT_EQ(XrecordData(alone, "D").size(), 1u);
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(XrecordData(alone, "D")[0].real), std::bit_cast<std::uint64_t>(d))
-                << n;
-        }
-        drawing += " 40\n" + n + "\n";
-        expected.push_back(d);
-        written.push_back(n);
     }
-    drawing += "  0\nENDSEC\n  0\nEOF\n";
     AcDbDatabase db(false, true);
     std::string error;
-    ASSERT_TRUE(platform::cad::ReadDxf(drawing, db, error)) << error;
+    ASSERT_TRUE(platform::cad::ReadDxf(drawing + tail, db, error)) << error;
     const DxfTagList read = XrecordData(db, "D");
     ASSERT_EQ(read.size(), expected.size());
     for (std::size_t i = 0; i < read.size(); ++i)
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(read[i].real), std::bit_cast<std::uint64_t>(expected[i])) << written[i];
+        ASSERT_TRUE(same(read[i], expected[i])) << written[i];
 }
 
 }  // namespace

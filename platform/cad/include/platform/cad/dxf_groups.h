@@ -72,6 +72,15 @@ struct DxfGroup {
         return line;
     }
 
+    // The text from the value on to the end of the text ("EOF" for the end marker), for a reader
+    // that finds the value's end itself as it goes.
+    std::string_view valueOnward() const {
+        if (at_ == kEofValue)
+            return "EOF";
+        std::string_view text = dxf_detail::groupText;
+        return std::string_view(text.data() + at_, text.size() - at_);
+    }
+
     int code = 0;
 
 private:
