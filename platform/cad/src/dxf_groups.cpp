@@ -23,19 +23,29 @@ inline std::string_view TakeLine(std::string_view text, std::size_t& pos) {
     return line;
 }
 
-// A group code as writers put it, up to nine digits between blanks, read without the general
-// parse; false for anything else, which that parse then judges.
-inline bool PlainCode(std::string_view trimmed, int& code) {
-    if (trimmed.empty() || trimmed.size() > 9)
+// A code line as writers put it, up to nine digits between spaces, read where it stands without
+// first finding its end: pos moves past it. False, with pos unmoved, for anything else, which the
+// general reading then judges.
+inline bool TakePlainCode(std::string_view text, std::size_t& pos, int& code) {
+    const char* p = text.data() + pos;
+    const char* const end = text.data() + text.size();
+    while (p != end && *p == ' ')
+        ++p;
+    // Digits past the ninth may wrap the number around; such codes are refused below.
+    unsigned n = 0;
+    const char* const first = p;
+    for (unsigned digit; p != end && (digit = static_cast<unsigned>(*p - '0')) <= 9; ++p)
+        n = n * 10 + digit;
+    if (p == first || p - first > 9)
         return false;
-    int n = 0;
-    for (char c : trimmed) {
-        auto digit = static_cast<unsigned>(c - '0');
-        if (digit > 9)
-            return false;
-        n = n * 10 + static_cast<int>(digit);
-    }
-    code = n;
+    while (p != end && *p == ' ')
+        ++p;
+    if (p != end && *p == '\r')
+        ++p;
+    if (p == end || *p != '\n')
+        return false;
+    code = static_cast<int>(n);
+    pos = static_cast<std::size_t>(p + 1 - text.data());
     return true;
 }
 
@@ -85,13 +95,12 @@ bool SplitDxfGroups(std::string_view text, std::vector<DxfGroup>& groups, std::s
     std::size_t pos = 0;
     int line = 0;
     while (pos < text.size()) {
-        const std::string_view codeLine = TakeLine(text, pos);
         ++line;
-        std::string_view trimmed = TrimDxfValue(codeLine);
-        if (trimmed.empty() && pos >= text.size())
-            break;  // a last empty line after EOF
         int code = 0;
-        if (!PlainCode(trimmed, code)) {
+        if (!TakePlainCode(text, pos, code)) {
+            const std::string_view trimmed = TrimDxfValue(TakeLine(text, pos));
+            if (trimmed.empty() && pos >= text.size())
+                break;  // a last empty line after EOF
             auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), code);
             if (ec != std::errc() || end != trimmed.data() + trimmed.size() || trimmed.empty()) {
                 error = "line " + std::to_string(line) + ": a group code was expected, not \"" +

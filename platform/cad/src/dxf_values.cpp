@@ -96,6 +96,16 @@ std::int64_t DxfValues::Integer(const DxfGroup& gr) const {
 }
 
 std::uint64_t DxfValues::HandleValue(const DxfGroup& gr) {
+    // Hex digits alone on their line, as handles are written, are read where they stand.
+    std::string_view line = gr.valueOnward();
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    std::uint64_t value = 0;
+    int digits = 0;
+    for (int d; p != end && (d = Hex(*p)) >= 0 && digits < 17; ++p, ++digits)
+        value = value * 16 + static_cast<std::uint64_t>(d);
+    if (digits > 0 && digits <= 16 && AtLineEnd(p, end))
+        return value;
     std::string text(TrimDxfValue(gr.value()));
     return AcDbHandle(text.c_str()).value();
 }
@@ -147,7 +157,8 @@ void DxfValues::TagsInto(const DxfRecord& r, DxfTagList& tags, DxfTagList* xdata
                 break;
             out = xdata;
         }
-        DxfTag tag;
+        // Made in place: a tag is large, and moving it in would cost as much as making it.
+        DxfTag& tag = out->emplace_back();
         tag.code = gr.code;
         switch (GroupKindOf(gr.code)) {
             case GroupValueKind::String:
@@ -213,7 +224,6 @@ void DxfValues::TagsInto(const DxfRecord& r, DxfTagList& tags, DxfTagList* xdata
                 tag.text = std::string(gr.value());
                 break;
         }
-        out->push_back(std::move(tag));
     }
 }
 
@@ -231,16 +241,6 @@ std::size_t DxfValues::LaterFollower(const DxfRecord& r, std::size_t k, int code
         }
     }
     return r.end;
-}
-
-int DxfValues::Hex(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 }  // namespace platform::cad
