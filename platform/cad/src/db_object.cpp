@@ -9,7 +9,6 @@
 #include "platform/cad/db_symbol_records.h"
 #include "platform/cad/resbuf.h"
 #include "platform/cad/xdata_rules.h"
-#include "platform/text/gbk.h"
 
 using platform::cad::DxfTag;
 using platform::cad::ObjectStub;
@@ -175,13 +174,17 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
 
 resbuf* AcDbObject::xData(const char* app) const {
     // Straight from the packed items: codes are read for every feature.
-    const std::size_t appLength = app != nullptr ? std::strlen(app) : 0;
     resbuf* head = nullptr;
     resbuf** link = &head;
+    if (app != nullptr) {
+        platform::cad::XDataAppView entry;
+        if (xdata_.Find(app, entry) && !platform::cad::AppendXDataResbufs(entry, link)) {
+            acutRelRb(head);
+            return nullptr;
+        }
+        return head;
+    }
     for (const platform::cad::XDataAppView& entry : xdata_) {
-        if (app != nullptr && !(entry.app.size() == appLength && std::memcmp(entry.app.data(), app, appLength) == 0) &&
-            !platform::text::GbkEqualNoCase(entry.app, app))
-            continue;
         if (!platform::cad::AppendXDataResbufs(entry, link)) {
             acutRelRb(head);
             return nullptr;

@@ -171,6 +171,28 @@ XDataAppView XDataStore::operator[](std::size_t index) const {
     return it != end() ? *it : XDataAppView();
 }
 
+bool XDataStore::Find(std::string_view app, XDataAppView& found) const {
+    if (block_ == nullptr)
+        return false;
+    const unsigned char* at = block_ + kHeadBytes;
+    const unsigned char* end = block_ + BlockBytes(block_);
+    while (at < end) {
+        const std::size_t length = Read<std::uint16_t>(at);
+        const std::string_view name(reinterpret_cast<const char*>(at), length);
+        at += length + 1 + sizeof(std::uint16_t);
+        const std::size_t bytes = Read<std::uint32_t>(at);
+        const std::size_t count = Read<std::uint32_t>(at);
+        // A name of another length is another name, whatever its case.
+        if (length == app.size() && (std::memcmp(name.data(), app.data(), length) == 0 || SameName(name, app))) {
+            found.app = name;
+            found.items = XDataItems(at, bytes, count);
+            return true;
+        }
+        at += bytes;
+    }
+    return false;
+}
+
 XDataStore::const_iterator::const_iterator(const unsigned char* at, const unsigned char* end) : at_(at), end_(end) {
     Load();
 }

@@ -70,6 +70,9 @@ public:
     const_iterator end() const;
     // The application at a position (walks those before it).
     XDataAppView operator[](std::size_t index) const;
+    // The application of that name (compared without regard to case); false when there is none.
+    // Names are kept once each, so the walk stops there and passes the others by their lengths.
+    bool Find(std::string_view app, XDataAppView& found) const;
 
     // Whether the data stay within the 16 KB limit after apps replace their namesakes (a name
     // compared without regard to case); a new name counts once, with the items it was last given.
