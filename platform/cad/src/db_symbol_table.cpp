@@ -154,8 +154,10 @@ Acad::ErrorStatus AcDbSymbolTable::getAt(const char* name, AcDbObjectId& id, boo
     id.setNull();
     if (name == nullptr || *name == '\0')
         return Acad::eKeyNotFound;
+    const std::size_t length = std::strlen(name);
     for (const RecentName& recent : recent_)
-        if (!recent.id.isNull() && recent.name == name && !recent.id.isErased()) {
+        if (recent.name.size() == length && !recent.id.isNull() && std::memcmp(recent.name.data(), name, length) == 0 &&
+            !recent.id.isErased()) {
             id = recent.id;
             return Acad::eOk;
         }

@@ -103,13 +103,14 @@ private:
     // Upper-cased name to records, so that drawings with thousands of blocks look up quickly.
     std::unordered_multimap<std::string, AcDbObjectId> byName_;
     // The last names looked up, byte for byte as asked, each when exactly one record had it:
-    // extended data asks the application table for the same few names (often two in turn) at
-    // every change. Dropped whenever byName_ changes; an erased record is looked up again.
+    // extended data asks the application table for every name of a chain at every change (a
+    // shared line's chain has six, some features' more). Dropped whenever byName_ changes; an
+    // erased record is looked up again.
     struct RecentName {
         std::string name;
         AcDbObjectId id;
     };
-    mutable RecentName recent_[4];
+    mutable RecentName recent_[16];
     mutable unsigned nextRecent_ = 0;
     void forgetRecentNames();
 };
