@@ -26,11 +26,8 @@ constexpr bool kRecycleBlocks = true;
 // of reads; handing them to the C library's heap each time costs far more (its small-block caches
 // hold a handful of blocks, the rest goes through its general lists). The kept blocks are still
 // the C library's own, so a block a caller frees with free() is no harm.
-template <std::size_t kBytes>
 class RecycledBlocks {
 public:
-    static_assert(kBytes >= sizeof(void*));
-
     RecycledBlocks() = default;
     RecycledBlocks(const RecycledBlocks&) = delete;
     RecycledBlocks& operator=(const RecycledBlocks&) = delete;
@@ -40,7 +37,8 @@ public:
         count_ = kMostKept;  // blocks freed after this (at exit) go straight back to the heap
     }
 
-    void* Take() { return head_ != nullptr ? Pop() : std::malloc(kBytes); }
+    // A kept block, else a new one of the given bytes (those of the blocks kept here).
+    void* Take(std::size_t bytes) { return head_ != nullptr ? Pop() : std::malloc(bytes); }
 
     void Give(void* block) {
         if (!kRecycleBlocks || count_ == kMostKept) {
@@ -67,19 +65,23 @@ private:
     std::size_t count_ = 0;
 };
 
-// Strings of a chain up to this size (with their zero) take a block of just this size: the
-// smallest the C library hands out, so a short string costs no more than before.
-constexpr std::size_t kShortStringBytes = 24;
+// The C library hands out blocks of 24, 40, 56 ... bytes; the strings of a chain are kept by the
+// size of their block up to the last of these sizes, and take a block of the size that holds them,
+// so a string costs no more room than before. Longer ones (rare in extended data) go to the heap.
+constexpr std::size_t kSmallestBlock = 24;
+constexpr std::size_t kBlockStep = 16;
+constexpr std::size_t kStringSizes = 7;  // up to 120 bytes
+constexpr std::size_t kLargestKept = kSmallestBlock + (kStringSizes - 1) * kBlockStep;
 
 // Each thread keeps its own blocks. The host library is loaded with the program, so its
 // thread-local data can sit at a fixed place (no look-up through the loader on every buffer).
-RecycledBlocks<sizeof(resbuf)>& RecycledBuffers() {
-    thread_local RecycledBlocks<sizeof(resbuf)> blocks __attribute__((tls_model("initial-exec")));
+RecycledBlocks& RecycledBuffers() {
+    thread_local RecycledBlocks blocks __attribute__((tls_model("initial-exec")));
     return blocks;
 }
 
-RecycledBlocks<kShortStringBytes>& RecycledStrings() {
-    thread_local RecycledBlocks<kShortStringBytes> blocks __attribute__((tls_model("initial-exec")));
+RecycledBlocks* RecycledStrings() {
+    thread_local RecycledBlocks blocks[kStringSizes] __attribute__((tls_model("initial-exec")));
     return blocks;
 }
 
@@ -88,16 +90,20 @@ RecycledBlocks<kShortStringBytes>& RecycledStrings() {
 namespace platform::cad {
 
 char* NewChainString(std::size_t bytes) {
-    if (kRecycleBlocks && bytes <= kShortStringBytes)
-        return static_cast<char*>(RecycledStrings().Take());
+    if (kRecycleBlocks && bytes <= kLargestKept) {
+        const std::size_t size = bytes <= kSmallestBlock ? 0 : (bytes - kSmallestBlock + kBlockStep - 1) / kBlockStep;
+        return static_cast<char*>(RecycledStrings()[size].Take(kSmallestBlock + size * kBlockStep));
+    }
     return static_cast<char*>(std::malloc(bytes));
 }
 
 void FreeChainString(char* text) {
-    // A caller may have put a block of its own in the chain: only blocks of the short strings'
-    // size go back to their list.
-    if (text != nullptr && kRecycleBlocks && malloc_usable_size(text) == kShortStringBytes)
-        RecycledStrings().Give(text);
+    // A caller may have put a block of its own in the chain: it is kept by the size the heap gave it.
+    if (text == nullptr)
+        return;
+    const std::size_t usable = kRecycleBlocks ? malloc_usable_size(text) : 0;
+    if (usable >= kSmallestBlock && usable <= kLargestKept && (usable - kSmallestBlock) % kBlockStep == 0)
+        RecycledStrings()[(usable - kSmallestBlock) / kBlockStep].Give(text);
     else
         std::free(text);
 }
@@ -107,7 +113,7 @@ void FreeChainString(char* text) {
 resbuf* acutNewRb(int type) {
     // Not calloc: the members are cleared one by one because a memset of the whole block is
     // turned into calloc by the compiler.
-    auto* rb = static_cast<resbuf*>(RecycledBuffers().Take());
+    auto* rb = static_cast<resbuf*>(RecycledBuffers().Take(sizeof(resbuf)));
     if (rb != nullptr) {
         rb->rbnext = nullptr;
         rb->restype = static_cast<short>(type);
