@@ -88,6 +88,24 @@ bool NamedBefore(const std::vector<XDataApp>& apps, std::size_t k) {
     return false;
 }
 
+// The apps of one change as a merge reads them. Most changes name each application once; then
+// each app is both the first and the last of its name, and the merge's passes need not search the
+// others for namesakes.
+class GivenApps {
+public:
+    explicit GivenApps(const std::vector<XDataApp>& apps) : apps_(apps) {
+        for (std::size_t k = 1; k < apps.size() && distinct_; ++k)
+            distinct_ = !platform::cad::NamedBefore(apps, k);
+    }
+    bool NamedBefore(std::size_t k) const { return !distinct_ && platform::cad::NamedBefore(apps_, k); }
+    // The last app from k on with the name of the app at k: the items that name takes.
+    const XDataApp& LastOf(std::size_t k) const { return distinct_ ? apps_[k] : *LastGiven(apps_, apps_[k].app, k); }
+
+private:
+    const std::vector<XDataApp>& apps_;
+    bool distinct_ = true;
+};
+
 void WriteEntry(unsigned char*& at, std::string_view name, const XDataItemList& items) {
     Write(at, static_cast<std::uint16_t>(name.size()));
     std::memcpy(at, name.data(), name.size());
@@ -218,6 +236,7 @@ void XDataStore::const_iterator::Load() {
 
 bool XDataStore::MergedFits(const std::vector<XDataApp>& apps) const {
     // Worked out without building the result (asked at every change of extended data).
+    const GivenApps names(apps);
     std::size_t total = 0;
     ForEachEntry(block_, [&](const Entry& entry) {
         const XDataApp* given = LastGiven(apps, entry.name, 0);
@@ -226,8 +245,8 @@ bool XDataStore::MergedFits(const std::vector<XDataApp>& apps) const {
     for (std::size_t k = 0; k < apps.size(); ++k) {
         bool known = false;
         ForEachEntry(block_, [&](const Entry& entry) { known = known || SameName(entry.name, apps[k].app); });
-        if (!known && !NamedBefore(apps, k))
-            total += apps[k].app.size() + 3 + LastGiven(apps, apps[k].app, k)->items.DrawingBytes();
+        if (!known && !names.NamedBefore(k))
+            total += apps[k].app.size() + 3 + names.LastOf(k).items.DrawingBytes();
     }
     return total <= kMaxXDataBytes;
 }
@@ -262,10 +281,11 @@ void XDataStore::Merge(std::vector<XDataApp>&& apps) {
     }
     // Otherwise the result is built apart. It goes back into the old block when that has room
     // (the heap hands out a little more than asked), else into a new block of its exact size.
+    const GivenApps names(apps);
     auto added = [&](std::size_t k) {
         bool known = false;
         ForEachEntry(block_, [&](const Entry& entry) { known = known || SameName(entry.name, apps[k].app); });
-        return !known && !NamedBefore(apps, k);
+        return !known && !names.NamedBefore(k);
     };
     std::size_t bytes = kHeadBytes, count = 0;
     ForEachEntry(block_, [&](const Entry& entry) {
@@ -277,7 +297,7 @@ void XDataStore::Merge(std::vector<XDataApp>&& apps) {
     for (std::size_t k = 0; k < apps.size(); ++k) {
         if (!added(k))
             continue;
-        bytes += kEntryFixedBytes + apps[k].app.size() + LastGiven(apps, apps[k].app, k)->items.View().PackedBytes();
+        bytes += kEntryFixedBytes + apps[k].app.size() + names.LastOf(k).items.View().PackedBytes();
         ++count;
     }
     thread_local std::vector<unsigned char> scratch __attribute__((tls_model("initial-exec")));
@@ -305,7 +325,7 @@ void XDataStore::Merge(std::vector<XDataApp>&& apps) {
     });
     for (std::size_t k = 0; k < apps.size(); ++k)
         if (added(k))
-            WriteEntry(at, apps[k].app, LastGiven(apps, apps[k].app, k)->items);
+            WriteEntry(at, apps[k].app, names.LastOf(k).items);
     if (reuse) {
         std::memcpy(block_, block, bytes);
         return;
