@@ -32,7 +32,7 @@ constexpr Range kRanges[] = {
     {1020, 1059, GroupValueKind::Real},   {1060, 1070, GroupValueKind::Int16},  {1071, 1071, GroupValueKind::Int32},
 };
 
-bool RtKind(int code, GroupValueKind& kind) {
+constexpr bool RtKind(int code, GroupValueKind& kind) {
     switch (code) {
         case RTREAL:
         case RTANG:
@@ -73,8 +73,8 @@ bool RtKind(int code, GroupValueKind& kind) {
 }  // namespace
 
 namespace {
-GroupValueKind LookUpKind(int code) {
-    GroupValueKind kind;
+constexpr GroupValueKind LookUpKind(int code) {
+    GroupValueKind kind{};
     if (RtKind(code, kind))
         return kind;
     for (const Range& r : kRanges)
@@ -83,21 +83,20 @@ GroupValueKind LookUpKind(int code) {
     return GroupValueKind::None;
 }
 
-constexpr int kTabled = 1072;  // the codes of drawing files, 0 to 1071
+constexpr int kTabled = detail::kTabledCodes;
 }  // namespace
 
-GroupValueKind GroupKindOf(int code) {
-    // Every group of a file asks: the file codes are looked up once.
-    static const auto kKinds = [] {
-        std::array<GroupValueKind, kTabled> kinds{};
-        for (int c = 0; c < kTabled; ++c)
-            kinds[static_cast<std::size_t>(c)] = LookUpKind(c);
-        return kinds;
-    }();
-    if (code >= 0 && code < kTabled)
-        return kKinds[static_cast<std::size_t>(code)];
-    return LookUpKind(code);
-}
+namespace detail {
+// Filled by the compiler, so that no buffer waits for it at run time.
+constinit const std::array<GroupValueKind, kTabledCodes> kTabledKinds = [] {
+    std::array<GroupValueKind, kTabledCodes> kinds{};
+    for (int c = 0; c < kTabledCodes; ++c)
+        kinds[static_cast<std::size_t>(c)] = LookUpKind(c);
+    return kinds;
+}();
+
+GroupValueKind UntabledKindOf(int code) { return LookUpKind(code); }
+}  // namespace detail
 
 bool IsPointFollowerCode(int code) {
     return (code >= 20 && code <= 37) || (code >= 120 && code <= 139) || (code >= 220 && code <= 239) ||
