@@ -25,16 +25,6 @@ bool IsPlainAscii(std::string_view text) {
     return true;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms or surrogates.
 bool IsWellFormedUtf8(std::string_view text) {
     std::size_t i = 0;

@@ -102,7 +102,7 @@ std::uint64_t DxfValues::HandleValue(const DxfGroup& gr) {
     const char* const end = p + line.size();
     std::uint64_t value = 0;
     int digits = 0;
-    for (int d; p != end && (d = Hex(*p)) >= 0 && digits < 17; ++p, ++digits)
+    for (int d; p != end && (d = HexDigit(*p)) >= 0 && digits < 17; ++p, ++digits)
         value = value * 16 + static_cast<std::uint64_t>(d);
     if (digits > 0 && digits <= 16 && AtLineEnd(p, end))
         return value;
@@ -115,7 +115,7 @@ bool DxfValues::HandleOutOfRange(const DxfGroup& gr) {
     while (!v.empty() && v.front() == '0')
         v.remove_prefix(1);
     for (char c : v)
-        if (Hex(c) < 0)
+        if (HexDigit(c) < 0)
             return false;
     return v.size() > 16 || (v.size() == 16 && v.find_first_not_of("Ff") == std::string_view::npos);
 }
@@ -212,7 +212,7 @@ void DxfValues::TagsInto(const DxfRecord& r, DxfTagList& tags, DxfTagList* xdata
                 if (v.size() % 2 != 0)
                     DxfFail(DxfLineOf(g_, gr), "binary data of odd length");
                 for (std::size_t b = 0; b < v.size(); b += 2) {
-                    int hi = Hex(v[b]), lo = Hex(v[b + 1]);
+                    int hi = HexDigit(v[b]), lo = HexDigit(v[b + 1]);
                     if (hi < 0 || lo < 0)
                         DxfFail(DxfLineOf(g_, gr), "binary data that is not hexadecimal");
                     tag.bytes.push_back(static_cast<unsigned char>(hi * 16 + lo));

@@ -36,15 +36,6 @@ public:
 
 private:
     std::size_t LaterFollower(const DxfRecord& r, std::size_t k, int code, std::vector<bool>& taken) const;
-    static int Hex(char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    }
 
     const std::vector<DxfGroup>& g_;
     AcDbDatabase& db_;

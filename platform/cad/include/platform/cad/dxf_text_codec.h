@@ -70,5 +70,16 @@ std::string EscapeInvalidGbk(std::string_view text);
 
 // Replaces \U+XXXX escapes that GBK can hold by the GBK character; others stay escaped.
 std::string DecodeUnicodeEscapes(std::string_view gbk);
+// The value of a hexadecimal digit of either case, -1 for any other character (escapes and
+// handles are written in hexadecimal).
+inline int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 }  // namespace platform::cad
