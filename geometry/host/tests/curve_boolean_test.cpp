@@ -26,6 +26,19 @@ constexpr double kPi = std::numbers::pi;
 
 PointList Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
+// A star-shaped ring of 3 to 11 corners 10 to 35 units round the centre, at random angles.
+PointList RandomStar(std::mt19937& random, double cx, double cy) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    PointList ring;
+    const int n = 3 + static_cast<int>(unit(random) * 9);
+    for (int i = 0; i < n; ++i) {
+        const double angle = 2 * kPi * (i + 0.1 + 0.8 * unit(random)) / n;
+        const double radius = 10 + 25 * unit(random);
+        ring.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
+    }
+    return ring;
+}
+
 class CurveBooleanTest : public ::testing::Test {
 protected:
     void SetUp() override { acdbHostApplicationServices()->setWorkingDatabase(db_.get()); }
@@ -254,20 +267,10 @@ TEST_F(CurveBooleanTest, RandomPairsAgreeWithGeos) {
     std::mt19937 random(2026);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double x0 = 512345.0, y0 = 3401234.0;
-    auto star = [&](double cx, double cy) {
-        PointList ring;
-        const int n = 3 + static_cast<int>(unit(random) * 9);
-        for (int i = 0; i < n; ++i) {
-            const double angle = 2 * kPi * (i + 0.1 + 0.8 * unit(random)) / n;
-            const double radius = 10 + 25 * unit(random);
-            ring.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
-        }
-        return ring;
-    };
     int compared = 0, crossing = 0, multipart = 0, others = 0;
     for (int trial = 0; trial < 250; ++trial) {
-        const PointList first = star(x0, y0);
-        const PointList second = star(x0 + 60 * (unit(random) - 0.5), y0 + 60 * (unit(random) - 0.5));
+        const PointList first = RandomStar(random, x0, y0);
+        const PointList second = RandomStar(random, x0 + 60 * (unit(random) - 0.5), y0 + 60 * (unit(random) - 0.5));
         const AcDbObjectId a = Ring(first), b = Ring(second);
         for (int operation = 1; operation <= 4; ++operation) {
             const testing::GeosOverlayResult reference = testing::GeosOverlay(first, second, operation);
@@ -300,20 +303,10 @@ TEST_F(CurveBooleanTest, RetracedOutlinesAgreeWithGeos) {
     std::mt19937 random(80);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double x0 = 512345.0, y0 = 3401234.0;
-    auto star = [&](double cx, double cy) {
-        PointList ring;
-        const int n = 3 + static_cast<int>(unit(random) * 9);
-        for (int i = 0; i < n; ++i) {
-            const double angle = 2 * kPi * (i + 0.1 + 0.8 * unit(random)) / n;
-            const double radius = 10 + 25 * unit(random);
-            ring.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
-        }
-        return ring;
-    };
     int crossing = 0;
     for (int trial = 0; trial < 150; ++trial) {
-        PointList first = star(x0, y0);
-        PointList second = star(x0 + 60 * (unit(random) - 0.5), y0 + 60 * (unit(random) - 0.5));
+        PointList first = RandomStar(random, x0, y0);
+        PointList second = RandomStar(random, x0 + 60 * (unit(random) - 0.5), y0 + 60 * (unit(random) - 0.5));
         const PointList once = first;
         if (trial % 3 != 1)
             first.insert(first.end(), once.begin(), once.end());
